@@ -1,9 +1,127 @@
-// The game-wide object's music volume.
+// The game-wide object: its settings round trip, the music volume, the object lookup and
+// collection, the camera job list's busy time, the campaign progress it reads and writes,
+// what it makes once the device exists, and the text styles.
 #include "engine/myglobals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "battle/camerajob.h"
+#include "battle/cameramanager.h"
+#include "engine/animationmanager.h"
 #include "engine/apicontext.h"
+#include "engine/camerajoblist.h"
+#include "engine/kvnode.h"
+#include "engine/renderextralookup.h"
+#include "objects/objectlist.h"
+#include "objects/partikelliste.h"
+#include "objects/renderextra.h"
+#include "objects/wormmanager.h"
+#include "platform/text.h"
+#include "posteffects/posteffectlibrary.h"
+#include "support/engine_run.h"
+#include "support/user_folder.h"
+#include "world/welt.h"
+
+namespace {
+
+const char16_t* const kHeader = u"<>\n \t<\\>\n";
+
+// A game-wide object on a context of its own, in a fresh per-user folder.
+struct Globals {
+  explicit Globals(const std::u16string& config = u"") {
+    context.title = u"Krumbolt";
+    context.configuration =
+        config.empty() ? std::make_unique<KVNode>(u"Config") : ParseKVText(kHeader + config);
+    globals = std::make_unique<MyGlobals>(&context);
+  }
+  ~Globals() { globals.reset(); }
+  std::filesystem::path UserFile(const char* name) const {
+    return std::filesystem::path(platform::U16ToUtf8(context.UserFilePath(platform::Utf8ToU16(name))));
+  }
+
+  UserFolder folder;
+  APIContext context;
+  std::unique_ptr<MyGlobals> globals;
+};
+
+std::vector<std::u16string> Texts(const KVNode* node) {
+  std::vector<std::u16string> out;
+  for (unsigned i = 0; node && i < node->GetValueCount(); ++i) out.push_back(node->GetValue(i)->Text());
+  return out;
+}
+
+// A timed camera job of `seconds` that counts whether it is the newest or not.
+CameraJob Timed(MyGlobals* globals, double seconds) {
+  return CameraJob(globals, 0xFFFFFFFF, CameraJob::kTimed, seconds, 0.0, false, -1.0);
+}
+
+}  // namespace
+
+TEST(Anwendung, SettingsRoundTripWithTheirDefaults) {
+  struct Case {
+    std::u16string section;
+    std::vector<std::u16string> intro, partikel, volume;
+  };
+  const Case cases[] = {
+      // A fresh start writes every default.
+      {u"", {u"1"}, {u"10", u"2000"}, {u"100"}},
+      {u"<ANWENDUNG> <\\ANWENDUNG>", {u"1"}, {u"10", u"2000"}, {u"100"}},
+      {u"<ANWENDUNG> <INTRO> \"0\" <\\INTRO> <PARTIKEL> \"3\" \"500\" <\\PARTIKEL>"
+       u" <MUSIC_VOLUME> \"40\" <\\MUSIC_VOLUME> <\\ANWENDUNG>",
+       {u"0"},
+       {u"3", u"500"},
+       {u"40"}},
+      // One "PARTIKEL" value sets only the first setting; a volume out of range is held to
+      // 0 ... 100.
+      {u"<ANWENDUNG> <PARTIKEL> \"7\" <\\PARTIKEL> <MUSIC_VOLUME> \"150\" <\\MUSIC_VOLUME> <\\ANWENDUNG>",
+       {u"1"},
+       {u"7", u"2000"},
+       {u"100"}},
+      {u"<ANWENDUNG> <MUSIC_VOLUME> \"-5\" <\\MUSIC_VOLUME> <INTRO> \"2\" <\\INTRO> <\\ANWENDUNG>",
+       {u"1"},
+       {u"10", u"2000"},
+       {u"0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::U16ToUtf8(c.section));
+    Globals g(c.section.empty() ? u"" : u"<Config> " + c.section + u" <\\Config>");
+    g.globals->LoadSettings();
+    KVNode root(u"Config");
+    g.globals->SaveSettings(&root);
+    ASSERT_EQ(root.Children().size(), 1u);
+    const KVNode& section = *root.Children()[0];
+    EXPECT_EQ(section.Name(), u"ANWENDUNG");
+    ASSERT_EQ(section.Children().size(), 3u);
+    EXPECT_EQ(section.Children()[0]->Name(), u"INTRO");
+    EXPECT_EQ(section.Children()[1]->Name(), u"PARTIKEL");
+    EXPECT_EQ(section.Children()[2]->Name(), u"MUSIC_VOLUME");
+    EXPECT_EQ(Texts(section.Children()[0].get()), c.intro);
+    EXPECT_EQ(Texts(section.Children()[1].get()), c.partikel);
+    EXPECT_EQ(Texts(section.Children()[2].get()), c.volume);
+  }
+}
+
+TEST(Anwendung, TheSectionWrittenAtExitIsReadAtTheNextStart) {
+  std::unique_ptr<KVNode> written;
+  {
+    EngineRun run;
+    EXPECT_TRUE(run.globals->intro);
+    run.globals->intro = false;
+    run.globals->earthStep = 4;
+    run.globals->SetMusicVolume(55);
+    run.context.Shutdown();
+    written = LoadKVFile(run.context.UserFilePath(u"config.cfg"));
+  }
+  ASSERT_NE(written, nullptr);
+  EngineRun again(written.get());
+  EXPECT_FALSE(again.globals->intro);
+  EXPECT_EQ(again.globals->earthStep, 4);
+  EXPECT_EQ(again.globals->particleMaximum, 2000);
+  EXPECT_EQ(again.globals->GetMusicVolume(), 55);
+}
 
 TEST(MusicVolume, IsClampedAndBecomesHundredthsOfADecibel) {
   struct Case {
@@ -15,12 +133,226 @@ TEST(MusicVolume, IsClampedAndBecomesHundredthsOfADecibel) {
       {100, 100, 0},  {50, 50, -602}, {10, 10, -2000}, {1, 1, -4000},
       {0, 0, -10000}, {150, 100, 0},  {-5, 0, -10000}, {99, 99, -8},
   };
-  APIContext context;
-  MyGlobals globals(&context);
+  Globals g;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.volume);
     EXPECT_EQ(MyGlobals::MusicAttenuation(c.volume), c.mB);
-    globals.SetMusicVolume(c.volume);
-    EXPECT_EQ(globals.GetMusicVolume(), c.stored);
+    g.globals->SetMusicVolume(c.volume);
+    EXPECT_EQ(g.globals->GetMusicVolume(), c.stored);
   }
+}
+
+TEST(ObjectLookup, ParticlesFirstThenWormsThenPersons) {
+  Globals g;
+  MyGlobals& globals = *g.globals;
+  auto add = [](auto& list, auto adder) {
+    auto object = std::make_unique<Objekt>();
+    Objekt* raw = object.get();
+    (list.*adder)(std::move(object));
+    return raw;
+  };
+  PartikelListe& particles = *globals.GetPartikelListe();
+  WormManager& worms = *globals.GetWormManager();
+  Objekt* worm = add(worms, &WormManager::AddWorm);
+  Objekt* particleA = add(particles, &PartikelListe::Add);
+  Objekt* person = add(worms, &PersonenManager::AddPerson);
+  Objekt* particleB = add(particles, &PartikelListe::Add);
+  Objekt copy(*worm);
+
+  const std::pair<uint32_t, Objekt*> cases[] = {
+      {particleA->GetId(), particleA}, {particleB->GetId(), particleB}, {worm->GetId(), worm},
+      {person->GetId(), person},       {copy.GetId(), nullptr},         {0xFFFFFFFF, nullptr},
+  };
+  for (const auto& [id, expected] : cases) EXPECT_EQ(globals.FindObject(id), expected) << id;
+  // Ids are never shared: a copy is a new object.
+  EXPECT_NE(copy.GetId(), worm->GetId());
+
+  // Every particle in list order, then every worm; the other persons are not collected.
+  std::vector<Objekt*> all{&copy};
+  globals.CollectObjects(all);
+  EXPECT_EQ(all, (std::vector<Objekt*>{&copy, particleA, particleB, worm}));
+}
+
+TEST(ObjectLookup, ACallAllReversePassMaySeeElementsRemoveThemselves) {
+  struct Element {
+    ObjectList<Element>* list;
+    std::vector<int>* log;
+    int tag;
+    bool removeSelf;
+    void Update(int argument) {
+      log->push_back(tag * 10 + argument);
+      if (removeSelf) list->erase(std::find(list->begin(), list->end(), this));
+    }
+  };
+  ObjectList<Element> list;
+  std::vector<int> log;
+  Element a{&list, &log, 1, false}, b{&list, &log, 2, true}, c{&list, &log, 3, true},
+      d{&list, &log, 4, false};
+  list.assign({&a, &b, &c, &d});
+  list.CallAllReverse(5);
+  EXPECT_EQ(log, (std::vector<int>{45, 35, 25, 15}));
+  EXPECT_EQ(list, (std::vector<Element*>{&a, &d}));
+}
+
+TEST(CameraJobs, TheBusyTimeIsHeldWhileJobsRunAndSetWhenTheLastEnds) {
+  EngineRun run;
+  MyGlobals& globals = *run.globals;
+  CameraJobList& jobs = *globals.GetCameraJobs();
+  run.context.timer->gameStep = 0.25;
+
+  // An empty list that was empty leaves the busy time alone.
+  globals.busyTime = 0.5;
+  jobs.Update();
+  EXPECT_EQ(globals.busyTime, 0.5);
+
+  globals.busyTime = 0.0;
+  jobs.Add(Timed(&globals, 0.5));
+  EXPECT_EQ(globals.busyTime, 2.0);
+  globals.busyTime = 0.0;
+  jobs.Update();  // 0.25 left
+  EXPECT_EQ(jobs.Jobs().size(), 1u);
+  EXPECT_EQ(globals.busyTime, 2.0);
+  globals.busyTime = 0.0;
+  jobs.Update();  // 0 left: finished, and the list has just become empty
+  EXPECT_TRUE(jobs.Jobs().empty());
+  EXPECT_EQ(globals.busyTime, 2.0);
+  globals.busyTime = 1.0;
+  jobs.Update();
+  EXPECT_EQ(globals.busyTime, 1.0);
+
+  // A job that counts only while it is the newest waits behind a newer one.
+  jobs.Add(CameraJob(&globals, 0xFFFFFFFF, CameraJob::kTimed, 0.25, 0.0, true, -1.0));
+  jobs.Add(Timed(&globals, 0.5));
+  jobs.Update();
+  ASSERT_EQ(jobs.Jobs().size(), 2u);
+  EXPECT_EQ(jobs.Jobs()[0].GetTime(), 0.25);
+  EXPECT_EQ(jobs.Jobs()[1].GetTime(), 0.25);
+  // Once the newer one has ended in the pass, the older one is the newest and runs down.
+  jobs.Update();
+  EXPECT_TRUE(jobs.Jobs().empty());
+}
+
+TEST(CameraJobs, EachKindEndsByItsOwnRule) {
+  Globals g;
+  MyGlobals* globals = g.globals.get();
+  auto object = std::make_unique<Objekt>();
+  const uint32_t id = object->GetId();
+  g.globals->GetPartikelListe()->Add(std::move(object));
+  const uint32_t gone = id + 1000;
+
+  struct Case {
+    const char* what;
+    uint32_t objectId;
+    uint32_t flags;
+    double time, hold;
+    int stepsUntilFinished;  // of 0.1 s; -1: not within ten
+  };
+  const Case cases[] = {
+      {"never", gone, CameraJob::kNeverExpires | CameraJob::kTimed, 0.0, 0.0, -1},
+      {"timed", gone, CameraJob::kTimed, 0.3, 0.0, 3},
+      {"follows a living object", id, CameraJob::kFollows, 0.0, 0.0, -1},
+      {"follows a gone object, holding", gone, CameraJob::kFollows, 0.0, 0.25, 3},
+      {"follows a gone object", gone, CameraJob::kFollows, 0.0, 0.0, 1},
+      {"timed and following", id, CameraJob::kTimed | CameraJob::kFollows, 0.2, 5.0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CameraJob job(globals, c.objectId, c.flags, c.time, c.hold, false, -1.0);
+    int steps = 1;
+    while (steps <= 10 && !job.Update(0.1, true)) ++steps;
+    EXPECT_EQ(steps <= 10 ? steps : -1, c.stepsUntilFinished);
+  }
+}
+
+TEST(CampaignProgress, IsReadWhenMadeAndWrittenWholeWhenGone) {
+  UserFolder folder;
+  APIContext context;
+  context.title = u"Krumbolt";
+  const std::u16string path = context.UserFilePath(u"data.lck");
+  // A first run without the file leaves an "UNLOCK" root with no values.
+  std::make_unique<MyGlobals>(&context).reset();
+  auto written = LoadKVFile(path);
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->Name(), u"UNLOCK");
+  EXPECT_EQ(written->GetValueCount(), 0u);
+
+  KVNode progress(u"UNLOCK");
+  for (const char16_t* key : {u"LEVEL_2", u"", u"Level_3", u"LEVEL_2"})
+    progress.InsertValue(std::make_unique<KVValue>(key));
+  ASSERT_TRUE(SaveKVFile(path, progress));
+  {
+    MyGlobals globals(&context);
+    EXPECT_EQ(globals.GetUnlocks().GetKeys(),
+              (std::vector<std::u16string>{u"LEVEL_2", u"", u"Level_3", u"LEVEL_2"}));
+  }
+  EXPECT_EQ(Texts(LoadKVFile(path).get()),
+            (std::vector<std::u16string>{u"LEVEL_2", u"", u"Level_3", u"LEVEL_2"}));
+}
+
+TEST(GameWideObject, TheDeviceBringsPostEffectsCameraAndCentredMouse) {
+  Globals plain;
+  EXPECT_EQ(plain.globals->GetPostEffects(), nullptr);
+  EXPECT_EQ(plain.globals->GetCamera(), nullptr);
+  EXPECT_EQ(plain.globals->GetSteuerungListe(), nullptr);
+  EXPECT_EQ(plain.globals->GetCameraJobs(), nullptr);
+  EXPECT_NE(plain.globals->GetWelt(), nullptr);
+  // The render extras answer the layers' colour questions while the object lives.
+  const RenderExtraLookup* installed = plain.globals->GetRenderExtras();
+  EXPECT_EQ(&RenderExtraLookup::Current(), installed);
+  plain.globals.reset();
+  EXPECT_NE(&RenderExtraLookup::Current(), installed);
+
+  EngineRun run;
+  MyGlobals& globals = *run.globals;
+  EXPECT_NE(globals.GetPostEffects(), nullptr);
+  EXPECT_NE(globals.GetCamera(), nullptr);
+  EXPECT_NE(globals.GetSteuerungListe(), nullptr);
+  EXPECT_EQ(globals.GetAnimationManager()->GetGraphics(), run.graphics.get());
+  const InputState* state = run.input->GetInputState();
+  EXPECT_EQ(state->mouseX, 640);
+  EXPECT_EQ(state->mouseY, 512);
+
+  // A new world replaces the old one; none leaves an empty world.
+  Rect r{0, 0, 10, 10};
+  auto world = std::make_unique<Welt>(&r);
+  Welt* raw = world.get();
+  globals.SetWelt(std::move(world));
+  EXPECT_EQ(globals.GetWelt(), raw);
+  globals.SetWelt(nullptr);
+  ASSERT_NE(globals.GetWelt(), nullptr);
+  EXPECT_EQ(globals.GetWelt()->GetWorldRect(), Rect{});
+}
+
+TEST(TextStyles, LerpBlendsEveryValueAndSwitchesFlagsAtTheMiddle) {
+  Globals g;
+  const TextStyle& a = g.globals->textStyles[0];
+  const TextStyle& b = g.globals->textStyles[2];
+  EXPECT_EQ(TextStyle::Lerp(a, b, 0.0f), a);
+  EXPECT_EQ(TextStyle::Lerp(a, b, 1.0f), b);
+
+  struct Case {
+    float t;
+    bool flagsOfB;
+  };
+  for (const Case& c : {Case{0.25f, false}, Case{0.4999f, false}, Case{0.5f, true}, Case{0.75f, true}}) {
+    SCOPED_TRACE(c.t);
+    const TextStyle mid = TextStyle::Lerp(a, b, c.t);
+    const TextStyle& flags = c.flagsOfB ? b : a;
+    EXPECT_EQ(mid.flags[0], flags.flags[0]);
+    EXPECT_EQ(mid.flags[1], flags.flags[1]);
+    EXPECT_FLOAT_EQ(mid.colour.r, a.colour.r + (b.colour.r - a.colour.r) * c.t);
+    EXPECT_FLOAT_EQ(mid.secondColour.a, a.secondColour.a + (b.secondColour.a - a.secondColour.a) * c.t);
+    EXPECT_FLOAT_EQ(mid.parameters[1], 15.0f - 5.0f * c.t);
+    EXPECT_FLOAT_EQ(mid.offset.x, 2.0f);
+  }
+
+  // Modulate tints both colours and nothing else.
+  const TextStyle tinted = TextStyle::Modulate(b, 0x80FF0000);
+  EXPECT_FLOAT_EQ(tinted.colour.r, 1.0f);
+  EXPECT_FLOAT_EQ(tinted.colour.g, 0.0f);
+  EXPECT_FLOAT_EQ(tinted.colour.a, 128 * 0.003921569f);
+  EXPECT_FLOAT_EQ(tinted.secondColour.a, b.secondColour.a * 128 * 0.003921569f);
+  EXPECT_EQ(tinted.parameters[1], b.parameters[1]);
+  EXPECT_EQ(tinted.flags[1], b.flags[1]);
+  EXPECT_EQ(TextStyle::Modulate(b, 0xFFFFFFFF).colour, b.colour);
 }
