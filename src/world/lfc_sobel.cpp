@@ -1,0 +1,199 @@
+// The edge stage: gradients of the mask's alpha mark the rim of the shapes, which gets the
+// stage's mask colour in the mask and a grey falloff (or black) in the layer. One worker per
+// processor takes a band of columns.
+#include <cmath>
+
+#include "engine/kvnode.h"
+#include "platform/numeric.h"
+#include "platform/random.h"
+#include "platform/text.h"
+#include "platform/workers.h"
+#include "world/landschaft.h"
+#include "world/lfc_stages.h"
+#include "world/lfc_support.h"
+#include "world/valuenoise.h"
+
+namespace {
+
+using platform::RandFraction;
+using platform::TruncToInt;
+
+// The mask's alpha over the whole store, read once before the workers start: the stage
+// never changes alpha, so every worker sees the same values whatever its neighbours have
+// recoloured, and a sample costs one array read.
+class AlphaPlane {
+ public:
+  explicit AlphaPlane(const Landschaft& mask)
+      : m_rect(mask.GetRect()),
+        m_width(m_rect.right - m_rect.left),
+        m_top(float(m_rect.top)),
+        m_bottom(float(m_rect.bottom)),
+        m_left(float(m_rect.left)),
+        m_right(float(m_rect.right)) {
+    const int32_t height = m_rect.bottom - m_rect.top;
+    m_alpha.assign(size_t(m_width) * size_t(std::max(height, 0)), 0);
+    for (int32_t y = m_rect.top; y < m_rect.bottom; ++y) {
+      uint8_t* row = &m_alpha[size_t(y - m_rect.top) * size_t(m_width)];
+      for (int32_t x = m_rect.left; x < m_rect.right;) {
+        int32_t count = 0;
+        const uint32_t* p = mask.PeekRow(x, y, count);
+        if (!p) break;
+        for (int32_t i = 0; i < count; ++i) row[x - m_rect.left + i] = uint8_t(p[i] >> 24);
+        x += count;
+      }
+    }
+  }
+
+  // The alpha at a column and a float row, as a pixel lookup finds it (the row truncated
+  // toward zero); 0 outside the store, so such a sample adds nothing.
+  int32_t AtRow(int32_t x, float y) const {
+    if (!(y >= m_top && y < m_bottom)) return 0;
+    return m_alpha[size_t(platform::TruncInRange(y) - m_rect.top) * size_t(m_width) + size_t(x - m_rect.left)];
+  }
+  int32_t AtColumn(float x, int32_t y) const {
+    if (!(x >= m_left && x < m_right)) return 0;
+    return m_alpha[size_t(y - m_rect.top) * size_t(m_width) + size_t(platform::TruncInRange(x) - m_rect.left)];
+  }
+  int32_t At(int32_t x, int32_t y) const {
+    return m_alpha[size_t(y - m_rect.top) * size_t(m_width) + size_t(x - m_rect.left)];
+  }
+
+ private:
+  Rect m_rect;
+  int32_t m_width;
+  float m_top, m_bottom, m_left, m_right;
+  std::vector<uint8_t> m_alpha;
+};
+
+// What one band's worker needs.
+struct SobelJob {
+  int32_t top, bottom, first, end;
+  int32_t distance;
+  bool falloff;
+  int32_t falloffSteps;
+  int32_t greyFrom, greyTo;
+  int32_t seed;
+  bool noise;
+  uint32_t maskColour;
+  Landschaft* layer;
+  Landschaft* mask;
+  const AlphaPlane* alpha;
+};
+
+// Folds a ratio above 1 back down (2 - t).
+double Fold(double t) { return t > 1.0 ? 2.0 - t : t; }
+
+void RunSobel(const SobelJob& job) {
+  const int32_t steps = job.falloff ? job.falloffSteps : 1;
+  const int32_t half = steps / 2;
+  const uint32_t maskRgb = job.maskColour & 0xFFFFFFu;
+  for (int32_t y = job.top; y < job.bottom; ++y) {
+    for (int32_t x = job.first; x < job.end; ++x) {
+      if (job.alpha->At(x, y) == 0) continue;
+      // The noise variant's distance: 1 octave of 2D noise at a whole pixel is exactly the
+      // smoothed lattice value there.
+      const int32_t d = job.noise ? TruncToInt(SmoothedNoise2(x, y, job.seed) * job.distance) : job.distance;
+      int32_t gx = 0, gy = 0;
+      const float fx = float(x), fy = float(y);
+      for (int32_t k = steps; k >= 1; --k) {
+        const float offset = float(d * k) / float(steps);
+        gy += job.alpha->AtRow(x, fy + offset) - job.alpha->AtRow(x, fy - offset);
+        gx += job.alpha->AtColumn(fx + offset, y) - job.alpha->AtColumn(fx - offset, y);
+      }
+      if (gx == 0 && gy == 0) continue;
+      uint32_t* m = job.mask->LockedPixel(x, y);
+      uint32_t* p = job.layer->LockedPixel(x, y);
+      if (m) *m = (*m & 0xFF000000u) | maskRgb;
+      if (!p || (*p >> 24) == 0) continue;
+      uint32_t grey = 0;
+      if (job.falloff) {
+        // With a single falloff step there is no ramp to divide by (steps / 2 is 0): the rim
+        // takes the start grey.
+        double t = 0.0;
+        if (half != 0) {
+          const double ty = gy != 0 ? Fold(std::abs(gy) / 255.0 / half) : 0.0;
+          const double tx = gx != 0 ? Fold(std::abs(gx) / 255.0 / half) : 0.0;
+          t = std::clamp((ty + tx) / 2, 0.0, 1.0);
+        }
+        grey = uint32_t(TruncToInt((job.greyTo - job.greyFrom) * t + job.greyFrom)) & 0xFFu;
+      }
+      *p = (*p & 0xFF000000u) | grey << 16 | grey << 8 | grey;
+    }
+  }
+}
+
+}  // namespace
+
+LFC_Sobel::LFC_Sobel(const KVNode* section, const LevelSetting* setting, int32_t kind, double scale)
+    : LandschaftsFormCreator(section, setting, kind, scale) {
+  if (!section) return;
+  section->Read(u"SIZE", m_size);
+  int32_t flag = 0;
+  if (section->Read(u"FALLOFF", flag, 0)) m_falloff = flag != 0;
+  section->Read(u"FALLOFF", m_falloffSteps, 1);
+  if (section->Read(u"FALLOFF", m_greyFrom, 2)) m_greyTo = m_greyFrom;
+  section->Read(u"FALLOFF", m_greyTo, 3);
+  int32_t noise = 0;
+  if (section->Read(u"USE_NOISE", noise)) m_useNoise = noise != 0;
+}
+
+void LFC_Sobel::Randomize(int32_t kind) {
+  m_maskColour = kOpaqueRed;
+  if (kind != 0) m_colourKey = Grey(kind);
+  m_size = TruncToInt(((RandFraction() - 0.5) * 2 + 2) * (kind * 5 + 10) + (kind * 5 + 15));
+  m_falloff = kind != 0 ? RandFraction() > 0.1 : true;
+  m_falloffSteps = 10;
+  m_greyFrom = 96;
+  m_greyTo = 0;
+  m_useNoise = kind == 0;
+}
+
+void LFC_Sobel::Band(int32_t left, int32_t width, int32_t n, int32_t i, int32_t& first, int32_t& end) {
+  const int32_t band = width / n;
+  first = band * i + left;
+  // The last band takes the width % n columns that equal bands leave over.
+  end = i == n - 1 ? left + width : band * (i + 1) + left;
+}
+
+void LFC_Sobel::Apply(Landschaft& layer, Landschaft& mask, MyLoadScreen*) {
+  const Rect work = WorkingRect(layer);
+  const int32_t seed = platform::Rand();
+  const lfc::Span span = lfc::Clip(work, layer.GetRect());
+  if (work.right <= work.left || work.bottom <= work.top || span.Empty()) return;
+  const AlphaPlane alpha(mask);
+  lfc::LockTiles(layer);
+  lfc::LockTiles(mask);
+  const int n = platform::ProcessorCount();
+  const int32_t width = work.right - work.left;
+  auto job = [&](int i) {
+    SobelJob j{work.top,
+               work.bottom,
+               0,
+               0,
+               TruncToInt(m_size * m_scale),
+               m_falloff,
+               TruncToInt(m_falloffSteps * m_scale),
+               m_greyFrom,
+               m_greyTo,
+               seed,
+               m_useNoise,
+               m_maskColour,
+               &layer,
+               &mask,
+               &alpha};
+    Band(work.left, width, n, i, j.first, j.end);
+    // Pixels outside the store are not there to mark.
+    j.first = std::max(j.first, span.left);
+    j.end = std::min(j.end, span.right);
+    j.top = span.top;
+    j.bottom = span.bottom;
+    RunSobel(j);
+  };
+  platform::WorkerPool::Shared().Run(n, job);
+}
+
+void LFC_Sobel::DescribeParameters(std::u16string& out) const {
+  DescribeValue(out, u"size", m_size);
+  out += platform::FormatW(u", falloff=%d,%d,%d,%d", int32_t(m_falloff), m_falloffSteps, m_greyFrom, m_greyTo);
+  DescribeValue(out, u"noise", int32_t(m_useNoise));
+}
