@@ -1,15 +1,19 @@
 // Particles on a 2048 x 1024 store, 60 % solid, stepping 0.01 s: earth falling, bouncing and
-// settling; fast 8 x 8 boxes; id lookups; a crater of radius 50 with its earth and their
-// first update over three game layers. A plain pass over the same number of particles'
-// positions is the baseline.
+// settling back into the ground; fast 4 x 4 and 8 x 8 boxes; rotating 32 x 32 mask
+// projectiles; id lookups; a crater of radius 50 with its earth and their first update over
+// three game layers. A plain pass over the same number of particles' positions is the
+// baseline.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "engine/animation.h"
+#include "engine/animationmanager.h"
 #include "engine/frametimer.h"
 #include "engine/kvnode.h"
+#include "engine/texturdefcache.h"
 #include "objects/distanceramp.h"
 #include "objects/partikelliste.h"
 #include "objects/simservices.h"
@@ -35,9 +39,53 @@ std::unique_ptr<Welt> World(int32_t copies) {
   return world;
 }
 
-std::unique_ptr<PartikelInfo> Type(const char16_t* keys) {
+// One-frame animations over generated pictures: "KRUME", a white 4 x 4 crumb (what earth
+// stamps back into the ground), and "GESCHOSS", a 32 x 32 shell, round at the nose and with
+// fins, whose solid texels the mask shapes test.
+class Pictures {
+ public:
+  Pictures() : m_animations(nullptr) {
+    Add(u"KRUME", 4, 4, [](int, int) { return true; });
+    Add(u"GESCHOSS", 32, 32, [](int x, int y) {
+      const int dy = y - 16;
+      const bool body = x >= 4 && x < 24 && dy * dy <= 36;
+      const bool nose = x >= 24 && (x - 24) * (x - 24) + dy * dy <= 36;
+      const bool fins = x < 8 && dy * dy <= (8 - x) * (8 - x) + 36;
+      return body || nose || fins;
+    });
+  }
+  const AnimationManager* Manager() const { return &m_animations; }
+
+ private:
+  template <class Solid>
+  void Add(const char16_t* name, int w, int h, Solid solid) {
+    auto texture = std::make_shared<platform::Texture>(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) texture->MutablePixels()[y * w + x] = solid(x, y) ? 0xFFFFFFFFu : 0u;
+    m_rects.push_back(std::make_unique<Rect>(Rect{0, 0, w, h}));
+    TexturPartDesc desc;
+    desc.source = texture;
+    desc.sourceRect = m_rects.back().get();
+    m_parts.push_back(std::make_unique<TexturPart>(nullptr, desc));
+    auto frames = std::make_unique<AnimationFrames>(name);
+    auto frame = std::make_unique<AnimationFrame>();
+    frame->texture = m_parts.back().get();
+    frame->rect = *m_rects.back();
+    frames->AddFrame(std::move(frame));
+    m_animations.AddFrames(std::move(frames));
+    auto node = ParseKVText(std::u16string(u"<>\n \t<\\>\n<A><NAME> \"") + name +
+                            u"\" <\\NAME><ANIMATION_FRAME_NAME> \"" + name +
+                            u"\" <\\ANIMATION_FRAME_NAME><FRAMES> \"0\" <\\FRAMES><\\A>");
+    m_animations.AddAnimation(std::make_unique<Animation>(node.get(), nullptr, m_animations));
+  }
+  std::vector<std::unique_ptr<Rect>> m_rects;
+  std::vector<std::unique_ptr<TexturPart>> m_parts;
+  AnimationManager m_animations;
+};
+
+std::unique_ptr<PartikelInfo> Type(const char16_t* keys, const AnimationManager* animations = nullptr) {
   auto root = ParseKVText(std::u16string(u"<>\n \t<\\>\n<T>") + keys + u"<\\T>");
-  return std::make_unique<PartikelInfo>(root.get());
+  return std::make_unique<PartikelInfo>(root.get(), animations);
 }
 
 struct Bench {
@@ -57,6 +105,7 @@ struct Bench {
   Vector2 InAir() const {
     return Vector2(float(20 + platform::RandFraction() * 2000), float(20 + platform::RandFraction() * 300));
   }
+  Pictures pictures;
   FrameTimer timer;
   std::unique_ptr<Welt> world;
   SimServices services;
@@ -66,29 +115,38 @@ struct Bench {
 
 void BM_EarthFallsBouncesSettles(benchmark::State& state) {
   Bench b;
+  // The shipped earth: a crumb that stamps itself into the ground where it comes to rest.
   auto earth = Type(
-      u"<COLLISION_EBENE> \"1\" <\\COLLISION_EBENE><DEATH_PARAM><TYP> \"SPEED\" \"WORLD\" "
-      u"<\\TYP><\\DEATH_PARAM>"
-      u"<REIBUNG_COLLISION> \"0.55\" \"0.2\" <\\REIBUNG_COLLISION><SIZE> \"3\" \"3\" \"1\" \"1\" <\\SIZE>"
-      u"<INIT_SPEED> \"0\" \"-150\" \"250\" \"150\" <\\INIT_SPEED>");
+      u"<DEATH_PARAM><TYP> \"SPEED\" \"WORLD\" <\\TYP><\\DEATH_PARAM><ANIMATIONEN> \"KRUME\" <\\ANIMATIONEN>"
+      u"<COLLISION_EBENE> \"1\" <\\COLLISION_EBENE><CHANGES_EBENE> \"1\" <\\CHANGES_EBENE>"
+      u"<REIBUNG_COLLISION> \"0.55\" \"0.2\" <\\REIBUNG_COLLISION><MAXSPEED> \"900\" <\\MAXSPEED>"
+      u"<REIBUNG_LUFT> \"1\" <\\REIBUNG_LUFT><SIZE> \"3\" \"3\" \"1\" \"1\" <\\SIZE>"
+      u"<INIT_SPEED> \"0\" \"-150\" \"250\" \"150\" <\\INIT_SPEED>",
+      b.pictures.Manager());
   const size_t count = size_t(state.range(0));
+  size_t settled = 0;
   for (auto _ : state) {
     // Settled earth is replaced, so the list keeps its size.
+    settled += count - b.list.GetCount();
     while (b.list.GetCount() < count) {
       const Vector2 at = b.InAir();
       b.list.Add(std::make_unique<Partikel>(earth.get(), &at, nullptr, 0xFFFFFFFF, 0));
     }
     b.list.Update();
   }
+  state.counters["settled/step"] = benchmark::Counter(double(settled) / double(state.iterations()));
 }
 BENCHMARK(BM_EarthFallsBouncesSettles)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 void BM_FastBoxes(benchmark::State& state) {
   Bench b;
-  auto box = Type(
-      u"<COLLISION_EBENE> \"2\" <\\COLLISION_EBENE><GRAVITATION> \"0\" <\\GRAVITATION>"
-      u"<REIBUNG_COLLISION> \"0\" <\\REIBUNG_COLLISION><SIZE> \"8\" \"8\" \"0\" \"0\" <\\SIZE>"
-      u"<DEATH_PARAM><TYP> \"WORLD\" <\\TYP><\\DEATH_PARAM>");
+  const int64_t side = state.range(0);
+  const std::u16string size = u"<SIZE> \"" + std::u16string(side == 4 ? u"4" : u"8") + u"\" \"" +
+                              std::u16string(side == 4 ? u"4" : u"8") + u"\" \"0\" \"0\" <\\SIZE>";
+  auto box = Type((u"<COLLISION_EBENE> \"2\" <\\COLLISION_EBENE><GRAVITATION> \"0\" <\\GRAVITATION>"
+                   u"<REIBUNG_COLLISION> \"0\" <\\REIBUNG_COLLISION>" +
+                   size + u"<DEATH_PARAM><TYP> \"WORLD\" <\\TYP><\\DEATH_PARAM>")
+                      .c_str());
   for (auto _ : state) {
     while (b.list.GetCount() < 2000) {
       const Vector2 at = b.InAir();
@@ -99,7 +157,33 @@ void BM_FastBoxes(benchmark::State& state) {
     b.list.Update();
   }
 }
-BENCHMARK(BM_FastBoxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastBoxes)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// Shells turned by their spin, each move tested with the frame's mask turned by the angle.
+// They are thrown from the air at 300 to 700 px/s, bounce off the ground and are replaced
+// when they come to rest or leave the world.
+void BM_RotatingMaskProjectiles(benchmark::State& state) {
+  Bench b;
+  auto shell = Type(
+      u"<ANIMATIONEN> \"GESCHOSS\" <\\ANIMATIONEN><COLLISION_EBENE> \"4\" <\\COLLISION_EBENE>"
+      u"<SIZE> \"32\" \"32\" \"0\" \"0\" <\\SIZE><INIT_ROATION> \"0\" \"360\" <\\INIT_ROATION>"
+      u"<INIT_ROATION_SPEED> \"360\" \"180\" <\\INIT_ROATION_SPEED>"
+      u"<REIBUNG_COLLISION> \"0.4\" <\\REIBUNG_COLLISION>"
+      u"<DEATH_PARAM><TYP> \"SPEED\" \"WORLD\" <\\TYP><\\DEATH_PARAM>",
+      b.pictures.Manager());
+  const size_t count = size_t(state.range(0));
+  for (auto _ : state) {
+    while (b.list.GetCount() < count) {
+      const Vector2 at = b.InAir();
+      const double a = platform::RandFraction() * 6.283185307179586;
+      const double speed = 300.0 + platform::RandFraction() * 400.0;
+      const Vector2 v(float(speed * std::cos(a)), float(speed * std::sin(a)));
+      b.list.Add(std::make_unique<Partikel>(shell.get(), &at, &v, 0xFFFFFFFF, 0));
+    }
+    b.list.Update();
+  }
+}
+BENCHMARK(BM_RotatingMaskProjectiles)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_FindById(benchmark::State& state) {
   Bench b;
