@@ -6,6 +6,8 @@
 	amount g_Float_Param2; the captured picture where it is in focus. The work picture starts as
 	a copy of the captured one and the blur is blended on by the key, the picture's alpha kept:
 	the mix reads one picture a pixel.
+	The chain may do this step in its finishing pass (pe_finish.fx) with other effects' last
+	steps: "FinishStep" says what the step computes.
 	<SAMPLER> <NAME> "g_Textur_SRC" <\NAME> <FILTER> "LINEAR" <\FILTER> <WRAP> "CLAMP" <\WRAP> <\SAMPLER>
 	<COMMON> "
 // The previous effect's picture, read only where it holds valid pixels.
@@ -13,6 +15,7 @@ vec4 Src(vec2 uv) { return texture(g_Textur_SRC, min(uv, u_SrcScale - 0.5 / u_Sc
 " <\COMMON>
 	<TECHNIQUE>
 		<NAME> "RenderPost" <\NAME>
+		<ANNOTATION> "FinishStep" "string" "DepthKeyMix" <\ANNOTATION>
 		<ANNOTATION> "StartFromOriginal" "int" "1" <\ANNOTATION>
 		<PASS>
 			<NAME> "Dof" <\NAME>
