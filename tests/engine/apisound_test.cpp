@@ -366,8 +366,9 @@ TEST(SoundMixer, PlaysThroughTheDummyDriver) {
   for (int i = 0; i < 5; ++i) playing += set->Buffer(i)->IsPlaying();
   EXPECT_EQ(playing, 5);
   EXPECT_TRUE(eight->Buffer(4)->IsPlaying());
+  // The limit only keeps a stuck mixer from hanging the suite; the sounds last a moment.
   auto start = std::chrono::steady_clock::now();
-  while (sound.PlayListSize() > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+  while (sound.PlayListSize() > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
     sound.Update(0.01);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

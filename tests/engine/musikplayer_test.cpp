@@ -18,7 +18,10 @@ void WriteBytes(const std::filesystem::path& path, const wav::Bytes& bytes) {
   f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-bool WaitFinished(const MusikPlayer& player, double seconds) {
+// Waits for the audio thread to say the song ended. The limit only keeps a broken player
+// from hanging the suite: a song of a tenth of a second ends long before it on any machine,
+// however busy.
+bool WaitFinished(const MusikPlayer& player, double seconds = 120.0) {
   auto start = std::chrono::steady_clock::now();
   while (!player.IsFinished()) {
     if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) return false;
@@ -107,7 +110,7 @@ TEST_F(MusicTest, ReportsTheEndOfASongWhileRunning) {
   ASSERT_EQ(player.Load(song.c_str()), MusikPlayer::kOk);
   EXPECT_FALSE(player.IsFinished());
   ASSERT_EQ(player.Play(), MusikPlayer::kOk);
-  ASSERT_TRUE(WaitFinished(player, 5.0));
+  ASSERT_TRUE(WaitFinished(player));
   // It stays running until the front end reacts.
   EXPECT_EQ(player.GetState(), MusikPlayer::kRunning);
   // Paused, a song that reached its end is not finished.
@@ -117,7 +120,7 @@ TEST_F(MusicTest, ReportsTheEndOfASongWhileRunning) {
   ASSERT_EQ(player.Rewind(), MusikPlayer::kOk);
   ASSERT_EQ(player.Play(), MusikPlayer::kOk);
   EXPECT_FALSE(player.IsFinished());
-  EXPECT_TRUE(WaitFinished(player, 5.0));
+  EXPECT_TRUE(WaitFinished(player));
 }
 
 TEST_F(MusicTest, LoadingAnotherSongReleasesTheFirst) {
@@ -131,7 +134,7 @@ TEST_F(MusicTest, LoadingAnotherSongReleasesTheFirst) {
   // The one-second song was halted; that is not the end of the new one.
   ASSERT_EQ(player.Play(), MusikPlayer::kOk);
   EXPECT_FALSE(player.IsFinished());
-  EXPECT_TRUE(WaitFinished(player, 5.0));
+  EXPECT_TRUE(WaitFinished(player));
 }
 
 TEST_F(MusicTest, ASongThatCannotLoadIsReportedOnce) {
@@ -165,5 +168,5 @@ TEST_F(MusicTest, PlaysMp3) {
   std::u16string song = Path("InGameSong1.mp3");
   ASSERT_EQ(player.Load(song.c_str()), MusikPlayer::kOk);
   ASSERT_EQ(player.Play(), MusikPlayer::kOk);
-  EXPECT_TRUE(WaitFinished(player, 5.0));
+  EXPECT_TRUE(WaitFinished(player));
 }

@@ -279,7 +279,8 @@ TEST_F(SceneMusic, AFinishedSongIsFollowedByAnother) {
   ASSERT_TRUE(scene.run.Pass());
   MusikPlayer& player = scene.Player();
   ASSERT_TRUE(player.IsRunning());
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // The limit only keeps a broken player from hanging the suite; the song lasts 0.05 s.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!player.IsFinished() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(player.IsFinished());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/zeropages.h"
 #include "support/resident.h"
 
 using platform::AlphaRows;
@@ -204,7 +205,8 @@ TEST(Texture, ARefillBringsAReleasedTextureBackOrLeavesItClear) {
 
 TEST(Texture, AnAssignedPictureHoldsMemoryOnlyForThePagesThatAreNotClear) {
   // 2048 x 2048 (16 MiB): its top half clear but for one pixel, its bottom half opaque; and
-  // the same at a size small enough for one block.
+  // the same at a size small enough for one block. The memory is counted on the texture's
+  // own pages, so nothing else the process holds can move the figures.
   for (const int32_t side : {2048, 16}) {
     SCOPED_TRACE(side);
     const size_t words = size_t(side) * size_t(side);
@@ -213,24 +215,28 @@ TEST(Texture, AnAssignedPictureHoldsMemoryOnlyForThePagesThatAreNotClear) {
     picture[size_t(side) * 3 + 7] = 0x80FFFFFFu;
     std::vector<uint32_t> clear(words, 0u);
 
-    const size_t before = test_support::ResidentBytes();
     Texture texture(side, side, 0);
     texture.ClearDirty();
+    const bool countPages = side == 2048 && test_support::PagesCanBeTold();
+    const size_t page = platform::ZeroPages::PageSize(), bytes = words * 4;
+    if (countPages) {
+      EXPECT_EQ(test_support::TouchedBytes(texture.Pixels(), bytes), 0u) << "a new texture";
+    }
     texture.Assign(picture.data());
-    const size_t assigned = test_support::ResidentBytes();
+    // The opaque half, and the one page of the clear half that holds the lone pixel.
+    if (countPages) {
+      EXPECT_EQ(test_support::TouchedBytes(texture.Pixels(), bytes), bytes / 2 + page);
+    }
     ASSERT_TRUE(std::equal(picture.begin(), picture.end(), texture.Pixels()));
     EXPECT_EQ(texture.DirtyBegin(), 0);
     EXPECT_EQ(texture.DirtyEnd(), side);
-    if (side == 2048 && test_support::ResidentBytesAreTheProgramsOwn()) {
-      EXPECT_LT(assigned, before + words * 4 / 2 + (size_t(1) << 20));
-      EXPECT_GT(assigned, before + words * 4 / 2 - (size_t(1) << 20));
-    }
 
-    // A clear picture over it clears it, and the large copy gives its pages back.
+    // A clear picture over it clears it, and the large copy gives all its pages back.
     texture.Assign(clear.data());
+    if (countPages) {
+      EXPECT_EQ(test_support::TouchedBytes(texture.Pixels(), bytes), 0u);
+    }
     ASSERT_TRUE(std::equal(clear.begin(), clear.end(), texture.Pixels()));
-    if (side == 2048 && test_support::ResidentBytesAreTheProgramsOwn())
-      EXPECT_LT(test_support::ResidentBytes(), before + (size_t(1) << 20));
 
     // A writer reaches the clear parts as before.
     int32_t pitch = 0;

@@ -1,30 +1,25 @@
 #include "support/resident.h"
 
-#include <unistd.h>
+#include <vector>
 
-#include <fstream>
+#include "platform/zeropages.h"
 
 namespace test_support {
 
-size_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  size_t total = 0, resident = 0;
-  if (!(statm >> total >> resident)) return 0;
-  return resident * size_t(sysconf(_SC_PAGESIZE));
+bool PagesCanBeTold() {
+  static const bool told = [] {
+    platform::ZeroPages untouched(4 * platform::ZeroPages::PageSize());
+    return TouchedBytes(untouched.Data(), untouched.Size()) == 0;
+  }();
+  return told;
 }
 
-bool ResidentBytesAreTheProgramsOwn() {
-#if defined(__SANITIZE_THREAD__)
-  return false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-  return false;
-#else
-  return true;
-#endif
-#else
-  return true;
-#endif
+size_t TouchedBytes(const void* start, size_t bytes) {
+  std::vector<unsigned char> touched;
+  platform::TouchedPages(start, bytes, touched);
+  size_t pages = 0;
+  for (unsigned char t : touched) pages += t ? 1 : 0;
+  return pages * platform::ZeroPages::PageSize();
 }
 
 }  // namespace test_support

@@ -1,14 +1,17 @@
-// The process's resident memory, for tests of memory that must stay untouched.
+// The memory a test's own store holds, page by page: counted on the store's own mapping, so
+// that what other code of the process, the allocator, a sanitizer's shadow or the system's
+// huge pages do elsewhere cannot move the figure.
 #pragma once
 
 #include <cstddef>
 
 namespace test_support {
 
-// Bytes of the process resident in memory now (from /proc/self/statm); 0 when unknown.
-size_t ResidentBytes();
-// False where the resident size is not the program's own: the thread sanitizer maps shadow
-// memory for every page the program touches, so a few written pages cost several more.
-bool ResidentBytesAreTheProgramsOwn();
+// Whether this system tells touched pages from untouched ones (some sandboxes hide the page
+// map); where it cannot, every page counts as touched and a count says nothing.
+bool PagesCanBeTold();
+// Bytes of the whole pages of [start, start + bytes) that hold memory (written, or read and
+// given a page of their own); start lies on a page boundary.
+size_t TouchedBytes(const void* start, size_t bytes);
 
 }  // namespace test_support

@@ -317,10 +317,23 @@ TEST(Landschaft, TintMultipliesEachChannelAndTruncates) {
 }
 
 // A large layer that is mostly sky: its memory is taken only where pixels are drawn, and
-// neither a copy nor a tint nor clearing takes memory for clear tiles.
+// neither a copy nor a tint nor clearing takes memory for clear tiles. Counted on the
+// tiles' own slots, page by page.
 TEST(Landschaft, MemoryIsTakenOnlyWherePixelsAreDrawn) {
-  const size_t kMiB = size_t(1) << 20;
-  const size_t before = test_support::ResidentBytes();
+  // The slots of the tiles that hold memory now.
+  auto slots = [](const Landschaft& l) {
+    std::vector<std::pair<const uint32_t*, size_t>> out;
+    for (const auto& tile : l.Tiles())
+      if (tile->HasMemory()) out.emplace_back(tile->Row(0), LandschaftTile::SlotBytes(tile->WorldRect()));
+    return out;
+  };
+  auto touched = [](const std::vector<std::pair<const uint32_t*, size_t>>& list) {
+    size_t bytes = 0;
+    for (const auto& [start, size] : list) bytes += test_support::TouchedBytes(start, size);
+    return bytes;
+  };
+  const bool told = test_support::PagesCanBeTold();
+  const size_t page = platform::ZeroPages::PageSize();
   auto land = Store({-2048, -1024, 2048, 1024});  // 128 tiles, 32 MB of pixels
   // A line of ground along the bottom row of tiles.
   for (int32_t x = -2048; x < 2048; ++x) *land->LockedPixel(x, 1000) = 0xFF804020u;
@@ -329,9 +342,19 @@ TEST(Landschaft, MemoryIsTakenOnlyWherePixelsAreDrawn) {
   // slot (where the kernel can populate pages), and the build's end gives the clear ones back.
   land->GiveBackClearPages();
   auto copy = Landschaft::Create(*land);
+  // The 16 tiles of the bottom row, one page each (the line's), in the store and its copy.
+  EXPECT_EQ(slots(*land).size(), 16u);
+  EXPECT_EQ(slots(*copy).size(), 16u);
+  if (told) {
+    EXPECT_EQ(touched(slots(*land)), 16 * page);
+    EXPECT_EQ(touched(slots(*copy)), 16 * page);
+  }
+  // A tint goes over the tiles that hold pixels, and over none of the clear ones.
   copy->Tint(0xFFAFAFAF);
-  if (test_support::ResidentBytesAreTheProgramsOwn())
-    EXPECT_LT(test_support::ResidentBytes(), before + 8 * kMiB);
+  EXPECT_EQ(slots(*copy).size(), 16u);
+  if (told) {
+    EXPECT_LE(touched(slots(*copy)), 16 * LandschaftTile::SlotBytes(copy->Tiles().back()->WorldRect()));
+  }
   EXPECT_EQ(*copy->PeekPixel(-2048, 1000), 0xFF572B15u);
   EXPECT_EQ(*copy->PeekPixel(2047, 1000), 0xFF572B15u);
   EXPECT_EQ(*copy->PeekPixel(0, 999), 0u);
@@ -340,9 +363,16 @@ TEST(Landschaft, MemoryIsTakenOnlyWherePixelsAreDrawn) {
   // Cleared, a store reads clear again and gives its memory back.
   for (int32_t y = 0; y < 1024; ++y)
     for (int32_t x = -2048; x < 2048; ++x) *land->LockedPixel(x, y) = 0xFF000000u | uint32_t(y);
-  const size_t filled = test_support::ResidentBytes();
+  const auto filled = slots(*land);
+  EXPECT_EQ(filled.size(), 64u);
+  if (told) {
+    EXPECT_EQ(touched(filled), 64 * LandschaftTile::SlotBytes(land->Tiles().back()->WorldRect()));
+  }
   land->Clear();
-  EXPECT_LT(test_support::ResidentBytes() + 12 * kMiB, filled);
+  EXPECT_TRUE(slots(*land).empty());
+  if (told) {
+    EXPECT_EQ(touched(filled), 0u);
+  }
   for (int32_t y : {-1024, 0, 500, 1023}) EXPECT_EQ(*land->PeekPixel(1, y), 0u);
 }
 
