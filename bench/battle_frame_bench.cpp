@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "battle/cameramanager.h"
-#include "battle/levelhud.h"
-#include "battle/levelrender.h"
-#include "battle/waffenset.h"
+#include "battle/camera/cameramanager.h"
+#include "battle/display/levelhud.h"
+#include "battle/display/levelrender.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/apiinput.h"

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "battle/navgraph.h"
-#include "battle/shotchoice.h"
-#include "battle/terrainsnapshot.h"
+#include "battle/computer/navgraph.h"
+#include "battle/computer/shotchoice.h"
+#include "battle/computer/terrainsnapshot.h"
 #include "world/landschaft.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/cameramanager.h"
+#include "battle/camera/cameramanager.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/apiinput.h"

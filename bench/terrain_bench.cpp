@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "battle/navnode.h"
 #include "platform/random.h"
 #include "platform/workers.h"
 #include "world/landschaft.h"
 #include "world/landstamp.h"
+#include "world/navnode.h"
 #include "world/welt.h"
 
 namespace {

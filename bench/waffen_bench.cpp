@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/waffen_geschosse.h"
-#include "battle/waffenset.h"
-#include "battle/waffenteams.h"
+#include "battle/weapons/waffen_geschosse.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/frametimer.h"
 #include "engine/kvnode.h"
@@ -19,6 +18,7 @@
 #include "objects/partikel.h"
 #include "objects/partikelinfo.h"
 #include "objects/partikelliste.h"
+#include "objects/waffenteams.h"
 #include "objects/wormmanager.h"
 #include "platform/random.h"
 #include "world/landschaft.h"

@@ -5,7 +5,7 @@
 // fuzz-seeds: data/animationen.ani data/ebenen_animationen.ani data/WorldSetting.wst
 // fuzz-sources: src/world/catalogueassets.cpp src/world/ebenenhintergrund.cpp src/world/levelsetting.cpp
 // fuzz-sources: src/world/settingkatalog.cpp src/world/settingobjekt.cpp src/world/weightedlist.cpp
-// fuzz-sources: src/objects/renderextra.cpp src/engine/searchpath.cpp src/platform/random.cpp
+// fuzz-sources: src/world/renderextra.cpp src/engine/searchpath.cpp src/platform/random.cpp
 // fuzz-sources: src/platform/clock.cpp src/engine/bewegteanimation.cpp src/engine/animation.cpp
 // fuzz-sources: src/engine/pfadanimation.cpp src/engine/animationmanager.cpp src/engine/polygonops.cpp
 // fuzz-sources: src/engine/renderextralookup.cpp src/platform/math2d.cpp src/engine/spriterenderer.cpp

@@ -2,7 +2,7 @@
 // arbitrary bytes, then every body activated, moved and made to rise, and every wind drawn,
 // blown for long and short frames and spawning into a particle list that knows every name.
 // fuzz-sources: src/world/wasser.cpp src/world/wassermanager.cpp src/world/wind.cpp
-// fuzz-sources: src/world/weightedlist.cpp src/objects/renderextra.cpp src/battle/wertanimator.cpp
+// fuzz-sources: src/world/weightedlist.cpp src/world/renderextra.cpp src/engine/wertanimator.cpp
 // fuzz-sources: src/platform/random.cpp src/platform/math2d.cpp
 // The engine context is only named, so its type information is not linked in: no vptr checks.
 // fuzz-flags: -fno-sanitize=vptr
@@ -15,9 +15,9 @@
 #include "engine/apicontext.h"
 #include "engine/kvnode.h"
 #include "engine/spriterenderer.h"
-#include "objects/renderextra.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "world/renderextra.h"
 #include "world/wassermanager.h"
 #include "world/wind.h"
 #include "world/windparticles.h"

@@ -4,7 +4,7 @@
 // fuzz-sources: src/world/catalogueassets.cpp src/world/ebeneneigenschaft.cpp
 // fuzz-sources: src/world/ebenenhintergrund.cpp src/world/levelinfo.cpp src/world/levelsetting.cpp
 // fuzz-sources: src/world/settingkatalog.cpp src/world/settingobjekt.cpp src/world/weightedlist.cpp
-// fuzz-sources: src/objects/renderextra.cpp src/objects/teamsetup.cpp src/objects/bonussettings.cpp
+// fuzz-sources: src/world/renderextra.cpp src/world/teamsetup.cpp src/objects/bonussettings.cpp
 // fuzz-sources: src/engine/searchpath.cpp src/platform/random.cpp src/platform/clock.cpp
 // fuzz-sources: src/engine/bewegteanimation.cpp src/engine/animation.cpp src/engine/pfadanimation.cpp
 // fuzz-sources: src/engine/animationmanager.cpp src/engine/polygonops.cpp src/engine/renderextralookup.cpp
@@ -20,9 +20,9 @@
 #include "engine/dataarchive.h"
 #include "engine/kvnode.h"
 #include "objects/bonussettings.h"
-#include "objects/renderextra.h"
 #include "platform/text.h"
 #include "world/levelinfo.h"
+#include "world/renderextra.h"
 #include "world/settingkatalog.h"
 
 // The graphics manager is not part of this target: backdrops are read without one, so

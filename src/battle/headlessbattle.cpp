@@ -6,11 +6,9 @@
 #include <cstring>
 
 #include "battle/battledata.h"
-#include "battle/cpusteuerung.h"
-#include "battle/steuerungliste.h"
-#include "battle/waffe.h"
-#include "battle/waffenset.h"
-#include "battle/waffenteams.h"
+#include "battle/computer/cpusteuerung.h"
+#include "battle/control/steuerungliste.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/frametimer.h"
@@ -18,6 +16,8 @@
 #include "engine/myglobals.h"
 #include "engine/sprache.h"
 #include "objects/mannschaft.h"
+#include "objects/waffe.h"
+#include "objects/waffenteams.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/random.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/control/humansteuerung.h"
 #include "battle/level.h"
-#include "battle/humansteuerung.h"
 #include "engine/apiinput.h"
 #include "platform/window.h"
 

@@ -4,15 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/cameramanager.h"
-#include "battle/camerajob.h"
-#include "battle/humansteuerung.h"
-#include "battle/steuerungliste.h"
-#include "battle/waffe.h"
-#include "battle/waffenset.h"
+#include "battle/camera/cameramanager.h"
+#include "battle/control/humansteuerung.h"
+#include "battle/control/steuerungliste.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/apiinput.h"
+#include "engine/camerajob.h"
 #include "engine/camerajoblist.h"
 #include "engine/frametimer.h"
 #include "engine/messagepanel.h"
@@ -24,6 +23,7 @@
 #include "objects/mannschaft.h"
 #include "objects/partikelliste.h"
 #include "objects/teleporterliste.h"
+#include "objects/waffe.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/numeric.h"

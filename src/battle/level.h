@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/wertanimator.h"
+#include "engine/wertanimator.h"
 
 class APIContext;
 class LevelInfo;

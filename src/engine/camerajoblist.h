@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "battle/camerajob.h"
+#include "engine/camerajob.h"
 
 class MyGlobals;
 

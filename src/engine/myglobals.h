@@ -18,9 +18,9 @@
 #include "engine/gfxtypes.h"
 #include "engine/messagepanel.h"
 #include "engine/musikplayer.h"
+#include "engine/objectlist.h"
 #include "engine/textstyle.h"
-#include "frontend/unlockliste.h"
-#include "objects/objectlist.h"
+#include "engine/unlockliste.h"
 #include "objects/simservices.h"
 
 class APIContext;

@@ -3,17 +3,17 @@
 
 #include <algorithm>
 
-#include "battle/cameramanager.h"
-#include "battle/steuerungliste.h"
-#include "battle/waffenset.h"
+#include "battle/camera/cameramanager.h"
+#include "battle/control/steuerungliste.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/apiinput.h"
 #include "engine/fontmanager.h"
 #include "engine/frametimer.h"
 #include "engine/messagepanel.h"
-#include "engine/myloadscreen.h"
 #include "engine/myglobals.h"
+#include "engine/myloadscreen.h"
 #include "engine/spriterenderer.h"
 #include "objects/mannschaft.h"
 #include "objects/worm.h"

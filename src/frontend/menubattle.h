@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/display/leveldisplay.h"
 #include "battle/level.h"
-#include "battle/leveldisplay.h"
 #include "engine/gfxtypes.h"
 
 class APIContext;

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/steuerung.h"
-#include "battle/waffe.h"
-#include "battle/waffenset.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/camerajoblist.h"
 #include "engine/myglobals.h"
 #include "objects/partikel.h"
+#include "objects/steuerung.h"
+#include "objects/waffe.h"
 #include "objects/worm.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "battle/camerajob.h"
-#include "battle/cameramanager.h"
+#include "battle/camera/cameramanager.h"
 #include "engine/apicontext.h"
+#include "engine/camerajob.h"
 #include "engine/messagepanel.h"
 #include "engine/myglobals.h"
 #include "engine/sprache.h"

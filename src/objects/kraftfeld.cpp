@@ -12,10 +12,10 @@
 #include "engine/spriterenderer.h"
 #include "engine/texturdefcache.h"
 #include "objects/partikel.h"
-#include "objects/renderextra.h"
 #include "objects/simservices.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
+#include "world/renderextra.h"
 
 namespace {
 

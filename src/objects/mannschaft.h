@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/wertanimator.h"
 #include "engine/gfxtypes.h"
+#include "engine/wertanimator.h"
 #include "platform/random.h"
 
 class KVNode;

@@ -10,10 +10,10 @@
 #include "engine/searchpath.h"
 #include "engine/spriterenderer.h"
 #include "engine/texturdefcache.h"
-#include "objects/renderextra.h"
 #include "objects/simservices.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
+#include "world/renderextra.h"
 
 namespace {
 

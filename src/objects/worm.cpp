@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/camerajob.h"
-#include "battle/cameramanager.h"
-#include "battle/steuerungliste.h"
-#include "battle/waffe.h"
-#include "battle/waffenset.h"
+#include "battle/camera/cameramanager.h"
+#include "battle/control/steuerungliste.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/animation.h"
 #include "engine/animationmanager.h"
 #include "engine/apicontext.h"
+#include "engine/camerajob.h"
 #include "engine/camerajoblist.h"
 #include "engine/kvnode.h"
 #include "engine/messagepanel.h"
@@ -22,6 +21,7 @@
 #include "engine/texturdefcache.h"
 #include "objects/distanceramp.h"
 #include "objects/mannschaft.h"
+#include "objects/waffe.h"
 #include "objects/wormmanager.h"
 #include "platform/numeric.h"
 #include "platform/random.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/waffe.h"
 #include "engine/animation.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
@@ -13,11 +12,12 @@
 #include "engine/spriterenderer.h"
 #include "engine/texturdefcache.h"
 #include "objects/mannschaft.h"
-#include "objects/renderextra.h"
+#include "objects/waffe.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
+#include "world/renderextra.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/steuerung.h"
-#include "battle/waffe.h"
 #include "engine/animation.h"
 #include "engine/myglobals.h"
 #include "objects/simservices.h"
+#include "objects/steuerung.h"
+#include "objects/waffe.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/numeric.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/waffenteams.h"
 #include "engine/playerfile.h"
 #include "objects/mannschaft.h"
 #include "objects/objekt.h"
 #include "objects/personenmanager.h"
+#include "objects/waffenteams.h"
 #include "objects/wormeigenschaften.h"
 
 class MyGlobals;

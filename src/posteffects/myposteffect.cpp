@@ -10,9 +10,9 @@
 #include "engine/kvnode.h"
 #include "engine/myglobals.h"
 #include "engine/spriterenderer.h"
-#include "objects/renderextra.h"
 #include "posteffects/myposteffectrenderdata.h"
 #include "posteffects/posteffectlibrary.h"
+#include "world/renderextra.h"
 
 namespace {
 

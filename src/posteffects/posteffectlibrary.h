@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/cameraeffects.h"
+#include "posteffects/cameraeffects.h"
 #include "posteffects/finishingpass.h"
 #include "posteffects/leveleffects.h"
 #include "posteffects/myposteffectrenderdata.h"

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cmath>
 
-#include "battle/navnode.h"
 #include "platform/workers.h"
 #include "world/landschaft.h"
 #include "world/landstamp.h"
+#include "world/navnode.h"
 #include "world/watersurface.h"
 
 namespace {

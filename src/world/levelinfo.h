@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "engine/gfxtypes.h"
-#include "objects/teamsetup.h"
 #include "world/ebeneneigenschaft.h"
 #include "world/levelsetting.h"
+#include "world/teamsetup.h"
 
 class APIContext;
 class AnimationManager;

@@ -12,9 +12,9 @@
 #include "engine/kvnode.h"
 #include "engine/spriterenderer.h"
 #include "engine/texturdefcache.h"
-#include "objects/renderextra.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
+#include "world/renderextra.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/wertanimator.h"
 #include "engine/gfxtypes.h"
+#include "engine/wertanimator.h"
 
 class APIContext;
 class Animation;

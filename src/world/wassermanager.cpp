@@ -3,7 +3,7 @@
 
 #include "engine/apicontext.h"
 #include "engine/kvnode.h"
-#include "objects/renderextra.h"
+#include "world/renderextra.h"
 #include "world/worldbounds.h"
 
 WasserManager::WasserManager(APIContext* context) : m_context(context ? context : APIContext::Get()) {}

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/wertanimator.h"
 #include "engine/gfxtypes.h"
+#include "engine/wertanimator.h"
 #include "world/levelinfo.h"
 
 class KVNode;

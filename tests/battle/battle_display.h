@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/levelhud.h"
-#include "battle/waffe.h"
-#include "battle/waffenset.h"
-#include "battle/waffenteams.h"
+#include "battle/display/levelhud.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/animationmanager.h"
 #include "engine/dataarchive.h"
 #include "engine/kvnode.h"
@@ -21,6 +19,8 @@
 #include "objects/mannschaft.h"
 #include "objects/partikelinfo.h"
 #include "objects/partikelliste.h"
+#include "objects/waffe.h"
+#include "objects/waffenteams.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "support/engine_run.h"

@@ -12,8 +12,7 @@
 
 #include "battle/headlessbattle.h"
 #include "battle/level.h"
-#include "battle/waffe.h"
-#include "battle/waffenset.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/myglobals.h"
 #include "objects/eventtable.h"
 #include "objects/kraftfeld.h"
@@ -22,6 +21,7 @@
 #include "objects/partikel.h"
 #include "objects/partikelliste.h"
 #include "objects/teleporterliste.h"
+#include "objects/waffe.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "posteffects/mype_kinds.h"

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "battle/cameramanager.h"
-#include "battle/levelrender.h"
+#include "battle/camera/cameramanager.h"
+#include "battle/display/levelrender.h"
 #include "battle_moments.h"
 #include "engine/apigraphics.h"
 #include "frontend/mainmenu.h"

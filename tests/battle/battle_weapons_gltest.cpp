@@ -5,12 +5,12 @@
 
 #include <map>
 
+#include "battle/camera/cameramanager.h"
+#include "battle/display/levelhud.h"
+#include "battle/display/levelrender.h"
+#include "battle/weapons/waffen_gesteuert.h"
+#include "battle/weapons/waffen_nahkampf.h"
 #include "battle_weapons.h"
-#include "battle/cameramanager.h"
-#include "battle/levelhud.h"
-#include "battle/levelrender.h"
-#include "battle/waffen_gesteuert.h"
-#include "battle/waffen_nahkampf.h"
 #include "platform/graphics.h"
 #include "support/gl_engine.h"
 #include "support/user_folder.h"

@@ -5,7 +5,7 @@
 // every rule the harness checks and go on to the next turn.
 #include "battle_weapons.h"
 
-#include "battle/waffen_nahkampf.h"
+#include "battle/weapons/waffen_nahkampf.h"
 #include "posteffects/posteffectinstance.h"
 #include "support/battle_harness.h"
 #include "support/user_folder.h"

@@ -1,7 +1,7 @@
 // The camera on the null backend: jobs and their priority, easing, the player's takeover
 // (drag, edge scroll, wheel) and how long it keeps the jobs waiting, shake, the view's fit
 // and zoom limits, the world point under the cursor, and the level's effects.
-#include "battle/cameramanager.h"
+#include "battle/camera/cameramanager.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "battle/cameraeffects.h"
-#include "battle/steuerungliste.h"
+#include "battle/control/steuerungliste.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/kvnode.h"
@@ -21,6 +20,7 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "posteffects/cameraeffects.h"
 #include "support/kv_fixture.h"
 #include "support/user_folder.h"
 #include "world/ebenenhintergrund.h"

@@ -4,10 +4,10 @@
 // while it thinks both stop and join the plan, and no planner thread outlives a battle.
 #include <gtest/gtest.h>
 
-#include "battle/cpusteuerung.h"
+#include "battle/computer/cpusteuerung.h"
+#include "battle/computer/routeplanner.h"
+#include "battle/control/steuerungliste.h"
 #include "battle/headlessbattle.h"
-#include "battle/routeplanner.h"
-#include "battle/steuerungliste.h"
 #include "engine/myglobals.h"
 #include "platform/text.h"
 #include "support/user_folder.h"

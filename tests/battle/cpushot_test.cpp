@@ -3,8 +3,8 @@
 // shooter itself is never counted among the hurt, and an enemy out of reach scores nothing.
 #include <gtest/gtest.h>
 
-#include "battle/cpusteuerung.h"
-#include "battle/waffen_nahkampf.h"
+#include "battle/computer/cpusteuerung.h"
+#include "battle/weapons/waffen_nahkampf.h"
 #include "weapon_world.h"
 
 namespace {

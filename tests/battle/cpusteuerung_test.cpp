@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "../objects/worm_fixture.h"
-#include "battle/cpusteuerung.h"
-#include "battle/routeplanner.h"
+#include "battle/computer/cpusteuerung.h"
+#include "battle/computer/routeplanner.h"
 #include "world/terrain_art.h"
 
 namespace {

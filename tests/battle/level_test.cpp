@@ -7,9 +7,9 @@
 
 #include "battle/headlessbattle.h"
 #include "battle/level.h"
-#include "battle/waffe.h"
 #include "engine/myglobals.h"
 #include "objects/mannschaft.h"
+#include "objects/waffe.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/text.h"

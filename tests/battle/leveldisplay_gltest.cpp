@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "battle/battledata.h"
-#include "battle/leveldisplay.h"
+#include "battle/display/leveldisplay.h"
 #include "battle/level.h"
-#include "battle/waffenteams.h"
 #include "engine/kvnode.h"
 #include "engine/sprache.h"
 #include "objects/mannschaft.h"
+#include "objects/waffenteams.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/graphics.h"

@@ -1,15 +1,15 @@
 // The display over a running battle: the weapon key opens the store through the battle and
 // the display follows; taking a weapon from it arms the worm and closes the battle's store
 // too; a new turn closes it; the pause button pauses and resumes the battle.
-#include "battle/leveldisplay.h"
+#include "battle/display/leveldisplay.h"
 
 #include <gtest/gtest.h>
 
 #include "battle/headlessbattle.h"
 #include "battle/level.h"
-#include "battle/waffe.h"
-#include "battle/waffenset.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/myglobals.h"
+#include "objects/waffe.h"
 #include "objects/worm.h"
 #include "support/user_folder.h"
 

@@ -2,7 +2,7 @@
 // screens, the weapon store's cells with their counts and greyed looks for a team's
 // ammunition, the hover test and the clicks that pick a weapon, close the store and press
 // the buttons, and the text areas laid out after a reset.
-#include "battle/levelhud.h"
+#include "battle/display/levelhud.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <set>
 
 #include "battle/battle_display.h"
-#include "battle/cameramanager.h"
-#include "battle/humansteuerung.h"
+#include "battle/camera/cameramanager.h"
+#include "battle/control/humansteuerung.h"
 #include "engine/apigraphics.h"
 #include "engine/spriterenderer.h"
 #include "platform/graphics.h"

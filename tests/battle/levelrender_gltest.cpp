@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_display.h"
-#include "battle/cameramanager.h"
-#include "battle/levelhud.h"
-#include "battle/levelrender.h"
+#include "battle/camera/cameramanager.h"
+#include "battle/display/levelhud.h"
+#include "battle/display/levelrender.h"
 #include "platform/graphics.h"
 #include "support/gl_engine.h"
 #include "support/golden.h"

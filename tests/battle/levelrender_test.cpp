@@ -1,7 +1,7 @@
 // The battle's drawing passes on the recording backend: the world pass draws its layers in
 // depth order, nothing before the first round; the effect pass draws only for a known render
 // extra; the overlay only while the battle runs with an active worm.
-#include "battle/levelrender.h"
+#include "battle/display/levelrender.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <set>
 
 #include "battle/battle_display.h"
-#include "battle/cameramanager.h"
+#include "battle/camera/cameramanager.h"
 #include "engine/apigraphics.h"
 #include "engine/spriterenderer.h"
 #include "objects/partikelliste.h"

@@ -9,11 +9,11 @@
 #include <random>
 #include <string>
 
-#include "battle/navgraph.h"
-#include "battle/navnode.h"
-#include "battle/terrainsnapshot.h"
+#include "battle/computer/navgraph.h"
+#include "battle/computer/terrainsnapshot.h"
 #include "world/landschaft.h"
 #include "world/linewalk.h"
+#include "world/navnode.h"
 #include "world/terrain_art.h"
 
 namespace {

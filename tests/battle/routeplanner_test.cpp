@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "battle/routeplanner.h"
-#include "battle/terrainsnapshot.h"
+#include "battle/computer/routeplanner.h"
+#include "battle/computer/terrainsnapshot.h"
 
 namespace {
 

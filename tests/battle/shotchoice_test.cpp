@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "battle/shotchoice.h"
-#include "battle/terrainsnapshot.h"
+#include "battle/computer/shotchoice.h"
+#include "battle/computer/terrainsnapshot.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "battle/cpusteuerung.h"
-#include "battle/humansteuerung.h"
+#include "battle/computer/cpusteuerung.h"
+#include "battle/control/humansteuerung.h"
 #include "engine/apiinput.h"
 #include "engine/kvnode.h"
 #include "platform/input.h"

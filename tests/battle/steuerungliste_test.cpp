@@ -1,15 +1,15 @@
 // The control list: the built-in set, the key configuration read in layers (the player's
 // file over the archive's defaults over the built-in set), damaged files, the write at exit,
 // and the shipped default configuration.
-#include "battle/steuerungliste.h"
+#include "battle/control/steuerungliste.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "battle/cpusteuerung.h"
-#include "battle/humansteuerung.h"
+#include "battle/computer/cpusteuerung.h"
+#include "battle/control/humansteuerung.h"
 #include "engine/apicontext.h"
 #include "engine/dataarchive.h"
 #include "engine/kvnode.h"

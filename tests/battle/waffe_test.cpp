@@ -1,19 +1,19 @@
 // The weapon base on the null backend: the shot position by aim angle and facing, each
 // team's ammunition over turns and rounds, the fire path's refusals, the shot-sound period
 // and weights, the ammunition messages, and the weapon set's file order and categories.
-#include "battle/waffe.h"
+#include "objects/waffe.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "battle/waffenset.h"
-#include "battle/waffenteams.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/kvnode.h"
 #include "engine/myglobals.h"
 #include "engine/sprache.h"
 #include "objects/partikel.h"
+#include "objects/waffenteams.h"
 #include "support/kv_fixture.h"
 #include "support/temp_dir.h"
 #include "support/user_folder.h"

@@ -2,16 +2,15 @@
 // 0.01 s at a time: where the rocket lands, the grenade's bounces and fuse, the rifle's two
 // shots, the homing missile's turn, the dynamite's and the mine's timers and the mine's
 // trigger distance. Events are recorded, and "Boom" kills its target as an explosion would.
-#include "battle/waffen_geschosse.h"
+#include "battle/weapons/waffen_geschosse.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 
-#include "battle/waffenset.h"
 #include "battle/weapon_world.h"
-#include "battle/waffenteams.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/camerajoblist.h"
 #include "engine/frametimer.h"
@@ -21,6 +20,7 @@
 #include "objects/partikel.h"
 #include "objects/partikelinfo.h"
 #include "objects/partikelliste.h"
+#include "objects/waffenteams.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/random.h"

@@ -8,11 +8,10 @@
 #include <cmath>
 #include <fstream>
 
-#include "battle/waffen_gesteuert.h"
-#include "battle/waffen_luft.h"
-#include "battle/waffenset.h"
 #include "battle/weapon_world.h"
-#include "battle/waffenteams.h"
+#include "battle/weapons/waffen_gesteuert.h"
+#include "battle/weapons/waffen_luft.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/frametimer.h"
 #include "engine/kvnode.h"
@@ -22,6 +21,7 @@
 #include "objects/partikelinfo.h"
 #include "objects/partikelliste.h"
 #include "objects/person.h"
+#include "objects/waffenteams.h"
 #include "objects/wormmanager.h"
 #include "platform/random.h"
 #include "support/frame_animations.h"

@@ -2,7 +2,7 @@
 // blow at the edge of its reach, the flame thrower's spawn count, the erosion's surface
 // bites and crumbs, the runners ending at a wall, on their timer and on command, and the
 // same seed giving the same battle.
-#include "battle/waffen_nahkampf.h"
+#include "battle/weapons/waffen_nahkampf.h"
 
 #include <cstring>
 

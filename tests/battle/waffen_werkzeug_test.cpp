@@ -1,14 +1,14 @@
 // The placing and switching tools fired from a worm on a small ASCII-art world: teleporter
 // chains of one to three gates, the teleport's two animations (and none), the worm switch,
 // the shield turning a shell, and effects that start at the turn's end.
-#include "battle/waffen_werkzeug.h"
+#include "battle/weapons/waffen_werkzeug.h"
 
 #include "battle/weapon_world.h"
-#include "platform/text.h"
 #include "engine/animation.h"
 #include "engine/animationmanager.h"
 #include "objects/kraftfeldliste.h"
 #include "objects/teleporterliste.h"
+#include "platform/text.h"
 #include "posteffects/posteffectinstance.h"
 #include "posteffects/posteffectlibrary.h"
 

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/waffe.h"
-#include "battle/waffenset.h"
-#include "battle/waffenteams.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/frametimer.h"
 #include "engine/kvnode.h"
@@ -24,6 +22,8 @@
 #include "objects/partikelinfo.h"
 #include "objects/partikelliste.h"
 #include "objects/simservices.h"
+#include "objects/waffe.h"
+#include "objects/waffenteams.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/random.h"

@@ -13,12 +13,11 @@
 #include <string>
 #include <utility>
 
-#include "battle/cameramanager.h"
-#include "battle/cpusteuerung.h"
+#include "battle/camera/cameramanager.h"
+#include "battle/computer/cpusteuerung.h"
+#include "battle/control/steuerungliste.h"
 #include "battle/level.h"
-#include "battle/steuerungliste.h"
-#include "battle/waffe.h"
-#include "battle/waffenset.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/apiinput.h"
@@ -27,6 +26,7 @@
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
 #include "objects/mannschaft.h"
+#include "objects/waffe.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/input.h"

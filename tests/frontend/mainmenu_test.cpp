@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "battle/cameramanager.h"
+#include "battle/camera/cameramanager.h"
 #include "engine/animation.h"
 #include "engine/animationmanager.h"
 #include "engine/myloadscreen.h"
@@ -21,7 +21,6 @@
 #include "objects/namen.h"
 #include "objects/partikelliste.h"
 #include "objects/person.h"
-#include "objects/renderextra.h"
 #include "objects/wormmanager.h"
 #include "platform/random.h"
 #include "platform/sound.h"
@@ -30,6 +29,7 @@
 #include "support/temp_dir.h"
 #include "world/ebeneneigenschaft.h"
 #include "world/landschaft.h"
+#include "world/renderextra.h"
 #include "world/settingkatalog.h"
 #include "world/wassermanager.h"
 #include "world/welt.h"

@@ -5,9 +5,10 @@
 // looking at.
 #include <gtest/gtest.h>
 
-#include "battle/cpusteuerung.h"
+#include "battle/camera/cameramanager.h"
+#include "battle/computer/cpusteuerung.h"
+#include "battle/control/steuerungliste.h"
 #include "battle/level.h"
-#include "battle/steuerungliste.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/apiinput.h"
@@ -20,7 +21,6 @@
 #include "platform/input.h"
 #include "platform/text.h"
 #include "posteffects/posteffectlibrary.h"
-#include "battle/cameramanager.h"
 #include "support/gl_engine.h"
 
 namespace {

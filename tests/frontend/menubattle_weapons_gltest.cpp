@@ -3,11 +3,10 @@
 // on. The pictures are written beside the build ("menubattle_weapon_<name>.png").
 #include <gtest/gtest.h>
 
-#include "battle/cameramanager.h"
+#include "battle/camera/cameramanager.h"
+#include "battle/display/leveldisplay.h"
+#include "battle/display/levelhud.h"
 #include "battle/level.h"
-#include "battle/leveldisplay.h"
-#include "battle/levelhud.h"
-#include "battle/waffe.h"
 #include "engine/apiinput.h"
 #include "engine/guielement.h"
 #include "engine/myglobals.h"
@@ -15,6 +14,7 @@
 #include "frontend/menubattle.h"
 #include "objects/partikelinfo.h"
 #include "objects/partikelliste.h"
+#include "objects/waffe.h"
 #include "objects/worm.h"
 #include "platform/input.h"
 #include "platform/text.h"

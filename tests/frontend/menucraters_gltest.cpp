@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/cameramanager.h"
+#include "battle/camera/cameramanager.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menucraters.h"
 #include "objects/partikelliste.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/cameramanager.h"
+#include "battle/camera/cameramanager.h"
 #include "frontend/mainmenu.h"
 #include "objects/partikelliste.h"
 #include "support/engine_run.h"

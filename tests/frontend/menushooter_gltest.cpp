@@ -9,9 +9,8 @@
 #include <fstream>
 #include <thread>
 
-#include "battle/cameramanager.h"
-#include "battle/waffe.h"
-#include "battle/waffenset.h"
+#include "battle/camera/cameramanager.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/apiinput.h"
@@ -22,6 +21,7 @@
 #include "frontend/menuworms.h"
 #include "objects/partikelinfo.h"
 #include "objects/partikelliste.h"
+#include "objects/waffe.h"
 #include "objects/worm.h"
 #include "platform/input.h"
 #include "platform/sound.h"

@@ -8,11 +8,11 @@
 
 #include <cmath>
 
-#include "battle/steuerung.h"
-#include "battle/waffen_geschosse.h"
-#include "battle/waffen_gesteuert.h"
-#include "battle/waffenset.h"
+#include "battle/weapons/waffen_geschosse.h"
+#include "battle/weapons/waffen_gesteuert.h"
+#include "battle/weapons/waffenset.h"
 #include "objects/partikelliste.h"
+#include "objects/steuerung.h"
 #include "objects/worm_fixture.h"
 
 namespace {

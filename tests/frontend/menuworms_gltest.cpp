@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "battle/cameramanager.h"
+#include "battle/camera/cameramanager.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/apiinput.h"

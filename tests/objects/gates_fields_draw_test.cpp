@@ -8,10 +8,10 @@
 #include "engine/apigraphics.h"
 #include "engine/spriterenderer.h"
 #include "objects/kraftfeldliste.h"
-#include "objects/renderextra.h"
 #include "objects/teleporterliste.h"
 #include "particle_fixture.h"
 #include "support/frame_animations.h"
+#include "world/renderextra.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "objects/kraftfeldliste.h"
-#include "objects/renderextra.h"
 #include "particle_fixture.h"
+#include "world/renderextra.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "engine/frametimer.h"
 #include "engine/spriterenderer.h"
 #include "objects/partikelliste.h"
-#include "objects/renderextra.h"
 #include "objects/simservices.h"
 #include "platform/window.h"
 #include "support/frame_animations.h"
 #include "support/kv_fixture.h"
 #include "support/png.h"
+#include "world/renderextra.h"
 
 namespace {
 

@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/cameramanager.h"
-#include "battle/waffe.h"
-#include "battle/waffenteams.h"
+#include "battle/camera/cameramanager.h"
 #include "engine/animation.h"
 #include "engine/animationmanager.h"
 #include "engine/apicontext.h"
@@ -26,6 +24,8 @@
 #include "objects/mannschaft.h"
 #include "objects/partikelinfo.h"
 #include "objects/simservices.h"
+#include "objects/waffe.h"
+#include "objects/waffenteams.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/text.h"

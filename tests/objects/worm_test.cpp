@@ -10,14 +10,14 @@
 #include <cmath>
 #include <functional>
 
-#include "battle/waffenset.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/camerajoblist.h"
 #include "engine/dataarchive.h"
 #include "engine/spriterenderer.h"
-#include "objects/renderextra.h"
 #include "platform/random.h"
 #include "posteffects/posteffectinstance.h"
 #include "posteffects/posteffectlibrary.h"
+#include "world/renderextra.h"
 #include "worm_fixture.h"
 
 namespace worm_test {

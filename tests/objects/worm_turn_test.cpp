@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/humansteuerung.h"
+#include "battle/control/humansteuerung.h"
 #include "engine/apiinput.h"
 #include "posteffects/posteffectinstance.h"
 #include "posteffects/posteffectlibrary.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <set>
 
-#include "battle/steuerungliste.h"
+#include "battle/control/steuerungliste.h"
 #include "objects/namen.h"
 #include "objects/worm_fixture.h"
 #include "platform/files.h"

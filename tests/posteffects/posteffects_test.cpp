@@ -7,15 +7,15 @@
 #include <optional>
 #include <sstream>
 
-#include "battle/waffe.h"
-#include "battle/waffen_werkzeug.h"
-#include "battle/waffenset.h"
-#include "battle/waffenteams.h"
+#include "battle/weapons/waffen_werkzeug.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/dataarchive.h"
 #include "engine/kvnode.h"
 #include "engine/spriterenderer.h"
 #include "objects/mannschaft.h"
 #include "objects/objekt.h"
+#include "objects/waffe.h"
+#include "objects/waffenteams.h"
 #include "platform/graphics_hooks.h"
 #include "platform/text.h"
 #include "posteffects/leveleffects.h"

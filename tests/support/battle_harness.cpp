@@ -5,14 +5,14 @@
 #include <cmath>
 #include <sstream>
 
-#include "battle/cpusteuerung.h"
-#include "battle/steuerungliste.h"
-#include "battle/waffe.h"
-#include "battle/waffenset.h"
+#include "battle/computer/cpusteuerung.h"
+#include "battle/control/steuerungliste.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/myglobals.h"
 #include "objects/mannschaft.h"
 #include "objects/partikel.h"
 #include "objects/partikelliste.h"
+#include "objects/waffe.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 

@@ -8,7 +8,6 @@
 
 #include <cmath>
 
-#include "battle/navnode.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/dataarchive.h"
@@ -19,6 +18,7 @@
 #include "support/png.h"
 #include "support/temp_dir.h"
 #include "world/landschaft.h"
+#include "world/navnode.h"
 #include "world/terrain_art.h"
 #include "world/watersurface.h"
 

@@ -12,10 +12,10 @@
 #include "engine/kvnode.h"
 #include "engine/spriterenderer.h"
 #include "engine/texturdefcache.h"
-#include "objects/renderextra.h"
 #include "support/kv_fixture.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
+#include "world/renderextra.h"
 #include "world/wassermanager.h"
 #include "world/worldbounds.h"
 

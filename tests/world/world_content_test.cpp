@@ -9,9 +9,9 @@
 #include "engine/animationmanager.h"
 #include "engine/dataarchive.h"
 #include "engine/kvnode.h"
-#include "objects/renderextra.h"
 #include "platform/text.h"
 #include "world/levelinfo.h"
+#include "world/renderextra.h"
 #include "world/settingkatalog.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/computer/routeplanner.h"
 #include "battle/headlessbattle.h"
-#include "battle/routeplanner.h"
 #include "objects/mannschaft.h"
 #include "platform/text.h"
 
