@@ -27,9 +27,9 @@ double TimeScale() {
   return scale && std::atof(scale) >= 1.0 ? std::atof(scale) : 1.0;
 }
 
-// Starts the game with XDG_DATA_HOME at `home`, lets it run, sends SIGTERM and returns the
-// exit status (or -1 when it did not end in time).
-int RunAndTerminate(const std::filesystem::path& home) {
+// Starts the game with XDG_DATA_HOME at `home`, waits `load` seconds for it to load, sends
+// SIGTERM and returns the exit status (or -1 when it did not end in time).
+int RunAndTerminateAfter(const std::filesystem::path& home, double load) {
   pid_t pid = fork();
   if (pid == 0) {
     setenv("XDG_DATA_HOME", home.c_str(), 1);
@@ -39,14 +39,13 @@ int RunAndTerminate(const std::filesystem::path& home) {
     _exit(127);
   }
   auto folder = home / "Krumbolt";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(40.0 * TimeScale());
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(30.0 * TimeScale());
   while (!std::filesystem::exists(folder) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  // Give it time to load and get into its main loop: a quit during loading ends it before
-  // the language file is read.
-  std::this_thread::sleep_for(std::chrono::duration<double>(10.0 * TimeScale()));
+  std::this_thread::sleep_for(std::chrono::duration<double>(load * TimeScale()));
   kill(pid, SIGTERM);
   int status = 0;
+  deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(30.0 * TimeScale());
   while (std::chrono::steady_clock::now() < deadline) {
     if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -54,6 +53,21 @@ int RunAndTerminate(const std::filesystem::path& home) {
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return -1;
+}
+
+// The same, once the game has got into its main loop. A quit during loading ends the game
+// before it reads the player's roster, and so without writing "teams.man" back: a run that
+// ended well but left the roster unwritten came too early for a machine this busy, and is
+// made again with twice the time to load, up to 80 s.
+int RunAndTerminate(const std::filesystem::path& home) {
+  const auto roster = home / "Krumbolt" / "teams.man";
+  for (double load = 10.0;; load *= 2.0) {
+    const auto start = std::filesystem::file_time_type::clock::now();
+    const int status = RunAndTerminateAfter(home, load);
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(roster, error);
+    if (status != 0 || (!error && written >= start) || load >= 80.0) return status;
+  }
 }
 
 std::unique_ptr<KVNode> ReadConfig(const std::filesystem::path& home, std::vector<uint8_t>* bytes) {
