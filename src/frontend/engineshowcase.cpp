@@ -95,7 +95,7 @@ void EngineShowcase::LoadSprites(const DataArchive* archive) {
     const std::u16string partName = name;
     return cache->Get(file, &path, &partName, archive);
   };
-  m_panel = part(neu, neuPath, u"panel_normal");
+  m_panel = part(neu, neuPath, u"panel_showcase");
   m_buttons[kPrevious - 1][0] = part(menu, menuPath, u"ButtonPfeil_left_65x65");
   m_buttons[kPrevious - 1][1] = part(menu, menuPath, u"ButtonPfeil_left_65x65_M");
   m_buttons[kLanguage - 1][0] = part(menu, menuPath, u"Button_200x65");

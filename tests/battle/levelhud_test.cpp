@@ -47,8 +47,8 @@ TEST_F(BattleDisplay, HudLiesOnTheScreenAtEachSize) {
     EXPECT_EQ(RectOf(*hud, LevelHud::kMessageList), (GUIRect{c.w - 176 - 10, 60, 176, 296}));
     // Two team panels centred along the bottom, 30 apart.
     const GUIRect a = RectOf(*hud, LevelHud::TeamPanelId(0)), b = RectOf(*hud, LevelHud::TeamPanelId(1));
-    EXPECT_EQ(a, (GUIRect{c.w / 2 - 175, c.h - 82, 160, 72}));
-    EXPECT_EQ(b.x - a.x, 190);
+    EXPECT_EQ(a, (GUIRect{c.w / 2 - 101, c.h - 100, 86, 90}));
+    EXPECT_EQ(b.x - a.x, 116);
     EXPECT_EQ(a.x + (b.x + b.width) - c.w, 0);
     EXPECT_EQ(hud->FindElement(LevelHud::TeamPanelId(2)), nullptr);
     // The HUD bar's children in their order: clock, wind, three buttons, teams, messages.
@@ -85,8 +85,14 @@ TEST_F(BattleDisplay, OpenStoreFrameStaysBetweenTheClockAndTheTeamPanels) {
       const GUIRect store = hud->GetStorePanel()->GetRect();
       const GUIRect clock = RectOf(*hud, LevelHud::kTurnTime);
       const GUIRect team = RectOf(*hud, LevelHud::TeamPanelId(0));
-      EXPECT_GE(store.y - LevelHud::kStoreFrame, clock.y + clock.height);
-      EXPECT_LE(store.y + store.height + LevelHud::kStoreFrame, team.y - LevelHud::kTeamBarRise);
+      const int32_t top = clock.y + clock.height, bottom = team.y - LevelHud::kTeamBarRise;
+      if (store.height + 2 * LevelHud::kStoreFrame <= bottom - top) {
+        EXPECT_GE(store.y - LevelHud::kStoreFrame, top);
+        EXPECT_LE(store.y + store.height + LevelHud::kStoreFrame, bottom);
+      } else {
+        // A band too short for the frame (800 x 600) has the store centred in it.
+        EXPECT_EQ(store.y, top + (bottom - top - store.height) / 2);
+      }
     }
   }
 }
@@ -319,8 +325,8 @@ TEST_F(BattleDisplay, TeamPanelsShowControlStrengthHealthAndTheActiveTeam) {
   // Health bars: full, half, full, against the largest team's start.
   const auto bars = drawsOf(12);
   ASSERT_EQ(bars.size(), 4u);
-  EXPECT_FLOAT_EQ(bars[0].corners[1].x - bars[0].corners[0].x, 160.0f);
-  EXPECT_FLOAT_EQ(bars[1].corners[1].x - bars[1].corners[0].x, 80.0f);
+  EXPECT_FLOAT_EQ(bars[0].corners[1].x - bars[0].corners[0].x, 86.0f);
+  EXPECT_FLOAT_EQ(bars[1].corners[1].x - bars[1].corners[0].x, 43.0f);
   // The active team's highlight, once, around the first panel.
   const auto highlight = drawsOf(10);
   ASSERT_EQ(highlight.size(), 1u);
@@ -402,7 +408,8 @@ TEST_F(BattleDisplay, WindBarGrowsFromTheMiddleToTheWindsSide) {
     renderer->End();
     std::vector<platform::DrawRecord> out;
     for (const auto& d : device->RecordedDraws())
-      if (d.texture == bar->texture && d.source.top == bar->rect.top && d.source.bottom == bar->rect.bottom)
+      if (d.texture == bar->texture && d.source.top == bar->rect.top && d.source.bottom == bar->rect.bottom &&
+          d.source.left >= bar->rect.left && d.source.right <= bar->rect.right)
         out.push_back(d);
     return out;
   };

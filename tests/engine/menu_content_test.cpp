@@ -1,40 +1,72 @@
-// The menu sprite files of the content archive, read the way the menus ask for them (the
-// file and a part name in the file's folder): every part resolves to its rectangle of a
-// power-of-two image, shows something, has empty pixels all round so no neighbour bleeds
-// into it, and its hover and pressed looks match its size.
+// The menu sprites of the content archive, asked for the way the menus ask for them: the
+// image "misc.png" whole, every name of "menu.prt" in "texturen\menu" and of "menu_neu.prt"
+// in "texturen\menu\neu" (and the parts the battle's display and the first scene's panel
+// draw besides). Each resolves to a rectangle that lies inside its power-of-two image and shows
+// something; no two parts of one image come closer than two pixels, so none bleeds into
+// another when drawn scaled; a hover or pressed look has the size of its plain look; and the
+// backgrounds have the size of the reference layout they are laid out in.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/dataarchive.h"
-#include "engine/kvnode.h"
 #include "engine/searchpath.h"
 #include "engine/texturdefcache.h"
 #include "platform/text.h"
 
 namespace {
 
+// Every name the two sprite tables hold, in their order.
+const std::vector<std::u16string> kFirstTable = {
+    u"Button_100x65", u"Button_100x65_M", u"Button_200x65", u"Button_200x65_M", u"Button_300x65",
+    u"Button_300x65_M", u"Button_400x65", u"Button_400x65_M", u"Button_65x65", u"Button_65x65_M",
+    u"Fenster_800x600", u"Fenster_300x400", u"Fenster_400x200", u"Fenster_300x265", u"ButtonPfeil_left_65x65",
+    u"ButtonPfeil_left_65x65_M", u"ButtonPfeil_right_65x65", u"ButtonPfeil_right_65x65_M", u"ButtonPfeil_up_65x65",
+    u"ButtonPfeil_up_65x65_M", u"ButtonPfeil_down_65x65", u"ButtonPfeil_down_65x65_M", u"Weiss_50x50",
+    u"Leiste_200x65", u"Zeiger_oben_65x65", u"Zeiger_unten_65x65", u"Button_Plus", u"Button_Plus_M",
+    u"Button_Minus", u"Button_Minus_M", u"Button_Gravitation", u"Button_Zeit", u"Button_Wind", u"Button_Runden",
+    u"Button_Anzahl", u"Button_Invert", u"Button_Invert_M", u"Check_C", u"Check_C_M", u"Check_UC", u"Check_UC_M",
+    u"DEUTSCH_C", u"DEUTSCH_C_M", u"DEUTSCH_UC", u"DEUTSCH_UC_M", u"ENGLISCH_C", u"ENGLISCH_C_M", u"ENGLISCH_UC",
+    u"ENGLISCH_UC_M", u"Copyright_ger", u"Copyright_eng"};
+
+const std::vector<std::u16string> kSecondTable = {
+    u"border_top", u"border_bottom", u"border_left", u"border_right", u"bg_mainmenu", u"bg_optionen",
+    u"bg_credits_ger", u"bg_credits_eng", u"bg_team", u"bg_team2", u"bg_team3", u"bg_freies_spiel",
+    u"bg_select_team", u"bg_select_team_nothing_created", u"bg_next_round", u"bg_kampagne", u"bg_level_end",
+    u"bg_help", u"button_mainmenu", u"button_mainmenu_m", u"button_x", u"button_x_m", u"button_back",
+    u"button_back_m", u"button_prev", u"button_prev_m", u"button_next", u"button_next_m", u"panel_small",
+    u"panel_normal", u"button_ger", u"button_ger_m", u"button_eng", u"button_eng_m", u"button_normal",
+    u"button_normal_m", u"button_team_add", u"button_team_add_m", u"button_team_del", u"button_team_del_m",
+    u"button_ok", u"button_ok_m", u"button_namen", u"button_namen_m", u"overlay_button_namen_selected",
+    u"button_namen_wide", u"button_namen_wide_m", u"overlay_button_namen_selected_wide", u"icon_human",
+    u"icon_human_2", u"icon_ki", u"icon_ki_2", u"draggable", u"icon_ki_diff0", u"icon_ki_diff1", u"icon_ki_diff2",
+    u"panel_color", u"button_edit_input", u"button_edit_input_m", u"button_minus", u"button_minus_m", u"button_plus",
+    u"button_plus_m", u"button_prev_mini", u"button_prev_mini_m", u"button_next_mini", u"button_next_mini_m",
+    u"button_start", u"button_start_m", u"button_x_mini", u"button_x_mini_m", u"button_add", u"button_add_m",
+    u"button_speach_bubble", u"panel_team", u"button_add_team", u"button_add_team_m", u"button_x_border",
+    u"button_x_border_m", u"button_start_granate", u"button_start_granate_m", u"icon_auto_create", u"icon_lock"};
+
 struct SpriteFile {
   const char16_t* file;
   const char16_t* folder;
-  // Parts the game draws from the file today; each must be there.
-  std::vector<const char16_t*> required;
+  const std::vector<std::u16string>* table;
+  // Parts drawn from the file besides its table: the first scene's panel, the battle's display.
+  std::vector<std::u16string> others;
 };
 
 const SpriteFile kFiles[] = {
-    {u"menu.prt",
-     u"texturen\\menu",
-     {u"Button_200x65", u"Button_200x65_M", u"Button_200x65_P", u"ButtonPfeil_left_65x65",
-      u"ButtonPfeil_left_65x65_M", u"ButtonPfeil_right_65x65", u"ButtonPfeil_right_65x65_M", u"Check_C",
-      u"Check_UC", u"Leiste_200x65", u"Zeiger_oben_65x65", u"Fenster_400x200"}},
+    {u"menu.prt", u"texturen\\menu", &kFirstTable, {u"Button_200x65_P"}},
     {u"menu_neu.prt",
      u"texturen\\menu\\neu",
-     {u"panel_normal", u"panel_small", u"button_normal", u"button_normal_m", u"button_prev", u"button_next",
-      u"button_ok", u"draggable"}},
+     &kSecondTable,
+     {u"button_show_msgs", u"button_show_msgs_m", u"button_pause", u"button_pause_m", u"button_help", u"button_help_m",
+      u"panel_time", u"panel_menubar", u"wind_meter_bg", u"wind_meter_bar", u"highlight_team_active",
+      u"health_team_bg", u"health_team_bar", u"panel_msgs", u"panel_weapons", u"panel_weapon", u"panel_showcase"}},
 };
 
 class MenuSprites : public ::testing::Test {
@@ -48,6 +80,12 @@ class MenuSprites : public ::testing::Test {
     graphics = std::make_unique<APIGraphics>(context, display);
     graphics->UseNullDevice(true);
     ASSERT_EQ(graphics->Create(), kResultOk);
+  }
+
+  const TexturPart* Part(const SpriteFile& f, const std::u16string& name) {
+    std::u16string folder = f.folder;
+    const SearchPath path(folder);
+    return graphics->GetTexturDefCache()->Get(f.file, &path, &name, archive.get());
   }
 
   APIContext context;
@@ -67,59 +105,87 @@ std::u16string BaseOf(const std::u16string& name) {
   return {};
 }
 
+std::string Utf8(const std::u16string& s) { return platform::U16ToUtf8(s); }
+
 }  // namespace
 
-TEST_F(MenuSprites, EveryPartResolvesInsideItsImageWithEmptyPixelsAllRound) {
-  TexturDefCache& cache = *graphics->GetTexturDefCache();
+TEST_F(MenuSprites, EveryNameShowsAPictureInsideItsImageApartFromTheOthers) {
+  const std::u16string misc = u"misc.png";
+  const TexturPart* whole = graphics->GetTexturDefCache()->Get(misc, nullptr, nullptr, archive.get());
+  ASSERT_NE(whole, nullptr) << "misc.png";
+  EXPECT_TRUE(IsPowerOfTwo(whole->GetWidth()) && IsPowerOfTwo(whole->GetHeight()));
+
   for (const SpriteFile& f : kFiles) {
-    SCOPED_TRACE(platform::U16ToUtf8(f.file));
-    std::u16string folder = f.folder;
-    const SearchPath path(folder);
-    auto document = LoadKVFromArchive(JoinPath(f.folder, f.file), archive.get());
-    ASSERT_NE(document, nullptr);
+    SCOPED_TRACE(Utf8(f.file));
+    std::vector<std::u16string> names = *f.table;
+    names.insert(names.end(), f.others.begin(), f.others.end());
     std::map<std::u16string, const TexturPart*> parts;
-    for (unsigned t = 0; const KVNode* entry = document->GetChild(t, u"TEXTUR"); ++t) {
-      std::u16string searchPath;
-      entry->Read(u"SEARCHPATH", searchPath);
-      EXPECT_EQ(searchPath, f.folder) << "the images lie beside the file";
-      for (unsigned p = 0; const KVNode* node = entry->GetChild(p, u"TEX_PART"); ++p) {
-        std::u16string name;
-        ASSERT_TRUE(node->Read(u"NAME_ID", name));
-        SCOPED_TRACE(platform::U16ToUtf8(name));
-        EXPECT_EQ(parts.count(name), 0u) << "one part per name";
-        const TexturPart* part = cache.Get(f.file, &path, &name, archive.get());
-        ASSERT_NE(part, nullptr);
-        parts[name] = part;
-        const platform::Texture& image = *part->texture;
-        EXPECT_TRUE(IsPowerOfTwo(image.Width()) && IsPowerOfTwo(image.Height()));
-        const Rect r = part->rect;
-        EXPECT_EQ(part->GetWidth(), r.Width());
-        EXPECT_EQ(part->GetHeight(), r.Height());
-        ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= image.Width() && r.bottom <= image.Height() &&
-                    r.Width() > 0 && r.Height() > 0);
-        int shown = 0;
-        for (int32_t y = r.top; y < r.bottom; ++y)
-          for (int32_t x = r.left; x < r.right; ++x) shown += (image.PixelAt(x, y) >> 24) != 0;
-        EXPECT_GT(shown, r.Width() * r.Height() / 8) << "the part shows its picture";
-        // The ring of pixels around the rectangle, where it lies inside the image.
-        int ringDrawn = 0;
-        for (int32_t x = r.left - 1; x <= r.right; ++x)
-          for (int32_t y : {r.top - 1, r.bottom})
-            if (x >= 0 && y >= 0 && x < image.Width() && y < image.Height())
-              ringDrawn += (image.PixelAt(x, y) >> 24) != 0;
-        for (int32_t y = r.top; y < r.bottom; ++y)
-          for (int32_t x : {r.left - 1, r.right})
-            if (x >= 0 && x < image.Width()) ringDrawn += (image.PixelAt(x, y) >> 24) != 0;
-        EXPECT_EQ(ringDrawn, 0);
-      }
+    for (const std::u16string& name : names) {
+      SCOPED_TRACE(Utf8(name));
+      const TexturPart* part = Part(f, name);
+      ASSERT_NE(part, nullptr) << "a name of the table resolves";
+      ASSERT_TRUE(part->IsPart());
+      EXPECT_EQ(part->GetNameId(), name);
+      parts[name] = part;
+      const platform::Texture& image = *part->texture;
+      EXPECT_TRUE(IsPowerOfTwo(image.Width()) && IsPowerOfTwo(image.Height()));
+      const Rect r = part->rect;
+      EXPECT_EQ(part->GetWidth(), r.Width());
+      EXPECT_EQ(part->GetHeight(), r.Height());
+      ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= image.Width() && r.bottom <= image.Height() &&
+                  r.Width() > 0 && r.Height() > 0)
+          << r.left << "," << r.top << "," << r.right << "," << r.bottom << " in " << image.Width() << "x"
+          << image.Height();
+      int shown = 0;
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) shown += (image.PixelAt(x, y) >> 24) != 0;
+      EXPECT_GT(shown, r.Width() * r.Height() / 8) << "the part shows its picture";
     }
-    for (const char16_t* name : f.required) EXPECT_EQ(parts.count(name), 1u) << platform::U16ToUtf8(name);
+    EXPECT_EQ(parts.size(), names.size()) << "one part per name";
+
+    // Two parts of one image: their rectangles, each grown by one pixel, do not meet.
+    for (auto a = parts.begin(); a != parts.end(); ++a)
+      for (auto b = std::next(a); b != parts.end(); ++b) {
+        if (a->second->texture != b->second->texture) continue;
+        const Rect& p = a->second->rect;
+        const Rect& q = b->second->rect;
+        const bool apart = p.right + 2 <= q.left || q.right + 2 <= p.left || p.bottom + 2 <= q.top ||
+                           q.bottom + 2 <= p.top;
+        EXPECT_TRUE(apart) << Utf8(a->first) << " and " << Utf8(b->first);
+      }
+
     for (const auto& [name, part] : parts) {
       const std::u16string base = BaseOf(name);
       if (base.empty()) continue;
-      ASSERT_EQ(parts.count(base), 1u) << platform::U16ToUtf8(name) << " has no plain look";
-      EXPECT_EQ(part->GetWidth(), parts[base]->GetWidth()) << platform::U16ToUtf8(name);
-      EXPECT_EQ(part->GetHeight(), parts[base]->GetHeight()) << platform::U16ToUtf8(name);
+      ASSERT_EQ(parts.count(base), 1u) << Utf8(name) << " has no plain look";
+      EXPECT_EQ(part->GetWidth(), parts[base]->GetWidth()) << Utf8(name);
+      EXPECT_EQ(part->GetHeight(), parts[base]->GetHeight()) << Utf8(name);
     }
   }
+}
+
+TEST_F(MenuSprites, BackgroundsFillTheReferenceLayoutAndThePanelsFitTheirAreas) {
+  const SpriteFile& f = kFiles[1];
+  const TexturPart* main = Part(f, u"bg_mainmenu");
+  ASSERT_NE(main, nullptr);
+  // The reference layout: a 4:3 picture whose height the menus scale to the screen's.
+  EXPECT_EQ(main->GetWidth(), 1024);
+  EXPECT_EQ(main->GetHeight(), 768);
+  for (const char16_t* name :
+       {u"bg_optionen", u"bg_credits_ger", u"bg_credits_eng", u"bg_team", u"bg_freies_spiel", u"bg_select_team",
+        u"bg_select_team_nothing_created", u"bg_next_round", u"bg_kampagne", u"bg_level_end", u"bg_help"}) {
+    const TexturPart* bg = Part(f, name);
+    ASSERT_NE(bg, nullptr) << Utf8(name);
+    EXPECT_EQ(bg->GetWidth(), main->GetWidth()) << Utf8(name);
+    EXPECT_EQ(bg->GetHeight(), main->GetHeight()) << Utf8(name);
+  }
+  // The team editor's panel lies at (363, 58) of the team manager and reaches its corner; the
+  // member editor's at (256, 231) of the team editor's panel, inside it.
+  const TexturPart* team2 = Part(f, u"bg_team2");
+  const TexturPart* team3 = Part(f, u"bg_team3");
+  ASSERT_TRUE(team2 && team3);
+  EXPECT_EQ(363 + team2->GetWidth(), main->GetWidth());
+  EXPECT_EQ(58 + team2->GetHeight(), main->GetHeight());
+  EXPECT_LE(256 + team3->GetWidth(), team2->GetWidth());
+  EXPECT_LE(231 + team3->GetHeight(), team2->GetHeight());
 }
