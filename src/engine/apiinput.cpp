@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/apicontext.h"
 
@@ -195,6 +196,8 @@ void APIInput::Process(const platform::InputEvent& e) {
 }
 
 void APIInput::Update() {
+  // A new read replaces whatever was hidden of the last one.
+  m_edgesHidden = false;
   int32_t width = 0, height = 0;
   if (m_host) m_host->GetDisplaySize(width, height);
 
@@ -233,6 +236,27 @@ void APIInput::Update() {
     m_host->ToggleFullScreen();
 
   std::memcpy(m_previousKeys, m_currentKeys, sizeof m_currentKeys);
+}
+
+void APIInput::HideEdges(bool hidden) {
+  if (hidden == m_edgesHidden) return;
+  m_edgesHidden = hidden;
+  KeyboardState& k = m_state.keyboard;
+  if (hidden) {
+    m_hiddenPressed.swap(k.pressed);
+    m_hiddenReleased.swap(k.released);
+    k.pressed.clear();
+    k.released.clear();
+    m_hiddenDX = std::exchange(m_state.mouseDX, 0);
+    m_hiddenDY = std::exchange(m_state.mouseDY, 0);
+    m_hiddenWheel = std::exchange(m_state.wheel, 0);
+  } else {
+    k.pressed.swap(m_hiddenPressed);
+    k.released.swap(m_hiddenReleased);
+    m_state.mouseDX = m_hiddenDX;
+    m_state.mouseDY = m_hiddenDY;
+    m_state.wheel = m_hiddenWheel;
+  }
 }
 
 void APIInput::ReadJoysticks() {

@@ -129,6 +129,11 @@ class APIInput {
   // The input message for a window message; false for messages the manager does not take.
   static bool ToInputEvent(const platform::WindowMessage& message, platform::InputEvent& event);
   void Update();
+  // For the further updates of a pass whose input was already read: while hidden, keys and
+  // buttons stay as they are, but nothing went down or up and the mouse and wheel did not
+  // move. Shown again, the record is the pass's input as read (for what reads it after the
+  // updates: the render, the next pass's listeners).
+  void HideEdges(bool hidden);
 
   // A pointer already in either list is not added again. Only the dispatched list is called.
   void RegisterControl(MyControl* control, bool dispatched);
@@ -191,6 +196,10 @@ class APIInput {
   std::vector<MyControl*> m_controls;
   std::vector<MyControl*> m_otherControls;
   std::vector<InputMessage> m_queue;
+  // The pass's edges while hidden.
+  bool m_edgesHidden = false;
+  std::vector<uint8_t> m_hiddenPressed, m_hiddenReleased;
+  int32_t m_hiddenDX = 0, m_hiddenDY = 0, m_hiddenWheel = 0;
   bool m_inactive = false;
   bool m_cursorOutside = true;
 };

@@ -2,6 +2,7 @@
 #include "engine/frametimer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/clock.h"
 
@@ -52,15 +53,25 @@ void FrameTimer::Tick() {
   }
   // A clock that steps back would give a negative frame; such a frame counts as 0.
   if (counts < 0) counts = 0;
-  realStep = double(counts) * tickPeriod;
-  realTotal += realStep;
-  if (!IsPaused()) {
-    gameStep = realStep * speed;
-    gameTotal += gameStep;
-    gameStep = std::min(gameStep, kMaxStep);
-  } else {
-    gameStep = 0.0;
-  }
-  realStep = std::min(realStep, kMaxStep);
+  const double real = double(counts) * tickPeriod;
+  realTotal += real;
+  // Equal steps, as few as keep each within kMaxStep (the margin keeps a pass of exactly n
+  // steps' length from becoming n + 1 through rounding).
+  const double taken = std::min(real, kMaxPassTime);
+  steps = std::max(1, int(std::ceil(taken / kMaxStep - 1e-9)));
+  realStep = std::min(taken / steps, kMaxStep);
   last = now;
+  StepGame();
+}
+
+void FrameTimer::NextStep() { StepGame(); }
+
+void FrameTimer::StepGame() {
+  if (IsPaused()) {
+    gameStep = 0.0;
+    return;
+  }
+  gameStep = realStep * speed;
+  gameTotal += gameStep;
+  gameStep = std::min(gameStep, kMaxStep);
 }

@@ -1,5 +1,7 @@
-// The frame clock every per-frame update reads: the real and the game step of the last
-// frame (each at most 0.01 s), their unclamped totals, a speed factor and pause flags.
+// The frame clock every per-frame update reads: the real and the game step of the current
+// update (each at most 0.01 s), the totals, a speed factor and pause flags. A pass of the main
+// loop that took longer than 0.01 s is cut into several equal steps, so the game keeps pace
+// with the clock.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +23,22 @@ TimerClock& SystemTimerClock();
 class FrameTimer {
  public:
   static constexpr double kMaxStep = 0.01;
+  // The most real time one pass is cut into steps for: past it (a stall, a slow machine) the
+  // game slows down instead of running a burst of updates to catch up.
+  static constexpr double kMaxPassTime = 0.1;
 
   // Speed 1.0, not paused, totals 0.0, then Reset. Without a clock the system's is used.
   explicit FrameTimer(TimerClock* clock = nullptr);
 
   // Chooses the clock and takes the start count.
   void Reset();
-  // Once per pass of the main loop.
+  // Once per pass of the main loop: the time since the last pass, at most kMaxPassTime of
+  // it, becomes `steps` equal steps of at most kMaxStep each; realStep and gameStep are those
+  // of the first. A pass shorter than kMaxStep is one step of its own length.
   void Tick();
+  // The next step of the same pass: the game step again from the real one, so a pause set
+  // during one step holds for the steps after it.
+  void NextStep();
   // Whether the game step stands still (either pause).
   bool IsPaused() const { return paused || focusPaused; }
 
@@ -41,13 +51,20 @@ class FrameTimer {
   bool focusPaused = false;
   double gameStep = 0.0;
   double realStep = 0.0;
+  // The game time of every step so far (a step's game time before the limit to kMaxStep) and
+  // the real time of every pass, whole.
   double gameTotal = 0.0;
   double realTotal = 0.0;
+  // How many updates the last Tick's pass makes.
+  int steps = 1;
   uint64_t now = 0;
   bool usesPerformanceCounter = false;
   double tickPeriod = 0.001;
   uint64_t last = 0;
 
  private:
+  // The game step (and the game total) from the real step, the speed and the pauses.
+  void StepGame();
+
   TimerClock* m_clock;
 };

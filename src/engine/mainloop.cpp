@@ -57,14 +57,28 @@ bool MainLoop::Pass() {
 }
 
 void MainLoop::UpdateStep() {
-  if (m_context->timer) m_context->timer->Tick();
-  if (m_context->input) m_context->input->Update();
-  if (m_context->sound) m_context->sound->Update(m_context->timer ? m_context->timer->gameStep : 0.0);
-  if (updateScene) updateScene();
+  FrameTimer* timer = m_context->timer.get();
+  if (timer) timer->Tick();
+  const int steps = timer ? timer->steps : 1;
+  for (int i = 0; i < steps; ++i) {
+    if (i == 0) {
+      if (m_context->input) m_context->input->Update();
+    } else {
+      // A pass that took longer goes on in further steps, until the game has caught up with
+      // the clock. The input was read once for the pass: these steps see the same keys
+      // held, and no press, release or movement again.
+      if (!m_context->running) break;
+      timer->NextStep();
+      if (m_context->input) m_context->input->HideEdges(true);
+    }
+    if (m_context->sound) m_context->sound->Update(timer ? timer->gameStep : 0.0);
+    if (updateScene) updateScene();
+  }
+  if (m_context->input) m_context->input->HideEdges(false);
 }
 
 void MainLoop::RenderStep() {
-  if (m_context->timer) renderAccumulator += m_context->timer->realStep;
+  if (m_context->timer) renderAccumulator += m_context->timer->realStep * m_context->timer->steps;
   if (renderAccumulator > 1.0 / kRenderRate) {
     if (renderScene) renderScene();
     // The excess is dropped, not carried over.

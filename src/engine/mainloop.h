@@ -1,6 +1,8 @@
 // One pass of the main loop at a time: a waiting window message is dispatched, else the
 // device status decides between skipping the pass, resetting the device, or an update
 // step followed by the render step, whose accumulator caps rendering at 60 frames a second.
+// A pass that took longer than one step of the frame timer updates the scene once per step
+// of it, so the game's time keeps pace with the clock however slowly frames are drawn.
 #pragma once
 
 #include <functional>
@@ -11,8 +13,7 @@ class MainLoop {
  public:
   static constexpr double kRenderRate = 60.0;
   // Between passes the loop waits for a message, at most until the next frame is due and
-  // never longer than this: the frame timer cuts longer steps, and the game's time would
-  // fall behind the clock.
+  // never longer than this, so an idle scene still updates in steps of a few milliseconds.
   static constexpr double kMaxWait = 0.005;
 
   explicit MainLoop(APIContext& context) : m_context(&context) {}
@@ -34,9 +35,11 @@ class MainLoop {
   double WaitTime() const;
   // One pass; false when the loop is to end.
   bool Pass();
-  // Frame timer, input, sound, then the scene.
+  // The frame timer's tick, then for each of its steps: the input (the first step only),
+  // sound, then the scene.
   void UpdateStep();
-  // Adds the real step to the accumulator; renders when it is above 1/60 s, then zeroes it.
+  // Adds the pass's real time to the accumulator; renders when it is above 1/60 s, then
+  // zeroes it.
   void RenderStep();
   void MusicStep();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // A clock the test winds by hand.
@@ -35,10 +37,59 @@ TEST(FrameTimer, SpeedScalesTheGameStepAndBothStepsAreLimited) {
   timer.Tick();
   EXPECT_DOUBLE_EQ(timer.gameStep, 0.01);
   EXPECT_DOUBLE_EQ(timer.gameTotal, 0.008 + 0.016);
-  clock.counter += 500000;  // a frame of 0.5 s gives one step of 0.01 s
+  clock.counter += 500000;  // a frame of 0.5 s: steps of 0.01 s for at most 0.1 s of it
   timer.Tick();
   EXPECT_DOUBLE_EQ(timer.realStep, 0.01);
+  EXPECT_EQ(timer.steps, 10);
   EXPECT_DOUBLE_EQ(timer.realTotal, 0.004 + 0.008 + 0.5);
+}
+
+// A pass is cut into as few equal steps as keep each within 0.01 s; the game time of all of
+// them is the pass's length, up to 0.1 s a pass.
+TEST(FrameTimer, ALongPassBecomesEqualStepsOfAtMostAHundredthOfASecond) {
+  struct Case {
+    uint64_t micros;
+    int steps;
+    double step;
+  };
+  const Case cases[] = {
+      {0, 1, 0.0},        {7000, 1, 0.007},    {10000, 1, 0.01},     {10001, 2, 0.0050005},
+      {20000, 2, 0.01},   {25000, 3, 0.025 / 3}, {50000, 5, 0.01},   {99000, 10, 0.0099},
+      {100000, 10, 0.01}, {250000, 10, 0.01},  {3000000, 10, 0.01},
+  };
+  for (const Case& c : cases) {
+    FakeClock clock;
+    FrameTimer timer(&clock);
+    clock.counter += c.micros;
+    timer.Tick();
+    EXPECT_EQ(timer.steps, c.steps) << c.micros;
+    EXPECT_NEAR(timer.realStep, c.step, 1e-12) << c.micros;
+    EXPECT_DOUBLE_EQ(timer.gameStep, timer.realStep) << c.micros;
+    double game = timer.gameStep;
+    for (int i = 1; i < timer.steps; ++i) {
+      timer.NextStep();
+      EXPECT_LE(timer.gameStep, FrameTimer::kMaxStep);
+      game += timer.gameStep;
+    }
+    EXPECT_NEAR(game, std::min(c.micros / 1e6, FrameTimer::kMaxPassTime), 1e-12) << c.micros;
+    EXPECT_NEAR(timer.gameTotal, game, 1e-12) << c.micros;
+    EXPECT_DOUBLE_EQ(timer.realTotal, c.micros / 1e6) << c.micros;
+  }
+}
+
+TEST(FrameTimer, APauseSetDuringAPassHoldsForItsLaterSteps) {
+  FakeClock clock;
+  FrameTimer timer(&clock);
+  clock.counter += 40000;
+  timer.Tick();
+  ASSERT_EQ(timer.steps, 4);
+  timer.NextStep();
+  timer.paused = true;
+  timer.NextStep();
+  EXPECT_EQ(timer.gameStep, 0.0);
+  EXPECT_DOUBLE_EQ(timer.realStep, 0.01);
+  timer.NextStep();
+  EXPECT_DOUBLE_EQ(timer.gameTotal, 0.02);
 }
 
 TEST(FrameTimer, PausesStopTheGameClockButNotTheRealOne) {

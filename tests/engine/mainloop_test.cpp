@@ -8,20 +8,10 @@
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/resetobjekt.h"
+#include "support/engine_run.h"
 #include "platform/window.h"
 
 namespace {
-
-class ManualClock final : public TimerClock {
- public:
-  uint64_t counter = 0;
-  bool QueryFrequency(uint64_t& f) override {
-    f = 1000000;
-    return true;
-  }
-  uint64_t QueryCounter() override { return counter; }
-  uint32_t TickCount() override { return 0; }
-};
 
 struct Loop : ::testing::Test {
   void SetUp() override {
@@ -66,18 +56,25 @@ TEST_F(Loop, RendersOnlyWhenTheAccumulatorExceedsASixtiethOfASecond) {
   PassAfter(10000);
   EXPECT_EQ(renders, 1);
   EXPECT_EQ(loop->renderAccumulator, 0.0);
-  // A frame of half a second is one step of 0.01 s: two passes again before a render.
+  // A pass of half a second updates in ten steps of 0.01 s (the most a pass takes) and
+  // renders at once.
   PassAfter(500000);
-  EXPECT_EQ(renders, 1);
-  PassAfter(500000);
+  EXPECT_EQ(updates, 12);
   EXPECT_EQ(renders, 2);
-  // Updates and the music step run on every pass.
-  EXPECT_EQ(updates, 4);
-  EXPECT_EQ(music, 4);
+  // A pass of 15 ms: two steps, not yet a render.
+  PassAfter(15000);
+  EXPECT_EQ(updates, 14);
+  EXPECT_EQ(renders, 2);
+  PassAfter(1000);
+  EXPECT_EQ(renders, 2);
+  PassAfter(1000);
+  EXPECT_EQ(renders, 3);
+  // The music step runs once on every pass.
+  EXPECT_EQ(music, 6);
   // Passes of 1 ms: updates every pass, a render every 17th.
   for (int i = 0; i < 34; ++i) PassAfter(1000);
-  EXPECT_EQ(updates, 38);
-  EXPECT_EQ(renders, 4);
+  EXPECT_EQ(updates, 50);
+  EXPECT_EQ(renders, 5);
 }
 
 TEST_F(Loop, ALostDeviceSkipsPassesAndOneThatNeedsAResetIsReset) {
@@ -98,8 +95,10 @@ TEST_F(Loop, ALostDeviceSkipsPassesAndOneThatNeedsAResetIsReset) {
   EXPECT_EQ(updates, 0);
   EXPECT_EQ(music, 1);
   EXPECT_EQ(graphics->GetDevice()->TestCooperativeLevel(), platform::DeviceStatus::Ok);
+  // The first pass that updates again makes up the time since the last one, as long passes
+  // do (four passes of 20 ms: eight steps).
   PassAfter(20000);
-  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(updates, 8);
   // A reset that fails ends the loop.
   graphics->GetDevice()->ForceStatus(platform::DeviceStatus::NeedsReset);
   graphics->GetDevice()->FailResets(true);
@@ -164,4 +163,55 @@ TEST_F(Loop, RunWaitsBetweenPassesInsteadOfSpinning) {
   // Four to five passes a frame, not thousands; one more for the message.
   EXPECT_LE(updates, 30 * 5);
   EXPECT_EQ(music, updates + 1);
+}
+
+// A pass that took long is made up in steps: every update sees at most 0.01 s, together they
+// see the pass's time; the input is read once, so a key that went down is one press, seen by
+// the listeners once and by the first step alone, while the later steps see it held.
+TEST(LoopSteps, ALongPassUpdatesOnceAStepAndReadsTheInputOnce) {
+  constexpr uint8_t kSpace = 57;
+  struct Listener final : MyControl {
+    int downs = 0;
+    void OnKeyDown(const InputState*) override { ++downs; }
+  } listener;
+  EngineRun run;
+  run.input->RegisterControl(&listener, true);
+  struct Seen {
+    double gameStep;
+    bool pressed, down;
+  };
+  std::vector<Seen> seen;
+  run.loop->updateScene = [&] {
+    const KeyboardState& keys = run.input->GetInputState()->keyboard;
+    seen.push_back({run.context.timer->gameStep, keys.WasKeyPressed(kSpace), keys.IsKeyDown(kSpace)});
+  };
+  run.Keys({kSpace});
+  ASSERT_TRUE(run.Pass(45000));
+  ASSERT_EQ(seen.size(), 5u);
+  double game = 0.0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_DOUBLE_EQ(seen[i].gameStep, 0.009) << i;
+    EXPECT_EQ(seen[i].pressed, i == 0) << i;
+    EXPECT_TRUE(seen[i].down) << i;
+    game += seen[i].gameStep;
+  }
+  EXPECT_DOUBLE_EQ(game, 0.045);
+  EXPECT_EQ(listener.downs, 1);
+  // After the updates the record is the pass's input again, for the render and the tests.
+  EXPECT_TRUE(run.input->GetInputState()->keyboard.WasKeyPressed(kSpace));
+  // Held on into the next pass: no press again.
+  seen.clear();
+  ASSERT_TRUE(run.Pass(20000));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen[0].pressed || seen[1].pressed);
+  EXPECT_EQ(listener.downs, 1);
+
+  // A step that ends the game is the pass's last.
+  int updates = 0;
+  run.loop->updateScene = [&] {
+    if (++updates == 2) run.context.running = false;
+  };
+  EXPECT_FALSE(run.Pass(80000));
+  EXPECT_EQ(updates, 2);
+  run.input->UnregisterControl(&listener);
 }
