@@ -1,8 +1,9 @@
 // One battle frame on OpenGL offscreen at 1024 x 768, started as the shell starts it: the
 // menu level's world with its water, two teams of six worms, 2000 particles (half drifting
-// smoke, half earth crumbs that meet the ground) and the HUD, no post effects. The whole
-// frame (the game step of the particles, worms, water and wind, the world pass, the overlay,
-// the presentation) and its parts alone. Every figure waits for the driver and counts the
+// smoke, half earth crumbs that meet the ground) and the HUD, with no post effects and, as
+// the player gets it, with the menu level's post effects. The whole frame (the game step of
+// the particles, worms, water and wind, the world pass, the effect chain when on, the
+// overlay, the presentation) and its parts alone. Every figure waits for the driver and counts the
 // CPU time of every thread of the process (the software rasteriser draws on its own).
 //
 // Runs with SDL_VIDEODRIVER=offscreen (set here when unset); taskset -c 0-1 gives the
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/camera/cameramanager.h"
 #include "battle/display/levelhud.h"
@@ -36,6 +38,7 @@
 #include "platform/random.h"
 #include "platform/video.h"
 #include "platform/window.h"
+#include "posteffects/myposteffectrenderdata.h"
 #include "posteffects/posteffectlibrary.h"
 #include "world/wassermanager.h"
 #include "world/welt.h"
@@ -92,9 +95,14 @@ class Game {
     globals->RegisterFonts();
     context->input->Init();
     context->sound->Init();
-    // The menu level's world, water and wind, as the first scene builds them; no effects.
+    // The menu level's world, water and wind, as the first scene builds them. Its post
+    // effects are set aside until a case asks for them.
     scene = std::make_unique<MainMenu>(context);
-    if (PostEffectLibrary* effects = globals->GetPostEffects()) effects->StopLevelEffects();
+    effects = globals->GetPostEffects();
+    if (effects) {
+      m_levelEffects = effects->GetActiveList();
+      for (MyPostEffect* effect : m_levelEffects) effects->DeactivateEffect(effect);
+    }
     Teams();
     Particles();
     hud = std::make_unique<LevelHud>(context, globals, &battle, globals->GetCamera());
@@ -102,6 +110,20 @@ class Game {
     renderer = std::make_unique<LevelRenderer>(context, globals, &battle, hud.get());
     SetZoomedOut(false);
     for (int i = 0; i < 50; ++i) Step();
+  }
+
+  // The menu level's post effects on the battle's picture, or none. Returns how many are on.
+  size_t SetEffects(bool on) {
+    if (!effects) return 0;
+    for (MyPostEffect* effect : m_levelEffects) {
+      if (on)
+        effects->ActivateEffect(effect);
+      else
+        effects->DeactivateEffect(effect);
+    }
+    effects->SetLevel(on ? renderer.get() : nullptr);
+    m_effectsOn = on && !m_levelEffects.empty();
+    return on ? m_levelEffects.size() : 0;
   }
 
   // The camera over the middle of the world: at the screen's own scale (as the battle starts)
@@ -174,10 +196,21 @@ class Game {
     if (WindManager* wind = globals->GetWindManager()) wind->Update(dt);
     globals->GetWelt()->Update(*context->timer);
     hud->Update(context->input->GetInputState(), dt);
+    if (m_effectsOn) effects->UpdateActive(dt);
   }
 
   void Draw() {
     platform::GraphicsDevice* device = graphics->GetDevice();
+    if (m_effectsOn) {
+      // As the scene draws a battle with effects: the picture through the chain, copied over
+      // the whole back buffer, then the HUD over it.
+      effects->RenderActive(0xFF1B2230);
+      if (device->BeginScene()) {
+        renderer->RenderOverlay();
+        device->EndScene();
+      }
+      return;
+    }
     device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, 0xFF1B2230, 1.0f, 0);
     if (device->BeginScene()) {
       renderer->RenderPass();
@@ -194,6 +227,9 @@ class Game {
   }
 
   ~Game() {
+    // The library deletes the effects on its list when it goes.
+    SetEffects(true);
+    if (effects) effects->SetLevel(nullptr);
     renderer.reset();
     hud.reset();
     globals->GetPartikelListe()->Clear();
@@ -207,6 +243,7 @@ class Game {
   APIContext* context = nullptr;
   APIGraphics* graphics = nullptr;
   MyGlobals* globals = nullptr;
+  PostEffectLibrary* effects = nullptr;
   Battle battle;
   std::unique_ptr<MainMenu> scene;
   std::unique_ptr<LevelHud> hud;
@@ -217,6 +254,8 @@ class Game {
   std::unique_ptr<platform::Window> m_window;
   std::unique_ptr<PartikelInfo> m_smoke;
   std::unique_ptr<PartikelInfo> m_crumb;
+  std::vector<MyPostEffect*> m_levelEffects;
+  bool m_effectsOn = false;
   // The list reads its limit from here.
   const int32_t m_maximum = kParticles + 100;
 };
@@ -241,6 +280,48 @@ void Rate(benchmark::State& state) {
 void WholeFrame(benchmark::State& state) {
   Game& game = TheGame(state);
   for (auto _ : state) game.Frame();
+  Rate(state);
+}
+
+// The frame as the player gets it: the menu level's post effects on, the battle's picture
+// captured, run through them and copied to the back buffer, the HUD over it.
+void WholeFrameWithEffects(benchmark::State& state) {
+  Game& game = TheGame(state);
+  state.SetLabel(std::to_string(game.SetEffects(true)) + " effects");
+  for (auto _ : state) game.Frame();
+  game.SetEffects(false);
+  Rate(state);
+}
+
+// The effect chain alone over the battle's captured picture, and the capture alone.
+void EffectChain(benchmark::State& state) {
+  Game& game = TheGame(state);
+  game.SetEffects(true);
+  game.Frame();
+  for (auto _ : state) {
+    game.effects->RenderChain();
+    glFinish();
+  }
+  game.SetEffects(false);
+  Rate(state);
+}
+
+void SceneCapture(benchmark::State& state) {
+  Game& game = TheGame(state);
+  game.SetEffects(true);
+  platform::GraphicsDevice* device = game.graphics->GetDevice();
+  MyPostEffectRenderData& data = game.effects->GetRenderData();
+  for (auto _ : state) {
+    platform::Texture* kept = device->RenderTarget();
+    device->SetRenderTarget(data.Org());
+    device->BeginScene();
+    device->Clear(platform::kClearTarget, 0xFF808080, 1.0f, 0);
+    game.renderer->RenderPass();
+    device->EndScene();
+    device->SetRenderTarget(kept);
+    glFinish();
+  }
+  game.SetEffects(false);
   Rate(state);
 }
 
@@ -346,6 +427,9 @@ void Present(benchmark::State& state) {
   BENCHMARK(name)->Arg(0)->Arg(1)->ArgName("zoomed_out")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
 
 BATTLE_BENCH(WholeFrame);
+BATTLE_BENCH(WholeFrameWithEffects);
+BATTLE_BENCH(EffectChain);
+BATTLE_BENCH(SceneCapture);
 BATTLE_BENCH(WholeFrameEverythingDrawn);
 BATTLE_BENCH(GameStep);
 BATTLE_BENCH(ClearOnly);
