@@ -240,7 +240,7 @@ TEST_F(GlPostEffects, BlurMixesOnlyAcrossEdgesAndScalesByItsStrength) {
     const char16_t* file;
     const char16_t* step;
   };
-  for (const Case& c : {Case{u"pe_blur.fx", u"\"1\" \"0\""}, Case{u"pe_dofblur.fx", u"\"1\" \"1\""}}) {
+  for (const Case& c : {Case{u"pe_blur.fx", u"\"1\" \"0\""}, Case{u"pe_dofblur.fx", u"\"1.5\" \"1.5\""}}) {
     SCOPED_TRACE(platform::U16ToUtf8(c.file));
     library = std::make_unique<PostEffectLibrary>(&context);
     library->SetLevel(scene.get());
@@ -512,9 +512,9 @@ TEST_F(GlPostEffects, TheFinishingPassGivesThePictureOfTheEffectsOneByOne) {
 <POSTEFFECTS>
   <PE_SATURATE> <NAME> "Grau" <\NAME> <FX_NAME> "pe_saturate.fx" <\FX_NAME> <MAKE_ORIGINAL> "1" <\MAKE_ORIGINAL> <SÄTTIGUNG> "0" <\SÄTTIGUNG> <\PE_SATURATE>
   <PE_COMBINATION> <NAME> "BlurGrau" <\NAME> <POST_EFFECT_LISTE> "BlurH" "Grau" <\POST_EFFECT_LISTE> <\PE_COMBINATION>
-  <PE_BLUR_BLOOM> <NAME> "HalbBlur" <\NAME> <FX_NAME> "pe_blur.fx" <\FX_NAME> <SCALING> "0.5" "0.5" <\SCALING>
+  <PE_BLUR_BLOOM> <NAME> "KleinBlur" <\NAME> <FX_NAME> "pe_blur.fx" <\FX_NAME> <SCALING> "0.25" "0.25" <\SCALING>
      <PARAM_V4_1> "1" "0" "0" "0" <\PARAM_V4_1> <BLOOM> "1" <\BLOOM> <\PE_BLUR_BLOOM>
-  <PE_COMBINATION> <NAME> "TiefeEinfach" <\NAME> <POST_EFFECT_LISTE> "HalbBlur" "DofMix" <\POST_EFFECT_LISTE> <\PE_COMBINATION>
+  <PE_COMBINATION> <NAME> "TiefeEinfach" <\NAME> <POST_EFFECT_LISTE> "KleinBlur" "DofMix" <\POST_EFFECT_LISTE> <\PE_COMBINATION>
 <\POSTEFFECTS>
 )");
   platform::GraphicsDevice* device = graphics->GetDevice();
@@ -599,8 +599,10 @@ TEST_F(GlPostEffects, TheFinishingPassGivesThePictureOfTheEffectsOneByOne) {
     const Difference d = compare(chained, separate);
     if (c.fits) {
       // Rounded once instead of after every step; the glows' steps without their clamps
-      // on the picture, the depth of field's mix on its small picture.
-      EXPECT_LE(d.max, 20);
+      // on the picture, the depth of field's mix on its small picture (a quarter of the
+      // size: along the edge of the key, where the sharp picture gives way to the blur, a
+      // pixel of the two ways parts by up to ~35).
+      EXPECT_LE(d.max, 40);
       EXPECT_LE(d.mean, 0.2);
     } else {
       EXPECT_EQ(d.max, 0);
