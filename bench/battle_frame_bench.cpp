@@ -35,6 +35,7 @@
 #include "objects/partikelliste.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
+#include "platform/image.h"
 #include "platform/random.h"
 #include "platform/video.h"
 #include "platform/window.h"
@@ -293,6 +294,28 @@ void WholeFrameWithEffects(benchmark::State& state) {
   Rate(state);
 }
 
+// One frame with the effects and one without, from the state the game starts in: with
+// KRUMBOLT_BENCH_PICTURES naming a folder, both are written there as PNG files
+// ("battle_effects.png", "battle.png"), to compare two builds' pictures. Run it alone
+// (--benchmark_filter=Pictures), so no other case has moved the battle on.
+void Pictures(benchmark::State& state) {
+  Game& game = TheGame(state);
+  const char* folder = std::getenv("KRUMBOLT_BENCH_PICTURES");
+  for (auto _ : state)
+    for (const bool on : {true, false}) {
+      game.SetEffects(on);
+      game.Draw();
+      glFinish();
+      if (!folder) continue;
+      platform::GraphicsDevice* device = game.graphics->GetDevice();
+      platform::Image image(device->TargetWidth(), device->TargetHeight(), device->ReadPixels());
+      for (uint32_t& p : image.pixels) p |= 0xFF000000u;
+      platform::WritePng(std::string(folder) + (on ? "/battle_effects.png" : "/battle.png"), image);
+    }
+  game.SetEffects(false);
+  Rate(state);
+}
+
 // The effect chain alone over the battle's captured picture, and the capture alone.
 void EffectChain(benchmark::State& state) {
   Game& game = TheGame(state);
@@ -430,6 +453,7 @@ BATTLE_BENCH(WholeFrame);
 BATTLE_BENCH(WholeFrameWithEffects);
 BATTLE_BENCH(EffectChain);
 BATTLE_BENCH(SceneCapture);
+BENCHMARK(Pictures)->Arg(0)->ArgName("zoomed_out")->Iterations(1)->Unit(benchmark::kMillisecond);
 BATTLE_BENCH(WholeFrameEverythingDrawn);
 BATTLE_BENCH(GameStep);
 BATTLE_BENCH(ClearOnly);
