@@ -41,6 +41,8 @@ constexpr const char* kPlainFragmentShader = sprite_programs::kPlain;
 constexpr const char* kTintedFragmentShader = sprite_programs::kTinted;
 
 constexpr size_t kMaxQuadsPerCall = 4096;
+// Vertex buffers of kMaxQuadsPerCall quads each that the draws take in turn.
+constexpr size_t kVertexRing = 3;
 
 // Pixel words 0xAARRGGBB lie in memory as the bytes B, G, R, A on this little-endian machine:
 // uploaded as GL_BGRA bytes, which the software rasteriser copies as they are, whereas as packed
@@ -304,9 +306,9 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     for (Texture* t : textures) t->DropGpu();
     glDeleteFramebuffers(1, &m_backFramebuffer);
     glDeleteTextures(1, &m_backColour);
-    glDeleteBuffers(1, &m_vertexBuffer);
+    glDeleteBuffers(GLsizei(kVertexRing), m_vertexBuffers);
     glDeleteBuffers(1, &m_indexBuffer);
-    glDeleteVertexArrays(1, &m_vertexArray);
+    glDeleteVertexArrays(GLsizei(kVertexRing), m_vertexArrays);
     for (SpriteProgram& p : m_programs) glDeleteProgram(p.name);
     glDeleteTextures(1, &m_whiteTexture);
     glDeleteSamplers(1, &m_levelZeroSampler);
@@ -341,19 +343,6 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     glDeleteShader(vs);
     if (!linked) return false;
 
-    glGenVertexArrays(1, &m_vertexArray);
-    glBindVertexArray(m_vertexArray);
-    glGenBuffers(1, &m_vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kMaxQuadsPerCall * 4 * sizeof(QuadVertex)), nullptr,
-                 GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, x));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-                          (void*)offsetof(QuadVertex, colour));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, u));
     std::vector<uint16_t> indices;
     indices.reserve(kMaxQuadsPerCall * 6);
     for (size_t q = 0; q < kMaxQuadsPerCall; ++q) {
@@ -361,8 +350,26 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
       for (uint16_t i : {0, 1, 2, 2, 1, 3}) indices.push_back(uint16_t(b + i));
     }
     glGenBuffers(1, &m_indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    glGenVertexArrays(GLsizei(kVertexRing), m_vertexArrays);
+    glGenBuffers(GLsizei(kVertexRing), m_vertexBuffers);
+    for (size_t r = 0; r < kVertexRing; ++r) {
+      glBindVertexArray(m_vertexArrays[r]);
+      glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffers[r]);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kMaxQuadsPerCall * 4 * sizeof(QuadVertex)), nullptr,
+                   GL_STREAM_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, x));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                            (void*)offsetof(QuadVertex, colour));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, u));
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+      if (r == 0)
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    }
+    m_ring = 0;
+    m_writeQuad = 0;
 
     uint32_t white = 0xFFFFFFFF;
     glGenTextures(1, &m_whiteTexture);
@@ -797,9 +804,9 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
       for (SpriteProgram& p : m_programs) p.known = false;
       m_shading = shading;
       glUseProgram(m_programs[size_t(shading)].name);
-      glBindVertexArray(m_vertexArray);
+      glBindVertexArray(m_vertexArrays[m_ring]);
       glActiveTexture(GL_TEXTURE0);
-      glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+      glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffers[m_ring]);
     }
     GLuint name = texture ? Upload(texture, readsLevelZero)->name : m_whiteTexture;
     if (!m_stateValid || name != m_boundTexture) BindTexture(name);
@@ -847,11 +854,15 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
   }
 
   void Submit(size_t quads) {
-    // Each draw appends behind the previous ones; a full buffer is orphaned, so the driver
-    // never waits for earlier draws to finish reading it.
+    // Each draw appends behind the previous ones; when a buffer is full the next of the ring
+    // is written from its start. The buffers are made once and reused: giving a full buffer
+    // new storage instead would have a software driver allocate (and fault in) fresh memory
+    // each time, and a graphics card's driver waits for nothing, as the ring's other buffers
+    // hold the draws still in flight.
     if (m_writeQuad + quads > kMaxQuadsPerCall) {
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kMaxQuadsPerCall * 4 * sizeof(QuadVertex)), nullptr,
-                   GL_STREAM_DRAW);
+      m_ring = (m_ring + 1) % kVertexRing;
+      glBindVertexArray(m_vertexArrays[m_ring]);
+      glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffers[m_ring]);
       m_writeQuad = 0;
     }
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(m_writeQuad * 4 * sizeof(QuadVertex)),
@@ -866,8 +877,10 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
   void* m_context = nullptr;
   SpriteProgram m_programs[3];           // by Shading
   Shading m_shading = Shading::General;  // the program in use while the draw state is valid
-  GLuint m_vertexArray = 0;
-  GLuint m_vertexBuffer = 0;
+  // The quads' vertex buffers, each with its vertex array; m_ring is the one being written.
+  GLuint m_vertexArrays[kVertexRing] = {};
+  GLuint m_vertexBuffers[kVertexRing] = {};
+  size_t m_ring = 0;
   GLuint m_indexBuffer = 0;
   GLuint m_whiteTexture = 0;
   GLuint m_levelZeroSampler = 0;
