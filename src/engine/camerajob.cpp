@@ -2,7 +2,6 @@
 #include "engine/camerajob.h"
 
 #include "engine/myglobals.h"
-#include "objects/objekt.h"
 
 namespace {
 
@@ -26,8 +25,7 @@ CameraJob::CameraJob(MyGlobals* globals, uint32_t objectId, uint32_t flags, doub
 bool CameraJob::ObjectExists() const { return m_globals && m_globals->FindObject(m_objectId); }
 
 platform::Vector2* CameraJob::ObjectPosition() const {
-  Objekt* object = m_globals ? m_globals->FindObject(m_objectId) : nullptr;
-  return object ? object->GetPosition() : nullptr;
+  return m_globals ? m_globals->FindObjectPosition(m_objectId) : nullptr;
 }
 
 platform::Vector2 CameraJob::GetPosition() const {

@@ -5,7 +5,9 @@
 // catalogue, the controls and the unlock store), the music player, the text styles, the
 // font face names and the team colours. It reads and writes the configuration section
 // "ANWENDUNG", and offers the object lookup by id, the collection of all objects and the
-// camera job list. Every game object reaches these through it.
+// camera job list. Every game object reaches these through it. This header names the
+// managers by forward declaration only; game/myglobals_assembly.cpp makes, wires and tears
+// them down, and its getters of them are read where their types are known.
 #pragma once
 
 #include <cstdint>
@@ -18,16 +20,18 @@
 #include "engine/gfxtypes.h"
 #include "engine/messagepanel.h"
 #include "engine/musikplayer.h"
+#include "engine/objectfinder.h"
 #include "engine/objectlist.h"
 #include "engine/textstyle.h"
 #include "engine/unlockliste.h"
-#include "objects/simservices.h"
 
 class APIContext;
 class AnimationManager;
 class BonusSettings;
 class CameraJobList;
+class CameraJobTaker;
 class CameraManager;
+class ControlLookup;
 class EbenenEigenschaften;
 class EventTable;
 class ExplosionTable;
@@ -39,10 +43,12 @@ class PartikelListe;
 class PostEffectLibrary;
 class RenderExtraListe;
 class SettingKatalog;
+struct SimServices;
 class SteuerungListe;
 class TeleporterListe;
 class WaffenSet;
 class WasserManager;
+class WeaponLookup;
 class Welt;
 class WindManager;
 class WormManager;
@@ -118,13 +124,20 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
   SettingKatalog* GetSettingKatalog() const { return m_katalog.get(); }
   UnlockListe& GetUnlocks() { return m_unlocks; }
   // What particles reach: installed for the whole life of the game-wide object.
-  SimServices& GetSimServices() { return m_simServices; }
+  SimServices& GetSimServices() { return *m_simServices; }
   // Null until the settings are loaded.
   CameraJobList* GetCameraJobs() const { return m_cameraJobs.get(); }
+  // What the things on the field reach of the battle: the camera (null until the device
+  // objects are made), the weapon set and the controls (null until the settings are loaded).
+  CameraJobTaker* GetCameraTaker() const;
+  WeaponLookup* GetWeaponLookup() const;
+  ControlLookup* GetControlLookup() const;
 
   // The object with that id: a particle first, then a worm, then another person of the
   // worm and team manager, then an object a weapon keeps; null when none has it.
   Objekt* FindObject(uint32_t id) const override;
+  // Where that object stands now; null when there is no such object.
+  Vector2* FindObjectPosition(uint32_t id) const;
   // Appends every particle, then every worm in the game.
   void CollectObjects(std::vector<Objekt*>& out) const;
 
@@ -182,7 +195,7 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
 
  private:
   APIContext* m_context;
-  SimServices m_simServices;
+  std::unique_ptr<SimServices> m_simServices;
   UnlockListe m_unlocks;
   std::u16string m_unlockPath;
   std::u16string m_keyConfigPath;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "world/levelinfo.h"
+
 class KVNode;
 class Objekt;
 class PartikelListe;
@@ -61,7 +63,7 @@ class BonusSet {
   std::vector<Objekt*> present;
 };
 
-class BonusSettings {
+class BonusSettings : public BonusSelector {
  public:
   BonusSettings() = default;
   BonusSettings(const BonusSettings&) = delete;
@@ -76,7 +78,7 @@ class BonusSettings {
   void AddSet(const BonusSet& set);
   // The first set of that name becomes current; no name, or one no set has, selects the
   // default set.
-  void Select(const std::u16string* name);
+  void Select(const std::u16string* name) override;
   // At a turn change: unless the crates of the current set lying in the world reach its
   // maximum, a drop happens by its chance (which grows with every turn change without one);
   // the crates fall from random places above the ground, the camera shows them and the

@@ -3,12 +3,12 @@
 
 #include <memory>
 
-#include "battle/camera/cameramanager.h"
 #include "engine/apicontext.h"
 #include "engine/camerajob.h"
 #include "engine/messagepanel.h"
 #include "engine/myglobals.h"
 #include "engine/sprache.h"
+#include "objects/battlelinks.h"
 
 Welt* GameBonusDropHost::GetWorld() const { return m_globals->GetWelt(); }
 
@@ -17,7 +17,7 @@ PartikelListe* GameBonusDropHost::GetParticles() const { return m_globals->GetPa
 Objekt* GameBonusDropHost::FindObject(uint32_t id) const { return m_globals->FindObject(id); }
 
 void GameBonusDropHost::FollowCrate(uint32_t id) {
-  if (CameraManager* camera = m_globals->GetCamera())
+  if (CameraJobTaker* camera = m_globals->GetCameraTaker())
     camera->AddJob(CameraJob(m_globals, id, CameraJob::kTimed, 3.0, 0.0, true, 4.0), false);
   m_globals->busyTime = 3.0;
 }

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-#include "battle/camera/cameramanager.h"
-#include "battle/weapons/waffenset.h"
 #include "engine/animationmanager.h"
 #include "engine/apicontext.h"
 #include "engine/apisound.h"
@@ -12,6 +10,7 @@
 #include "engine/camerajoblist.h"
 #include "engine/myglobals.h"
 #include "engine/soundset.h"
+#include "objects/battlelinks.h"
 #include "objects/eventtable.h"
 #include "objects/partikelliste.h"
 #include "objects/waffe.h"
@@ -73,7 +72,7 @@ bool GameEventHost::ContainsPoint(const Objekt& worm, const Vector2& point) cons
 }
 
 void GameEventHost::FollowWithCamera(uint32_t objectId) {
-  if (CameraManager* camera = m_globals ? m_globals->GetCamera() : nullptr)
+  if (CameraJobTaker* camera = m_globals ? m_globals->GetCameraTaker() : nullptr)
     camera->AddJob(CameraJob(m_globals, objectId, CameraJob::kFollows, 0.0, 0.0, true, -1.0), false);
 }
 
@@ -83,7 +82,7 @@ void GameEventHost::HoldTurnFor(uint32_t objectId) {
 }
 
 bool GameEventHost::AddAmmo(const std::u16string& weapon, Objekt& worm, int32_t rounds) {
-  WaffenSet* weapons = m_globals ? m_globals->GetWaffenSet() : nullptr;
+  WeaponLookup* weapons = m_globals ? m_globals->GetWeaponLookup() : nullptr;
   Waffe* found = weapons ? weapons->FindByName(weapon) : nullptr;
   if (!found) return false;
   // A worm without a team, or a team the weapon keeps no stock for, takes nothing.

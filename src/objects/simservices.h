@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/gfxtypes.h"
+#include "engine/objectfinder.h"
 
 class AnimationManager;
 class APIGraphics;
@@ -45,14 +46,6 @@ class ForceFieldHost {
  public:
   virtual ~ForceFieldHost() = default;
   virtual void ApplyFields(Partikel& particle) = 0;
-};
-
-// Any object of the game by id (MyGlobals::FindObject): a particle first, then a worm, then
-// another person; null when none has the id. Gates and crate lists keep ids, not pointers.
-class ObjectFinder {
- public:
-  virtual ~ObjectFinder() = default;
-  virtual Objekt* FindObject(uint32_t id) const = 0;
 };
 
 // The teleporters a particle is offered to (TeleporterListe::TryTeleport).

@@ -1,16 +1,17 @@
 // The pattern every weapon shares: its particle type and tick sound, the shell launch with
 // the camera and the turn's hold, the fuse ticks and the countdown readout.
 
-#include "battle/camera/cameramanager.h"
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
 #include "engine/apisound.h"
+#include "engine/camerajob.h"
 #include "engine/camerajoblist.h"
 #include "engine/fontmanager.h"
 #include "engine/kvnode.h"
 #include "engine/myglobals.h"
 #include "engine/searchpath.h"
 #include "engine/soundset.h"
+#include "objects/battlelinks.h"
 #include "objects/partikel.h"
 #include "objects/partikelliste.h"
 #include "objects/waffe.h"
@@ -72,7 +73,7 @@ std::optional<uint32_t> Waffe::LaunchShell(Objekt& worm, const PartikelInfo* typ
 
 void Waffe::FollowAndHold(uint32_t id, double cameraRate) {
   if (!m_globals) return;
-  if (CameraManager* camera = m_globals->GetCamera())
+  if (CameraJobTaker* camera = m_globals->GetCameraTaker())
     camera->AddJob(CameraJob(m_globals, id, CameraJob::kFollows, 0.0, 2.0, true, cameraRate), true);
   // The turn waits while the object exists (the tracked object of the battle).
   if (CameraJobList* jobs = m_globals->GetCameraJobs())

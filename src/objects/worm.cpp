@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/camera/cameramanager.h"
-#include "battle/control/steuerungliste.h"
-#include "battle/weapons/waffenset.h"
 #include "engine/animation.h"
 #include "engine/animationmanager.h"
 #include "engine/apicontext.h"
@@ -19,8 +16,10 @@
 #include "engine/myglobals.h"
 #include "engine/sprache.h"
 #include "engine/texturdefcache.h"
+#include "objects/battlelinks.h"
 #include "objects/distanceramp.h"
 #include "objects/mannschaft.h"
+#include "objects/steuerung.h"
 #include "objects/waffe.h"
 #include "objects/wormmanager.h"
 #include "platform/numeric.h"
@@ -68,7 +67,7 @@ Worm::Worm(const PartikelInfo* type, const KVNode* block, MyGlobals* globals)
     m_arrow = animations->CreateAnimation(kArrowAnimation);
     m_switchArrow = animations->CreateAnimation(kSwitchArrowAnimation);
   }
-  if (m_globals && m_globals->GetSteuerungListe()) m_control = m_globals->GetSteuerungListe()->GetActive();
+  if (m_globals && m_globals->GetControlLookup()) m_control = m_globals->GetControlLookup()->GetActive();
 
   if (block) {
     int32_t teamId = 0;
@@ -161,7 +160,7 @@ void Worm::SetName(const std::u16string& name) {
 }
 
 void Worm::SetControlByName(const std::u16string& name) {
-  SteuerungListe* controls = m_globals ? m_globals->GetSteuerungListe() : nullptr;
+  ControlLookup* controls = m_globals ? m_globals->GetControlLookup() : nullptr;
   if (!controls) return;
   Steuerung* control = controls->FindByName(name);
   m_control = control ? control : controls->GetActive();
@@ -251,9 +250,9 @@ void Worm::ResetGame() {
 }
 
 void Worm::AddCameraJob() const {
-  if (!m_globals || !m_globals->GetCamera()) return;
-  m_globals->GetCamera()->AddJob(CameraJob(m_globals, GetId(), CameraJob::kTimed, 2.0, 0.0, false, 4.0),
-                                 false);
+  if (!m_globals || !m_globals->GetCameraTaker()) return;
+  m_globals->GetCameraTaker()->AddJob(CameraJob(m_globals, GetId(), CameraJob::kTimed, 2.0, 0.0, false, 4.0),
+                                      false);
 }
 
 void Worm::ApplyExplosion(const Vector2* centre, const DistanceRamp* impulse, const DistanceRamp* damage) {
@@ -336,8 +335,8 @@ void Worm::Reset() {
   healing.clear();
   healingGiven = false;
   healingPerRound = 0.0;
-  if (!m_weapon && m_globals && m_globals->GetWaffenSet())
-    m_weapon = m_globals->GetWaffenSet()->FindByName(kFirstWeapon);
+  if (!m_weapon && m_globals && m_globals->GetWeaponLookup())
+    m_weapon = m_globals->GetWeaponLookup()->FindByName(kFirstWeapon);
 }
 
 void Worm::ApplyPostEffectRamp(const Vector2& centre, const std::vector<std::u16string>& names,
@@ -431,7 +430,7 @@ void Worm::UpdateAnimation() {
         SetAnimation(i);
         if (m_globals) {
           const CameraJob job(m_globals, GetId(), CameraJob::kTimed, 2.0, 0.0, false, 4.0);
-          if (m_globals->GetCamera()) m_globals->GetCamera()->AddJob(job, true);
+          if (m_globals->GetCameraTaker()) m_globals->GetCameraTaker()->AddJob(job, true);
           if (m_globals->GetCameraJobs()) m_globals->GetCameraJobs()->Add(job);
         }
       } else if (m_current->IsFinished() && IsVisible()) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/kvnode.h"
-#include "objects/bonussettings.h"
 #include "platform/clock.h"
 #include "platform/numeric.h"
 #include "platform/random.h"

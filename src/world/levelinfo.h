@@ -22,7 +22,6 @@
 
 class APIContext;
 class AnimationManager;
-class BonusSettings;
 class DataArchive;
 class KVNode;
 class Landschaft;
@@ -56,11 +55,19 @@ class WindSelector {
   virtual void SelectByName(const std::u16string* name) = 0;
 };
 
+// The bonus crate set in force (BonusSettings::Select): the first set of that name, else the
+// default set. The bonus settings implement it.
+class BonusSelector {
+ public:
+  virtual ~BonusSelector() = default;
+  virtual void Select(const std::u16string* name) = 0;
+};
+
 // Where ApplyToScene hands the level's choices; any may be null (the draw still happens).
 struct SceneManagers {
   LevelWaterTarget* water = nullptr;
   WindSelector* wind = nullptr;
-  BonusSettings* bonus = nullptr;
+  BonusSelector* bonus = nullptr;
 };
 
 // What the world build uses of the engine. Every pointer may be null: no animation

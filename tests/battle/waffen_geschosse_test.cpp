@@ -20,6 +20,7 @@
 #include "objects/partikel.h"
 #include "objects/partikelinfo.h"
 #include "objects/partikelliste.h"
+#include "objects/simservices.h"
 #include "objects/waffenteams.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"

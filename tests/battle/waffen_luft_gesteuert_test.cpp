@@ -21,6 +21,7 @@
 #include "objects/partikelinfo.h"
 #include "objects/partikelliste.h"
 #include "objects/person.h"
+#include "objects/simservices.h"
 #include "objects/waffenteams.h"
 #include "objects/wormmanager.h"
 #include "platform/random.h"

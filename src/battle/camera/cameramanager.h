@@ -12,6 +12,7 @@
 
 #include "engine/apiinput.h"
 #include "engine/camerajob.h"
+#include "objects/battlelinks.h"
 
 class APIContext;
 class CameraEffects;
@@ -27,7 +28,7 @@ struct ViewRect {
   }
 };
 
-class CameraManager : public MyControl {
+class CameraManager : public MyControl, public CameraJobTaker {
  public:
   static constexpr double kFollowRate = 20.0;
   static constexpr double kManualHold = 4.0;
@@ -43,7 +44,7 @@ class CameraManager : public MyControl {
   CameraManager& operator=(const CameraManager&) = delete;
 
   // Appends a copy; with takeOverNow the jobs are followed at once, whatever the player did.
-  void AddJob(const CameraJob& job, bool takeOverNow);
+  void AddJob(const CameraJob& job, bool takeOverNow) override;
   void RemoveJobsFor(uint32_t objectId);
   void ClearJobs();
   void SetEnabled(bool enabled) { m_enabled = enabled; }

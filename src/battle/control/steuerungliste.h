@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "objects/battlelinks.h"
 #include "objects/steuerung.h"
 
 class APIContext;
@@ -17,7 +18,7 @@ class DataArchive;
 class KVNode;
 class TimerClock;
 
-class SteuerungListe {
+class SteuerungListe : public ControlLookup {
  public:
   static constexpr const char16_t* kDefaultFile = u"keyconfig_default.cfg";
   // The control the menus ask for the pause action.
@@ -28,16 +29,16 @@ class SteuerungListe {
   // and the system's when none).
   explicit SteuerungListe(const DataArchive* archive, APIContext* context = nullptr,
                           TimerClock* clock = nullptr);
-  ~SteuerungListe();
+  ~SteuerungListe() override;
   SteuerungListe(const SteuerungListe&) = delete;
   SteuerungListe& operator=(const SteuerungListe&) = delete;
 
   // Once per battle frame, before the worms: every control, first to last.
   void Update();
   // The first control of exactly that name (case counts), else null.
-  Steuerung* FindByName(std::u16string_view name) const;
+  Steuerung* FindByName(std::u16string_view name) const override;
   // The control named "DEFAULT"; null when none is.
-  Steuerung* GetActive() const { return m_active; }
+  Steuerung* GetActive() const override { return m_active; }
   void SetLevel(MyLoadScreen* loadScreen, MainMenu* scene);
 
   // The human controls ("DEFAULT") and the three computer strengths ("CPU_LEICHT",

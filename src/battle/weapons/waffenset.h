@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/gfxtypes.h"
+#include "objects/battlelinks.h"
 
 class APIContext;
 class KVNode;
@@ -34,14 +35,14 @@ class WaffenKategorie {
   std::vector<Waffe*> m_weapons;  // not owned
 };
 
-class WaffenSet {
+class WaffenSet : public WeaponLookup {
  public:
   // The weapon-block keywords in the order the loader takes them.
   static constexpr int kKeywordCount = 21;
   static const char16_t* const kKeywords[kKeywordCount];
 
   WaffenSet(MyGlobals* globals = nullptr, APIContext* context = nullptr);
-  ~WaffenSet();
+  ~WaffenSet() override;
   WaffenSet(const WaffenSet&) = delete;
   WaffenSet& operator=(const WaffenSet&) = delete;
 
@@ -54,7 +55,7 @@ class WaffenSet {
 
   void GetWeapons(std::vector<Waffe*>& out) const;
   const std::vector<Waffe*>& Weapons() const { return m_weapons; }
-  Waffe* FindByName(const std::u16string& name) const;
+  Waffe* FindByName(const std::u16string& name) const override;
   // An object one of the weapons keeps (Waffe::FindOwnedObject); null when none has it.
   Objekt* FindOwnedObject(uint32_t id) const;
   int32_t GetCategoryCount() const { return int32_t(m_categories.size()); }
