@@ -287,6 +287,26 @@ std::vector<float> Zap(uint32_t seed) {
   });
 }
 
+// A gas canister bursting: the valve's pop, then a hiss that swells, wavers as the gas
+// pours out and thins away.
+std::vector<float> GasHiss(uint32_t seed) {
+  WhiteNoise noise(seed), popNoise(seed + 1);
+  Oscillator pop(Oscillator::Wave::Sine), waver(Oscillator::Wave::Sine);
+  Biquad hiss, air, popBand;
+  air.Set(Biquad::Type::HighPass, 5200, 0.7, kRate);
+  popBand.Set(Biquad::Type::BandPass, 900, 1.4, kRate);
+  const double length = 1.6;
+  return Render(length, [&](double t) {
+    const double p = 0.8 * pop.Next(Glide(t, 420, 160, 0.04), kRate) * AttackDecay(t, 0.001, 0.025) +
+                     0.6 * popBand.Process(popNoise.Next()) * AttackDecay(t, 0.0005, 0.015);
+    hiss.Set(Biquad::Type::BandPass, Glide(t, 2400, 4200, 0.5), 0.8, kRate);
+    const double swell = Adsr(t, 0.12, 0.3, 0.7, length - 0.5, 0.45);
+    const double w = 0.8 + 0.2 * waver.Next(Glide(t, 7, 3, 1.2), kRate);
+    const double h = (0.9 * hiss.Process(noise.Next()) + 0.35 * air.Process(noise.Next())) * swell * w;
+    return p + h;
+  });
+}
+
 // A plane's engine for looping: a buzzing pulse wave beaten by the propeller blades, every
 // partial a whole number of cycles in the second it lasts, so its end meets its start.
 std::vector<float> Propeller(uint32_t seed) {
@@ -332,6 +352,7 @@ const std::vector<SoundInfo>& SoundCatalogue() {
       {"sounds/kraftfeld_aus.wav", 36, 0.6, FieldOff},
       {"sounds/zap.wav", 37, 0.6, Zap},
       {"sounds/flugzeug.wav", 38, 0.55, Propeller},
+      {"sounds/gas.wav", 39, 0.6, GasHiss},
   };
   return catalogue;
 }
