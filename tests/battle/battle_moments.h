@@ -1,12 +1,13 @@
 // A battle on the menu level with two idle teams (each turn runs out on the clock), and what
 // happens in it as the game's weapons and events would have it happen: a chain of gates, a
-// shield with a rocket flying at it, a cloud of poison gas at a team's worms. Shared by the
-// battle tests and the pictures taken of them.
+// shield with a rocket flying at it, a cloud of poison gas at a team's worms, a rocket into
+// open water. Shared by the battle tests and the pictures taken of them.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,41 @@ inline bool IsAir(HeadlessBattle& battle, const Vector2& p) {
   for (const auto& layer : battle.Globals().GetWelt()->GameLayers())
     if (!layer->IsEmptyAt(p.x, p.y)) return false;
   return true;
+}
+
+// A place over open water: a column of air from high above the surface to below it, as far
+// from the world's left edge as there is one; none when the level has no such place.
+inline std::optional<Vector2> OpenWater(HeadlessBattle& battle) {
+  const Welt& world = *battle.Globals().GetWelt();
+  const float surface = float(world.WaterSurfaceY());
+  const Rect bounds = world.GetWorldRect();
+  for (float x = float(bounds.left) + 100.0f; x < float(bounds.right) - 100.0f; x += 20.0f) {
+    bool open = true;
+    for (float y = surface - 200.0f; y <= surface + 20.0f && open; y += 5.0f)
+      for (float dx : {-12.0f, 0.0f, 12.0f}) open &= IsAir(battle, Vector2(x + dx, y));
+    if (open) return Vector2(x, surface);
+  }
+  return std::nullopt;
+}
+
+// The particles of the type that are alive.
+inline int CountParticles(MyGlobals& globals, const std::u16string& type) {
+  int n = 0;
+  for (const auto& p : globals.GetPartikelListe()->MainList())
+    if (p && !p->IsDead() && p->GetInfo()->name == type) ++n;
+  return n;
+}
+
+// A gas grenade's shell beside the worm, gone off as its fuse ends it.
+inline void GasGrenadeAt(MyGlobals& globals, const Worm& worm) {
+  Waffe* weapon = globals.GetWaffenSet()->FindByName(u"Gasgranate");
+  ASSERT_NE(weapon, nullptr);
+  ASSERT_NE(weapon->GetProjectile(), nullptr);
+  const Vector2 at = *const_cast<Worm&>(worm).GetPosition() + Vector2(10.0f, -8.0f);
+  auto shell = std::make_unique<Partikel>(weapon->GetProjectile(), &at, nullptr, 0xFFFFFFFF, 0);
+  Partikel* grenade = shell.get();
+  globals.GetPartikelListe()->Add(std::move(shell));
+  grenade->Kill(nullptr, 0);
 }
 
 }  // namespace battle_moments

@@ -2,10 +2,12 @@
 // drawing pass and post effects, written beside the build for looking at: a worm and two
 // gates before and after it is sent through (a gate shows from its first frame on), a shield
 // with a rocket turned off it, a poisoned worm's turn (the wobble moves the picture against
-// the same frame without it), and a crate sailing down after a turn passed to the other team.
+// the same frame without it), a crate sailing down after a turn passed to the other team, a
+// splash and a cloud of gas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "battle/camera/cameramanager.h"
 #include "battle/display/levelrender.h"
@@ -107,6 +109,58 @@ TEST(BattleMoments, GatesShieldPoisonAndCratesAsTheyAreSeen) {
   ASSERT_NE(crate, nullptr);
   camera.Shoot("battle_crate.png", *crate->GetPosition() + Vector2(0.0f, 200.0f));
   effects.SetLevel(nullptr);
+}
+
+// A rocket falling into open water throws up drops and spray, and a gas grenade's cloud rises
+// beside a worm: light pixels over the water and green ones over the worm that the frame
+// before did not have.
+TEST(BattleMoments, ASplashAndAGasCloudAsTheyAreSeen) {
+  HeadlessBattle battle(IdleBattle(5, 30.0, true));
+  ASSERT_TRUE(battle.Start()) << platform::U16ToUtf8(battle.Result().error);
+  LevelRenderer renderer(&battle.Context(), &battle.Globals(), nullptr, nullptr);
+  Camera camera(battle, renderer);
+  Level& level = battle.GetLevel();
+  ASSERT_TRUE(StepUntil(battle, 200, [&] { return level.GetActiveWorm() != nullptr; }));
+  StepUntil(battle, 100, [] { return false; });
+  battle.Globals().GetPostEffects()->StopLevelEffects();
+
+  // Pixels of a box of the frame (centred on `centre`) that the test takes, counted.
+  auto count = [](const std::vector<uint32_t>& pixels, const Vector2& centre, const Vector2& p, int halfX, int top,
+                  int bottom, auto&& test) {
+    const int cx = int(p.x - centre.x) + 512, cy = int(p.y - centre.y) + 384;
+    int n = 0;
+    for (int y = std::max(0, cy + top); y < std::min(768, cy + bottom); ++y)
+      for (int x = std::max(0, cx - halfX); x < std::min(1024, cx + halfX); ++x) {
+        const uint32_t c = pixels[size_t(y) * 1024 + size_t(x)];
+        n += test(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF));
+      }
+    return n;
+  };
+  auto light = [](int r, int g, int b) { return r > 200 && g > 215 && b > 225; };
+  auto green = [](int r, int g, int b) { return g > r + 40 && g > b + 40; };
+
+  const std::optional<Vector2> water = OpenWater(battle);
+  ASSERT_TRUE(water);
+  const Vector2 view = *water - Vector2(0.0f, 60.0f);
+  const std::vector<uint32_t> calm = camera.Shoot("battle_water_calm.png", view);
+  FireRocket(battle, *water - Vector2(0.0f, 150.0f), {0.0f, 400.0f});
+  ASSERT_TRUE(StepUntil(battle, 100, [&] { return CountParticles(battle.Globals(), u"Wassertropfen") > 0; }));
+  StepUntil(battle, 25, [] { return false; });
+  const std::vector<uint32_t> splash = camera.Shoot("battle_splash.png", view);
+  EXPECT_GT(count(splash, view, *water, 80, -110, -10, light), count(calm, view, *water, 80, -110, -10, light) + 30)
+      << "drops and spray over the water";
+
+  Mannschaft* playing = level.GetActiveTeam();
+  Mannschaft* other = battle.Teams()[0] == playing ? battle.Teams()[1] : battle.Teams()[0];
+  const Worm& victim = *other->PlayOrder().front();
+  const Vector2 at = *const_cast<Worm&>(victim).GetPosition();
+  const std::vector<uint32_t> clear = camera.Shoot("battle_gas_before.png", at);
+  GasGrenadeAt(battle.Globals(), victim);
+  StepUntil(battle, 120, [] { return false; });
+  const std::vector<uint32_t> gas = camera.Shoot("battle_gas.png", at);
+  EXPECT_GT(count(gas, at, at, 70, -110, -20, green), count(clear, at, at, 70, -110, -20, green) + 200)
+      << "a green cloud over the worm";
+  battle.Globals().GetPostEffects()->SetLevel(nullptr);
 }
 
 // The first scene's hot-seat battle shows the gates and the shield its weapons put up: the

@@ -1,12 +1,14 @@
-// Gates, shields, crates and a poisoned worm's view in a battle on the menu level, played
-// headless at 0.01 s a frame with the shipped content: crates fall only as the turn passes to
-// the other team and come to rest on the ground, a worm that steps into a gate comes out of
-// its partner, a shield turns a rocket away, and a worm hit by poison gas sees the world
-// wobble during its own turn and not during the others'.
+// Gates, shields, crates, water and poison in a battle on the menu level, played headless at
+// 0.01 s a frame with the shipped content: crates fall only as the turn passes to the other
+// team and come to rest on the ground, a worm that steps into a gate comes out of its partner
+// and so does a rocket, a shield turns a rocket away, a rocket that falls into the water
+// splashes and sinks slowly, a gas grenade's cloud poisons the worms near it for rounds, and a
+// worm hit by poison gas sees the world wobble during its own turn and not during the others'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "battle_moments.h"
 #include "objects/bonussettings.h"
@@ -107,6 +109,120 @@ TEST(BattleObjects, AWormAtAGateComesOutOfItsPartner) {
   EXPECT_GT(std::abs(worm->GetPosition()->x - start.x), 300.0f);
 }
 
+TEST(BattleObjects, ARocketFlyingIntoAGateComesOutOfItsPartnerAtItsSpeed) {
+  HeadlessBattle battle(IdleBattle(4, 30.0));
+  ASSERT_TRUE(battle.Start()) << U8(battle.Result().error);
+  ASSERT_TRUE(StepUntil(battle, 200, [&] { return battle.GetLevel().GetActiveWorm() != nullptr; }));
+  const Vector2 start = *battle.GetLevel().GetActiveWorm()->GetPosition();
+  const float away = start.x < 0.0f ? 1.0f : -1.0f;
+  // Two gates away from the worm, fallen to the ground and at rest.
+  ASSERT_TRUE(PlaceGates(battle, {start + Vector2(away * 200.0f, -300.0f), start + Vector2(away * 600.0f, -300.0f)}));
+  const auto& gates = battle.Globals().GetTeleporterListe()->GetPlaced();
+  ASSERT_EQ(gates.size(), 2u);
+  Teleporter& entry = *gates[0];
+  Teleporter& exit = *gates[1];
+  // A gate on the ground settles by less than a pixel each frame.
+  Vector2 was[2] = {*entry.GetPosition(), *exit.GetPosition()};
+  int still = 0;
+  ASSERT_TRUE(StepUntil(battle, 1000, [&] {
+    const bool moved = (*entry.GetPosition() - was[0]).Length() > 1.0f || (*exit.GetPosition() - was[1]).Length() > 1.0f;
+    was[0] = *entry.GetPosition();
+    was[1] = *exit.GetPosition();
+    still = moved ? 0 : still + 1;
+    return still > 20 && entry.IsReady() && exit.IsReady();
+  })) << "the gates land";
+  const Vector2 entryCentre = entry.GetCentre(), exitCentre = exit.GetCentre();
+  ASSERT_GT((exitCentre - entryCentre).Length(), 200.0f);
+
+  // Straight down into the first gate from high above it.
+  const uint32_t rocket = FireRocket(battle, entryCentre - Vector2(0.0f, 160.0f), {0.0f, 350.0f});
+  ASSERT_NE(rocket, 0u);
+  bool through = false;
+  for (int i = 0; i < 60 && !through; ++i) {
+    ASSERT_TRUE(battle.Step());
+    Objekt* shell = battle.Globals().FindObject(rocket);
+    ASSERT_NE(shell, nullptr) << "it never reached the gate, frame " << i;
+    if ((*shell->GetPosition() - exit.GetCentre()).Length() < 2.0f) {
+      through = true;
+      EXPECT_GT(shell->GetSpeed()->y, 300.0f) << "on at its speed, downwards";
+      EXPECT_LT(std::abs(shell->GetSpeed()->x), 30.0f);
+    }
+  }
+  EXPECT_TRUE(through) << "out of the partner's centre";
+  EXPECT_FALSE(entry.IsReady()) << "both rest";
+  EXPECT_FALSE(exit.IsReady());
+}
+
+TEST(BattleObjects, ARocketThatFallsIntoTheWaterSplashesAndSinksSlowly) {
+  HeadlessBattle battle(IdleBattle(5, 30.0));
+  ASSERT_TRUE(battle.Start()) << U8(battle.Result().error);
+  ASSERT_TRUE(StepUntil(battle, 200, [&] { return battle.GetLevel().GetActiveWorm() != nullptr; }));
+  const std::optional<Vector2> water = OpenWater(battle);
+  ASSERT_TRUE(water) << "the level has open water";
+  const float surface = water->y;
+  MyGlobals& globals = battle.Globals();
+  ASSERT_EQ(CountParticles(globals, u"Wassertropfen"), 0);
+
+  const uint32_t rocket = FireRocket(battle, *water - Vector2(0.0f, 150.0f), {0.0f, 400.0f});
+  ASSERT_NE(rocket, 0u);
+  auto shell = [&] { return dynamic_cast<Partikel*>(globals.FindObject(rocket)); };
+  ASSERT_TRUE(StepUntil(battle, 100, [&] { return shell() && shell()->GetPosition()->y > surface; }));
+  EXPECT_GT(CountParticles(globals, u"Wassertropfen"), 3) << "drops thrown up";
+  EXPECT_GT(CountParticles(globals, u"Gischt"), 0) << "and spray";
+  // The rocket sinks, slowing towards the water's speed (the lake is shallow: it may meet
+  // the bed soon and go off there).
+  EXPECT_LE(shell()->GetMaxSpeed(), 100.0);
+  const float entering = shell()->GetSpeed()->Length();
+  EXPECT_GT(entering, 300.0f);
+  StepUntil(battle, 10, [] { return false; });
+  if (Partikel* sinking = shell()) {
+    EXPECT_LT(sinking->GetSpeed()->Length(), entering * 0.7f);
+    EXPECT_GT(sinking->GetSpeed()->y, 0.0f) << "down";
+  }
+  // The drops rise above the surface and fall back into it.
+  float highest = surface;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(battle.Step());
+    for (const auto& p : globals.GetPartikelListe()->MainList())
+      if (p && p->GetInfo()->name == u"Wassertropfen") highest = std::min(highest, p->GetPosition()->y);
+  }
+  EXPECT_LT(highest, surface - 20.0f);
+  EXPECT_TRUE(StepUntil(battle, 1500, [&] { return CountParticles(globals, u"Wassertropfen") == 0; }))
+      << "the drops are gone again";
+}
+
+TEST(BattleObjects, AGasGrenadesCloudPoisonsTheWormsNearItForRounds) {
+  HeadlessBattle battle(IdleBattle(6, 2.0));
+  ASSERT_TRUE(battle.Start()) << U8(battle.Result().error);
+  Level& level = battle.GetLevel();
+  ASSERT_TRUE(StepUntil(battle, 200, [&] { return level.GetActiveWorm() != nullptr; }));
+  Mannschaft* playing = level.GetActiveTeam();
+  Mannschaft* poisoned = battle.Teams()[0] == playing ? battle.Teams()[1] : battle.Teams()[0];
+  Worm* victim = poisoned->PlayOrder().front();
+  const double before = victim->GetHealth();
+  GasGrenadeAt(battle.Globals(), *victim);
+
+  ASSERT_EQ(victim->poison.size(), 1u) << "poisoned";
+  EXPECT_GT(victim->poison[0].amount, 10.0) << "near the burst: nearly the full dose";
+  EXPECT_EQ(victim->GetHealth(), before) << "the gas does no harm at once";
+  EXPECT_GT(CountParticles(battle.Globals(), u"Gaswolke"), 0) << "a cloud rises";
+
+  // Each round's processing takes a dose, for a few rounds, then no more.
+  std::vector<double> losses;
+  double last = before;
+  const int32_t turns = level.GetTurnCount();
+  while (level.GetTurnCount() < turns + 12 && !victim->IsDead() && battle.Step())
+    if (victim->GetHealth() != last) {
+      losses.push_back(last - victim->GetHealth());
+      last = victim->GetHealth();
+    }
+  ASSERT_FALSE(victim->IsDead());
+  ASSERT_GE(losses.size(), 2u) << "over more than one round";
+  EXPECT_LE(losses.size(), 3u) << "for the three rounds the gas lasts";
+  for (double loss : losses) EXPECT_GT(loss, 10.0);
+  EXPECT_TRUE(victim->poison.empty()) << "it has worn off";
+}
+
 TEST(BattleObjects, AShieldTurnsARocketAway) {
   HeadlessBattle battle(IdleBattle(5, 30.0));
   ASSERT_TRUE(battle.Start()) << U8(battle.Result().error);
@@ -148,8 +264,9 @@ TEST(BattleObjects, APoisonedWormsViewWobblesDuringItsOwnTurns) {
   Mannschaft* poisoned = battle.Teams()[0] == playing ? battle.Teams()[1] : battle.Teams()[0];
   GasAt(battle, *poisoned);
   for (Worm* worm : poisoned->PlayOrder()) {
-    ASSERT_EQ(worm->Effects().size(), 1u);
+    ASSERT_EQ(worm->Effects().size(), 2u) << "the world sways and pales";
     EXPECT_EQ(worm->Effects()[0]->GetName(), u"GIFT_WOBBLE");
+    EXPECT_EQ(worm->Effects()[1]->GetName(), u"GIFT_FARBE");
     EXPECT_TRUE(worm->Effects()[0]->IsArmed());
   }
   StepUntil(battle, 100, [] { return false; });

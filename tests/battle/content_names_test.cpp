@@ -145,7 +145,7 @@ TEST_F(ContentNames, EveryNameAShippedFileGivesIsDefined) {
   defined["setting"] = Defined(settings.get(), {u"SETTING"}, false, u"NAME_ID");
   defined["layer properties"] = Defined(layers.get(), {u"EBENENEIGENSCHAFTEN"});
   for (const auto& [kind, names] : defined) EXPECT_FALSE(names.empty()) << kind << ": nothing defined";
-  EXPECT_EQ(defined["weapon"].size(), 21u) << "one weapon of every kind";
+  EXPECT_EQ(defined["weapon"].size(), 22u) << "one weapon of every kind, and the gas grenade beside the grenade";
 
   const std::vector<Reference> animationRefs = {{u"ANIMATIONEN", "animation"}};
   const std::vector<Reference> soundRefs = {{u"SOUNDS", "sound"}, {u"ON_SHOT_SOUNDS", "sound"},

@@ -70,10 +70,10 @@ TEST(WaffenContent, ShippedWeaponsLoadWithIconsCategoriesAndTexts) {
 
   std::vector<std::u16string> names;
   for (const Waffe* w : set.Weapons()) names.push_back(w->GetName());
-  // All 21 kinds, in the order of their keywords.
+  // All 21 kinds, in the order of their keywords; the gas grenade is a second grenade.
   EXPECT_EQ(names, (std::vector<std::u16string>{
                        u"Bazooka", u"Flammenwerfer", u"Lenkrakete", u"Gewehr", u"Flugzeug", u"Luftschlag",
-                       u"Armageddon", u"Granate", u"Dynamit", u"Mine", u"Auto", u"Laeufer", u"Bauen", u"Erosion",
+                       u"Armageddon", u"Granate", u"Gasgranate", u"Dynamit", u"Mine", u"Auto", u"Laeufer", u"Bauen", u"Erosion",
                        u"Rausch", u"Jetpack", u"Schild", u"Beamer", u"Schlaeger", u"Wurmwechsel", u"Teleport"}));
   std::vector<std::u16string> keys = {u"BAZOOKA_BESCHREIBUNG",
                                       u"SHOTS_LEFT",
@@ -114,7 +114,8 @@ TEST(WaffenContent, ShippedWeaponsLoadWithIconsCategoriesAndTexts) {
     // The worm holds the weapons it aims in its own pose, body and team layer, for holding
     // and firing; the air attacks and the devices it does not hold in its hand.
     const std::vector<std::u16string> inHand = {u"Bazooka", u"Lenkrakete", u"Gewehr",        u"Granate",
-                                                u"Dynamit", u"Mine",       u"Flammenwerfer", u"Schlaeger"};
+                                                u"Gasgranate", u"Dynamit", u"Mine", u"Flammenwerfer",
+                                                u"Schlaeger"};
     if (std::find(inHand.begin(), inHand.end(), w->GetName()) != inHand.end()) {
       for (bool held : {true, false})
         for (bool team : {false, true}) EXPECT_NE(w->GetAnimationId(held, team), nullptr) << U8(w->GetName());
