@@ -72,7 +72,7 @@ struct Bench {
   std::unique_ptr<DataArchive> archive;
   std::unique_ptr<PostEffectLibrary> library;
   std::unique_ptr<BenchScene> scene;
-  std::unique_ptr<KVNode> document;
+  std::unique_ptr<KVNode> document, light;
 
   bool Open(int size) {
     const int32_t w = kSizes[size][0], h = kSizes[size][1];
@@ -91,6 +91,16 @@ struct Bench {
     library = std::make_unique<PostEffectLibrary>(&context);
     document = LoadKVFromArchive(u"PostEffects.efx", archive.get());
     library->Load(document.get(), archive.get());
+    // The light at the mouse has no template in the game's file (nothing of the game shows
+    // it): the bench's own, a round light of 220 pixels with the rest at a quarter.
+    light = ParseKVText(uR"(<>
+ 	<\>
+<POSTEFFECTS>
+  <PE_LIGHT> <NAME> "Licht" <\NAME> <FX_NAME> "pe_light.fx" <\FX_NAME> <MAKE_ORIGINAL> "1" <\MAKE_ORIGINAL>
+    <MOUSE_PARAMS> "512" "384" <\MOUSE_PARAMS> <LIGHT_PARAMS> "0" "220" "0.25" "0.35" <\LIGHT_PARAMS> <\PE_LIGHT>
+<\POSTEFFECTS>
+)");
+    library->Load(light.get(), archive.get());
     scene = std::make_unique<BenchScene>(graphics.get());
     library->SetLevel(scene.get());
     return int32_t(graphics->GetScreenWidth()) == w;
@@ -139,8 +149,8 @@ void BM_ChainNothingActive(benchmark::State& state) {
   Frames(state, bench, false);
 }
 
-// Each kind alone, by its shipped template.
-const char16_t* const kKinds[] = {u"LevelFarbe",    u"BloomBright", u"BlurH",         u"BloomCombine",
+// Each kind alone, by its shipped template (the light by the bench's own).
+const char16_t* const kKinds[] = {u"HerbstFarbe",   u"BloomBright", u"BlurH",         u"BloomCombine",
                                   u"Hitzeflimmern", u"Licht",       u"Lichtstrahlen", u"DofMix"};
 
 void BM_Kind(benchmark::State& state) {

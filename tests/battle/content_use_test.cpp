@@ -1,8 +1,9 @@
 // What the shipped content defines, something of the game uses: every event is fired by a
 // particle the game makes (a shell, a crate, a crumb of earth, a blast, a person, the menu's
-// blast) or chained from one, and every kind of event the file keeps is among them.
-// Whatever falls, splashes into the water and sinks; the aimed shells pass through the
-// gates; the gas grenade poisons.
+// blast) or chained from one, every kind of event the file keeps is among them, and every
+// post effect, animator and effect instance is shown by a level, a weapon, an event or a
+// screen. Whatever falls, splashes into the water and sinks; the aimed shells pass through
+// the gates; the gas grenade poisons.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -146,6 +147,46 @@ TEST_F(ContentUse, EveryEventIsFiredAndEveryKindKeptIsAmongThem) {
       EXPECT_EQ(Doc(u"events.evt").CountChildren(kind), 0u);
     else
       EXPECT_GT(fired[kind], 0) << "no event of the kind is fired";
+  }
+}
+
+TEST_F(ContentUse, EveryEffectAnimatorAndInstanceIsShown) {
+  const KVNode& efx = Doc(u"PostEffects.efx");
+  const auto effects =
+      Sections(efx, {u"POST_EFFECT", u"PE_WOBBLE", u"PE_BRIGHT", u"PE_BLUR_BLOOM", u"PE_BLOOM_COMBINE",
+                     u"PE_SATURATE", u"PE_LIGHT", u"PE_SCATTER", u"PE_DOF", u"PE_COMBINATION"});
+  const auto animators =
+      Sections(efx, {u"PEA_BLUR", u"PEA_WOBBLE", u"PEA_SATURATE", u"PEA_LIGHT", u"PEA_SCALING"});
+  const auto instances = Sections(efx, {u"POSTEFFECT_INSTANZ"});
+
+  // The weapons' instances, and those the fired render-effect events start on worms.
+  Names usedInstances = Values(Doc(u"waffen.waf"), u"EFFECT_INSTANZ");
+  Follow(events, usedEvents, {u"REDNEREFFECT_ISTANZEN"}, usedInstances);
+  // The pause screen blurs the battle with this animator.
+  Names usedAnimators = {u"BlurMenu"};
+  Follow(instances, usedInstances, {u"ANIMATOR_NAME"}, usedAnimators);
+  // The levels' settings, their light rays and depth of field, and what runs from the start.
+  Names usedEffects = Values(Doc(u"WorldSetting.wst"), u"POST_EFFECT", true);
+  Collect(Doc(u"WorldSetting.wst"), u"SCATTER_NAME", usedEffects);
+  Collect(Doc(u"WorldSetting.wst"), u"DOF_EFFECT", usedEffects);
+  Collect(efx, u"ACTIVE_POSTEFFECTS", usedEffects);
+  Follow(animators, usedAnimators,
+         {u"POSTEFFECT_NAME", u"POSTEFFECT_NEXT_NAME", u"POSTEFFECT_PREV_NAME", u"BLUR_NAME"}, usedEffects);
+  while (Follow(effects, usedEffects, {u"POST_EFFECT_LISTE"}, usedEffects)) {
+  }
+
+  for (const auto& [kind, defined, used] :
+       {std::tuple{"effect", &effects, &usedEffects}, std::tuple{"animator", &animators, &usedAnimators},
+        std::tuple{"instance", &instances, &usedInstances}}) {
+    EXPECT_FALSE(defined->empty()) << kind;
+    for (const auto& [name, section] : *defined)
+      EXPECT_TRUE(used->count(name)) << kind << " \"" << U8(name) << "\" is shown by nothing";
+  }
+  // The poisoned and the dazed views come from events, not only from the tool.
+  for (const char16_t* name : {u"GIFT_WOBBLE", u"GIFT_FARBE", u"RAUSCH_WOBBLE", u"RAUSCH_BLUR"}) {
+    Names fromEvents;
+    Follow(events, usedEvents, {u"REDNEREFFECT_ISTANZEN"}, fromEvents);
+    EXPECT_TRUE(fromEvents.count(name)) << U8(name);
   }
 }
 

@@ -585,7 +585,7 @@ TEST_F(GlPostEffects, TheFinishingPassGivesThePictureOfTheEffectsOneByOne) {
       {{u"Lichtstrahlen"}, true, "light rays alone"},
       {{u"Lichtstrahlen", u"Bloom"}, false, "the bloom reads the picture the rays finished"},
       {{u"Tiefenschaerfe", u"Bloom"}, false, "the depth of field not last"},
-      {{u"Bloom", u"LevelFarbe"}, false, "an effect that is no combination"},
+      {{u"Bloom", u"HerbstFarbe"}, false, "an effect that is no combination"},
       {{u"Bloom", u"BlurGrau"}, false, "a last step the finishing pass does not know"},
   };
   for (const Case& c : cases) {
