@@ -2,8 +2,9 @@
 // 0.01 s a frame with the shipped content: crates fall only as the turn passes to the other
 // team and come to rest on the ground, a worm that steps into a gate comes out of its partner
 // and so does a rocket, a shield turns a rocket away, a rocket that falls into the water
-// splashes and sinks slowly, a gas grenade's cloud poisons the worms near it for rounds, and a
-// worm hit by poison gas sees the world wobble during its own turn and not during the others'.
+// splashes and sinks slowly, a gas grenade's cloud poisons the worms near it for rounds, a
+// worm hit by poison gas sees the world wobble during its own turn and not during the others',
+// and one that stood near a big blast sees it swim through its next turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -221,6 +222,36 @@ TEST(BattleObjects, AGasGrenadesCloudPoisonsTheWormsNearItForRounds) {
   EXPECT_LE(losses.size(), 3u) << "for the three rounds the gas lasts";
   for (double loss : losses) EXPECT_GT(loss, 10.0);
   EXPECT_TRUE(victim->poison.empty()) << "it has worn off";
+}
+
+TEST(BattleObjects, AWormNearABigBlastSeesTheWorldSwimInItsNextTurn) {
+  HeadlessBattle battle(IdleBattle(8, 3.0));
+  ASSERT_TRUE(battle.Start()) << U8(battle.Result().error);
+  Level& level = battle.GetLevel();
+  ASSERT_TRUE(StepUntil(battle, 200, [&] { return level.GetActiveWorm() != nullptr; }));
+  Mannschaft* playing = level.GetActiveTeam();
+  Mannschaft* other = battle.Teams()[0] == playing ? battle.Teams()[1] : battle.Teams()[0];
+  Worm* dazed = other->PlayOrder().front();
+  // Dynamite's blast beside the worm, beyond the reach of its damage and crater.
+  PartikelListe& particles = *battle.Globals().GetPartikelListe();
+  const Vector2 at = *dazed->GetPosition() + Vector2(90.0f, -20.0f);
+  auto source = std::make_unique<Partikel>(particles.FindInfo(u"DYNAMIT"), &at, nullptr, 0xFFFFFFFF, 0);
+  Partikel* charge = source.get();
+  particles.Add(std::move(source));
+  charge->Kill(nullptr, 0);
+  std::vector<std::u16string> names;
+  for (const auto& effect : dazed->Effects()) {
+    names.push_back(effect->GetName());
+    EXPECT_TRUE(effect->IsArmed());
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"RAUSCH_WOBBLE", u"RAUSCH_BLUR"}));
+  EXPECT_EQ(ListedWobble(battle), nullptr) << "not in the other team's turn";
+
+  ASSERT_TRUE(StepUntil(battle, 6000, [&] { return level.GetActiveWorm() == dazed; }));
+  StepUntil(battle, 100, [] { return false; });
+  ASSERT_NE(ListedWobble(battle), nullptr) << "its own turn swims";
+  ASSERT_TRUE(StepUntil(battle, 1000, [&] { return level.GetActiveWorm() != dazed; }));
+  EXPECT_TRUE(StepUntil(battle, 300, [&] { return dazed->Effects().empty(); })) << "for that one turn";
 }
 
 TEST(BattleObjects, AShieldTurnsARocketAway) {
