@@ -29,6 +29,8 @@ std::u16string APIContext::UserFilePath(std::u16string_view fileName) const {
 }
 
 void APIContext::Init() {
+  // A save killed between its temporary file and the rename leaves the temporary behind.
+  RemoveStaleTemporaries(UserFilePath(u""), {u"config.cfg", u"keyconfig.cfg", u"teams.man", u"data.lck"});
   PlayerFile config = LoadPlayerFile(UserFilePath(u"config.cfg"), u"Config");
   configState = config.state;
   configuration = config.root ? std::move(config.root) : std::make_unique<KVNode>(u"Config");

@@ -148,18 +148,23 @@ bool KVNode::Read(std::u16string_view key, std::u16string& out, unsigned index) 
   return v != nullptr;
 }
 
-void KVNode::Parse(std::u16string_view text, size_t& pos, const KVSyntax& syntax, int depth) {
+void KVNode::Parse(std::u16string_view text, size_t& pos, const KVSyntax& syntax, int depth,
+                   KVParseStatus* status) {
+  // Every way out but an end tag's close character leaves the node open at the text's end.
+  const auto cutShort = [status] {
+    if (status) status->cutShort = true;
+  };
   while (pos < text.size() && text[pos] != syntax.close) {
     if (text[pos] != syntax.open) m_name.push_back(text[pos]);
     ++pos;
   }
-  if (pos >= text.size()) return;
+  if (pos >= text.size()) return cutShort();
   ++pos;
   while (pos < text.size()) {
     char16_t c = text[pos];
     if (c == syntax.open) {
       ++pos;
-      if (pos >= text.size()) return;
+      if (pos >= text.size()) return cutShort();
       if (text[pos] == syntax.endMarker) {
         ++pos;
         size_t k = 0;
@@ -172,11 +177,14 @@ void KVNode::Parse(std::u16string_view text, size_t& pos, const KVSyntax& syntax
           ++pos;
           ++k;
         }
-        return;
+        return cutShort();
       }
-      if (depth >= kMaxDepth) continue;
+      if (depth >= kMaxDepth) {
+        if (status) status->tooDeep = true;
+        continue;
+      }
       auto child = std::make_unique<KVNode>();
-      child->Parse(text, pos, syntax, depth + 1);
+      child->Parse(text, pos, syntax, depth + 1, status);
       m_children.push_back(std::move(child));
       continue;
     }
@@ -189,6 +197,7 @@ void KVNode::Parse(std::u16string_view text, size_t& pos, const KVSyntax& syntax
     value->Parse(text, pos, syntax);
     if (value->Quoted()) m_values.push_back(std::move(value));
   }
+  cutShort();
 }
 
 namespace {
@@ -241,12 +250,15 @@ void KVNode::WriteUnicode(std::u16string& out, int depth) const {
   out += u'>';
 }
 
-std::unique_ptr<KVNode> ParseKVText(std::u16string_view text) {
+std::unique_ptr<KVNode> ParseKVText(std::u16string_view text, KVParseStatus* status) {
   auto root = std::make_unique<KVNode>();
   KVSyntax syntax;
   size_t pos = 0;
-  if (!KVSyntax::FromText(text, syntax, pos)) return root;
-  root->Parse(text, pos, syntax);
+  if (!KVSyntax::FromText(text, syntax, pos)) {
+    if (status) status->cutShort = true;
+    return root;
+  }
+  root->Parse(text, pos, syntax, 0, status);
   return root;
 }
 

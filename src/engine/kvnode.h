@@ -53,6 +53,15 @@ class KVValue {
   bool m_quoted = false;
 };
 
+// What a parse met besides the tree it gave: a text that ended while a node was still open
+// (cut short), or nodes nested past the parser's limit (left out). The tree holds what was
+// read up to there; such a text is not whole.
+struct KVParseStatus {
+  bool cutShort = false;
+  bool tooDeep = false;
+  bool Whole() const { return !cutShort && !tooDeep; }
+};
+
 class KVNode {
  public:
   explicit KVNode(std::u16string name = u"") : m_name(std::move(name)) {}
@@ -93,8 +102,10 @@ class KVNode {
   bool Read(std::u16string_view key, bool& out, unsigned index = 0) const;
   bool Read(std::u16string_view key, std::u16string& out, unsigned index = 0) const;
 
-  // Parses the node from pos (just after its open character, or the root's start).
-  void Parse(std::u16string_view text, size_t& pos, const KVSyntax& syntax, int depth = 0);
+  // Parses the node from pos (just after its open character, or the root's start); what it
+  // met is added to `status` when given.
+  void Parse(std::u16string_view text, size_t& pos, const KVSyntax& syntax, int depth = 0,
+             KVParseStatus* status = nullptr);
   // Appends the node at the given depth in the writer's layout.
   void WriteUnicode(std::u16string& out, int depth) const;
 
@@ -106,8 +117,8 @@ class KVNode {
 };
 
 // Parses a whole text (header, then the root). A text that ends in its header gives an
-// empty root.
-std::unique_ptr<KVNode> ParseKVText(std::u16string_view text);
+// empty root (and counts as cut short).
+std::unique_ptr<KVNode> ParseKVText(std::u16string_view text, KVParseStatus* status = nullptr);
 // Decodes file bytes: FF FE means UTF-16LE; otherwise each byte is one Windows-1252 unit.
 // `textMode` applies the C runtime's text-mode reading to single-byte text (CR LF reads as
 // LF, 0x1A ends the text).

@@ -7,7 +7,10 @@ Sprache::Sprache(const KVNode* configRoot) {
   const KVNode* section = configRoot ? configRoot->GetChild(0, u"Sprache") : nullptr;
   if (!section) return;
   if (const KVNode* files = section->GetChild(0, u"Loaded_Files"))
-    for (unsigned i = 0; i < files->GetValueCount(); ++i) LoadFile(files->GetValue(i)->Text());
+    for (unsigned i = 0; i < files->GetValueCount(); ++i) {
+      m_savedFiles.push_back(files->GetValue(i)->Text());
+      LoadFile(files->GetValue(i)->Text());
+    }
   if (const KVValue* active = section->Find(u"Aktive_Sprache")) {
     SetLanguage(active->Text());
     m_activeName = active->Text();
@@ -108,6 +111,9 @@ void Sprache::Save(KVNode* root) const {
   // the configuration is kept, rather than lost to an empty name.
   const bool noNames = m_names.empty() && !m_savedChoice.empty();
   section->AddChildWith(u"Aktive_Sprache", noNames ? m_savedChoice : GetActiveLanguageName());
+  // A run that loaded no language file (it ended in the intro or before the menus loaded
+  // theirs) keeps the list it read, rather than write it back empty.
   KVNode* files = section->AddChild(u"Loaded_Files");
-  for (const auto& f : m_loadedFiles) files->InsertValue(std::make_unique<KVValue>(f));
+  for (const auto& f : m_loadedFiles.empty() ? m_savedFiles : m_loadedFiles)
+    files->InsertValue(std::make_unique<KVValue>(f));
 }

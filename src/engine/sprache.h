@@ -73,4 +73,6 @@ class Sprache {
   std::u16string m_activeName = u"ENGLISCH";
   // "Aktive_Sprache" as the configuration held it.
   std::u16string m_savedChoice;
+  // "Loaded_Files" as read from the configuration.
+  std::vector<std::u16string> m_savedFiles;
 };

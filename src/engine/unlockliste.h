@@ -17,7 +17,8 @@ class UnlockListe {
   UnlockListe& operator=(const UnlockListe&) = delete;
 
   // Appends every value of the file's root, unchanged; a missing, unreadable or damaged
-  // file leaves the list as it is.
+  // file leaves the list as it is, but for what could be read of a file cut short or
+  // nested too deeply.
   void Load(std::u16string_view path);
   // Writes the whole list (an empty one too) through a temporary file, so a failed write
   // keeps the file there was. A file that could not be read is kept; a damaged one is kept

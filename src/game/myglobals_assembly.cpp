@@ -100,8 +100,7 @@ MyGlobals::~MyGlobals() {
   m_musikPlayer.reset();
   m_wormManager.reset();
   m_layerProperties.reset();
-  // The key configuration is written at every exit, changed or not, once and whole, through
-  // a temporary file.
+  // The key configuration is written when what it holds would change (see SteuerungListe).
   if (m_controls) m_controls->SaveKeyconfig(m_keyConfigPath);
   m_controls.reset();
   m_welt.reset();
@@ -152,7 +151,7 @@ void MyGlobals::LoadSettings() {
   }
   m_controls = std::make_unique<SteuerungListe>(m_archive.get(), m_context);
   // The player's own configuration over the defaults; without one the defaults stand.
-  m_controls->ReadKeyconfig(LoadKVFile(m_keyConfigPath).get());
+  m_controls->LoadKeyconfig(m_keyConfigPath);
   m_cameraJobs = std::make_unique<CameraJobList>(this);
 }
 

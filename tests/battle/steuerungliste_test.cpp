@@ -4,6 +4,7 @@
 #include "battle/control/steuerungliste.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "engine/myglobals.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
+#include "support/temp_dir.h"
 #include "support/user_folder.h"
 
 namespace {
@@ -160,9 +162,29 @@ TEST(SteuerungListe, WrittenOnceAtExitAndReadAtStart) {
     entries += e.path().filename().string().rfind("keyconfig", 0) == 0;
   EXPECT_EQ(entries, 1u);
 
+  // It holds what the player changed: the one action bound otherwise, no opponent.
+  ASSERT_EQ(file->CountChildren(u"HUMANSTEUERUNG"), 1u);
+  EXPECT_EQ(file->GetChild(0, u"HUMANSTEUERUNG")->CountChildren(u"TASTE"), 1u);
+  EXPECT_EQ(file->CountChildren(u"CPUSTEUERUNG"), 0u);
+
   MyGlobals& again = g.Start();
   EXPECT_EQ(Human(*again.GetSteuerungListe(), u"DEFAULT")->Binding(Aktion::kFire).keys,
             (std::vector<uint8_t>{29}));
+  // Nothing changed in this run: the file is not written again (a write is a new file
+  // renamed over the old one).
+  struct stat first {};
+  ASSERT_EQ(::stat(g.KeyConfig().c_str(), &first), 0);
+  g.globals.reset();
+  struct stat second {};
+  ASSERT_EQ(::stat(g.KeyConfig().c_str(), &second), 0);
+  EXPECT_EQ(first.st_ino, second.st_ino);
+}
+
+TEST(SteuerungListe, NothingChangedWritesNoFile) {
+  Globals g;
+  g.Start();
+  g.globals.reset();
+  EXPECT_FALSE(std::filesystem::exists(g.KeyConfig()));
 }
 
 TEST(SteuerungListe, DamagedPlayersFileFallsBackForWhatItLost) {
@@ -181,6 +203,8 @@ TEST(SteuerungListe, DamagedPlayersFileFallsBackForWhatItLost) {
       {"cut inside the second block", whole.substr(0, whole.find("\"38\""))},
       {"binary", binary},
       {"empty", ""},
+      {"header only", "<>\n \t<\\>\n"},
+      {"another document", "<>\n \t<\\>\n<Config> <\\Config>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,11 +220,151 @@ TEST(SteuerungListe, DamagedPlayersFileFallsBackForWhatItLost) {
     }
     EXPECT_EQ(h->Binding(Aktion::kFire).keys, (std::vector<uint8_t>{57}));
     EXPECT_NE(Cpu(list, u"CPU_SCHWER"), nullptr);
-    // At exit the damaged file gives way to a sound one.
+    // At exit the damaged file is set aside whole and gives way to a sound one.
+    testing::internal::CaptureStderr();
     g.globals.reset();
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::ifstream bad(g.KeyConfig().string() + ".bad", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), c.bytes);
+    EXPECT_NE(said.find("keyconfig.cfg.bad"), std::string::npos) << said;
     auto file = LoadKVFile(platform::Utf8ToU16(g.KeyConfig().string()));
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->CountChildren(u"CPUSTEUERUNG"), 3u);
+    EXPECT_EQ(file->Name(), u"Keyconfig");
+    EXPECT_EQ(file->CountChildren(u"CPUSTEUERUNG"), 0u);
+  }
+}
+
+// A file that cannot be read (a folder in its place, one far too large) is kept as it is,
+// whatever happens: the player's bindings in it are never replaced by the defaults.
+TEST(SteuerungListe, AnUnreadablePlayersFileIsKept) {
+  struct Case {
+    const char* what;
+    bool folder;
+  };
+  for (const Case& c : {Case{"a folder", true}, Case{"too large", false}}) {
+    SCOPED_TRACE(c.what);
+    Globals g;
+    std::filesystem::create_directories(g.KeyConfig().parent_path());
+    if (c.folder) {
+      std::filesystem::create_directories(g.KeyConfig() / "inside");
+    } else {
+      std::ofstream(g.KeyConfig(), std::ios::binary) << "<>\n \t<\\>\n<Keyconfig> <\\Keyconfig>"
+                                                     << std::string(5 << 20, ' ');
+    }
+    const auto size = c.folder ? 0 : std::filesystem::file_size(g.KeyConfig());
+    testing::internal::CaptureStderr();
+    MyGlobals& globals = g.Start();
+    ASSERT_NE(globals.GetSteuerungListe()->GetActive(), nullptr);
+    Human(*globals.GetSteuerungListe(), u"DEFAULT")->Binding(Aktion::kFire).keys = {29};
+    g.globals.reset();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("keyconfig.cfg cannot be read"), std::string::npos) << said;
+    EXPECT_NE(said.find("key configuration is not saved"), std::string::npos) << said;
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(g.KeyConfig() / "inside"));
+    } else {
+      EXPECT_EQ(std::filesystem::file_size(g.KeyConfig()), size);
+    }
+    EXPECT_FALSE(std::filesystem::exists(g.KeyConfig().string() + ".bad"));
+  }
+}
+
+namespace {
+
+// An archive holding a "keyconfig_default.cfg" whose middle opponent walks `movement`.
+std::unique_ptr<DataArchive> DefaultsArchive(const TempDir& dir, const char* name, const char* movement) {
+  const std::string text = std::string("<>\n \t<\\>\n<Keyconfig><CPUSTEUERUNG> <NAME> \"CPU_MITTEL\" <\\NAME> ") +
+                           "<BEWEGUNG> \"" + movement + "\" <\\BEWEGUNG> <\\CPUSTEUERUNG><\\Keyconfig>";
+  EXPECT_TRUE(WriteDataArchive(dir.File(name), {{SteuerungListe::kDefaultFile, {text.begin(), text.end()}}}));
+  return DataArchive::Open(dir.File(name));
+}
+
+}  // namespace
+
+// The player's file holds what the player changed and nothing of the opponents the game
+// ships, so a new version's retuned opponents reach a player who has played before; a file
+// written whole by an earlier version is written again with only the player's changes.
+TEST(SteuerungListe, RetunedDefaultsReachAPlayerWhoHasPlayedBefore) {
+  TempDir dir;
+  const std::u16string path = dir.File("keyconfig.cfg");
+  auto first = DefaultsArchive(dir, "first.gob", "0.5");
+  {
+    // An earlier version wrote every control whole.
+    SteuerungListe old(first.get());
+    Human(old, u"DEFAULT")->Binding(Aktion::kJump).keys = {30};
+    KVNode whole(u"Keyconfig");
+    old.WriteKeyconfig(&whole);
+    ASSERT_TRUE(SaveKVFile(path, whole));
+    SteuerungListe list(first.get());
+    list.LoadKeyconfig(path);
+    EXPECT_EQ(Cpu(list, u"CPU_MITTEL")->movement, 0.5);
+    ASSERT_TRUE(list.SaveKeyconfig(path));
+  }
+  auto file = LoadKVFile(path);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->CountChildren(u"CPUSTEUERUNG"), 0u);
+  ASSERT_EQ(file->CountChildren(u"HUMANSTEUERUNG"), 1u);
+  EXPECT_EQ(file->GetChild(0, u"HUMANSTEUERUNG")->CountChildren(u"TASTE"), 1u);
+
+  auto retuned = DefaultsArchive(dir, "second.gob", "0.25");
+  SteuerungListe list(retuned.get());
+  list.LoadKeyconfig(path);
+  EXPECT_EQ(Cpu(list, u"CPU_MITTEL")->movement, 0.25);
+  EXPECT_EQ(Human(list, u"DEFAULT")->Binding(Aktion::kJump).keys, (std::vector<uint8_t>{30}));
+  EXPECT_EQ(Human(list, u"DEFAULT")->Binding(Aktion::kFire).keys, (std::vector<uint8_t>{57}));
+
+  // An opponent the player tuned by hand differs from the defaults and is kept whole.
+  Cpu(list, u"CPU_SCHWER")->movement = 0.125;
+  ASSERT_TRUE(list.SaveKeyconfig(path));
+  file = LoadKVFile(path);
+  ASSERT_EQ(file->CountChildren(u"CPUSTEUERUNG"), 1u);
+  std::u16string name;
+  file->GetChild(0, u"CPUSTEUERUNG")->Read(u"NAME", name);
+  EXPECT_EQ(name, u"CPU_SCHWER");
+  SteuerungListe back(retuned.get());
+  back.LoadKeyconfig(path);
+  EXPECT_EQ(Cpu(back, u"CPU_SCHWER")->movement, 0.125);
+  EXPECT_EQ(Cpu(back, u"CPU_MITTEL")->movement, 0.25);
+}
+
+// A value of the player's file that does not read leaves that action with the binding it
+// had (the default), and says so; the rest of the file still counts.
+TEST(SteuerungListe, AValueThatDoesNotReadKeepsTheActionsDefault) {
+  struct Case {
+    const char* what;
+    std::u16string keys;                 // the KEYS values given for walking right
+    std::vector<uint8_t> expected;       // what walking right is bound to
+    const char* said;                    // a part of the message, or null for none
+  };
+  const Case cases[] = {
+      {"a word and a number no key has", u"\"abc\" \"99999\"", {205, 32}, "\"abc\" of action 1 does not read"},
+      {"a number no key has", u"\"99999\"", {205, 32}, "99999 of action 1 names no key"},
+      {"a number with a tail", u"\"205x\"", {205, 32}, "\"205x\" of action 1 does not read"},
+      {"a fraction", u"\"2.5\"", {205, 32}, "does not read"},
+      {"sound keys", u"\" 37 \" \"38\"", {37, 38}, nullptr},
+      {"a larger number stands for its low eight bits", u"\"300\"", {44}, nullptr},
+      {"no keys at all", u"", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SteuerungListe list(nullptr);
+    testing::internal::CaptureStderr();
+    list.ReadKeyconfig(ParseBody(u"<HUMANSTEUERUNG> <NAME> \"DEFAULT\" <\\NAME>"
+                                 u"<TASTE> <STEUERUNG> \"1\" <\\STEUERUNG> <KEYS> " + c.keys + u" <\\KEYS> <\\TASTE>"
+                                 u"<TASTE> <STEUERUNG> \"0\" <\\STEUERUNG> <KEYS> \"75\" <\\KEYS> <\\TASTE>"
+                                 u"<TASTE> <STEUERUNG> \"abc\" <\\STEUERUNG> <KEYS> \"76\" <\\KEYS> <\\TASTE>"
+                                 u"<\\HUMANSTEUERUNG>",
+                                 u"Keyconfig")
+                           .get());
+    const std::string said = testing::internal::GetCapturedStderr();
+    const HumanSteuerung* h = Human(list, u"DEFAULT");
+    EXPECT_EQ(h->Binding(Aktion::kRight).keys, c.expected);
+    if (c.said) {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+    // The other actions read on; a block whose action number does not read is no action 0.
+    EXPECT_EQ(h->Binding(Aktion::kLeft).keys, (std::vector<uint8_t>{75}));
+    EXPECT_NE(said.find("\"abc\" names no action"), std::string::npos) << said;
   }
 }
 
@@ -212,6 +376,7 @@ TEST(SteuerungListe, AFileThatCannotBeWrittenKeepsTheOldOne) {
   // A folder where the file should be: no rename can replace it.
   std::filesystem::create_directories(target / "keep");
   SteuerungListe list(nullptr);
+  Human(list, u"DEFAULT")->Binding(Aktion::kFire).keys = {29};
   EXPECT_FALSE(list.SaveKeyconfig(platform::Utf8ToU16(target.string())));
   EXPECT_TRUE(std::filesystem::is_directory(target / "keep"));
 }

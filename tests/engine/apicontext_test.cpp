@@ -2,6 +2,8 @@
 #include "engine/apicontext.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -275,4 +277,64 @@ TEST(Configuration, UserFilesLiveInTheTitledFolder) {
   std::u16string path = context.UserFilePath(u"teams.man");
   EXPECT_EQ(path, platform::Utf8ToU16(folder.Config().parent_path().string()) + u"/teams.man");
   EXPECT_TRUE(std::filesystem::is_directory(folder.Config().parent_path()));
+}
+
+// A configuration cut short was read only in part: what was read counts, and at exit the
+// file is set aside before the new one is written, with a message.
+TEST(Configuration, ACutFileIsUsedAsFarAsItGoesAndSetAside) {
+  UserFolder folder;
+  const std::string bytes =
+      "<>\n \t<\\>\n<Config>\n\t<ANWENDUNG> <INTRO> \"0\" <\\INTRO> <MUSIC_VOLUME> \"30\" <\\MUSIC_VOLUME> "
+      "<\\ANWENDUNG>\n\t<Display> <Resolution> \"1280\" \"72";
+  folder.Write(bytes);
+  testing::internal::CaptureStderr();
+  {
+    GameRun run;
+    EXPECT_FALSE(run.globals->intro);
+    EXPECT_EQ(run.globals->GetMusicVolume(), 30);
+    run.context.Shutdown();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("config.cfg is damaged (it ends inside an open node)"), std::string::npos) << said;
+  EXPECT_EQ(ReadAll(folder.Config().string() + ".bad"), bytes);
+  auto root = LoadKVFile(platform::Utf8ToU16(folder.Config().string()));
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(SectionNames(*root), kSections);
+}
+
+// A save killed between its temporary file and the rename leaves "NAME.tmp-PID"; the next
+// start removes those of the player's files whose process is gone (or is itself), and
+// leaves a running process's and anything else alone.
+TEST(Configuration, TemporariesOfInterruptedSavesAreRemovedAtStart) {
+  UserFolder folder;
+  const std::filesystem::path dir = folder.Config().parent_path();
+  std::filesystem::create_directories(dir);
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string goneId = std::to_string(gone), ownId = std::to_string(getpid());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"config.cfg.tmp-" + goneId, true},
+      {"keyconfig.cfg.tmp-" + goneId, true},
+      {"teams.man.tmp-" + ownId, true},
+      {"data.lck.tmp-" + goneId, true},
+      {"data.lck.tmp-1", false},              // a running process's save
+      {"notes.txt.tmp-" + goneId, false},      // not one of the player's files
+      {"config.cfg.tmp-" + goneId + "x", false},
+      {"config.cfg.tmp-", false},
+  };
+  for (const Case& c : cases) std::ofstream(dir / c.name) << "partial";
+  testing::internal::CaptureStderr();
+  {
+    GameRun run;
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed) << c.name;
+    EXPECT_EQ(said.find("/" + c.name + ", left") != std::string::npos, c.removed) << c.name << "\n" << said;
+  }
 }

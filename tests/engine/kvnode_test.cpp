@@ -218,6 +218,45 @@ TEST(KVNode, DeepNestingIsBounded) {
   EXPECT_LT(depth, 1000);
 }
 
+// A parse tells a whole text from one cut inside an open node or nested past the limit, so
+// that the player's files are not written back as if what was read were all they held.
+TEST(KVNode, AParseSaysWhetherTheTextWasWhole) {
+  std::u16string deep = u"<R>";
+  for (int i = 0; i < 300; ++i) deep += u"<N>";
+  deep += u"<UNLOCK> \"x\" <\\UNLOCK>";
+  for (int i = 0; i < 300; ++i) deep += u"<\\N>";
+  deep += u"<\\R>";
+  struct Case {
+    const char* what;
+    std::u16string body;  // after the header
+    bool cutShort, tooDeep;
+  };
+  const Case cases[] = {
+      {"whole", u"<R><A> \"1\" <\\A> <B> <\\B><\\R>", false, false},
+      {"whole, text after the root", u"<R> <\\R> trailing <", false, false},
+      {"an end tag naming another node ends its node", u"<R><A> <\\X> <\\R>", false, false},
+      {"cut inside a value", u"<R><A> \"1", true, false},
+      {"cut before the root's end tag", u"<R><A> \"1\" <\\A>", true, false},
+      {"cut inside an end tag", u"<R><A> \"1\" <\\A> <\\R", true, false},
+      {"cut inside a name", u"<R><A", true, false},
+      {"cut after an open character", u"<R><", true, false},
+      {"header only", u"", true, false},
+      {"nested past the limit", deep, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KVParseStatus status;
+    auto root = ParseKVText(u"<>\n \t<\\>\n" + c.body, &status);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(status.cutShort, c.cutShort);
+    EXPECT_EQ(status.tooDeep, c.tooDeep);
+    EXPECT_EQ(status.Whole(), !c.cutShort && !c.tooDeep);
+  }
+  KVParseStatus header;
+  ParseKVText(u"<>\n \t<", &header);
+  EXPECT_TRUE(header.cutShort) << "a text that ends in its header";
+}
+
 TEST(KVFile, LoadsUtf16AndAnsiFromDisk) {
   TempDir dir;
   // ANSI: text mode turns CR LF into LF and stops at 0x1A; bytes are Windows-1252.

@@ -128,22 +128,18 @@ TEST(Anwendung, TheSectionWrittenAtExitIsReadAtTheNextStart) {
   EXPECT_EQ(again.globals->GetMusicVolume(), 55);
 }
 
-// The player's key configuration is read when the settings load and written back at every
-// exit, even unchanged, and a fresh start writes the full configuration.
-TEST(KeyConfiguration, ReadAtStartAndWrittenBackAtEveryExit) {
+// The player's key configuration is read when the settings load and written back at exit
+// with what differs from the defaults: a fresh start that changed nothing writes none, so
+// the defaults of a later version reach the player.
+TEST(KeyConfiguration, ReadAtStartAndWrittenBackWithWhatDiffersFromTheDefaults) {
   Globals g;
   const std::filesystem::path file = g.UserFile("keyconfig.cfg");
   g.globals->LoadSettings();
   g.globals.reset();
-  auto fresh = LoadKVFile(platform::Utf8ToU16(file.string()));
-  ASSERT_NE(fresh, nullptr) << "a fresh start writes the key configuration at exit";
-  const KVNode* root = fresh.get();
-  EXPECT_GT(root->CountChildren(u"HUMANSTEUERUNG"), 0u);
-  EXPECT_GT(root->CountChildren(u"CPUSTEUERUNG"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed, nothing written";
 
   // A player's own control, read at the next start, comes back unchanged at its exit.
   KVNode mine(u"KEYCONFIG");
-  for (const auto& child : root->Children()) mine.AddChild(child->Name());
   KVNode* own = mine.AddChild(u"HUMANSTEUERUNG");
   own->AddChildWith(u"NAME", u"LINKS HAND");
   SaveKVFile(platform::Utf8ToU16(file.string()), mine);
@@ -400,6 +396,60 @@ TEST(CampaignProgress, AFileThatCannotBeReadWholeIsNeverReplaced) {
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes);
     }
     EXPECT_NE(said.find(path.string()), std::string::npos) << said;
+  }
+}
+
+// Progress that was cut short, or whose keys lie nested past the parser's limit, was read
+// only in part: what was read counts, but the file is not written back as if it were whole.
+// It stays as it is while nothing is earned, and is kept aside once more is.
+TEST(CampaignProgress, APartlyReadFileIsKeptAsideRatherThanWrittenOver) {
+  std::string deep = "<>\n \t<\\>\n<UNLOCK> \"LEVEL_2\" ";
+  for (int i = 0; i < 250; ++i) deep += "<N>";
+  deep += "<UNLOCK> \"LEVEL_3\" <\\UNLOCK>";
+  for (int i = 0; i < 250; ++i) deep += "<\\N>";
+  deep += "<\\UNLOCK>";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"cut short", "<>\n \t<\\>\n<UNLOCK> \"LEVEL_2\" \"LEV"},
+      {"nested too deeply", deep},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserFolder folder;
+    APIContext context;
+    context.title = u"Krumbolt";
+    const std::filesystem::path path(platform::U16ToUtf8(context.UserFilePath(u"data.lck")));
+    const std::string bad = path.string() + ".bad";
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    auto bytesOf = [](const std::string& p) {
+      std::ifstream in(p, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    testing::internal::CaptureStderr();
+    {
+      MyGlobals globals(&context);
+      const auto& keys = globals.GetUnlocks().GetKeys();
+      EXPECT_NE(std::find(keys.begin(), keys.end(), u"LEVEL_2"), keys.end());
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(path.string() + " is damaged"), std::string::npos) << said;
+    EXPECT_EQ(bytesOf(path.string()), c.bytes);
+    EXPECT_FALSE(std::filesystem::exists(bad));
+
+    testing::internal::CaptureStderr();
+    {
+      MyGlobals globals(&context);
+      globals.GetUnlocks().Unlock(u"LEVEL_9");
+    }
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(bytesOf(bad), c.bytes);
+    EXPECT_NE(said.find(bad), std::string::npos) << said;
+    const std::vector<std::u16string> now = Texts(LoadKVFile(platform::Utf8ToU16(path.string())).get());
+    EXPECT_NE(std::find(now.begin(), now.end(), u"LEVEL_2"), now.end());
+    EXPECT_NE(std::find(now.begin(), now.end(), u"LEVEL_9"), now.end());
   }
 }
 

@@ -219,3 +219,26 @@ TEST_F(SpracheTest, ADamagedLanguageFileKeepsTheSavedChoice) {
     EXPECT_EQ(again.ActiveCode(), Sprache::kGerman);
   }
 }
+
+// A run that ends before any language file is loaded (a quit during the intro, or before
+// the menus load theirs) writes back the files it was told of, not an empty list; a run
+// that loads files writes what it loaded.
+TEST_F(SpracheTest, ARunThatLoadedNoFileKeepsTheListItRead) {
+  auto config = Config(u"DEUTSCH", {u"sprache.lng", m_dir.File("missing.lng")});
+  auto filesOf = [](const KVNode& root) {
+    Texts out;
+    const KVNode* files = root.GetChild(0, u"Sprache")->GetChild(0, u"Loaded_Files");
+    for (unsigned i = 0; i < files->GetValueCount(); ++i) out.push_back(files->GetValue(i)->Text());
+    return out;
+  };
+  Sprache early(config.get());
+  KVNode quit(u"Config");
+  early.Save(&quit);
+  EXPECT_EQ(filesOf(quit), (Texts{u"sprache.lng", m_dir.File("missing.lng")}));
+
+  Sprache played(config.get());
+  played.LoadFile(m_base);
+  KVNode ended(u"Config");
+  played.Save(&ended);
+  EXPECT_EQ(filesOf(ended), (Texts{m_base}));
+}

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/apicontext.h"
 #include "engine/apiinput.h"
 #include "engine/frametimer.h"
 #include "engine/kvnode.h"
+#include "platform/input.h"
 #include "platform/text.h"
 
 namespace {
@@ -23,13 +25,53 @@ void Dropped(const char* list, int32_t value) {
   std::fprintf(stderr, "Krumbolt: keyconfig.cfg: %s value %d names no input and is ignored\n", list, value);
 }
 
+// A whole number in decimal, with blanks around it and a sign allowed: what the writer
+// writes. Anything else (a word, a fraction, a number beyond 32 bits) does not read.
+bool ReadWhole(const KVValue& value, int32_t& out) {
+  const std::u16string& text = value.Text();
+  size_t i = 0, end = text.size();
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+  while (i < end && blank(text[i])) ++i;
+  while (end > i && blank(text[end - 1])) --end;
+  bool negative = false;
+  if (i < end && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  if (i == end) return false;
+  int64_t number = 0;
+  for (; i < end; ++i) {
+    if (text[i] < u'0' || text[i] > u'9') return false;
+    number = number * 10 + (text[i] - u'0');
+    if (number > int64_t(INT32_MAX) + 1) return false;
+  }
+  number = negative ? -number : number;
+  if (number > INT32_MAX || number < INT32_MIN) return false;
+  out = int32_t(number);
+  return true;
+}
+
+// Reads every value of one list of the block; false, with a message, at the first that
+// does not read.
+bool ReadNumbers(const KVNode* block, std::u16string_view list, int32_t action, std::vector<int32_t>& out) {
+  const KVNode* node = block->GetChild(0, list);
+  if (!node) return true;
+  for (unsigned i = 0; i < node->GetValueCount(); ++i) {
+    int32_t number = 0;
+    if (!ReadWhole(*node->GetValue(i), number)) {
+      std::fprintf(stderr, "Krumbolt: keyconfig.cfg: %s value \"%s\" of action %d does not read; the action keeps "
+                   "its binding\n", platform::U16ToUtf8(list).c_str(),
+                   platform::U16ToUtf8(node->GetValue(i)->Text()).c_str(), action);
+      return false;
+    }
+    out.push_back(number);
+  }
+  return true;
+}
+
 // Pairs (value 2k, value 2k + 1) = (number, joystick); an odd last value has no partner.
-void ReadPairs(const KVNode* node, const char* list, int32_t numberLimit,
+void ReadPairs(const std::vector<int32_t>& values, const char* list, int32_t numberLimit,
                std::vector<KeyBinding::JoyInput>& out) {
-  if (!node) return;
-  for (unsigned k = 0; k + 1 < node->GetValueCount(); k += 2) {
-    const int32_t number = node->GetValue(k)->AsInt();
-    const int32_t joystick = node->GetValue(k + 1)->AsInt();
+  for (size_t k = 0; k + 1 < values.size(); k += 2) {
+    const int32_t number = values[k];
+    const int32_t joystick = values[k + 1];
     if (joystick < 0 || number < 0 || (numberLimit > 0 && number >= numberLimit)) {
       Dropped(list, joystick < 0 ? joystick : number);
       continue;
@@ -101,28 +143,51 @@ void KeyBinding::Update(const InputState& input, double step, uint32_t now) {
   AgeReleased(step);
 }
 
-void KeyBinding::Read(const KVNode* block) {
-  keys.clear();
-  mouseButtons.clear();
-  mouseAxes.clear();
-  joyButtons.clear();
-  joyAxes.clear();
-  if (!block) return;
-  block->Read(u"STEUERUNG", action);
-  if (const KVNode* node = block->GetChild(0, u"KEYS"))
-    for (unsigned i = 0; i < node->GetValueCount(); ++i) keys.push_back(uint8_t(node->GetValue(i)->AsInt()));
-  if (const KVNode* node = block->GetChild(0, u"MOUSE_BUTTONS"))
-    for (unsigned i = 0; i < node->GetValueCount(); ++i) {
-      const int32_t button = node->GetValue(i)->AsInt();
-      if (button >= 0 && button < kMouseButtons)
-        mouseButtons.push_back(button);
-      else
-        Dropped("MOUSE_BUTTONS", button);
+bool KeyBinding::Read(const KVNode* block) {
+  if (!block) {
+    keys.clear();
+    mouseButtons.clear();
+    mouseAxes.clear();
+    joyButtons.clear();
+    joyAxes.clear();
+    return true;
+  }
+  // Everything is read before anything changes: a value that does not read leaves the
+  // action as it was (its default), rather than bind it to what a broken number becomes.
+  std::vector<int32_t> keyValues, buttonValues, axisValues, joyButtonValues, joyAxisValues;
+  if (!ReadNumbers(block, u"KEYS", action, keyValues) || !ReadNumbers(block, u"MOUSE_BUTTONS", action, buttonValues) ||
+      !ReadNumbers(block, u"MOUSE_AXIS", action, axisValues) ||
+      !ReadNumbers(block, u"JOY_BUTTONS", action, joyButtonValues) ||
+      !ReadNumbers(block, u"JOY_AXIS", action, joyAxisValues))
+    return false;
+  std::vector<uint8_t> newKeys;
+  for (int32_t value : keyValues) {
+    // Key codes are eight bits; a larger number stands for its low eight, as it always has.
+    const uint8_t code = uint8_t(value);
+    if (platform::ScancodeFromDik(code) == 0) {
+      std::fprintf(stderr, "Krumbolt: keyconfig.cfg: KEYS value %d of action %d names no key; the action keeps its "
+                   "binding\n", value, action);
+      return false;
     }
-  if (const KVNode* node = block->GetChild(0, u"MOUSE_AXIS"))
-    for (unsigned i = 0; i < node->GetValueCount(); ++i) mouseAxes.push_back(node->GetValue(i)->AsInt());
-  ReadPairs(block->GetChild(0, u"JOY_BUTTONS"), "JOY_BUTTONS", kJoystickButtons, joyButtons);
-  ReadPairs(block->GetChild(0, u"JOY_AXIS"), "JOY_AXIS", 0, joyAxes);
+    newKeys.push_back(code);
+  }
+  std::vector<int32_t> newButtons;
+  for (int32_t button : buttonValues) {
+    if (button >= 0 && button < kMouseButtons)
+      newButtons.push_back(button);
+    else
+      Dropped("MOUSE_BUTTONS", button);
+  }
+  std::vector<JoyInput> newJoyButtons, newJoyAxes;
+  ReadPairs(joyButtonValues, "JOY_BUTTONS", kJoystickButtons, newJoyButtons);
+  ReadPairs(joyAxisValues, "JOY_AXIS", 0, newJoyAxes);
+  if (const KVValue* number = block->Find(u"STEUERUNG")) ReadWhole(*number, action);
+  keys = std::move(newKeys);
+  mouseButtons = std::move(newButtons);
+  mouseAxes = std::move(axisValues);
+  joyButtons = std::move(newJoyButtons);
+  joyAxes = std::move(newJoyAxes);
+  return true;
 }
 
 void KeyBinding::Write(KVNode* block) const {
@@ -208,8 +273,15 @@ void HumanSteuerung::Load(const KVNode* node) {
   const unsigned blocks = std::min(node->CountChildren(u"TASTE"), unsigned(Aktion::kCount));
   for (unsigned i = 0; i < blocks; ++i) {
     const KVNode* block = node->GetChild(i, u"TASTE");
+    const KVValue* number = block->Find(u"STEUERUNG");
     int32_t action = -1;
-    if (!block->Read(u"STEUERUNG", action) || !IsAction(action)) continue;
+    if (!number) continue;
+    // An action number that does not read names no action (it would read as action 0).
+    if (!ReadWhole(*number, action) || !IsAction(action)) {
+      std::fprintf(stderr, "Krumbolt: keyconfig.cfg: a TASTE block for action \"%s\" names no action and is "
+                   "ignored\n", platform::U16ToUtf8(number->Text()).c_str());
+      continue;
+    }
     m_bindings[size_t(action)].Read(block);
   }
 }

@@ -55,8 +55,10 @@ class KeyBinding {
   }
   // Replaces every list from a "TASTE" block (none: all empty). Values a player's file may
   // hold that name no input (a mouse button beyond the fourth, a negative joystick, a
-  // joystick button above 127) are dropped with a message.
-  void Read(const KVNode* block);
+  // joystick button above 127) are dropped with a message. A value that does not read as a
+  // whole number, or a key that names no key of the keyboard, leaves every list as it was,
+  // with a message, and gives false: the action keeps the binding it had.
+  bool Read(const KVNode* block);
   // "STEUERUNG", "KEYS", "MOUSE_BUTTONS", "MOUSE_AXIS", "JOY_BUTTONS", "JOY_AXIS", always all six.
   void Write(KVNode* block) const;
 

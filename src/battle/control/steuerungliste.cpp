@@ -2,17 +2,16 @@
 #include "battle/control/steuerungliste.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "battle/computer/cpusteuerung.h"
 #include "battle/control/humansteuerung.h"
 #include "engine/kvnode.h"
-#include "platform/text.h"
 
 SteuerungListe::SteuerungListe(const DataArchive* archive, APIContext* context, TimerClock* clock)
     : m_archive(archive), m_context(context), m_clock(clock) {
   LoadBuiltIn();
   if (m_archive) ReadKeyconfig(LoadKVFromArchive(kDefaultFile, m_archive).get());
+  KeepAsDefaults();
 }
 
 SteuerungListe::~SteuerungListe() = default;
@@ -75,13 +74,95 @@ void SteuerungListe::WriteKeyconfig(KVNode* root) const {
   }
 }
 
-bool SteuerungListe::SaveKeyconfig(std::u16string_view path) const {
+namespace {
+
+bool IsHuman(const Steuerung& control) { return dynamic_cast<const HumanSteuerung*>(&control) != nullptr; }
+
+std::unique_ptr<KVNode> BlockOf(const Steuerung& control) {
+  auto block = std::make_unique<KVNode>(IsHuman(control) ? u"HUMANSTEUERUNG" : u"CPUSTEUERUNG");
+  control.Save(block.get());
+  return block;
+}
+
+// The text of one node as the writer writes it, to compare two nodes.
+std::u16string TextOf(const KVNode& node) {
+  std::u16string text;
+  node.WriteUnicode(text, 0);
+  return text;
+}
+
+// The player's file as the writer would write what it holds: the same text means the same
+// configuration.
+std::u16string DocumentText(const KVNode& root) { return root.Children().empty() ? u"" : WriteKVText(root); }
+
+}  // namespace
+
+void SteuerungListe::KeepAsDefaults() {
+  m_defaults.clear();
+  for (const auto& control : m_controls)
+    m_defaults.push_back({control->GetName(), IsHuman(*control), BlockOf(*control)});
+}
+
+const SteuerungListe::Default* SteuerungListe::DefaultOf(const Steuerung& control) const {
+  for (const Default& d : m_defaults)
+    if (d.name == control.GetName()) return d.human == IsHuman(control) ? &d : nullptr;
+  return nullptr;
+}
+
+void SteuerungListe::WriteChanges(KVNode* root) const {
+  if (!root) return;
+  for (const auto& control : m_controls) {
+    std::unique_ptr<KVNode> block = BlockOf(*control);
+    const Default* original = DefaultOf(*control);
+    if (!original) {
+      root->InsertChild(std::move(block));
+      continue;
+    }
+    if (!original->human) {
+      if (TextOf(*block) != TextOf(*original->block)) root->InsertChild(std::move(block));
+      continue;
+    }
+    // A person's bindings: the actions bound otherwise than by default, each by its number.
+    std::vector<const KVNode*> changed;
+    for (unsigned i = 0; const KVNode* taste = block->GetChild(i, u"TASTE"); ++i) {
+      const KVNode* before = original->block->GetChild(i, u"TASTE");
+      if (!before || TextOf(*taste) != TextOf(*before)) changed.push_back(taste);
+    }
+    if (changed.empty()) continue;
+    KVNode* out = root->AddChild(u"HUMANSTEUERUNG");
+    out->AddChildWith(u"NAME", control->GetName());
+    for (const KVNode* taste : changed) {
+      KVNode* copy = out->AddChild(u"TASTE");
+      for (const auto& child : taste->Children()) {
+        KVNode* list = copy->AddChild(child->Name());
+        for (unsigned v = 0; v < child->GetValueCount(); ++v)
+          list->InsertValue(std::make_unique<KVValue>(child->GetValue(v)->Text()));
+      }
+    }
+  }
+}
+
+void SteuerungListe::LoadKeyconfig(std::u16string_view path) {
+  PlayerFile file = LoadPlayerFile(path, u"Keyconfig");
+  m_fileState = file.state;
+  m_fileText.clear();
+  if (!file.root) return;
+  ReadKeyconfig(file.root.get());
+  m_fileText = DocumentText(*file.root);
+}
+
+bool SteuerungListe::SaveKeyconfig(std::u16string_view path) {
   KVNode root(u"Keyconfig");
-  WriteKeyconfig(&root);
-  if (SaveKVFile(path, root, true)) return true;
-  std::fprintf(stderr, "Krumbolt: %s could not be written; the previous key configuration stays\n",
-               platform::U16ToUtf8(std::u16string(path)).c_str());
-  return false;
+  WriteChanges(&root);
+  const std::u16string text = DocumentText(root);
+  // Written only when the file would change: a whole file that holds the same, or no file
+  // where there is nothing to keep, stays as it is. A damaged file is always replaced (it
+  // is set aside first).
+  if (m_fileState != PlayerFileState::Damaged && text == m_fileText) return true;
+  if (!SavePlayerFileOver(path, m_fileState, root, "key configuration")) return false;
+  m_fileState = PlayerFileState::Read;
+  m_fileText = text;
+  return true;
 }
 
 void SteuerungListe::Update() {

@@ -2,7 +2,8 @@
 // opponents'), owned by the game-wide object for the whole run. It reads the key
 // configuration in layers: a player's "keyconfig.cfg" over the archive's
 // "keyconfig_default.cfg" over the built-in set, so a damaged or partial file loses only
-// what it got wrong; it writes the configuration back whole.
+// what it got wrong. The player's file holds only what differs from those defaults, so that
+// defaults changed by a new version of the game reach players who have played before.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/playerfile.h"
 #include "objects/battlelinks.h"
 #include "objects/steuerung.h"
 
@@ -52,9 +54,19 @@ class SteuerungListe : public ControlLookup {
   void ReadKeyconfig(const KVNode* root);
   // Appends a "HUMANSTEUERUNG" or "CPUSTEUERUNG" block per control, in list order.
   void WriteKeyconfig(KVNode* root) const;
-  // Writes the whole configuration (root "Keyconfig", UTF-16) through a temporary file, so
-  // a failed write keeps the previous file; says so on failure and returns false.
-  bool SaveKeyconfig(std::u16string_view path) const;
+  // Appends, in list order, what differs from the defaults the list was made with: a human
+  // control with its name and the "TASTE" blocks of the actions bound otherwise, a computer
+  // control whole when any of its values differ; a control the defaults do not have, whole.
+  void WriteChanges(KVNode* root) const;
+
+  // Reads the player's key configuration over the list (a missing file changes nothing) and
+  // remembers how the file was: an unreadable one is kept, a damaged one is set aside when
+  // it is written next.
+  void LoadKeyconfig(std::u16string_view path);
+  // Writes the player's file (root "Keyconfig", UTF-16, through a temporary file) with what
+  // differs from the defaults, when that is not what the file already holds. True when the
+  // file now holds it; false, with a message, when it could not be written.
+  bool SaveKeyconfig(std::u16string_view path);
 
   const std::vector<std::unique_ptr<Steuerung>>& Controls() const { return m_controls; }
   const DataArchive* GetArchive() const { return m_archive; }
@@ -65,9 +77,23 @@ class SteuerungListe : public ControlLookup {
   template <class Kind>
   std::unique_ptr<Kind> Make(const char16_t* name) const;
 
+  struct Default {
+    std::u16string name;
+    bool human = false;
+    std::unique_ptr<KVNode> block;
+  };
+  // The controls as the defaults make them, written as blocks, to tell the player's changes.
+  void KeepAsDefaults();
+  const Default* DefaultOf(const Steuerung& control) const;
+
   const DataArchive* m_archive;
   APIContext* m_context;
   TimerClock* m_clock;
   std::vector<std::unique_ptr<Steuerung>> m_controls;
   Steuerung* m_active = nullptr;
+  std::vector<Default> m_defaults;
+  // How the player's file was found, and the text of what it holds as the writer would
+  // write it (empty when there is none), so an unchanged configuration is not written again.
+  PlayerFileState m_fileState = PlayerFileState::Missing;
+  std::u16string m_fileText;
 };
