@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "engine/contentlimits.h"
 #include "engine/kvnode.h"
@@ -136,6 +137,14 @@ void PfadAnimation::CreateBand(const Rect& area, int32_t count, int32_t layer) {
 
 void PfadAnimation::CreateOutline(const Rect& area, int32_t count, double smooth, double split,
                                   int32_t splitPasses, int32_t smoothPasses) {
+  // Each pass doubles the points: the points it all makes are held to the limit of a path's
+  // points as well, the smoothing passes given up first, then the split passes.
+  count = std::clamp(count, 0, content::kMaxPathPoints);
+  int32_t room = 0;
+  while (room < 2 * content::kMaxPathPasses && (int64_t(std::max(count, 1)) << (room + 1)) <= content::kMaxPathPoints)
+    ++room;
+  splitPasses = content::Clamp(splitPasses, 0, room, u"ANZ_SPLIT");
+  smoothPasses = content::Clamp(smoothPasses, 0, room - splitPasses, u"ANZ_SMOOTH");
   PolygonPoints points;
   PolygonEdges edges;
   for (int32_t i = 0; i < count; ++i) {
@@ -156,18 +165,17 @@ void PfadAnimation::CreateOutline(const Rect& area, int32_t count, double smooth
   // ends the walk early instead of going round for ever.
   m_points.clear();
   if (!edges.empty()) {
+    // Each point's last edge that starts at it, looked up at once instead of by a search
+    // per step.
+    std::unordered_map<const Vector2*, size_t> startingAt;
+    startingAt.reserve(edges.size());
+    for (size_t k = 0; k < edges.size(); ++k) startingAt[edges[k]->first] = k;
     size_t current = 0;
     for (size_t steps = 0; steps < edges.size(); ++steps) {
       m_points.push_back(*edges[current]->first);
-      const Vector2* end = edges[current]->second;
-      size_t next = edges.size();
-      for (size_t k = edges.size(); k-- > 0;)
-        if (edges[k]->first == end) {
-          next = k;
-          break;
-        }
-      if (next == edges.size() || next == 0) break;
-      current = next;
+      const auto next = startingAt.find(edges[current]->second);
+      if (next == startingAt.end() || next->second == 0) break;
+      current = next->second;
     }
   }
 

@@ -93,11 +93,26 @@ bool PolygonOps::SplitEdge(size_t edgeIndex, PolygonEdges& edges, PolygonPoints&
 
 void PolygonOps::DisplaceMidpoints(PolygonEdges& edges, PolygonPoints& points, double minimum,
                                    double maximum) {
-  for (size_t k = edges.size(); k-- > 0;) {
-    Vector2* m = nullptr;
-    Vector2 normal;
-    SplitEdge(k, edges, points, true, &m, &normal);
+  // The same as splitting each edge from the last to the first with the append flag, one
+  // draw per edge in that order, but in one pass: each split removed its edge from the
+  // middle of the list and looked its first point up among the points, which made a pass
+  // quadratic in the outline's size. The halves land in the order those splits left them.
+  const size_t count = edges.size();
+  PolygonEdges split;
+  split.reserve(2 * count);
+  points.reserve(points.size() + count);
+  for (size_t k = count; k-- > 0;) {
+    Vector2* a = edges[k]->first;
+    Vector2* b = edges[k]->second;
+    auto m = std::make_unique<Vector2>((*a + *b) / 2.0f);
+    const Vector2 h = (*a - *b) / 2.0f;
+    const Vector2 normal(-h.y, h.x);
+    Vector2* mRaw = m.get();
+    points.push_back(std::move(m));
+    split.push_back(std::make_unique<PolygonEdge>(PolygonEdge{a, mRaw}));
+    split.push_back(std::make_unique<PolygonEdge>(PolygonEdge{mRaw, b}));
     const double f = platform::Rand() / 32767.0 * (maximum - minimum) + minimum;
-    *m += normal * float(f);
+    *mRaw += normal * float(f);
   }
+  edges = std::move(split);
 }

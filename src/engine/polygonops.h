@@ -41,6 +41,7 @@ class PolygonOps {
 
   // Splits every edge once, from the last to the first, and moves each new point by
   // f * normal with f = r / 32767 * (maximum - minimum) + minimum: one draw r of the game's
-  // random generator per edge, in that order.
+  // random generator per edge, in that order. Points and edges end as SplitEdge with the
+  // append flag leaves them, edge by edge; the pass takes time in proportion to the edges.
   static void DisplaceMidpoints(PolygonEdges& edges, PolygonPoints& points, double minimum, double maximum);
 };

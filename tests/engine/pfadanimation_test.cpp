@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/contentlimits.h"
 #include "engine/kvnode.h"
 #include "platform/random.h"
 #include "platform/text.h"
@@ -180,6 +181,44 @@ TEST(PfadAnimation, AWobblyOutlineIsRepeatableFromItsSeed) {
             Path(u"<CREATE_RANDOM_PERLIN> <RECT> \"0\" \"0\" \"100\" \"100\" <\\RECT> "
                  u"<ANZ_PUNKTE> \"4\" <\\ANZ_PUNKTE> <\\CREATE_RANDOM_PERLIN>")
                 .GetPoints());
+}
+
+// Every pass doubles an outline's points: what they all make is held to the limit of a
+// path's points, each count within its own limit or not, the smoothing passes given up
+// first. (4096 corners split 8 times made a million edges, split one at a time.)
+TEST(PfadAnimation, AnOutlinesPassesAreHeldToThePointsTheyMake) {
+  struct Case {
+    const char16_t* keys;
+    size_t points;
+    int draws;  // one per edge split
+    bool said;
+  };
+  const Case cases[] = {
+      {u"<ANZ_PUNKTE> \"4096\" <\\ANZ_PUNKTE> <ANZ_SPLIT> \"8\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"8\" <\\ANZ_SMOOTH>",
+       4096, 0, true},
+      {u"<ANZ_PUNKTE> \"16\" <\\ANZ_PUNKTE> <ANZ_SPLIT> \"8\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"8\" <\\ANZ_SMOOTH>",
+       4096, 16 * 255, true},
+      {u"<ANZ_PUNKTE> \"100\" <\\ANZ_PUNKTE> <ANZ_SPLIT> \"3\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"3\" <\\ANZ_SMOOTH>",
+       3200, 100 * 7, true},
+      // As the shipped clouds are: within the limit, untouched.
+      {u"<ANZ_PUNKTE> \"6\" <\\ANZ_PUNKTE> <ANZ_SPLIT> \"2\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"2\" <\\ANZ_SMOOTH>",
+       96, 6 * 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::U16ToUtf8(c.keys));
+    const std::u16string body =
+        std::u16string(u"<CREATE_RANDOM_PERLIN> <RECT> \"0\" \"0\" \"640\" \"480\" <\\RECT>") + c.keys +
+        u"<\\CREATE_RANDOM_PERLIN>";
+    // Each case a file of its own: a clamp is told once per file and key.
+    const content::FileScope file(c.keys);
+    platform::SRand(5);
+    testing::internal::CaptureStderr();
+    const PfadAnimation outline = Path(body);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(outline.GetPoints().size(), c.points);
+    EXPECT_EQ(DrawsSince(5), c.draws);
+    EXPECT_EQ(said.find("ANZ_S") != std::string::npos, c.said) << said;
+  }
 }
 
 TEST(PfadAnimation, WalkersCoverTheirSpeedInPixelsPerSecond) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "platform/random.h"
@@ -193,5 +194,36 @@ TEST(PolygonOps, DisplacementFactorSpansTheRange) {
     ASSERT_EQ(o.points.size(), 3u);
     EXPECT_EQ(*o.points[2], c.midpoint) << c.seed;
     EXPECT_EQ(Edges(o), (std::vector<std::pair<int, int>>{{0, 2}, {2, 1}}));
+  }
+}
+
+// A pass over every edge gives, point for point and edge for edge, what splitting each edge
+// on its own from the last to the first gives, with the same draws, however large the
+// outline: the order is what later passes and draws follow.
+TEST(PolygonOps, DisplacingEveryMidpointIsSplittingEachEdgeInTurn) {
+  for (const int corners : {1, 2, 3, 7, 40}) {
+    SCOPED_TRACE(corners);
+    std::vector<Vector2> ring;
+    for (int i = 0; i < corners; ++i)
+      ring.emplace_back(float(std::sin(i * 0.7) * 50.0), float(std::cos(i * 1.3) * 30.0));
+    Outline pass = MakeOutline(ring), single = MakeOutline(ring);
+    for (int round = 0; round < 4; ++round) {
+      platform::SRand(uint32_t(17 + round));
+      PolygonOps::DisplaceMidpoints(pass.edges, pass.points, -0.5, 0.75);
+      platform::SRand(uint32_t(17 + round));
+      for (size_t k = single.edges.size(); k-- > 0;) {
+        Vector2* m = nullptr;
+        Vector2 normal;
+        ASSERT_TRUE(PolygonOps::SplitEdge(k, single.edges, single.points, true, &m, &normal));
+        *m += normal * float(platform::Rand() / 32767.0 * (0.75 - -0.5) + -0.5);
+      }
+      if (round == 2) {
+        PolygonOps::CutAllCorners(pass.edges, pass.points, 0.25f);
+        PolygonOps::CutAllCorners(single.edges, single.points, 0.25f);
+      }
+    }
+    EXPECT_EQ(Points(pass), Points(single));
+    EXPECT_EQ(Edges(pass), Edges(single));
+    EXPECT_EQ(pass.edges.size(), size_t(corners) * 32);
   }
 }
