@@ -23,6 +23,9 @@ constexpr int32_t kMaxPathPoints = 4096;
 constexpr int32_t kMaxPathPasses = 8;
 // Clouds and animations of one kind of layer ("ANZ_WOLKEN", "ANZ_ANIMS", "RANDOM_POS_ANZ_ANIMS").
 constexpr int32_t kMaxLayerObjects = 1000;
+// Octaves of a layer's grey noise ("PERLIN_NOISE" / "ITERATION"): past about thirty, an
+// octave's weight no longer shows in a pixel, while each costs as much as the first.
+constexpr int32_t kMaxNoiseOctaves = 32;
 
 // Size limits of archive entries and data files by kind: far above anything shipped, far
 // below what would exhaust memory.

@@ -62,7 +62,9 @@ LayerKindBlock::LayerKindBlock(const KVNode* node, SettingKatalog& katalog) {
   if (const KVNode* noise = node->GetChild(0, u"PERLIN_NOISE")) {
     noise->Read(u"USE_PERLIN_NOISE", useNoise);
     noise->Read(u"SCALING", noiseScaling);
-    noise->Read(u"ITERATION", noiseIterations);
+    // The octave count sizes the noise's tables and the work per pixel; none (0 or less)
+    // leaves the grey out, as it always has.
+    content::ReadCount(*noise, u"ITERATION", noiseIterations, 0, content::kMaxNoiseOctaves);
     ReadRange(*noise, u"MIN_MAX", noiseMin, noiseMax);
   }
   auto findObjekt = [&](const std::u16string& name) { return katalog.FindObjekt(&name); };

@@ -6,8 +6,10 @@
 #include <map>
 
 #include "engine/animationmanager.h"
+#include "engine/contentlimits.h"
 #include "engine/frametimer.h"
 #include "engine/kvnode.h"
+#include "platform/text.h"
 #include "support/kv_fixture.h"
 #include "support/rand_ledger.h"
 
@@ -294,4 +296,26 @@ TEST(SettingKatalog, WithoutAssetsTheNamesStayAsData) {
   SettingKatalog empty;
   empty.Load(nullptr);
   EXPECT_EQ(empty.GetSettingCount(), 0);
+}
+
+// The noise's octave count sizes its tables and the work of every pixel: a hand-edited
+// count is held to the limit as the other counts are (2147483647 took memory past 2 GB
+// while the start could not be ended), and the shipped counts stand.
+TEST(LayerKindBlock, TheNoiseOctavesAreHeldToTheirLimit) {
+  struct Case {
+    const char16_t* iteration;
+    int32_t octaves;
+  };
+  const Case cases[] = {
+      {u"2147483647", content::kMaxNoiseOctaves}, {u"33", content::kMaxNoiseOctaves},
+      {u"32", 32}, {u"3", 3}, {u"0", 0}, {u"-7", 0},
+  };
+  SettingKatalog katalog;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::U16ToUtf8(c.iteration));
+    auto block = ParseBody(u"<PERLIN_NOISE> <USE_PERLIN_NOISE> \"1\" <\\USE_PERLIN_NOISE> <ITERATION> \"" +
+                           std::u16string(c.iteration) + u"\" <\\ITERATION> <\\PERLIN_NOISE>");
+    const content::FileScope file(c.iteration);
+    EXPECT_EQ(LayerKindBlock(block.get(), katalog).noiseIterations, c.octaves);
+  }
 }
