@@ -1,5 +1,6 @@
 #include "engine/dataarchive.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -49,12 +50,15 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::unique_ptr<DataArchive> DataArchive::Open(std::u16string_view path) {
-  int fd = ::open(platform::ToOsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, as the file reader opens: a FIFO in the archive's place must not stall the
+  // start (the quit handler's restarted calls would wait in open() for ever); only a regular
+  // file is an archive.
+  int fd = ::open(platform::ToOsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
   uint8_t header[8];
-  if (::fstat(fd, &st) != 0 || !ReadAt(fd, header, 8, 0) || std::memcmp(header, "GOB", 4) != 0 ||
-      ReadU32(header + 4) < 1) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAt(fd, header, 8, 0) ||
+      std::memcmp(header, "GOB", 4) != 0 || ReadU32(header + 4) < 1) {
     ::close(fd);
     return nullptr;
   }
@@ -77,6 +81,10 @@ std::unique_ptr<DataArchive> DataArchive::Open(std::u16string_view path) {
     d.usable = zero != nullptr && uint64_t(d.entry.offset) + d.entry.size <= fileSize;
     archive->m_entries.push_back(std::move(d));
   }
+  // A directory with nothing to find in it (cut after the header, or every entry broken)
+  // is refused as a count of 0 is.
+  if (std::none_of(archive->m_entries.begin(), archive->m_entries.end(), [](const DirEntry& d) { return d.usable; }))
+    return nullptr;
   return archive;
 }
 

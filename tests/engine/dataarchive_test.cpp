@@ -1,6 +1,7 @@
 #include "engine/dataarchive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -63,6 +64,30 @@ TEST(DataArchive, RefusesForeignOrBrokenFiles) {
   WriteRaw(dir.Path() / "short.gob", Bytes("GOB"));
   EXPECT_EQ(DataArchive::Open(dir.File("short.gob")), nullptr);
   EXPECT_EQ(DataArchive::Open(dir.File("absent.gob")), nullptr);
+}
+
+// An archive with nothing that can be found in it is refused as a count of 0 is: only the
+// header, or entries that all lie past the end or lack their name's end.
+TEST(DataArchive, RefusesADirectoryWithNoUsableEntry) {
+  TempDir dir;
+  std::vector<uint8_t> headerOnly = {'G', 'O', 'B', 0, 5, 0, 0, 0};
+  WriteRaw(dir.Path() / "header.gob", headerOnly);
+  EXPECT_EQ(DataArchive::Open(dir.File("header.gob")), nullptr);
+  ASSERT_TRUE(WriteDataArchive(dir.File("a.gob"), {{u"past", Bytes("xx")}, {u"noname", Bytes("n")}}));
+  auto bytes = *platform::ReadFile(dir.File("a.gob"));
+  PutU32(bytes, 8 + 4, 0xFFFFFF00);
+  std::memset(bytes.data() + 8 + 268 + 8, 'n', 260);
+  WriteRaw(dir.Path() / "broken.gob", bytes);
+  EXPECT_EQ(DataArchive::Open(dir.File("broken.gob")), nullptr);
+}
+
+// A FIFO (or any other file that is not a regular one) in the archive's place is refused at
+// once: opening it for reading would wait for a writer that never comes.
+TEST(DataArchive, RefusesAFifoWithoutWaitingForAWriter) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir.Path() / "fifo.gob").c_str(), 0600), 0);
+  EXPECT_EQ(DataArchive::Open(dir.File("fifo.gob")), nullptr);
+  EXPECT_EQ(DataArchive::Open(platform::Utf8ToU16(dir.Path().string())), nullptr) << "a folder";
 }
 
 TEST(DataArchive, SurvivesLyingDirectories) {
