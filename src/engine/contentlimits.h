@@ -23,6 +23,11 @@ constexpr int32_t kMaxPathPoints = 4096;
 constexpr int32_t kMaxPathPasses = 8;
 // Clouds and animations of one kind of layer ("ANZ_WOLKEN", "ANZ_ANIMS", "RANDOM_POS_ANZ_ANIMS").
 constexpr int32_t kMaxLayerObjects = 1000;
+// Points a landscape stage's outline is refined to ("RANDOM_LOOPS": each split or smoothing
+// pass doubles them), and the points of each of its edges ("STEPS"). The largest shipped or
+// randomised outline has under 7,500.
+constexpr int32_t kMaxOutlinePoints = 8192;
+constexpr int32_t kMaxOutlineSteps = 4096;
 // Octaves of a layer's grey noise ("PERLIN_NOISE" / "ITERATION"): past about thirty, an
 // octave's weight no longer shows in a pixel, while each costs as much as the first.
 constexpr int32_t kMaxNoiseOctaves = 32;

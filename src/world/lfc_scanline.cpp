@@ -2,8 +2,10 @@
 // and the noisy ellipse, both refined and filled column by column.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
+#include "engine/contentlimits.h"
 #include "engine/kvnode.h"
 #include "engine/polygonops.h"
 #include "platform/numeric.h"
@@ -182,6 +184,7 @@ LFC_ScanLine::LFC_ScanLine(const KVNode* section, const LevelSetting* setting, i
   section->Read(u"SCALE", m_amplitude[1], 3);
   ReadPair(*section, u"BASEHEIGHT", m_baseHeight);
   ReadPair(*section, u"STEPS", m_steps);
+  for (int32_t& steps : m_steps) steps = content::Clamp(steps, 0, content::kMaxOutlineSteps, u"STEPS");
   if (section->Read(u"RANDOM_LOOPS", m_loops[0], 0)) m_loops[1] = m_loops[2] = m_loops[0];
   section->Read(u"RANDOM_LOOPS", m_loops[1], 1);
   section->Read(u"RANDOM_LOOPS", m_loops[2], 2);
@@ -253,11 +256,24 @@ void LFC_ScanLine::RefineAndFill(Landschaft& layer, Landschaft& mask, const Rect
     edges.push_back(std::make_unique<PolygonEdge>(PolygonEdge{points[i - 1].get(), points[i].get()}));
   if (!points.empty())
     edges.push_back(std::make_unique<PolygonEdge>(PolygonEdge{points.back().get(), points.front().get()}));
-  for (int32_t pass = 0; pass < m_loops[0]; ++pass) {
-    for (int32_t i = 0; i < m_loops[1]; ++i)
+  // Every split and every smoothing doubles the outline: the passes stop where the next
+  // would take it past the limit, however many the file asks for (a corner cut looks through
+  // every edge, so the passes cost the square of the points).
+  auto room = [&] { return 2 * edges.size() <= size_t(content::kMaxOutlinePoints); };
+  bool stopped = false;
+  for (int32_t pass = 0; pass < m_loops[0] && !stopped; ++pass) {
+    for (int32_t i = 0; i < m_loops[1] && !stopped; ++i) {
+      if ((stopped = !room())) break;
       PolygonOps::DisplaceMidpoints(edges, points, -m_splitRange, m_splitRange);
-    for (int32_t i = 0; i < m_loops[2]; ++i) PolygonOps::CutAllCorners(edges, points, float(m_smoothRatio));
+    }
+    for (int32_t i = 0; i < m_loops[2] && !stopped; ++i) {
+      if ((stopped = !room())) break;
+      PolygonOps::CutAllCorners(edges, points, float(m_smoothRatio));
+    }
   }
+  if (stopped)
+    std::fprintf(stderr, "Krumbolt: %s: RANDOM_LOOPS would refine an outline past %d points; it stops there\n",
+                 platform::U16ToUtf8(content::FileScope::Current()).c_str(), content::kMaxOutlinePoints);
 
   const Rect store = layer.GetRect();
   const int32_t columns = store.right - store.left;

@@ -506,6 +506,38 @@ TEST_F(StageTest, AnOutlineOfFewerThanTwoPointsFillsNothing) {
   }
 }
 
+// Each split or smoothing pass doubles an outline: the passes stop before they take it past
+// the limit, however many the file asks for, and the points of an edge are held to theirs.
+// The splits are counted by their draws, one per edge.
+TEST_F(StageTest, AnOutlinesRefiningStopsAtItsLimit) {
+  struct Case {
+    const char16_t* keys;
+    int draws;  // the seed, then one per edge split
+    bool said;
+  };
+  const Case cases[] = {
+      // 16 points split 9 times reach 8192; a tenth split would pass the limit.
+      {u"<STEPS> \"8\" <\\STEPS> <RANDOM_LOOPS> \"1000000\" \"40\" \"40\" <\\RANDOM_LOOPS>", 1 + 16 * 511, true},
+      {u"<STEPS> \"8\" <\\STEPS> <RANDOM_LOOPS> \"1\" \"2\" \"30\" <\\RANDOM_LOOPS>", 1 + 16 + 32, true},
+      // As the shipped shapes are: 60 points, two splits and four smoothings make 3840.
+      {u"<STEPS> \"30\" \"30\" <\\STEPS> <RANDOM_LOOPS> \"1\" \"2\" \"4\" <\\RANDOM_LOOPS>", 1 + 60 + 120, false},
+      {u"<STEPS> \"2147483647\" <\\STEPS> <RANDOM_LOOPS> \"0\" <\\RANDOM_LOOPS>", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::U16ToUtf8(c.keys));
+    auto stage = Stage(u"LFC_NOISE_SCAN", u"<RAND> \"0\" \"0\" \"0\" \"0\" <\\RAND>" + std::u16string(c.keys));
+    auto layer = GeneratorPack::Store({0, 0, 64, 64});
+    auto mask = GeneratorPack::Store({0, 0, 64, 64});
+    platform::SRand(9);
+    RandLedger ledger;
+    testing::internal::CaptureStderr();
+    stage->Apply(*layer, *mask, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ledger.Draws(), c.draws);
+    EXPECT_EQ(said.find("RANDOM_LOOPS would refine") != std::string::npos, c.said) << said;
+  }
+}
+
 TEST_F(StageTest, OverlappingShapesCancelOut) {
   // Each fill flips the pixels it covers, so the same shape twice leaves nothing, and two
   // shapes leave exactly the pixels covered once.
