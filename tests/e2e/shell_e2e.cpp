@@ -230,6 +230,8 @@ TEST(Shell, WithoutItsDataSaysWhereItLookedAndFails) {
   std::filesystem::copy_file(KRUMBOLT_EXE, exe);
   std::filesystem::create_directories(place.Path() / "run");
   std::ofstream(place.Path() / "run" / "broken.gob") << "not an archive";
+  // Opening a FIFO for reading waits for a writer: the start must not.
+  ASSERT_EQ(::mkfifo((place.Path() / "run" / "fifo.gob").c_str(), 0600), 0);
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> env;
@@ -239,6 +241,7 @@ TEST(Shell, WithoutItsDataSaysWhereItLookedAndFails) {
       // The test runner names the build's archive in $KRUMBOLT_GOB; empty, it names nothing.
       {"no archive", {{"KRUMBOLT_GOB", ""}}, {"krumbolt.gob was not found", (exe.parent_path() / "krumbolt.gob").string()}},
       {"not an archive", {{"KRUMBOLT_GOB", "broken.gob"}}, {"broken.gob is not a usable archive"}},
+      {"a FIFO", {{"KRUMBOLT_GOB", "fifo.gob"}}, {"fifo.gob is not a usable archive"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
