@@ -35,7 +35,7 @@
 #include "engine/effect.h"
 #include "engine/myglobals.h"
 #include "engine/spriterenderer.h"
-#include "frontend/engineshowcase.h"
+#include "frontend/menu.h"
 #include "frontend/mainmenu.h"
 #include "platform/image.h"
 #include "platform/texture.h"
@@ -129,9 +129,8 @@ class Game {
       c->GetViewTransform(camera, zoom, centre);
       return;
     }
-    double travel = 0.0;
-    scene->GetMenuView(camera, zoom, travel);
-    centre = Vector2(float(travel), 0.0f);
+    camera = centre = Vector2(0.0f, 0.0f);
+    zoom = Vector2(1.0f, 1.0f);
   }
 
   // Clears the back buffer, draws `part` in one sprite batch and waits for the driver.
@@ -279,7 +278,7 @@ void Water(benchmark::State& state) {
   Game& game = TheGame(state);
   Vector2 camera, zoom, centre;
   game.View(camera, zoom, centre);
-  WasserManager* water = game.scene->GetBackdropWater();
+  WasserManager* water = game.globals->GetWasserManager();
   for (auto _ : state)
     game.DrawAlone([&] {
       if (water)
@@ -288,12 +287,13 @@ void Water(benchmark::State& state) {
   Rate(state);
 }
 
-void Panel(benchmark::State& state) {
+// The menus over the picture: the main page with its borders, and the screens that draw
+// nothing while they are hidden.
+void MainPage(benchmark::State& state) {
   Game& game = TheGame(state);
-  EngineShowcase* panel = game.scene->GetShowcase();
   for (auto _ : state)
     game.DrawAlone([&] {
-      if (panel) panel->Draw();
+      for (const auto& screen : game.scene->Screens()) screen->Render();
     });
   Rate(state);
 }
@@ -591,7 +591,7 @@ BENCHMARK(Backdrop)->Apply(Sizes);
 BENCHMARK(BackgroundLayers)->Apply(Sizes);
 BENCHMARK(GameLayers)->Apply(Sizes);
 BENCHMARK(Water)->Apply(Sizes);
-BENCHMARK(Panel)->Apply(Sizes);
+BENCHMARK(MainPage)->Apply(Sizes);
 BENCHMARK(SceneCapture)->Apply(Sizes);
 BENCHMARK(PostEffect)
     ->ArgsProduct({{1024}, {768}, {0, 1, 2, 3, 4, 5}})

@@ -183,12 +183,17 @@ bool Level::PlaceTeams(const std::vector<TeamEntry>& teams, const LevelInfo* lev
       const TeamSetupEntry* slot = nullptr;
       if (level && t < level->defaultTeams.slots.size()) slot = &level->defaultTeams.slots[t];
       int32_t wanted = slot ? std::clamp(slot->wormCount, 1, team->GetWormCount()) : team->GetWormCount();
+      if (teams[t].wormCount > 0) wanted = std::min(teams[t].wormCount, team->GetWormCount());
       int32_t added = 0;
-      if (slot)
+      if (!teams[t].positions.empty()) {
+        for (const Vector2& p : teams[t].positions)
+          if (added < wanted && team->AddOneWormToPlayOrder(p, world)) ++added;
+      } else if (slot) {
         for (const TeamPosition& p : slot->positions) {
           if (added >= wanted || p.third <= 0.0f) continue;
           if (team->AddOneWormToPlayOrder(Vector2(p.x, p.y), world)) ++added;
         }
+      }
       team->AddWormsToPlayOrder(wanted - added, world);
       manager->AddTeamToGame(team);
     } else {

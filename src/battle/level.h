@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfxtypes.h"
 #include "engine/wertanimator.h"
 
 class APIContext;
@@ -71,6 +72,10 @@ class Level {
   struct TeamEntry {
     Mannschaft* team = nullptr;
     std::u16string control;
+    // A new game's worms of the team: how many play (0: as the level's slot says) and where
+    // the first of them start (none: at the slot's places).
+    int32_t wormCount = 0;
+    std::vector<Vector2> positions;
   };
 
   // Without a context the process-wide one is used; without globals the context's.

@@ -1,173 +1,169 @@
-// The one top-level scene the shell drives. For now it makes the loading screens, loads the
-// language file, a backdrop and the game-wide object's data files whose managers exist
-// behind the start's loading screen, builds the world of "mainmenu.lvl" behind the battle's
-// loading screen and shows it through the battle's camera, slowly panning from one end to the
-// other until the player drags, scrolls or zooms the view, with animated water along its
-// bottom and a wind meter whose wind changes every few seconds; Enter starts a hot-seat
-// battle of two teams on that world; it keeps a title song playing and ends the program on
-// Escape. The front end fills it in (the remaining
-// data files, menus, the battle).
+// The one top-level scene of the program. Behind the loading screen it loads every data file
+// of the game, the menus' sprites and sounds; it owns the battle, the eleven menu screens and
+// the teams of the next match; each frame it updates every screen, and the battle while a
+// battle screen (8 to 11) is current; it draws the battle only behind those screens, through
+// the post-effect chain when effects are active, and the menus over it; it switches screens,
+// starts battles for the setup screens, plays the title and in-game songs, and turns a held
+// click on empty space into an explosion (left) or a stamped object (right) in the world of
+// the last loaded level. At its end it writes the roster of teams back.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/apiinput.h"
 #include "engine/gfxtypes.h"
+#include "engine/guidrawklasse.h"
+#include "frontend/matchsetup.h"
+#include "frontend/menu.h"
 #include "posteffects/posteffectscene.h"
-#include "world/worldbounds.h"
 
 class APIContext;
-class EngineShowcase;
+class Level;
 class LevelInfo;
+class LevelSetting;
 class MenuBattle;
-class MenuCraters;
-class MenuShooter;
-class MenuWorms;
 class MyGlobals;
 class MyLoadScreen;
-class WasserManager;
-class Welt;
-class WindManager;
-struct ViewRect;
+class SoundSet;
+class TexturPart;
 
-namespace platform {
-class Texture;
-}
-
-class MainMenu : public MyControl, public PostEffectScene {
+class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, public PostEffectScene {
  public:
-  static constexpr unsigned kBackground = 0xFF1B2230;
+  // The clear colour where no screen draws.
+  static constexpr Argb kBackground = 0xFF646464;
   // Random picks of a song at most, should they keep landing on one that cannot be loaded.
   static constexpr int kMaxSongPicks = 64;
-  // The backdrop's body of water and wind, and how often the wind changes.
-  static constexpr const char16_t* kBackdropWater = u"SEE";
-  static constexpr const char16_t* kBackdropWind = u"WIND";
-  static constexpr double kWindChangeSeconds = 4.0;
-  // The level behind the menus, and the seconds the view takes from one end to the other.
   static constexpr const char16_t* kMenuLevel = u"mainmenu.lvl";
-  static constexpr double kPanSeconds = 45.0;
-  // How long the camera watches a blast a click set off, how fast it gets there, and the id
-  // its job follows (no object: the blast's place).
-  static constexpr double kBlastWatchSeconds = 2.0;
-  static constexpr double kBlastFollowRate = 4.0;
-  static constexpr uint32_t kNoObject = 0xFFFFFFFFu;
+  // A held click shorter than this sets nothing off.
+  static constexpr double kMinHold = 0.075;
+  static constexpr int32_t kScreenCount = 11;
 
-  // Registers with the input manager, makes the three loading screens of "Splash.spl" and
-  // loads what the scene has so far behind the first, one frame per step: the language file
-  // and the game-wide object's data files (the water and the winds among them). Without a
-  // context the process-wide one is used.
+  // Registers with the input manager and loads everything behind the splash screen, one
+  // frame per step; then builds the screens, builds the world of "mainmenu.lvl", starts the
+  // title music and shows the main page. Without a context the process-wide one is used. A
+  // quit asked for during loading stops it; the half-loaded scene is not to be run.
   explicit MainMenu(APIContext* context = nullptr);
+  // Deletes the screens and writes the roster of teams ("teams.man").
   ~MainMenu() override;
   MainMenu(const MainMenu&) = delete;
   MainMenu& operator=(const MainMenu&) = delete;
 
-  // Once per pass of the main loop, after the frame timer, input and sound.
+  // Once per pass of the main loop: every screen, the battle behind a battle screen, and
+  // the time a click has been held.
   void Update();
-  // At most 60 times a second.
+  // Grey, the battle behind a battle screen, its display, then every screen.
   void Render();
   // After every pass not skipped for a lost device: pauses the song while the window is
-  // inactive, resumes it on return, and starts a random title song when none is playing.
+  // inactive, resumes it on return, and starts a random song of the current kind when none
+  // is playing.
   void UpdateMusic();
 
-  void OnKeyDown(const InputState* state) override;
-  // The wheel zooms the camera about the cursor.
-  void OnMouseWheel(const InputState* state) override;
-  // A click (press and release without a drag) on the menu world carves a crater.
-  void OnLeftButtonDown(const InputState* state) override;
-  void OnLeftButtonUp(const InputState* state) override;
-  MenuCraters* GetCraters() const { return m_craters.get(); }
-  MenuWorms* GetWorms() const { return m_worms.get(); }
-  MenuShooter* GetShooter() const { return m_shooter.get(); }
-  // The hot-seat battle on the menu world (null without one): Enter starts it; the worms
-  // and the shooting range leave then.
-  MenuBattle* GetBattle() const { return m_battle.get(); }
-  // Starts it; false when there is no menu world or the battle cannot start.
-  bool StartBattle();
-  // The seed of the battle's draws; 0 takes the tick count at the start.
-  uint32_t battleSeed = 0;
+  // Creates the screens (once) and builds every screen's elements for the current screen
+  // size; run again after a change of resolution.
+  void BuildMenus();
+  // Makes the screen with that id current (-1: the previous one), activating it; a screen
+  // left by the switch is deactivated. An id no screen has keeps the current screen.
+  void SwitchMenu(int32_t id) override;
+  // The battle takes input and runs, or stands; the camera follows suit.
+  void SetLevelRunning(bool running);
+  // Starts a battle (a new game, or the next round of the game with the same play order)
+  // from a setup screen and switches to the in-game screen with the in-game songs. The
+  // caller keeps the setup. False when the world could not be built.
+  bool StartLevel(MatchSetup& setup, bool newGame);
+  // The in-game songs or the title songs; nothing when that kind plays already.
+  void StartSong(bool inGame);
 
-  // The menu world stands in for the battle in the post-effect chain: its layers and water,
-  // and its layers in a render extra's key colours.
-  void RenderPass() override;
-  bool RenderForEffect(const std::u16string& name) override;
+  bool IsLevelActive() const { return m_currentId >= Menu::kPause && m_currentId <= Menu::kGameEnded; }
+  int32_t GetCurrentId() const { return m_currentId; }
+  APIContext* GetContext() const { return m_context; }
+  int32_t GetPreviousId() const { return m_previousId; }
+  Level& GetLevel();
+  // The battle with its display; null only when the scene was stopped while loading.
+  MenuBattle* GetBattle() const { return m_battle.get(); }
+  Menu* GetScreen(int32_t id) const;
+  Menu* GetCurrentScreen() const { return GetScreen(m_currentId); }
+  const std::vector<std::unique_ptr<Menu>>& Screens() const { return m_screens; }
+  std::vector<MatchTeam>& GetMatchTeams() { return m_matchTeams; }
+  // The setting of the level last started; null before any.
+  const LevelSetting* GetCurrentSetting() const { return m_currentSetting; }
+  // The six menu fonts every screen draws with (-1 each before they are made).
+  const int* MenuFonts() const { return m_menuFonts; }
+  bool IsInGameMusic() const { return m_inGameMusic; }
 
   // The loading screens of the start, of a battle start and of level previews.
   MyLoadScreen* SplashScreen() const { return m_splashScreen.get(); }
   MyLoadScreen* StartScreen() const { return m_startScreen.get(); }
   MyLoadScreen* PreviewScreen() const { return m_previewScreen.get(); }
-  // The water and winds the scene shows: the game-wide object's, which hold "wasser.was" and
-  // "wind.wnd" for the whole run; null without the game-wide object (or, for the winds,
-  // before the device exists).
-  WasserManager* GetBackdropWater() const;
-  WindManager* GetBackdropWind() const;
-  // The corner panel the engine's services draw until the menus replace it.
-  EngineShowcase* GetShowcase() const { return m_showcase.get(); }
-  // The world of "mainmenu.lvl", kept by the game-wide object as the world of the last
-  // level; null when it could not be built (no content archive or graphics manager).
-  const Welt* GetMenuWorld() const;
-  // Where the world is shown: the screen position of the world's origin (the layers'
-  // camera), the zoom, and how far the view has come along its way (0 .. 1).
-  void GetMenuView(Vector2& camera, Vector2& zoom, double& travel) const;
+  // The description of "mainmenu.lvl"; null when it could not be read.
+  LevelInfo* GetMenuLevel() const { return m_levelInfo.get(); }
+
+  // Until the free game's screen starts battles: Enter on the main page starts a battle of
+  // the roster's first two teams on the menu level, the second team played by the computer
+  // (H: both at the keyboard). False when it cannot start.
+  bool StartBattle(const std::u16string& opponent);
+  // The seed of the stand-in battle's draws; 0 takes the tick count at the start.
+  uint32_t battleSeed = 0;
+
+  // The hold of a click on empty space.
+  bool IsLeftHeld() const { return m_leftHeld; }
+  bool IsRightHeld() const { return m_rightHeld; }
+  double GetHoldTime() const { return m_holdTime; }
+  // The explosion a left click held `hold` seconds sets off: its radius.
+  static double ClickRadius(double hold);
+
+  void OnMouseMove(const InputState* state) override;
+  void OnKeyDown(const InputState* state) override;
+  void OnLeftButtonDown(const InputState* state) override;
+  void OnLeftButtonUp(const InputState* state) override;
+  void OnRightButtonDown(const InputState* state) override;
+  void OnRightButtonUp(const InputState* state) override;
+
+  // The battle in the post-effect chain.
+  void RenderPass() override;
+  bool RenderForEffect(const std::u16string& name) override;
 
  private:
   // Loads a random song of the current kind, rewinds, plays it and applies the music
   // volume. When no song of the kind can be loaded the kind stays silent for the run.
   void StartRandomSong();
-  // The backdrop's body of water fills the screen's bottom and its wind comes into force.
-  void StartBackdrop();
-  // The screen's size changed: the water is laid out again over the new screen (unless it
-  // runs along the menu world).
-  void FitBackdropToScreen();
-  // Builds the world of the menu level behind the start screen and hands it to the
-  // game-wide object; the backdrop's water runs along its bottom from then on.
-  void BuildMenuWorld();
-  // The camera over the menu world: the player's controls drive it; until the player first
-  // drags, scrolls or zooms (or a job asks it elsewhere) it follows the pan.
-  void UpdateCamera(double step);
-  bool CameraShowsWorld() const;
-  // Where the world is drawn: by the camera, else along the menu's own way.
-  void WorldTransform(Vector2& camera, Vector2& zoom, Vector2& centre) const;
-  // The pan's view as a camera rectangle.
-  ViewRect PanView() const;
-  // A track across the top centre with a bar from its middle, as long as the shown wind
-  // strength, to the side the wind blows to.
-  void DrawWindMeter();
-
-  // The animation files, the layer properties, the names, the water, the winds, the render
-  // extras and the setting catalogue, in the order of the full load.
+  bool StartLevelWith(MatchSetup& setup, bool newGame, uint32_t seed, bool reuseWorld);
+  // A button went down: true when a screen took it; every screen hears of it.
+  bool OfferClick(const InputState* state, bool left);
+  // A click on empty space arms the hold, except over a battle, over the options opened from
+  // the pause, and over a screen opened from a battle screen (its battle only stands).
+  bool MayArmHold() const;
+  void Blast(const InputState* state);
+  void Stamp(const InputState* state);
+  void LoadSceneResources();
   void LoadDataFiles();
   // One loading step: the splash screen draws a frame and its progress grows by one; a quit
   // asked for meanwhile is noted, and the loading stops at the next step.
   void Step();
   bool Quitting();
 
-  APIContext* m_context;
   MyGlobals* m_globals;
+  std::unique_ptr<MenuBattle> m_battle;
+  std::vector<MatchTeam> m_matchTeams;
+  std::vector<const TexturPart*> m_sceneSprites;
+  std::vector<SoundSet*> m_explosionSounds;
   std::unique_ptr<MyLoadScreen> m_splashScreen;
   std::unique_ptr<MyLoadScreen> m_startScreen;
   std::unique_ptr<MyLoadScreen> m_previewScreen;
-  // The in-game songs play rather than the title songs.
+  int32_t m_currentId = 0;
+  int32_t m_previousId = 0;
+  std::vector<std::unique_ptr<Menu>> m_screens;
+  double m_holdTime = 0.0;
+  bool m_leftHeld = false;
+  bool m_rightHeld = false;
+  const LevelSetting* m_currentSetting = nullptr;
   bool m_inGameMusic = false;
+  int m_menuFonts[kMenuFontCount] = {-1, -1, -1, -1, -1, -1};
+  std::unique_ptr<LevelInfo> m_levelInfo;
   // A quit came during loading: what is left is not loaded, and the scene never runs.
   bool m_quitting = false;
   // Per kind (title, in-game): no song of it could be loaded.
   bool m_silent[2] = {false, false};
-  // The backdrop's world: the screen.
-  FixedWorldBounds m_backdropWorld;
-  double m_windClock = 0.0;
-  std::unique_ptr<platform::Texture> m_white;
-  std::unique_ptr<EngineShowcase> m_showcase;
-  std::unique_ptr<MenuCraters> m_craters;
-  std::unique_ptr<MenuWorms> m_worms;
-  // After the worms: it goes first, while the worm it arms still exists.
-  std::unique_ptr<MenuShooter> m_shooter;
-  std::unique_ptr<LevelInfo> m_levelInfo;
-  std::unique_ptr<MenuBattle> m_battle;
-  int32_t m_pressX = -1, m_pressY = -1;
-  bool m_hasMenuWorld = false;
-  // Seconds of real time since the view started on its way, and the timer's total then.
-  double m_panClock = 0.0;
-  double m_panStart = -1.0;
-  bool m_playerHasCamera = false;
 };

@@ -1,40 +1,28 @@
-// The first scene's battle: until the menus come, Enter starts a battle of two teams on the
-// menu level, the player at the keyboard and the mouse against the computer (or, with the
-// second control set to the human one, two players at one keyboard). It draws the battle's
-// world, its display (the HUD, the weapon store) and the round's result, and starts a new
-// battle when the player asks for one after it.
+// The main scene's battle: the one Level of the run with the battle's display (HUD, team
+// panels, weapon store) and its drawing passes. The scene starts it through
+// MainMenu::StartLevel; the in-game screen decides what follows a decided round.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/display/leveldisplay.h"
 #include "battle/level.h"
-#include "engine/gfxtypes.h"
 
 class APIContext;
 class LevelInfo;
-class Mannschaft;
 class MyGlobals;
 class MyLoadScreen;
-struct InputState;
-
-namespace platform {
-class Texture;
-}
 
 class MenuBattle {
  public:
   static constexpr int32_t kTeamCount = 2;
   static constexpr double kRoundTime = 40.0;
-  // After the result shows, how long before a key starts the next battle.
-  static constexpr double kResultPause = 1.0;
-  // The second team's control: the computer of middle strength.
+  // The second team's control in the battle Enter starts: the computer of middle strength.
   static constexpr const char16_t* kOpponent = u"CPU_MITTEL";
-  // The second team's control for two players at one keyboard.
+  // The second team's control for two players at one keyboard (H).
   static constexpr const char16_t* kHotSeat = u"DEFAULT";
 
   MenuBattle(MyGlobals* globals, APIContext* context);
@@ -42,55 +30,38 @@ class MenuBattle {
   MenuBattle(const MenuBattle&) = delete;
   MenuBattle& operator=(const MenuBattle&) = delete;
 
-  // Starts the battle on the level's world (the one built already with reuseWorld, else
-  // built anew behind the load screen): the roster's first two teams, or two new teams made
-  // for the battle when the roster has fewer. False, with the reason, when it cannot start.
-  bool Start(const LevelInfo& level, uint32_t seed, MyLoadScreen* loadScreen, bool reuseWorld);
-  // One frame of the battle; after the round's decision the result waits, is booked and shown.
+  // Builds the level's world (or keeps the one built already, with reuseWorld) and, with two
+  // or more teams, places them and begins the round: the display takes the mouse and the
+  // camera starts near the first worm. Without teams only the world is built. False, with
+  // the reason, when the world or the teams could not be set up.
+  bool Start(const LevelInfo& level, uint32_t seed, const std::vector<Level::TeamEntry>& teams, bool newGame,
+             MyLoadScreen* loadScreen, bool reuseWorld);
+  // The roster's first two teams that field worms, or new teams (kept out of the roster)
+  // where it has fewer; the second plays with `opponent`'s control when there is one.
+  std::vector<Level::TeamEntry> ChooseTeams(const std::u16string& opponent);
+  // One frame of the display and the Level (while a round was begun).
   void Update();
-  // Enter or Space once the result has shown a moment: the next battle on the same level,
-  // on a world built anew. Escape during the battle pauses it.
-  void OnKeyDown(const InputState* state);
-  // Whether Escape pauses the battle now (it runs, undecided, not paused); otherwise, paused
-  // or after the result, Escape is the scene's to end the game.
-  bool TakesEscape() const;
-  // The battle's world, everything in it in depth order (and, for a post effect, in a render
-  // extra's key colours).
+  // The battle's world in depth order (and, for a post effect, in a render extra's key
+  // colours), and the display over it.
   void RenderPass();
   bool RenderForEffect(const std::u16string& name);
-  // Before the battle how to start it; during it the HUD, the store and the descriptions;
-  // after it the round's result and how to go on.
   void RenderOverlay();
 
   Level& GetLevel() { return m_level; }
   LevelDisplay& GetDisplay() { return m_display; }
-  // The control of the second team for the next start: the computer by default.
-  std::u16string opponent = kOpponent;
+  // A round was begun (and not yet closed by the front end).
   bool IsRunning() const { return m_started; }
-  bool IsResultShown() const { return m_booked; }
+  // The round is over for the display: it lets the mouse go.
+  void EndRound();
   const std::u16string& GetError() const { return m_error; }
-  // The text lines of the overlay as they stand (what RenderOverlay draws).
-  std::vector<std::u16string> OverlayLines() const;
   int32_t GetBattlesStarted() const { return m_battles; }
 
  private:
-  void ChooseTeams();
-  bool Restart();
-
   MyGlobals* m_globals;
   APIContext* m_context;
   Level m_level;
   LevelDisplay m_display;
-  const LevelInfo* m_levelInfo = nullptr;
-  uint32_t m_seed = 0;
-  MyLoadScreen* m_loadScreen = nullptr;
-  std::vector<Level::TeamEntry> m_teams;
   std::u16string m_error;
   bool m_started = false;
-  double m_decidedFor = 0.0;
-  bool m_booked = false;
-  double m_resultFor = 0.0;
-  bool m_restartAsked = false;
   int32_t m_battles = 0;
-  int m_fonts[2] = {-1, -1};
 };

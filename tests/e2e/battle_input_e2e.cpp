@@ -24,6 +24,7 @@
 #include "engine/myglobals.h"
 #include "engine/sprache.h"
 #include "frontend/mainmenu.h"
+#include "frontend/menu.h"
 #include "frontend/menubattle.h"
 #include "objects/mannschaft.h"
 #include "objects/waffe.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-constexpr uint8_t kEscape = 1, kEnter = 28, kSpace = 57, kUp = 200, kShowcaseLanguage = 0x3C;
+constexpr uint8_t kEscape = 1, kEnter = 28, kSpace = 57, kUp = 200;
 
 // The pointer and its buttons as SDL reports them to the window.
 class Pointer {
@@ -159,13 +160,6 @@ TEST(BattlePlay, MouseAndKeysPlayTheFirstSceneAgainstTheComputerToItsResult) {
     if (team->GetSteuerung() == MenuBattle::kOpponent) cpuTeam = team;
   ASSERT_NE(cpuTeam, nullptr);
   picture("1_start");
-  // The first scene's showcase is not shown in the battle, and its language key does nothing.
-  const std::u16string language = engine.context.language->GetActiveLanguageName();
-  engine.keys->SetKey(kShowcaseLanguage, true);
-  frames(0.05);
-  engine.keys->SetKey(kShowcaseLanguage, false);
-  frames(0.05);
-  EXPECT_EQ(engine.context.language->GetActiveLanguageName(), language);
 
   // Until the player's turn, the computer plays its own.
   for (int i = 0; i < 900 && (!level.GetActiveWorm() || level.GetActiveWorm()->GetTeam() == cpuTeam); ++i)
@@ -192,32 +186,35 @@ TEST(BattlePlay, MouseAndKeysPlayTheFirstSceneAgainstTheComputerToItsResult) {
   picture("2c_no_messages");
   clickOn(LevelHud::kMessageButton);
   EXPECT_TRUE(hud.MessagesShown());
-  // The help button shows the keys and hides them again; the pause button stops the battle
-  // and goes on.
-  clickOn(LevelHud::kHelpButton);
-  EXPECT_TRUE(battle.GetDisplay().IsHelpShown());
-  picture("2a_help");
-  clickOn(LevelHud::kHelpButton);
-  EXPECT_FALSE(battle.GetDisplay().IsHelpShown());
-  clickOn(LevelHud::kPauseButton);
-  EXPECT_FALSE(battle.GetDisplay().IsRunning()) << "the pause button pauses";
-  const double paused = level.GetTurnTimeLeft();
-  frames(0.5);
-  EXPECT_EQ(level.GetTurnTimeLeft(), paused) << "the clock stands while paused";
-  picture("2b_pause");
-  clickOn(LevelHud::kPauseButton);
-  EXPECT_TRUE(battle.GetDisplay().IsRunning()) << "and goes on";
-  // Escape pauses too, and does not end the game.
   auto key = [&](uint8_t code) {
     engine.keys->SetKey(code, true);
     frames(0.05);
     engine.keys->SetKey(code, false);
     frames(0.05);
   };
+  // The help button opens the help screen, where the battle stands; Escape goes back to it.
+  clickOn(LevelHud::kHelpButton);
+  EXPECT_EQ(menu.GetCurrentId(), Menu::kHelp);
+  EXPECT_FALSE(battle.GetDisplay().IsRunning());
+  picture("2a_help");
+  key(kEscape);
+  EXPECT_EQ(menu.GetCurrentId(), Menu::kIngame);
+  EXPECT_TRUE(battle.GetDisplay().IsRunning());
+  // The pause button opens the pause screen, where the clock stands; Escape goes on.
+  clickOn(LevelHud::kPauseButton);
+  EXPECT_EQ(menu.GetCurrentId(), Menu::kPause);
+  EXPECT_FALSE(battle.GetDisplay().IsRunning()) << "the pause button pauses";
+  const double paused = level.GetTurnTimeLeft();
+  frames(0.5);
+  EXPECT_EQ(level.GetTurnTimeLeft(), paused) << "the clock stands while paused";
+  picture("2b_pause");
+  key(kEscape);
+  EXPECT_TRUE(battle.GetDisplay().IsRunning()) << "and goes on";
+  // Escape pauses too, and does not end the game.
   key(kEscape);
   EXPECT_FALSE(battle.GetDisplay().IsRunning()) << "Escape pauses the battle";
   EXPECT_TRUE(engine.context.running) << "and leaves the game running";
-  clickOn(LevelHud::kPauseButton);
+  key(kEscape);
   EXPECT_TRUE(battle.GetDisplay().IsRunning());
   pointer.MoveTo(w / 2, h / 2);
   frames(0.1);
@@ -310,26 +307,34 @@ TEST(BattlePlay, MouseAndKeysPlayTheFirstSceneAgainstTheComputerToItsResult) {
   frames(1.2);
   picture("9_computer_shot");
 
-  // The computer's team falls: the round ends with the player's team's result.
+  // The computer's team falls: after the wait the round is booked for the player's team and
+  // the game, one win long, has ended.
   Mannschaft* winner = player->GetTeam();
   for (Worm* worm : cpuTeam->PlayOrder()) worm->SetPendingDamage(worm->GetHealth() + 100.0);
-  for (int i = 0; i < 600 && !battle.IsResultShown(); ++i) frames(0.1);
-  ASSERT_TRUE(battle.IsResultShown());
-  EXPECT_EQ(winner->winsThisGame, 1);
+  for (int i = 0; i < 600 && menu.GetCurrentId() == Menu::kIngame; ++i) frames(0.1);
+  ASSERT_EQ(menu.GetCurrentId(), Menu::kGameEnded);
+  EXPECT_EQ(winner->wins, 1);
   frames(1.2);
   picture("10_result");
 
-  // Enter: the next battle. Escape pauses it, and Escape while paused ends the game.
+  // Back on the main page, Enter: the next battle. Escape opens the pause screen, where the
+  // battle stands, and Escape there goes back to it.
+  key(kEscape);
+  ASSERT_EQ(menu.GetCurrentId(), Menu::kMain);
   key(kEnter);
   frames(0.2);
   ASSERT_EQ(battle.GetBattlesStarted(), 2);
   ASSERT_TRUE(battle.GetDisplay().IsRunning());
   key(kEscape);
+  frames(0.05);
+  EXPECT_EQ(menu.GetCurrentId(), Menu::kPause);
   EXPECT_FALSE(battle.GetDisplay().IsRunning());
-  EXPECT_TRUE(engine.context.running);
   picture("11_paused");
   key(kEscape);
-  EXPECT_FALSE(engine.context.running) << "Escape while paused ends the game";
+  frames(0.05);
+  EXPECT_EQ(menu.GetCurrentId(), Menu::kIngame);
+  EXPECT_TRUE(battle.GetDisplay().IsRunning());
+  EXPECT_TRUE(engine.context.running);
 }
 
 // Two people at one keyboard: a weapon that needs a target takes it from a left click on the

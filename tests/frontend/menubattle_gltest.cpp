@@ -1,7 +1,7 @@
-// The first scene's battles on OpenGL offscreen, played with the keyboard: H starts two players
-// at one keyboard on the menu world, Space held fires the worm's bazooka, the turn passes to the
-// other team with a message, a team wiped out ends the round with its result, and Enter
-// starts the next battle. The pictures are written beside the build ("menubattle_*.png") for
+// The main scene's battles on OpenGL offscreen, played with the keyboard: H on the main page
+// starts two players at one keyboard on the menu level, Space held fires the worm's bazooka,
+// the turn passes to the other team with a message, a team wiped out ends the game, and back
+// on the main page Enter starts the next battle. The pictures are written beside the build ("menubattle_*.png") for
 // looking at.
 #include <gtest/gtest.h>
 
@@ -26,12 +26,6 @@
 namespace {
 
 constexpr uint8_t kHotSeatKey = 35, kEnter = 28, kSpace = 57;
-
-bool Contains(const std::vector<std::u16string>& lines, const std::u16string& part) {
-  for (const auto& line : lines)
-    if (line.find(part) != std::u16string::npos) return true;
-  return false;
-}
 
 TEST(MenuBattle, HStartsAHotSeatBattleThatPlaysToItsResultAndEnterTheNext) {
   GlEngine engine;
@@ -67,16 +61,13 @@ TEST(MenuBattle, HStartsAHotSeatBattleThatPlaysToItsResultAndEnterTheNext) {
     frames(0.05);
   };
 
-  // Before Enter the scene says how to start.
   frames(0.3);
   menu.battleSeed = 7;
-  // H: two players at one keyboard (Enter plays against the computer).
+  // H on the main page: two players at one keyboard (Enter plays against the computer).
   EXPECT_FALSE(battle.IsRunning());
-  EXPECT_TRUE(Contains(battle.OverlayLines(), u"Enter"));
-  EXPECT_TRUE(Contains(battle.OverlayLines(), u"H: two players"));
   press(kHotSeatKey);
   ASSERT_TRUE(battle.IsRunning()) << platform::U16ToUtf8(battle.GetError());
-  EXPECT_EQ(menu.GetShooter(), nullptr);
+  EXPECT_EQ(menu.GetCurrentId(), Menu::kIngame);
   Level& level = battle.GetLevel();
   const auto& teams = game->GetWormManager()->PlayingTeams();
   ASSERT_EQ(teams.size(), 2u);
@@ -86,7 +77,6 @@ TEST(MenuBattle, HStartsAHotSeatBattleThatPlaysToItsResultAndEnterTheNext) {
   }
   Worm* first = level.GetActiveWorm();
   ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(Contains(battle.OverlayLines(), first->GetName()));
   // The worms come down where they were set; the first takes aim once it stands.
   for (int i = 0; i < 50 && !first->IsStanding(); ++i) frames(0.1);
   ASSERT_TRUE(first->IsStanding());
@@ -111,28 +101,29 @@ TEST(MenuBattle, HStartsAHotSeatBattleThatPlaysToItsResultAndEnterTheNext) {
   frames(0.5);
   picture("menubattle_next.png");
 
-  // The team at turn wipes the other out: the round's result shows after the wait.
+  // The team at turn wipes the other out: after the wait the round is booked and, the game
+  // being one win long, the game-ended screen follows.
   Mannschaft* winner = second->GetTeam();
   for (Mannschaft* team : std::vector<Mannschaft*>(teams.begin(), teams.end()))
     if (team != winner)
       for (Worm* worm : team->PlayOrder()) worm->SetPendingDamage(worm->GetHealth() + 100.0);
   level.SetTurnTimeLeft(0.2);
-  for (int i = 0; i < 300 && !battle.IsResultShown(); ++i) frames(0.1);
-  ASSERT_TRUE(battle.IsResultShown());
-  const std::vector<std::u16string> lines = battle.OverlayLines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines[0].find(winner->GetName()), std::u16string::npos) << platform::U16ToUtf8(lines[0]);
-  EXPECT_EQ(winner->winsThisGame, 1);
+  for (int i = 0; i < 300 && menu.GetCurrentId() == Menu::kIngame; ++i) frames(0.1);
+  ASSERT_EQ(menu.GetCurrentId(), Menu::kGameEnded);
+  const std::u16string headline = level.BuildRoundEndHeadline();
+  EXPECT_NE(headline.find(winner->GetName()), std::u16string::npos) << platform::U16ToUtf8(headline);
   EXPECT_FALSE(battle.GetDisplay().IsListening()) << "the result has the screen";
   frames(1.2);
   picture("menubattle_result.png");
 
-  // Enter: the next battle.
+  // Back on the main page, Enter: the next battle.
+  press(1);
+  frames(0.1);
+  ASSERT_EQ(menu.GetCurrentId(), Menu::kMain);
   press(kEnter);
   frames(0.2);
   EXPECT_EQ(battle.GetBattlesStarted(), 2);
   EXPECT_TRUE(battle.IsRunning());
-  EXPECT_FALSE(battle.IsResultShown());
   EXPECT_NE(level.GetActiveWorm(), nullptr);
   EXPECT_TRUE(battle.GetDisplay().IsListening());
   for (const Mannschaft* team : game->GetWormManager()->PlayingTeams()) EXPECT_EQ(team->CountLivingWorms(), 3);

@@ -1,5 +1,4 @@
-// The first scene on OpenGL offscreen: the menu level's own effects run over the panning
-// world. The frame with them and the same frame without them are written beside the build
+// The menu level's battle on OpenGL offscreen: the level's own effects run over its world. The frame with them and the same frame without them are written beside the build
 // ("menuworld_effects.png", "menuworld_plain.png") for looking at, and compared.
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 
 #include "frontend/mainmenu.h"
 #include "posteffects/leveleffects.h"
+#include "frontend/menubattle.h"
 #include "posteffects/myposteffect.h"
 #include "posteffects/posteffectlibrary.h"
 #include "support/gl_engine.h"
@@ -18,7 +18,10 @@ TEST(MenuWorldEffects, TheMenuLevelsEffectsShowOverTheWorld) {
   MyGlobals* game = engine.game;
   {
     MainMenu menu(&context);
-    ASSERT_NE(menu.GetMenuWorld(), nullptr) << "the menu world (KRUMBOLT_GOB)";
+    ASSERT_NE(menu.GetMenuLevel(), nullptr) << "the menu level (KRUMBOLT_GOB)";
+    // The world shows behind the battle's screens: a battle on the menu level.
+    menu.battleSeed = 1;
+    ASSERT_TRUE(menu.StartBattle(MenuBattle::kHotSeat));
     PostEffectLibrary* library = game->GetPostEffects();
     // The camera switched on the level's bloom (which also strengthens the colours), the
     // backdrop's light rays and its depth of field.
@@ -41,8 +44,7 @@ TEST(MenuWorldEffects, TheMenuLevelsEffectsShowOverTheWorld) {
     WritePngBesideBuild("menuworld_effects.png", withEffects, w, h);
     WritePngBesideBuild("menuworld_plain.png", plain, w, h);
 
-    // The glow and the stronger colours change the world below the corner panel and the
-    // wind meter; the panel itself is drawn over both alike.
+    // The glow and the stronger colours change the world.
     double difference = 0.0;
     int counted = 0;
     for (int y = h / 2; y < h; y += 4)
@@ -53,7 +55,5 @@ TEST(MenuWorldEffects, TheMenuLevelsEffectsShowOverTheWorld) {
         ++counted;
       }
     EXPECT_GT(difference / counted, 3.0) << "mean channel difference per pixel";
-    const int px = 24 + 40, py = 72 + 40;
-    EXPECT_EQ(withEffects[size_t(py) * w + px], plain[size_t(py) * w + px]) << "the panel over the effects";
   }
 }

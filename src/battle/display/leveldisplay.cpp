@@ -80,7 +80,7 @@ void LevelDisplay::Update() {
 }
 
 void LevelDisplay::RenderOverlay() {
-  if (IsRoundStarted() && !IsRunning()) {
+  if (IsRoundStarted() && !IsRunning() && !m_screens) {
     // Paused: a box in the middle says so; the pause button or the pause key goes on.
     APIGraphics* graphics = m_context->graphics;
     SpriteRenderer* sprites = graphics ? graphics->GetSpriteRenderer() : nullptr;
@@ -202,4 +202,16 @@ bool LevelDisplay::IsRoundStarted() const { return (m_level.GetState() & Level::
 
 bool LevelDisplay::IsRunning() const { return (m_level.GetState() & Level::kRunning) != 0; }
 
-void LevelDisplay::OpenPauseScreen() { m_level.SetRunning(!IsRunning()); }
+void LevelDisplay::OpenPauseScreen() {
+  if (m_screens)
+    m_screens->OpenPause();
+  else
+    m_level.SetRunning(!IsRunning());
+}
+
+void LevelDisplay::OpenHelpScreen() {
+  if (m_screens)
+    m_screens->OpenHelp();
+  else
+    m_helpShown = !m_helpShown;
+}

@@ -16,6 +16,14 @@ class APIContext;
 class Level;
 class MyGlobals;
 
+// The screens the battle's pause and help buttons open: the front end's in-game screen.
+class BattleScreens {
+ public:
+  virtual ~BattleScreens() = default;
+  virtual void OpenPause() = 0;
+  virtual void OpenHelp() = 0;
+};
+
 class LevelDisplay final : public HudHost, public PostEffectScene {
  public:
   // Without a context the process-wide one is used; without globals the context's.
@@ -49,6 +57,11 @@ class LevelDisplay final : public HudHost, public PostEffectScene {
   };
   std::vector<ResultLine> ResultLines(std::u16string* headline) const;
 
+  // The front end's screens take over the pause and help buttons (null: the display's own
+  // pause box and key help).
+  void SetMainMenu(BattleScreens* screens) { m_screens = screens; }
+  BattleScreens* GetMainMenu() const { return m_screens; }
+
   // HudHost: what the display reads of the Level; the pause button pauses and resumes.
   Worm* GetActiveWorm() const override;
   double GetTurnTimeLeft() const override;
@@ -56,7 +69,7 @@ class LevelDisplay final : public HudHost, public PostEffectScene {
   bool IsRunning() const override;
   void OpenPauseScreen() override;
   // The help button shows the keys in a box, and hides it again.
-  void OpenHelpScreen() override { m_helpShown = !m_helpShown; }
+  void OpenHelpScreen() override;
   bool IsHelpShown() const { return m_helpShown; }
 
   LevelHud& GetHud() { return *m_hud; }
@@ -75,6 +88,7 @@ class LevelDisplay final : public HudHost, public PostEffectScene {
   LevelRenderer m_renderer;
   bool m_listening = false;
   bool m_helpShown = false;
+  BattleScreens* m_screens = nullptr;
   // The Level's store target as last seen, so its opening and closing reach the display.
   double m_levelStoreTarget = 0.0;
 };
