@@ -276,6 +276,10 @@ void MyLoadScreen::Render() {
 void MyLoadScreen::Advance(double step) {
   platform::PumpMessages();
   Render();
+  Count(step);
+}
+
+void MyLoadScreen::Count(double step) {
   m_progress += step;
   if (m_progress > m_maximum) m_progress = m_maximum;
   if (m_progress < 0.0) m_progress = 0.0;

@@ -39,6 +39,9 @@ class MyLoadScreen : public ResetObjekt {
   // Draws and presents one frame.
   void Render();
   void ResetProgress() { m_progress = 0.0; }
+  // The progress grows by the step (held to 0 ... maximum) without a frame: for steps that
+  // come faster than the display shows frames.
+  void Count(double step);
   void SetMaximum(double maximum) { m_maximum = maximum; }
 
   // When a loading is over: the pictures give back their memory (CPU and device), as does

@@ -113,22 +113,15 @@ MainMenu::MainMenu(APIContext* context)
   if (Quitting()) return;
   // A step draws its frame before it counts, so one more frame shows the bar filled.
   if (m_splashScreen) m_splashScreen->Render();
-  // The title songs start below; the in-game ones need not start first.
-  m_inGameMusic = true;
-  if (m_levelInfo) {
-    MatchSetup setup;
-    setup.turnTime = 1;
-    setup.level = m_levelInfo.get();
-    StartLevel(setup, true);
-  }
-  if (m_battle) m_battle->GetLevel().ReleaseActiveWorm();
-  StartSong(false);
+  // The world of the menu level is built when it is first needed (a held click on empty
+  // space, a battle on it): the main page does not show it, and its build would double the
+  // wait for the page. Its setting is the current one from the start.
+  if (m_levelInfo) m_currentSetting = m_levelInfo->setting;
+  if (PostEffectLibrary* effects = m_globals ? m_globals->GetPostEffects() : nullptr) effects->SetLevel(this);
+  // The title songs start with the first pass of the main loop (UpdateMusic).
   m_currentId = m_previousId = Menu::kMain;
   SwitchMenu(Menu::kMain);
   SetLevelRunning(false);
-  // The battle's start made the in-game screen current and then left it active behind the
-  // main page, where the pause key would open the pause screen over the menu level: it goes.
-  if (Menu* ingame = GetScreen(Menu::kIngame)) ingame->Deactivate();
   // The loading is over: its pictures are read again when a loading screen next shows.
   for (MyLoadScreen* screen : {m_splashScreen.get(), m_startScreen.get(), m_previewScreen.get()})
     if (screen) screen->ReleasePictures();
@@ -151,7 +144,20 @@ MainMenu::~MainMenu() {
 }
 
 void MainMenu::Step() {
-  if (m_splashScreen) m_splashScreen->Advance(1.0);
+  if (m_splashScreen) {
+    // A frame at most each refresh of the display: a step that comes sooner only counts, and
+    // the next frame shows it (drawing every step cost a third of the wait on a machine
+    // without a graphics card).
+    const uint64_t now = platform::PerformanceCounter();
+    if (m_splashFrames == 0 || now - m_lastSplashFrame >= platform::PerformanceFrequency() / kSplashRate) {
+      m_splashScreen->Advance(1.0);
+      m_lastSplashFrame = platform::PerformanceCounter();
+      ++m_splashFrames;
+    } else {
+      platform::PumpMessages();
+      m_splashScreen->Count(1.0);
+    }
+  }
   Quitting();
 }
 
@@ -235,7 +241,8 @@ bool MainMenu::StartLevel(MatchSetup& setup, bool newGame) {
   return StartLevelWith(setup, newGame, seed, false);
 }
 
-bool MainMenu::StartLevelWith(MatchSetup& setup, bool newGame, uint32_t seed, bool reuseWorld) {
+bool MainMenu::LoadLevel(MatchSetup& setup, bool newGame, uint32_t seed, bool reuseWorld, bool* started) {
+  if (started) *started = false;
   if (!m_battle || !setup.level || !m_globals) return false;
   if (m_startScreen) m_startScreen->ResetProgress();
   Level& level = m_battle->GetLevel();
@@ -256,23 +263,46 @@ bool MainMenu::StartLevelWith(MatchSetup& setup, bool newGame, uint32_t seed, bo
     teams.push_back(std::move(team));
   }
   level.SetRoundTime(double(setup.turnTime));
-  const bool started = m_battle->Start(info, seed, teams, newGame, m_startScreen.get(), reuseWorld);
+  const bool begun = m_battle->Start(info, seed, teams, newGame, m_startScreen.get(), reuseWorld);
   info.layerProperties.gravity = gravity;
-  if (!started && !teams.empty()) return false;
+  if (started) *started = begun;
+  // Without teams only the world is built; with them the round must have begun.
+  if (!begun && (!teams.empty() || !m_globals->GetWelt() || !m_globals->GetWelt()->GetGameLandschaft()))
+    return false;
+  m_worldLoaded = true;
   if (PostEffectLibrary* effects = m_globals->GetPostEffects()) effects->SetLevel(this);
   if (WindManager* wind = m_globals->GetWindManager())
     if (Wind* current = wind->GetCurrentWind()) current->SetWindFactor(setup.wind);
+  m_currentSetting = info.setting;
+  return true;
+}
+
+bool MainMenu::StartLevelWith(MatchSetup& setup, bool newGame, uint32_t seed, bool reuseWorld) {
+  bool started = false;
+  if (!LoadLevel(setup, newGame, seed, reuseWorld, &started) || !started) return false;
   SetLevelRunning(true);
   if (m_context->timer) {
     m_context->timer->Tick();
     m_context->timer->Tick();
   }
-  m_currentSetting = info.setting;
   SwitchMenu(Menu::kIngame);
   StartSong(true);
   m_leftHeld = m_rightHeld = false;
   m_holdTime = 0.0;
-  return started;
+  return true;
+}
+
+Welt* MainMenu::GetMenuWorld() {
+  if (!m_worldLoaded && m_levelInfo && m_battle) {
+    MatchSetup setup;
+    setup.turnTime = 1;
+    setup.level = m_levelInfo.get();
+    LoadLevel(setup, true, m_levelInfo->seed, false, nullptr);
+    m_battle->GetLevel().ReleaseActiveWorm();
+    SetLevelRunning(false);
+  }
+  Welt* world = m_worldLoaded && m_globals ? m_globals->GetWelt() : nullptr;
+  return world && world->GetGameLandschaft() ? world : nullptr;
 }
 
 bool MainMenu::StartBattle(const std::u16string& opponent) {
@@ -285,8 +315,8 @@ bool MainMenu::StartBattle(const std::u16string& opponent) {
   setup.wins = 1;
   setup.turnTime = int32_t(MenuBattle::kRoundTime);
   setup.level = m_levelInfo.get();
-  // The first battle plays on the menu level's world as it was built at the start.
-  const bool reuse = m_battle->GetBattlesStarted() == 0;
+  // The first battle plays on the menu level's world when it was built already.
+  const bool reuse = m_worldLoaded && m_battle->GetBattlesStarted() == 0;
   return StartLevelWith(setup, true, battleSeed ? battleSeed : platform::TickCount(), reuse);
 }
 
@@ -402,7 +432,7 @@ void MainMenu::OnRightButtonUp(const InputState* state) {
 }
 
 void MainMenu::Blast(const InputState*) {
-  Welt* world = m_globals ? m_globals->GetWelt() : nullptr;
+  Welt* world = GetMenuWorld();
   if (!world) return;
   const double radius = ClickRadius(m_holdTime);
   // Where the camera last put the pointer in the world.
@@ -434,7 +464,7 @@ void MainMenu::Blast(const InputState*) {
 }
 
 void MainMenu::Stamp(const InputState*) {
-  Welt* world = m_globals ? m_globals->GetWelt() : nullptr;
+  Welt* world = GetMenuWorld();
   Landschaft* land = world ? world->GetGameLandschaft() : nullptr;
   if (!land) return;
   const double f = std::clamp(m_holdTime / kMaxStampHold, 0.0, 1.0);

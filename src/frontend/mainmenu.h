@@ -29,6 +29,7 @@ class MyGlobals;
 class MyLoadScreen;
 class SoundSet;
 class TexturPart;
+class Welt;
 
 class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, public PostEffectScene {
  public:
@@ -40,11 +41,13 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   // A held click shorter than this sets nothing off.
   static constexpr double kMinHold = 0.075;
   static constexpr int32_t kScreenCount = 11;
+  // Frames a second the splash shows at most while the steps come faster.
+  static constexpr uint64_t kSplashRate = 60;
 
   // Registers with the input manager and loads everything behind the splash screen, one
-  // frame per step; then builds the screens, builds the world of "mainmenu.lvl", starts the
-  // title music and shows the main page. Without a context the process-wide one is used. A
-  // quit asked for during loading stops it; the half-loaded scene is not to be run.
+  // frame per step, with the description of "mainmenu.lvl"; then builds the screens and
+  // shows the main page. The title songs start with the first pass. Without a context the process-wide one is
+  // used. A quit asked for during loading stops it; the half-loaded scene is not to be run.
   explicit MainMenu(APIContext* context = nullptr);
   // Deletes the screens and writes the roster of teams ("teams.man").
   ~MainMenu() override;
@@ -71,7 +74,8 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   void SetLevelRunning(bool running);
   // Starts a battle (a new game, or the next round of the game with the same play order)
   // from a setup screen and switches to the in-game screen with the in-game songs. The
-  // caller keeps the setup. False when the world could not be built.
+  // caller keeps the setup. False when the world could not be built or the teams not placed
+  // (fewer than two, or no room for their worms); the screen stays then.
   bool StartLevel(MatchSetup& setup, bool newGame);
   // The in-game songs or the title songs; nothing when that kind plays already.
   void StartSong(bool inGame);
@@ -99,6 +103,10 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   MyLoadScreen* PreviewScreen() const { return m_previewScreen.get(); }
   // The description of "mainmenu.lvl"; null when it could not be read.
   LevelInfo* GetMenuLevel() const { return m_levelInfo.get(); }
+  // The world of the last loaded level, where held clicks set things off. Until a level has
+  // been loaded it is the menu level's, built here behind the start's loading screen on this
+  // first need. Null when none could be built.
+  Welt* GetMenuWorld();
 
   // Until the free game's screen starts battles: Enter on the main page starts a battle of
   // the roster's first two teams on the menu level, the second team played by the computer
@@ -130,6 +138,9 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   // volume. When no song of the kind can be loaded the kind stays silent for the run.
   void StartRandomSong();
   bool StartLevelWith(MatchSetup& setup, bool newGame, uint32_t seed, bool reuseWorld);
+  // The level's world and, with teams, its begun round (`started`): the battle's start up to
+  // the screen switch. False when the world could not be built or the teams not placed.
+  bool LoadLevel(MatchSetup& setup, bool newGame, uint32_t seed, bool reuseWorld, bool* started);
   // A button went down: true when a screen took it; every screen hears of it.
   bool OfferClick(const InputState* state, bool left);
   // A click on empty space arms the hold, except over a battle, over the options opened from
@@ -160,8 +171,13 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   bool m_rightHeld = false;
   const LevelSetting* m_currentSetting = nullptr;
   bool m_inGameMusic = false;
+  // A level's world was built (the menu level's is built on first need).
+  bool m_worldLoaded = false;
   int m_menuFonts[kMenuFontCount] = {-1, -1, -1, -1, -1, -1};
   std::unique_ptr<LevelInfo> m_levelInfo;
+  // The splash's frames: how many, and the counter when the last was drawn.
+  int32_t m_splashFrames = 0;
+  uint64_t m_lastSplashFrame = 0;
   // A quit came during loading: what is left is not loaded, and the scene never runs.
   bool m_quitting = false;
   // Per kind (title, in-game): no song of it could be loaded.

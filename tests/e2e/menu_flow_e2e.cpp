@@ -60,7 +60,12 @@ TEST(MenuFlow, LoadingEndsOnTheMainPageWithEveryButtonShown) {
     EXPECT_EQ(screen->IsActive(), screen->GetId() == Menu::kMain) << "screen " << screen->GetId();
   EXPECT_FALSE(game.scene().IsLevelActive());
   EXPECT_FALSE(game.level().GetState() & Level::kRunning);
-  ASSERT_NE(game.globals().GetWelt()->GetGameLandschaft(), nullptr) << "the menu level's world";
+  // The menu level's world is built on its first need, not for the page.
+  EXPECT_EQ(game.globals().GetWelt()->GetGameLandschaft(), nullptr);
+  ASSERT_NE(game.scene().GetMenuWorld(), nullptr) << "the menu level's world";
+  EXPECT_EQ(game.scene().GetMenuWorld(), game.globals().GetWelt());
+  EXPECT_FALSE(game.scene().IsLevelActive());
+  EXPECT_FALSE(game.screen(Menu::kIngame)->IsActive());
   // The splash counted a step for each file and sprite: the menus' 135 among them.
   ASSERT_NE(game.scene().SplashScreen(), nullptr);
   EXPECT_GE(game.scene().SplashScreen()->Progress(), 135.0 + 15.0 + 3.0);
@@ -164,6 +169,7 @@ TEST(MenuFlow, SwitchingBackActivatesThePreviousScreenOnce) {
 TEST(MenuFlow, AHeldClickCarvesTheMenuWorldOnlyOnEmptySpace) {
   // 16:9: the backdrop leaves bands left and right, where no screen takes a click.
   MenuDriver game(1920, 1080);
+  ASSERT_NE(game.scene().GetMenuWorld(), nullptr);
   const Vector2 ground = DeepGround(game);
   ASSERT_TRUE(SolidAt(game, ground));
   game.globals().cursorPoint = ground;
@@ -203,6 +209,34 @@ TEST(MenuFlow, AHeldClickCarvesTheMenuWorldOnlyOnEmptySpace) {
   game.globals().cursorPoint = Vector2(surface.x, surface.y - 10.0f);
   game.holdAt(bandX, y, 1.5, true);
   EXPECT_NE(solidAround(), before);
+}
+
+TEST(MenuFlow, NoClickIsArmedOverABattleNorOverHelpOpenedFromIt) {
+  MenuDriver game(1920, 1080);
+  const MenuDriver::ElementView page = game.element(Menu_Main::kRoot);
+  const int32_t bandX = page.rect.left / 2, y = 540;
+  game.key(kEnter);
+  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kIngame; }, 5));
+  // Over the battle a click is the battle's.
+  game.pressAt(bandX, 300);
+  EXPECT_FALSE(game.scene().IsLeftHeld());
+  game.release();
+  // Help opened from the battle: the battle behind it only stands.
+  game.scene().GetBattle()->GetDisplay().OpenHelpScreen();
+  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kHelp; }, 5));
+  game.step();
+  game.pressAt(bandX, y);
+  EXPECT_FALSE(game.scene().IsLeftHeld());
+  game.release();
+  // Help opened from the main page: beside it a click is armed.
+  game.scene().SwitchMenu(Menu::kMain);
+  game.step();
+  game.scene().SwitchMenu(Menu::kHelp);
+  game.step();
+  game.pressAt(bandX, y);
+  EXPECT_TRUE(game.scene().IsLeftHeld());
+  game.release();
+  EXPECT_FALSE(game.scene().IsLeftHeld());
 }
 
 TEST(MenuFlow, ClickRadiusGrowsWithTheHoldToItsLimit) {

@@ -132,6 +132,15 @@ void MenuDriver::click(int32_t id) {
   clickAt((view.rect.left + view.rect.right) / 2, (view.rect.top + view.rect.bottom) / 2);
 }
 
+void MenuDriver::pressAt(int32_t x, int32_t y, bool rightButton) {
+  moveTo(x, y);
+  Send(rightButton ? platform::MessageType::RightDown : platform::MessageType::LeftDown);
+}
+
+void MenuDriver::release(bool rightButton) {
+  Send(rightButton ? platform::MessageType::RightUp : platform::MessageType::LeftUp);
+}
+
 void MenuDriver::holdAt(int32_t x, int32_t y, double seconds, bool rightButton) {
   moveTo(x, y);
   Send(rightButton ? platform::MessageType::RightDown : platform::MessageType::LeftDown);

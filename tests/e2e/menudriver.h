@@ -58,6 +58,9 @@ class MenuDriver {
   // element is not shown.
   void click(int32_t id);
   void clickAt(int32_t x, int32_t y);
+  // A button pressed there (and left down), and released where the pointer is.
+  void pressAt(int32_t x, int32_t y, bool rightButton = false);
+  void release(bool rightButton = false);
   // Presses there, holds for the seconds (in updates), releases.
   void holdAt(int32_t x, int32_t y, double seconds, bool rightButton = false);
   // A key (DirectInput code) pressed for one update and released.

@@ -228,7 +228,7 @@ TEST_F(SceneMusic, AFinishedSongIsFollowedByAnother) {
   EXPECT_FALSE(player.IsFinished());
 }
 
-TEST(MainScene, LoadsBehindTheSplashScreenOneFramePerStepAndFillsTheBar) {
+TEST(MainScene, LoadsBehindTheSplashScreenWhoseBarGrowsToFull) {
   EngineRun run;
   platform::GraphicsDevice* device = run.graphics->GetDevice();
   device->ClearRecordedDraws();
@@ -243,30 +243,38 @@ TEST(MainScene, LoadsBehindTheSplashScreenOneFramePerStepAndFillsTheBar) {
   EXPECT_EQ(splash.Progress(), maximum);
 
   // Each frame starts with the top and bottom borders (on 1280 x 1024) and then draws the
-  // splash, the empty bar, the full bar cut to the progress and the notice; a frame per
-  // step and a last one with the bar filled.
+  // splash, the empty bar, the full bar cut to the progress and the notice. The first frame
+  // comes before any step, a frame follows a step at most once a refresh of the display, and
+  // a last one shows the bar filled.
   const platform::Texture* border = splash.Border(2)->texture;
   const TexturPart* full = splash.BarFull();
-  // The splash screen's frames end with its notice; the battle's loading screen (without a
-  // notice) follows while the menu world is built.
+  // The splash screen's frames end with its notice, and nothing follows them: the menu
+  // level's world waits for its first need.
   auto draws = device->RecordedDraws();
   size_t end = 0;
   for (size_t i = 0; i < draws.size(); ++i)
     if (draws[i].texture == splash.Notice()->texture && draws[i].source == splash.Notice()->rect) end = i + 1;
-  ASSERT_LT(end, draws.size());
-  draws.resize(end);
+  ASSERT_EQ(end, draws.size());
   std::vector<int32_t> widths;
   int frames = 0;
   for (const auto& draw : draws) {
     if (draw.texture == border && draw.source == splash.Border(2)->rect) ++frames;
     if (draw.texture == full->texture && draw.source.top == full->rect.top) {
-      ASSERT_EQ(int(widths.size()), frames - 2) << "one full bar per frame from the second on";
+      ASSERT_GE(frames, 2) << "no full bar before the first step";
       widths.push_back(draw.source.Width());
     }
   }
-  ASSERT_EQ(frames, int(maximum) + 1);
-  for (size_t k = 0; k < widths.size(); ++k)
-    EXPECT_EQ(widths[k], full->rect.Width() * int32_t(k + 1) / int32_t(maximum)) << "frame " << k + 1;
+  ASSERT_GE(frames, 2);
+  ASSERT_LE(frames, int(maximum) + 1);
+  ASSERT_FALSE(widths.empty());
+  for (size_t k = 0; k < widths.size(); ++k) {
+    // A whole number of steps, never fewer than the frame before.
+    bool whole = false;
+    for (int32_t steps = 1; steps <= int32_t(maximum) && !whole; ++steps)
+      whole = widths[k] == full->rect.Width() * steps / int32_t(maximum);
+    EXPECT_TRUE(whole) << "frame " << k + 1 << ": " << widths[k];
+    if (k > 0) EXPECT_GE(widths[k], widths[k - 1]);
+  }
   EXPECT_EQ(widths.back(), full->rect.Width());
 }
 
