@@ -39,7 +39,7 @@
 #include "world/wind.h"
 
 MyGlobals::MyGlobals(APIContext* context)
-    : textStyles{{0xFF391D0C, 0x40000000, 2.0f, 15.0f, 1.0f, false, false, {2.0f, 2.0f}},
+    : textStyles{{0xFFF6E7B8, 0x99000000, 2.0f, 15.0f, 1.0f, false, true, {2.0f, 2.0f}},
                  {0xFFDDDDDD, 0x20292929, 0.0f, 0.0f, 0.0f, true, false, {2.0f, 2.0f}},
                  {0xFFFFFFFF, 0x66000000, 1.0f, 10.0f, 1.0f, false, true, {2.0f, 2.0f}},
                  {0xFF50AE1E, 0x66000000, 1.0f, 10.0f, 1.0f, false, true, {2.0f, 2.0f}}},

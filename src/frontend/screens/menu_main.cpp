@@ -92,14 +92,14 @@ void Menu_Main::DrawElement(GUIElement* element, const GUIRect* rect, const Rect
     if (sprite >= 0) DrawSprite(sprite, r, fadeArgb);
   }
   if (id.id == kRoot) {
+    // The title at the top of the backdrop, where its title panel is.
     const std::u16string title = Text(id.text);
-    const MenuLayout layout = ComputeMenuLayout(m_graphics->GetScreenWidth(), m_graphics->GetScreenHeight());
-    // The title sits over the buttons, in the backdrop's top band.
-    const Rect band{r.left, r.top + platform::TruncToInt(40.0 * layout.scale), r.right,
-                    r.top + platform::TruncToInt(130.0 * layout.scale)};
-    DrawLabel(&title, &band);
+    Rect area = r;
+    DrawLabel(&title, &area);
     return;
   }
+  // The exit button is its own sign: its label would cover the cross.
+  if (id.id == kExitButton) return;
   if (!fonts) return;
   TextStyle style = hovered ? m_globals->textStyles[3] : m_globals->textStyles[2];
   if (record)

@@ -9,8 +9,6 @@
 namespace {
 
 constexpr int kKeyEscape = 0x01;
-constexpr double kTitleTop = 40.0;
-constexpr double kTitleHeight = 90.0;
 
 }  // namespace
 
@@ -42,10 +40,10 @@ void StandInScreen::DrawElement(GUIElement* element, const GUIRect* rect, const 
   else if (sprite >= 0)
     DrawSprite(sprite, r, fade);
   if (element->GetId().id == m_look.rootId) {
+    // The title at the top of the backdrop, where the backdrops have their title panel.
     const std::u16string title = Text(m_look.title);
-    const Rect band{r.left, r.top + int32_t(kTitleTop * (r.bottom - r.top) / 768.0), r.right,
-                    r.top + int32_t((kTitleTop + kTitleHeight) * (r.bottom - r.top) / 768.0)};
-    DrawLabel(&title, &band);
+    Rect area = r;
+    DrawLabel(&title, &area);
   }
 }
 
