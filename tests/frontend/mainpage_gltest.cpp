@@ -1,0 +1,28 @@
+// The main page as a player first sees it, drawn on OpenGL offscreen at 1024 x 768 and
+// compared with its stored picture (tests/golden/main_page.png; a differing frame is written
+// beside it as main_page.actual.png).
+#include <gtest/gtest.h>
+
+#include "engine/apiinput.h"
+#include "frontend/mainmenu.h"
+#include "support/gl_engine.h"
+#include "support/golden.h"
+
+TEST(MainPage, LooksAsStored) {
+  GlEngine engine;
+  ASSERT_TRUE(engine.Ready()) << engine.error;
+  // The game's own faces, as the program installs them.
+  engine.game->RegisterFonts();
+  MainMenu menu(&engine.context);
+  ASSERT_NE(menu.GetMenuLevel(), nullptr) << "the menu level (KRUMBOLT_GOB)";
+  // The pointer rests beside the buttons, so none is highlighted.
+  engine.Step(3, [&] {
+    engine.input->Update();
+    menu.Update();
+  });
+  ASSERT_EQ(menu.GetCurrentId(), Menu::kMain);
+  menu.Render();
+  platform::GraphicsDevice* device = engine.graphics->GetDevice();
+  EXPECT_TRUE(MatchesGolden(device->ReadPixels(), device->BackBufferWidth(),
+                            {0, 0, device->BackBufferWidth(), device->BackBufferHeight()}, "main_page", 3));
+}
