@@ -282,20 +282,20 @@ void Waffe::NewTurn() {
   m_currentRecord = -1;
 }
 
-Vector2 Waffe::GetShotPosition(const Vector2& base, const Vector2& wormSize, bool mirrored, double aimAngle,
-                               bool useCentre) const {
+Vector2 ShotPositionAt(const std::vector<ShotPosEntry>& table, const Vector2& base, const Vector2& wormSize,
+                       bool mirrored, double aimAngle, bool useCentre) {
   const float w = wormSize.x, h = wormSize.y;
-  if (m_shotPositions.empty()) return base + Vector2(0.0f, -h / 2.0f);
-  const double a = std::clamp(aimAngle, m_shotPositions.front().winkel, m_shotPositions.back().winkel);
+  if (table.empty()) return base + Vector2(0.0f, -h / 2.0f);
+  const double a = std::clamp(aimAngle, table.front().winkel, table.back().winkel);
   size_t hi = 0;
-  while (hi + 1 < m_shotPositions.size() && m_shotPositions[hi].winkel < a) ++hi;
+  while (hi + 1 < table.size() && table[hi].winkel < a) ++hi;
   size_t lo = hi;
   if (hi > 0)
     lo = hi - 1;
-  else if (m_shotPositions.size() > 1)
+  else if (table.size() > 1)
     hi = 1;
-  const ShotPosEntry& l = m_shotPositions[lo];
-  const ShotPosEntry& u = m_shotPositions[hi];
+  const ShotPosEntry& l = table[lo];
+  const ShotPosEntry& u = table[hi];
   // Equal angles (one entry, or several at the same angle) take the lower entry's point.
   const double span = u.winkel - l.winkel;
   const double t = span != 0.0 ? (a - l.winkel) / span : 0.0;
@@ -305,6 +305,11 @@ Vector2 Waffe::GetShotPosition(const Vector2& base, const Vector2& wormSize, boo
   const float y = -h + p.y * h;
   const float x = mirrored ? -w / 2.0f + p.x * w : w / 2.0f - p.x * w;
   return base + Vector2(x, y);
+}
+
+Vector2 Waffe::GetShotPosition(const Vector2& base, const Vector2& wormSize, bool mirrored, double aimAngle,
+                               bool useCentre) const {
+  return ShotPositionAt(m_shotPositions, base, wormSize, mirrored, aimAngle, useCentre);
 }
 
 void Waffe::PlayShotSound() {

@@ -30,6 +30,12 @@ struct ShotPosEntry {
   double winkel = 0.0;
 };
 
+// The point of a shot-position table (sorted by angle) for a worm of `wormSize` standing at
+// `base`, aiming at `aimAngle` (degrees, negative is up), mirrored when it faces left: the
+// muzzle, or the hand with useCentre. An empty table gives the middle of the worm.
+Vector2 ShotPositionAt(const std::vector<ShotPosEntry>& table, const Vector2& base, const Vector2& wormSize,
+                       bool mirrored, double aimAngle, bool useCentre);
+
 // One team's stock of one weapon.
 class WaffenTeamRecord {
  public:

@@ -1,6 +1,7 @@
 // The computer control choosing a blow in a small battle: the damage it expects is the
 // blow's within the reach of its body around its own feet, where the blow lands; the
-// shooter itself is never counted among the hurt, and an enemy out of reach scores nothing.
+// shooter itself is never counted among the hurt, and with the enemy out of reach it does
+// not swing at nothing but walks towards it.
 #include <gtest/gtest.h>
 
 #include "battle/computer/cpusteuerung.h"
@@ -33,28 +34,26 @@ class CpuBlow : public WeaponWorld {
 TEST_F(CpuBlow, ScoresTheBlowAroundItsOwnFeetAndSparesItself) {
   MakeInSet<Nahkampfwaffe>(u"NAHKAMPFWAFFE", u"<NAME> \"Schlaeger\" <\\NAME> <STEUERUNGSTYP> \"4\" <\\STEUERUNGSTYP>"
                                              u"<MAX_SCHADEN> \"30\" <\\MAX_SCHADEN>");
-  const struct {
-    float enemyX;
-    double enemyDamage;
-  } cases[] = {{250.0f, 0.0}, {90.0f, 30.0}};
   AddWorm({200.0f, 149.0f}, own);  // a team mate out of reach
-  size_t enemies = 0;
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.enemyX);
-    // The enemies stay: the far one adds nothing to the near one's blow.
-    AddWorm({k.enemyX, 149.0f}, enemy);
-    ++enemies;
-    PlayToTheChoice();
-    ASSERT_EQ(control.GetMode(), CPUSteuerung::kAimAndFire);
-    ASSERT_EQ(control.GetCandidates().size(), enemies);
-    const ShotCandidate& c = control.GetCandidates()[size_t(control.GetChosenCandidate())];
-    EXPECT_EQ(c.impact, *shooter->GetPosition());
-    EXPECT_DOUBLE_EQ(c.enemyDamage, k.enemyDamage);
-    EXPECT_DOUBLE_EQ(c.ownDamage, 0.0);
-    EXPECT_DOUBLE_EQ(c.score, k.enemyDamage);
-    EXPECT_EQ(shooter->GetWeapon(), active);
-    control.TakeOver(nullptr);
-  }
+  // The enemy out of reach: a blow would hurt nobody, so the worm closes in instead.
+  AddWorm({250.0f, 149.0f}, enemy);
+  PlayToTheChoice();
+  EXPECT_EQ(control.GetChosenCandidate(), -1);
+  EXPECT_TRUE(control.IsApproaching());
+  ASSERT_EQ(control.GetCandidates().size(), 1u);
+  EXPECT_DOUBLE_EQ(control.GetCandidates()[0].score, 0.0);
+  control.TakeOver(nullptr);
+  // One in reach as well (the far one adds nothing to its blow).
+  AddWorm({90.0f, 149.0f}, enemy);
+  PlayToTheChoice();
+  ASSERT_EQ(control.GetMode(), CPUSteuerung::kAimAndFire);
+  ASSERT_EQ(control.GetCandidates().size(), 2u);
+  const ShotCandidate& c = control.GetCandidates()[size_t(control.GetChosenCandidate())];
+  EXPECT_EQ(c.impact, *shooter->GetPosition());
+  EXPECT_DOUBLE_EQ(c.enemyDamage, 30.0);
+  EXPECT_DOUBLE_EQ(c.ownDamage, 0.0);
+  EXPECT_DOUBLE_EQ(c.score, 30.0);
+  EXPECT_EQ(shooter->GetWeapon(), active);
 }
 
 }  // namespace

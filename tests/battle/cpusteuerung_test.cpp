@@ -1,8 +1,10 @@
 // The computer control in a small battle: a turn that walks plans its route and walks it
 // with the walking actions; a turn without walking waits out its first pause and then
-// chooses, finding nothing to fire with; and every way a turn can end mid-plan (the next
-// worm's turn, the battle letting go with TakeOver(nullptr), the control's end) stops the
-// plan and leaves no planner thread behind.
+// chooses, and finding nothing to fire with walks towards the enemy once and then leaves
+// the turn to run out; a team whose enemies lose nothing turn after turn closes in on them;
+// the pick never takes a shot that hurts its own side more than the enemy's; and every way
+// a turn can end mid-plan (the next worm's turn, the battle letting go with
+// TakeOver(nullptr), the control's end) stops the plan and leaves no planner thread behind.
 #include <gtest/gtest.h>
 
 #include "../objects/worm_fixture.h"
@@ -73,20 +75,107 @@ TEST_F(CpuTurn, AWalkingTurnPlansAndWalksItsRoute) {
   EXPECT_EQ(control.StateOf(Aktion::kRight), CPUSteuerung::kDown);
 }
 
-TEST_F(CpuTurn, ATurnWithoutWalkingChoosesAfterItsFirstPause) {
+TEST_F(CpuTurn, ATurnWithNothingToFireWithWalksTowardsTheEnemyOnceThenLetsTheTurnRunOut) {
   control.SetThreaded(false);
   control.movement = 0.0;
   a->SetCurrent(true);
   control.TakeOver(a.get());
   EXPECT_FALSE(control.IsPlanning());
+  EXPECT_FALSE(control.IsApproaching());
   EXPECT_EQ(control.GetPauseTimer(), 1.0);
   for (int i = 0; i < 99; ++i) control.Update();
   EXPECT_GT(control.GetPauseTimer(), 0.0);
   for (int i = 0; i < 5; ++i) control.Update();
-  // No weapon in its list: nothing to choose, and it stays choosing.
-  EXPECT_EQ(control.GetMode(), CPUSteuerung::kChooseShot);
+  // No weapon in its list: no shot, so it heads for the enemy (at x 400), to the place of
+  // the ground the approach distance short of it.
+  EXPECT_TRUE(control.IsApproaching());
+  EXPECT_EQ(control.GetMode(), CPUSteuerung::kWalk);
   EXPECT_EQ(control.GetChosenCandidate(), -1);
-  EXPECT_TRUE(control.GetRoute().empty());
+  ASSERT_FALSE(control.GetRoute().empty());
+  EXPECT_TRUE(control.GetRoute().back().facingRight);
+  EXPECT_NEAR(control.GetRoute().back().to.x, 400.0 - NavGraph::kApproachDistance, 20.0);
+  // Walked there (the worm put on the route's end), the choice finds nothing again: the
+  // turn is done, and no frame after chooses or plans again.
+  *a->GetPosition() = control.GetRoute().back().to;
+  for (int i = 0; i < 400 && !control.IsTurnDone(); ++i) {
+    control.Update();
+    if (control.GetMode() == CPUSteuerung::kWalk) *a->GetPosition() = control.GetRoute().back().to;
+  }
+  EXPECT_TRUE(control.IsTurnDone());
+  EXPECT_EQ(control.GetMode(), CPUSteuerung::kChooseShot);
+  for (int i = 0; i < 10; ++i) control.Update();
+  EXPECT_FALSE(control.IsPlanning());
+  EXPECT_EQ(control.GetChosenCandidate(), -1);
+}
+
+TEST_F(CpuTurn, ATeamWhoseEnemiesLoseNothingTurnAfterTurnClosesInOnThem) {
+  control.SetThreaded(false);
+  control.movement = 0.0;
+  const struct {
+    double enemyHealth;
+    bool approaches;
+  } turns[] = {
+      {100.0, false},  // the first turn books where the enemies stand
+      {100.0, false},  // one turn without progress
+      {100.0, true},   // two: close in, though it would not walk
+      {100.0, true},   // and again while nothing changes
+      {80.0, false},   // the enemy was hurt
+      {80.0, false},
+  };
+  int turn = 0;
+  for (const auto& t : turns) {
+    SCOPED_TRACE(turn++);
+    b->SetHealth(t.enemyHealth);
+    a->SetCurrent(true);
+    control.TakeOver(a.get());
+    EXPECT_EQ(control.IsApproaching(), t.approaches);
+    // Walking was planned at once only for the approach.
+    EXPECT_EQ(control.GetPlanCount(), t.approaches ? 0 : 1);
+    a->SetCurrent(false);
+  }
+  // The round's end forgets it.
+  control.TakeOver(nullptr);
+  a->SetCurrent(true);
+  control.TakeOver(a.get());
+  control.TakeOver(a.get());
+  EXPECT_FALSE(control.IsApproaching());
+}
+
+TEST(CpuPick, NeverTakesAShotThatHurtsItsOwnSideMoreThanTheEnemys) {
+  auto make = [](std::initializer_list<std::pair<double, double>> damages) {
+    std::vector<ShotCandidate> out;
+    for (const auto& [enemy, own] : damages) {
+      ShotCandidate c;
+      c.enemyDamage = enemy;
+      c.ownDamage = own;
+      c.score = enemy - 2.0 * own;
+      out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ShotCandidate& x, const ShotCandidate& y) { return x.score > y.score; });
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::vector<ShotCandidate> sorted;
+    int32_t draw;
+    bool harmlessToo;
+    int32_t expected;
+  } cases[] = {
+      {"among those above 0 by the draw", make({{50, 0}, {30, 5}, {0, 20}}), 3, false, 1},
+      {"those above 0 first, harmless or not", make({{50, 0}, {0, 0}}), 5, true, 0},
+      {"dynamite at its own feet, nothing else", make({{40, 72}}), 0, true, -1},
+      {"only harmful ones", make({{0, 25}, {10, 47}}), 7, true, -1},
+      {"none above 0, not asked for harmless ones", make({{0, 0}, {20, 20}}), 1, false, -1},
+      {"none above 0: equal damage and none at all", make({{0, 25}, {0, 0}, {20, 20}}), 1, true, 1},
+      {"none above 0: the harmless one among harmful", make({{0, 25}, {0, 0}, {5, 40}}), 4, true, 0},
+      {"no candidate", {}, 0, true, -1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const int32_t i = CPUSteuerung::PickCandidate(k.sorted, k.draw, k.harmlessToo);
+    EXPECT_EQ(i, k.expected);
+    if (i >= 0) EXPECT_LE(k.sorted[size_t(i)].ownDamage, k.sorted[size_t(i)].enemyDamage);
+  }
 }
 
 // A wider field, so that the plans take a while.

@@ -1,8 +1,10 @@
 // The computer opponent's shots over drawn worlds: the ballistic search finds the one
-// angle that clears a wall, a team mate in the way spoils a flight, straight shots stop at
-// terrain and at the end of their shell's life, shots at the feet go off at the shooter,
-// and the angles and pulls that have no flight are skipped rather than computed; flights
-// end where a plain segment-by-segment trace ends them.
+// angle that clears a wall, a team mate or the shooter itself in the way spoils a flight
+// where it meets it, flights start at the weapon's muzzle for their aim and facing and meet
+// the ground from their first pixel, straight shots stop at terrain and at the end of their
+// shell's life, shots at the feet go off at the shooter, and the angles and pulls that have
+// no flight are skipped rather than computed; flights end where a plain
+// segment-by-segment trace ends them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,7 +70,9 @@ TEST(ShotChoice, BallisticSearchFindsTheAngleThatClearsTheWall) {
   EXPECT_TRUE(c.facingRight);
   const double v = std::sqrt(100.0 * 300.0 / std::sin(80.0 * 0.01745329238474369));
   EXPECT_NEAR(c.strength, v / 500.0, 1e-6);
-  EXPECT_NEAR(c.setting, 2.0 * std::sin(40.0 * 0.01745329238474369) * v / 100.0, 1e-6);
+  // The setting is the time the flight takes to where it meets the enemy's body.
+  EXPECT_LT(std::fabs(c.impact.x - 350.0f), 10.0f);
+  EXPECT_NEAR(c.setting, (c.impact.x - c.from.x) / (v * std::cos(40.0 * 0.01745329238474369)), 1e-6);
   EXPECT_EQ(stats.flights, 4);
   // Without the wall the first angle already hits.
   TerrainSnapshot open = Field(false);
@@ -77,16 +81,85 @@ TEST(ShotChoice, BallisticSearchFindsTheAngleThatClearsTheWall) {
   EXPECT_DOUBLE_EQ(out[0].angle, 10.0);
 }
 
-TEST(ShotChoice, ATeamMateInTheWayGivesTheWorstError) {
+TEST(ShotChoice, ABodyOfItsOwnSideInTheWayGivesTheWorstErrorWhereTheFlightMeetsIt) {
   TerrainSnapshot terrain = Field(false);
+  const struct {
+    const char* what;
+    double angle;
+    double speed;
+    bool mate;
+  } cases[] = {
+      // A team mate under the low arc (its top 26 high).
+      {"team mate", 10.0, 500.0, true},
+      // A steep lob that leaves the shooter's body over its head and falls back into it.
+      {"shooter", 85.0, 60.0, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ShotSetup s = Duel({k.angle, k.angle, 1.0});
+    s.weapons[0].speed = k.speed;
+    s.worms[0].centre = s.worms[0].position;
+    if (k.mate) {
+      s.worms.push_back(At(200.0f, false));
+      s.worms.back().centre = Vector2(200.0f, 99.0f - 20.0f);
+      s.worms.back().radius = 15.0;
+    }
+    ShotCandidate c;
+    c.from = s.worms[0].position;
+    c.to = s.worms[1].position;
+    c.angle = k.angle;
+    ASSERT_TRUE(SolveBallistic(c, s.weapons[0], s.gravity));
+    if (!k.mate) c.strength = 1.0;
+    SimulateFlight(c, s.weapons[0], s.gravity, terrain, s);
+    EXPECT_NEAR(c.error, 300.0, 1e-3);
+    const ShotWorm& body = s.worms.back().enemy ? s.worms[0] : s.worms.back();
+    // It goes off where it met the body, not at the muzzle.
+    EXPECT_TRUE(body.Contains(c.impact)) << c.impact.x << "," << c.impact.y;
+    EXPECT_NE(c.impact, c.from);
+  }
+}
+
+TEST(ShotChoice, FlightsStartAtTheMuzzleForTheirAimAndMeetTheGroundFromTheirFirstPixel) {
+  // The weapon's table puts the muzzle ahead of the worm, higher the higher it aims.
+  ShotWeapon bazooka;
+  bazooka.kind = ShotKind::kBallistic;
+  bazooka.speed = 500.0;
+  bazooka.shotPositions = {{{0.5f, 0.5f}, {0.0f, 0.2f}, -90.0}, {{0.5f, 0.5f}, {0.0f, 0.6f}, 0.0}};
+  TerrainSnapshot open = Field(false);
+  for (const bool enemyRight : {true, false}) {
+    SCOPED_TRACE(enemyRight);
+    ShotSetup s = Duel({10.0, 80.0, 10.0});
+    s.weapons = {bazooka};
+    s.shooterSize = Vector2(20.0f, 30.0f);
+    s.worms[0] = At(200.0f, false, true);
+    s.worms[1] = At(enemyRight ? 350.0f : 50.0f, true);
+    auto out = EvaluateShots(open, s);
+    ASSERT_EQ(out.size(), 1u);
+    const ShotCandidate& c = out[0];
+    EXPECT_EQ(c.facingRight, enemyRight);
+    EXPECT_EQ(c.error, 0.0);
+    // At 10 degrees the table gives 0.6 - 0.4 / 9 of the height above the top: the muzzle
+    // stands 10 pixels ahead of the feet on the enemy's side.
+    EXPECT_DOUBLE_EQ(c.angle, 10.0);
+    EXPECT_EQ(c.from, ShotPositionAt(bazooka.shotPositions, s.worms[0].position, s.shooterSize, !enemyRight, -10.0, false));
+    EXPECT_FLOAT_EQ(c.from.x, enemyRight ? 210.0f : 190.0f);
+    EXPECT_NEAR(c.from.y, 99.0f - 30.0f + 30.0f * (0.6f - 0.4f / 9.0f), 1e-4);
+  }
+  // A post one pixel thick right at the muzzle: the flight's first step goes into it.
+  std::vector<std::string> rows(120, std::string(400, '.'));
+  for (int y = 100; y < 120; ++y) rows[size_t(y)] = std::string(400, '#');
+  for (int y = 60; y < 100; ++y) rows[size_t(y)][211] = '#';
+  std::vector<const char*> p;
+  for (auto& r : rows) p.push_back(r.c_str());
+  const TerrainSnapshot post = TerrainSnapshot::FromRows(p);
   ShotSetup s = Duel({10.0, 10.0, 1.0});
-  s.worms.push_back(At(200.0f, false));
-  s.worms.back().centre = Vector2(200.0f, 99.0f - 20.0f);  // under the low arc (top 26 high)
-  s.worms.back().radius = 15.0;
-  auto out = EvaluateShots(terrain, s);
+  s.weapons = {bazooka};
+  s.shooterSize = Vector2(20.0f, 30.0f);
+  s.worms[0] = At(200.0f, false, true);
+  auto out = EvaluateShots(post, s);
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_NEAR(out[0].error, 300.0, 1e-3);
-  EXPECT_EQ(out[0].impact, s.worms[0].shotPosition);
+  EXPECT_EQ(out[0].impact.x, 211.0f);
+  EXPECT_GT(out[0].error, 130.0);
 }
 
 TEST(ShotChoice, StraightShotsStopAtTerrainAndAtTheEndOfTheirLife) {
@@ -184,7 +257,7 @@ Vector2 PlainImpact(const ShotCandidate& c, const ShotWeapon& weapon, double gra
     point = Vector2(c.from.x + sx * float(di), float(double(c.from.y) - (di * t - k * di * di)));
     if (!(point.y < bottom)) return previous;
     Vector2 hit;
-    if (i >= 3 && terrain.TraceSegment(previous, point, &hit)) return hit;
+    if (terrain.TraceSegment(previous, point, &hit)) return hit;
     previous = point;
   }
   return point;
@@ -238,7 +311,8 @@ TEST(ShotChoice, FlightsEndWhereAPlainTraceOfEachStepEndsThem) {
 
 namespace {
 
-// The flight as a plain walk that also asks every body but the shooter's at every step.
+// The flight as a plain walk that also asks every body at every step (the shooter's once
+// the flight has been outside it).
 ShotCandidate PlainFlight(ShotCandidate c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain,
                           const ShotSetup& setup) {
   const double g = gravity * weapon.gravityFactor, a = c.angle * 0.01745329238474369, v = weapon.speed * c.strength;
@@ -247,6 +321,7 @@ ShotCandidate PlainFlight(ShotCandidate c, const ShotWeapon& weapon, double grav
   const float sx = c.facingRight ? 1.0f : -1.0f, bottom = float(terrain.GetRect().bottom) + 1.0f;
   auto distance = [](const Vector2& p, const Vector2& q) { return std::hypot(double(p.x) - q.x, double(p.y) - q.y); };
   Vector2 previous = c.from, point = c.from;
+  bool left = false;
   for (int64_t i = 1; double(i) < dx; ++i) {
     const double di = double(i);
     point = Vector2(c.from.x + sx * float(di), float(double(c.from.y) - (di * t - k * di * di)));
@@ -255,15 +330,19 @@ ShotCandidate PlainFlight(ShotCandidate c, const ShotWeapon& weapon, double grav
       break;
     }
     Vector2 hit;
-    if (i >= 3 && terrain.TraceSegment(previous, point, &hit)) {
+    if (terrain.TraceSegment(previous, point, &hit)) {
       c.error = distance(c.to, hit);
       c.impact = hit;
       return c;
     }
     for (const ShotWorm& w : setup.worms) {
-      if (w.shooter || !w.Contains(point)) continue;
+      if (w.shooter && !left) {
+        left = !w.Contains(point);
+        continue;
+      }
+      if (!w.Contains(point)) continue;
       c.error = w.enemy ? 0.0 : distance(c.to, c.from);
-      c.impact = w.enemy ? c.to : c.from;
+      c.impact = point;
       return c;
     }
     previous = point;
@@ -279,7 +358,7 @@ TEST(ShotChoice, FlightsMeetTheBodiesAPlainLookAtEveryStepMeets) {
   // Bodies of every size, enemies and friends, beside, on and across the flights, some
   // far from the origin where floats are coarse, with a shooter whose body the flight
   // starts in: a flight ends at the first body in order that holds a step's point, as
-  // when every body is asked at every step.
+  // when every body is asked at every step (the shooter's once the flight has left it).
   std::mt19937 rng(17);
   // Open air down to a floor well below the flights.
   std::vector<std::string> art(500, std::string(300, '.'));
@@ -330,7 +409,8 @@ TEST(ShotChoice, FlightsMeetTheBodiesAPlainLookAtEveryStepMeets) {
       ASSERT_EQ(c.impact.x, expected.impact.x) << origin << " round " << round;
       ASSERT_EQ(c.impact.y, expected.impact.y) << origin << " round " << round;
       ASSERT_EQ(c.error, expected.error) << origin << " round " << round;
-      hitBody += (c.impact.x == c.to.x && c.impact.y == c.to.y) || (c.impact.x == c.from.x && c.impact.y == c.from.y);
+      hitBody += !terrain.IsSolid(int64_t(c.impact.x), int64_t(c.impact.y)) &&
+                 (c.error == 0.0 || c.error == std::hypot(double(c.to.x) - c.from.x, double(c.to.y) - c.from.y));
       ++compared;
     }
   }

@@ -1,5 +1,6 @@
 // The headless battle tool on the menu level: a whole computer battle to a winner, told
-// line by line, with the same hash on every run; bad arguments are refused.
+// line by line, with the same hash on every run; a win table over seeds, each battle in
+// both orders; bad arguments are refused.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -53,10 +54,40 @@ TEST(BattleTool, PlaysTheMenuLevelToAWinnerWithTheSameHashEveryRun) {
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(second[i], first[i]);
 }
 
+TEST(BattleTool, TellsTheWinTableOfTwoStrengthsOverSeedsInBothOrders) {
+  UserFolder folder;
+  int code = -1;
+  const std::vector<std::string> lines = RunBattle("mainmenu.lvl 3-4 --table --strength 2,0 --worms 1", code);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(lines.size(), 6u);
+  const char* battles[] = {"battle: mainmenu.lvl seed 3 CPU_SCHWER v CPU_LEICHT: ",
+                           "battle: mainmenu.lvl seed 3 CPU_LEICHT v CPU_SCHWER: ",
+                           "battle: mainmenu.lvl seed 4 CPU_SCHWER v CPU_LEICHT: ",
+                           "battle: mainmenu.lvl seed 4 CPU_LEICHT v CPU_SCHWER: "};
+  int stronger = 0, weaker = 0, neither = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(lines[i]);
+    ASSERT_TRUE(Starts(lines[i], battles[i]));
+    const std::string outcome = lines[i].substr(std::string(battles[i]).size());
+    stronger += Starts(outcome, "the stronger won, ");
+    weaker += Starts(outcome, "the weaker won, ");
+    neither += Starts(outcome, "a draw, ") || Starts(outcome, "undecided, ");
+  }
+  EXPECT_EQ(stronger + weaker + neither, 4);
+  EXPECT_EQ(lines[4], "table: mainmenu.lvl seeds 3-4, each pair in both orders");
+  char row[160];
+  std::snprintf(row, sizeof row, "table: mainmenu.lvl: CPU_SCHWER over CPU_LEICHT: %d won, %d lost, %d neither, of 4 (%.1f %%)",
+                stronger, weaker, neither, 100.0 * stronger / 4.0);
+  EXPECT_EQ(lines[5], row);
+}
+
 TEST(BattleTool, RefusesBadArguments) {
   UserFolder folder;
   for (const char* arguments : {"", "mainmenu.lvl", "mainmenu.lvl x", "mainmenu.lvl 7 --teams 9",
-                                "mainmenu.lvl 7 --strength 3", "mainmenu.lvl 7 --worms", "nolevel.lvl 7"}) {
+                                "mainmenu.lvl 7 --strength 3", "mainmenu.lvl 7 --worms", "nolevel.lvl 7",
+                                "mainmenu.lvl 1-3", "mainmenu.lvl 3-1 --table", "mainmenu.lvl 1-x --table",
+                                "mainmenu.lvl 1-2 --table --teams 3", "mainmenu.lvl 1-2 --table --strength 1,1",
+                                "nolevel.lvl 1-2 --table"}) {
     SCOPED_TRACE(arguments);
     int code = -1;
     EXPECT_TRUE(RunBattle(arguments, code).empty());

@@ -99,7 +99,11 @@ void CPUSteuerung::Reset(Worm* worm) {
   if (!worm) {
     m_terrain.reset();
     m_graph.reset();
+    m_progress.clear();
   }
+  m_approach = false;
+  m_approached = false;
+  m_turnDone = false;
   m_replan = false;
   m_states.fill(kNothing);
   m_chosenWeapon = nullptr;
@@ -109,12 +113,31 @@ void CPUSteuerung::Reset(Worm* worm) {
 
 void CPUSteuerung::TakeOver(Worm* worm) {
   Reset(worm);
-  m_planCount = movement > platform::RandFraction() ? 0 : 1;
+  const bool moves = movement > platform::RandFraction();
+  // A team whose shots have done nothing for a while closes in, whether it would walk or not.
+  m_approach = worm && NoProgress();
+  m_planCount = moves || m_approach ? 0 : 1;
   m_mode = kChooseShot;
   if (!worm) return;
   if (m_planCount == 0) StartThinking();
   if (MyGlobals* g = Globals())
     if (WindManager* wind = g->GetWindManager()) wind->NewRound(windFactor);
+}
+
+bool CPUSteuerung::NoProgress() {
+  SplitWorms();
+  const Mannschaft* team = m_person ? m_person->GetTeam() : nullptr;
+  if (!team) return false;
+  double health = 0.0;
+  for (const Worm* e : m_enemies) health += std::max(0.0, e->GetHealth());
+  auto it = std::find_if(m_progress.begin(), m_progress.end(), [&](const Progress& p) { return p.team == team; });
+  if (it == m_progress.end()) {
+    m_progress.push_back({team, health, 0});
+    return false;
+  }
+  it->idleTurns = health < it->enemyHealth - 0.5 ? 0 : it->idleTurns + 1;
+  it->enemyHealth = health;
+  return it->idleTurns >= kIdleTurnsBeforeApproach;
 }
 
 void CPUSteuerung::SplitWorms() {
@@ -173,7 +196,9 @@ PlanSnapshot CPUSteuerung::MakePlanSnapshot() const {
 void CPUSteuerung::StartThinking() {
   if (!m_person) return;
   SplitWorms();
-  const PlanSnapshot plan = MakePlanSnapshot();
+  PlanSnapshot plan = MakePlanSnapshot();
+  plan.approach = m_approach;
+  if (m_approach) m_approached = true;
   // The graph of the last plan goes with the job: searched again as it is, or built again
   // on a new copy of the ground when that has changed.
   std::shared_ptr<const TerrainSnapshot> terrain;
@@ -232,10 +257,12 @@ void CPUSteuerung::ChooseShot() {
   };
   for (Worm* w : m_ownTeam) add(w, false);
   for (Worm* w : m_enemies) add(w, true);
+  setup.shooterSize = *m_person->GetSize();
   for (Waffe* w : tried) {
     ShotWeapon sw;
     sw.kind = w->GetControlType();
     sw.speed = w->GetStrength();
+    sw.shotPositions = w->GetShotPositions();
     if (const PartikelInfo* type = w->GetProjectile()) {
       sw.gravityFactor = type->gravity.base;
       sw.life = type->lifetime.base;
@@ -279,6 +306,17 @@ std::optional<CPUSteuerung::DamageEstimate> CPUSteuerung::EstimateDamage(const W
   return std::nullopt;
 }
 
+int32_t CPUSteuerung::PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo) {
+  std::vector<int32_t> pool;
+  for (size_t i = 0; i < sorted.size(); ++i)
+    if (sorted[i].score > 0.0) pool.push_back(int32_t(i));
+  if (pool.empty() && harmlessToo)
+    for (size_t i = 0; i < sorted.size(); ++i)
+      if (!(sorted[i].ownDamage > sorted[i].enemyDamage)) pool.push_back(int32_t(i));
+  if (pool.empty()) return -1;
+  return pool[size_t(std::max(draw, 0)) % pool.size()];
+}
+
 double CPUSteuerung::DrawPause() const { return platform::RandFraction() * (pause[1] - pause[0]) + pause[0]; }
 
 void CPUSteuerung::TakeUpRoute(PlanResult& result) {
@@ -311,10 +349,23 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
   }
   std::stable_sort(m_candidates.begin(), m_candidates.end(),
                    [](const ShotCandidate& a, const ShotCandidate& b) { return a.score > b.score; });
-  const int32_t positive =
-      int32_t(std::count_if(m_candidates.begin(), m_candidates.end(), [](const ShotCandidate& c) { return c.score > 0.0; }));
-  if (!m_candidates.empty())
-    m_chosen = platform::Rand() % (positive >= 1 ? positive : int32_t(m_candidates.size()));
+  const int32_t draw = m_candidates.empty() ? 0 : platform::Rand();
+  m_chosen = PickCandidate(m_candidates, draw, false);
+  if (m_chosen < 0 && !m_enemies.empty()) {
+    // Nothing here hurts the enemies more than it costs: closer to them there may be, so
+    // the worm walks towards them first, once a turn and before its first shot.
+    if (!m_approached && m_shotsTaken == 0 && m_person && m_person->CanMove() && m_planCount < kPlanLimit) {
+      m_approach = true;
+      StartThinking();
+      return;
+    }
+    // Else a shot that hurts nobody may still dig a way; with none, the turn runs out.
+    m_chosen = PickCandidate(m_candidates, draw, true);
+    if (m_chosen < 0) {
+      m_turnDone = true;
+      return;
+    }
+  }
   const double p = DrawPause();
   if (m_chosen < 0) return;
   m_pauseTimer = p;
@@ -379,6 +430,7 @@ void CPUSteuerung::Update() {
   if (m_mode == kWalk && m_routePosition != -1) Walk();
   if (m_mode == kAimAndFire && m_chosen >= 0) AimAndFire();
   if (m_mode == kChooseShot) {
+    if (m_turnDone) return;
     if (m_person->CanMove() && m_planCount == 0) {
       StartThinking();
       return;

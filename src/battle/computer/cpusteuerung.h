@@ -22,6 +22,7 @@
 #include "objects/distanceramp.h"
 #include "objects/steuerung.h"
 
+class Mannschaft;
 class MyGlobals;
 class TerrainSnapshot;
 class Waffe;
@@ -34,6 +35,9 @@ class CPUSteuerung : public Steuerung {
   enum Mode : int32_t { kChooseShot = 0, kWalk = 1, kAimAndFire = 2 };
   // The most route plans a turn walks (each walking plan counts two).
   static constexpr int32_t kPlanLimit = 10;
+  // After this many turns of a team in a row in which its enemies lost no health, its next
+  // turn starts by walking towards them.
+  static constexpr int32_t kIdleTurnsBeforeApproach = 2;
 
   explicit CPUSteuerung(std::u16string name = u"CPU");
   ~CPUSteuerung() override;
@@ -73,6 +77,10 @@ class CPUSteuerung : public Steuerung {
   const std::vector<ShotCandidate>& GetCandidates() const { return m_candidates; }
   int32_t GetChosenCandidate() const { return m_chosen; }
   int32_t GetPlanCount() const { return m_planCount; }
+  // The route planned (or being planned) this turn leads towards the enemies.
+  bool IsApproaching() const { return m_approach; }
+  // The turn has nothing left to do: no shot worth taking, and walking is done.
+  bool IsTurnDone() const { return m_turnDone; }
   double GetPauseTimer() const { return m_pauseTimer; }
 
   std::vector<std::u16string> weapons;
@@ -97,6 +105,12 @@ class CPUSteuerung : public Steuerung {
   static std::optional<DamageEstimate> EstimateDamage(const Waffe& weapon, const MyGlobals& globals,
                                                       double shooterRadius);
 
+  // The candidate to take of those sorted best first, by a random draw (0 .. 32767): one of
+  // those that score above 0; when none does and `harmlessToo`, one whose damage to its own
+  // side does not exceed the enemy's. -1 for none: a shot that hurts its own side more than
+  // the enemy's is never worth taking.
+  static int32_t PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo);
+
  private:
   enum class Job { kNone, kRoute, kShots };
 
@@ -115,6 +129,9 @@ class CPUSteuerung : public Steuerung {
   void TakeUpRoute(PlanResult& result);
   void TakeUpShots(PlanResult& result);
   double DrawPause() const;
+  // Books how the enemies of the worm's team fared since its team's last turn; true when
+  // they have lost nothing for long enough that this turn should close in on them.
+  bool NoProgress();
   void Walk();
   void AimAndFire();
   void Reset(Worm* worm);
@@ -139,6 +156,17 @@ class CPUSteuerung : public Steuerung {
   int32_t m_mode = kChooseShot;
   double m_pauseTimer = 0.0;
   Job m_job = Job::kNone;
+  bool m_approach = false;
+  bool m_approached = false;
+  bool m_turnDone = false;
+  // Per team this control plays: its enemies' health at its last turn and how many of its
+  // turns in a row they lost none. Kept for the round.
+  struct Progress {
+    const Mannschaft* team = nullptr;
+    double enemyHealth = 0.0;
+    int32_t idleTurns = 0;
+  };
+  std::vector<Progress> m_progress;
   // Declared last: destroyed first, so a plan under way is stopped before the rest goes.
   RoutePlanner m_planner;
 };

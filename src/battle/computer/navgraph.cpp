@@ -109,6 +109,22 @@ bool NavGraph::Build(const TerrainSnapshot& terrain, const PlanSnapshot& plan, c
   return true;
 }
 
+int32_t NavGraph::ChooseApproach(int32_t start, const std::vector<Vector2>& enemies) {
+  MarkReachable(start);
+  int32_t best = kNone;
+  double bestMiss = 0.0;
+  for (size_t i = 0; i < m_nodes.size(); ++i) {
+    const Node& n = m_nodes[i];
+    if (!n.reachable) continue;
+    double nearest = INFINITY;
+    for (const Vector2& e : enemies) nearest = std::min(nearest, std::hypot(double(n.x) - e.x, double(n.y) - e.y));
+    const double miss = std::fabs(nearest - kApproachDistance);
+    if (!std::isfinite(miss)) continue;
+    if (best == kNone || miss < bestMiss) best = int32_t(i), bestMiss = miss;
+  }
+  return best;
+}
+
 std::vector<RouteStep> NavGraph::Plan(const PlanSnapshot& plan, const std::atomic<bool>* cancel) {
   Reset(plan.crates);
   if (!(std::isfinite(plan.person.x) && std::isfinite(plan.person.y)) || std::fabs(plan.person.x) > 2e9f ||
@@ -116,7 +132,8 @@ std::vector<RouteStep> NavGraph::Plan(const PlanSnapshot& plan, const std::atomi
     return {};
   const int32_t start = NearestInColumn(int32_t(plan.person.x), int32_t(plan.person.y));
   if (start == kNone) return {};
-  int32_t target = ChooseTarget(start, plan.factors);
+  int32_t target =
+      plan.approach && !plan.enemies.empty() ? ChooseApproach(start, plan.enemies) : ChooseTarget(start, plan.factors);
   if (target != kNone) {
     const Node& s = m_nodes[size_t(start)];
     const Node& t = m_nodes[size_t(target)];

@@ -60,6 +60,9 @@ struct PlanSnapshot {
   std::array<double, 5> factors{1.0, 1.0, 4.0, -1.0, 4.0};
   // Nothing at or below the water line is standable.
   double waterY = 1e30;
+  // Head for the enemies rather than for the best place: the target is the reachable node
+  // nearest to kApproachDistance from its nearest enemy.
+  bool approach = false;
 };
 
 class NavGraph {
@@ -74,6 +77,9 @@ class NavGraph {
   static constexpr int kArcSteps = 300;
   // A walk longer than this (straight-line distance from start to end) runs.
   static constexpr double kRunDistance = 600.0;
+  // How near an approach goes to the nearest enemy: close enough for short flights, far
+  // enough to stay out of the blast of a shot at it.
+  static constexpr double kApproachDistance = 150.0;
 
   // What the searches read for every node they pass comes first, side by side; the
   // features the choice of target weighs follow.
@@ -127,6 +133,9 @@ class NavGraph {
   // The reachable node of the highest score (the last in graph order on ties), or kNone.
   // With lazy views, only the views that choice needs are traced.
   int32_t ChooseTarget(int32_t start, const std::array<double, 5>& factors);
+  // The reachable node whose distance to its nearest enemy (of the points given) comes
+  // nearest to kApproachDistance, the first in graph order on ties; kNone without one.
+  int32_t ChooseApproach(int32_t start, const std::vector<Vector2>& enemies);
   // The cheapest path from start to target over the links: the node taken is the one of
   // the least cost, the one first put into the open set on ties. An unreachable target is
   // replaced by the closed node nearest to it, searched again. Returns the node reached;

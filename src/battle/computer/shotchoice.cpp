@@ -60,9 +60,10 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, 
   // The pixel of the last point.
   int32_t x0 = platform::TruncToInt(previous.x), y0 = platform::TruncToInt(previous.y);
   // Across, step i's point lies i pixels from the start, to the float's rounding: a body
-  // can hold it only at the steps where that comes within its radius across. Each body
-  // but the shooter's is looked at from a step or two before that to a step or two after
-  // (every step when its reach is no number), in the bodies' order.
+  // can hold it only at the steps where that comes within its radius across. Each body is
+  // looked at from a step or two before that to a step or two after (every step when its
+  // reach is no number), in the bodies' order. The shooter's own counts once the flight
+  // has been outside it, as the shell stops sparing its shooter then.
   struct Body {
     const ShotWorm* worm;
     double first, last;
@@ -70,7 +71,6 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, 
   std::vector<Body> bodies;
   bodies.reserve(setup.worms.size());
   for (const ShotWorm& w : setup.worms) {
-    if (w.shooter) continue;
     const double a = double(sx) * (double(w.centre.x) - w.radius - double(c.from.x));
     const double b = double(sx) * (double(w.centre.x) + w.radius - double(c.from.x));
     const double margin = 2.0 + 1e-6 * (std::fabs(double(c.from.x)) + std::fabs(double(w.centre.x)) + std::fabs(w.radius) + dx);
@@ -78,6 +78,13 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, 
     if (!(std::isfinite(body.first) && std::isfinite(body.last))) body.first = -INFINITY, body.last = INFINITY;
     bodies.push_back(body);
   }
+  bool leftShooter = false;
+  // The flight ends at `p`: the time it took to get there is the setting.
+  auto end = [&](const Vector2& p, double error, double steps) {
+    c.error = error;
+    c.impact = p;
+    c.setting = steps / (v * std::fabs(cs));
+  };
   int64_t i = 1;
   for (; double(i) < dx; ++i) {
     const double di = double(i);
@@ -89,18 +96,19 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, 
       break;
     }
     const int32_t x1 = platform::TruncToInt(point.x), y1 = platform::TruncToInt(point.y);
-    if (i >= 3) {
+    {
       // The step's segment as TerrainSnapshot::TraceSegment walks it. Where its walk (which
       // goes a pixel past its end) lies inside the copy, the bytes are read straight, and
       // from the second segment on its first pixel is passed over: it is the last point's,
-      // found empty by the segment before.
+      // found empty by the segment before. The first segment starts at the muzzle, which
+      // may itself lie in the ground.
       Vector2 hit;
       bool met = false;
       if (std::min(x0, x1) > rect.left && std::max(x0, x1) < rect.right - 1 && std::min(y0, y1) > rect.top &&
           std::max(y0, y1) < rect.bottom - 1) {
         LineWalk walk(x0, y0, x1, y1);
         auto solid = [&] { return bytes[(walk.Y() - rect.top) * width + (walk.X() - rect.left)] != 0; };
-        met = i == 3 && solid();
+        met = i == 1 && solid();
         for (int64_t k = walk.StepCount(); k > 0 && !met; --k) {
           walk.Step();
           met = solid();
@@ -109,31 +117,26 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, 
       } else {
         met = terrain.TraceSegment(previous, point, &hit);
       }
-      if (met) {
-        c.error = Distance(c.to, hit);
-        c.impact = hit;
-        return;
-      }
+      if (met) return end(hit, Distance(c.to, hit), di);
     }
     for (const Body& body : bodies) {
-      if (di < body.first || di > body.last) continue;
       const ShotWorm& w = *body.worm;
       // A body farther across than its radius holds no point of it (its square is no less).
-      if (!(std::fabs(double(w.centre.x - point.x)) < w.radius) || !w.Contains(point)) continue;
-      if (!w.enemy) {
-        c.error = Distance(c.to, c.from);
-        c.impact = c.from;
-      } else {
-        c.error = 0.0;
-        c.impact = c.to;
+      const bool holds = di >= body.first && di <= body.last && std::fabs(double(w.centre.x - point.x)) < w.radius &&
+                         w.Contains(point);
+      if (w.shooter && !leftShooter) {
+        leftShooter = !holds;
+        continue;
       }
-      return;
+      if (!holds) continue;
+      // It goes off where it meets the body: a friend's (or the shooter's) is the worst of
+      // flights, an enemy's a hit.
+      return end(point, w.enemy ? 0.0 : Distance(c.to, c.from), di);
     }
     previous = point;
     x0 = x1, y0 = y1;
   }
-  c.error = Distance(c.to, point);
-  c.impact = point;
+  end(point, Distance(c.to, point), double(i));
 }
 
 void SolveStraight(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain) {
@@ -159,6 +162,12 @@ void SolveStraight(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnap
       c.impact = c.from + (c.to - c.from) * f;
     }
   }
+}
+
+Vector2 ShotOrigin(const ShotSetup& setup, const ShotWeapon& weapon, bool facingRight, double angle) {
+  if (setup.shooter < 0 || setup.shooter >= int32_t(setup.worms.size())) return Vector2(0.0f, 0.0f);
+  const ShotWorm& me = setup.worms[size_t(setup.shooter)];
+  return ShotPositionAt(weapon.shotPositions, me.position, setup.shooterSize, !facingRight, -angle, false);
 }
 
 std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const ShotSetup& setup,
@@ -187,10 +196,19 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
           c.impact = c.to;
           ShotCandidate best = c;
           bool kept = false, inRange = false;
+          // The worm turns to the target; the muzzle is on that side.
+          const bool towardsRight = target.position.x > me.position.x;
           for (int64_t n = 0; n < angleCount; ++n) {
             ShotCandidate trial = c;
             trial.angle = lo + double(n) * step;
+            trial.from = ShotOrigin(setup, weapon, towardsRight, trial.angle);
             if (!SolveBallistic(trial, weapon, setup.gravity)) continue;
+            if (trial.facingRight != towardsRight) {
+              // The target lies between the worm and its muzzle: shot from the other side.
+              trial.from = ShotOrigin(setup, weapon, trial.facingRight, trial.angle);
+              const bool facing = trial.facingRight;
+              if (!SolveBallistic(trial, weapon, setup.gravity) || trial.facingRight != facing) continue;
+            }
             if (trial.strength > 0.0 && trial.strength <= 1.0) {
               inRange = true;
             } else if (!inRange) {
@@ -213,6 +231,12 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
           c.aimPoint = c.to;
           c.impact = c.to;
           SolveStraight(c, weapon, terrain);
+          // Aimed again from where the muzzle is at that aim (twice: the muzzle moves little).
+          for (int k = 0; k < 2; ++k) {
+            c.from = ShotOrigin(setup, weapon, c.facingRight, c.angle);
+            c.impact = c.to;
+            SolveStraight(c, weapon, terrain);
+          }
           out.push_back(c);
           break;
         case ShotKind::kAtFeet:

@@ -2,7 +2,8 @@
 // found by the weapon's aiming kind. Ballistic weapons try every angle of the control's
 // range, solve the launch speed that would carry the shell onto the target and fly it over
 // the terrain snapshot pixel by pixel; straight shots are one line; weapons used at the
-// feet (dynamite, mines, blows) go off where the shooter stands. The flights ignore wind
+// feet (dynamite, mines, blows) go off where the shooter stands. Every flight starts where
+// the worm's weapon would let the shot go at that aim and facing. The flights ignore wind
 // and air friction (the control's wind factor is the knob that makes up for it).
 //
 // Everything here works on copies (ShotSetup, the terrain snapshot), so the planner can fly
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/waffe.h"
 #include "engine/gfxtypes.h"
 
 class TerrainSnapshot;
@@ -45,11 +47,15 @@ struct ShotWeapon {
   // The shell's gravity factor, and its life in seconds (-1: it lives until it hits).
   double gravityFactor = 1.0;
   double life = -1.0;
+  // Where the weapon lets its shots go, by aim angle (the weapon's own table).
+  std::vector<ShotPosEntry> shotPositions;
 };
 
 struct ShotSetup {
   std::vector<ShotWorm> worms;
   int32_t shooter = -1;
+  // The shooter's size, which places its weapon's muzzle.
+  Vector2 shooterSize{0.0f, 0.0f};
   // The shooter's aim angle now (degrees, the worm's sign: negative is up).
   double aimAngle = 0.0;
   std::vector<ShotWeapon> weapons;
@@ -70,7 +76,8 @@ struct ShotCandidate {
   bool facingRight = true;
   // Degrees above the horizontal.
   double angle = 45.0;
-  // The flight time in seconds: the number key the worm is given (fuse, lock time).
+  // The flight time in seconds: the number key the worm is given (fuse, lock time). A
+  // ballistic flight that was followed to its end gives the time it takes to get there.
   double setting = 10.0;
   double error = 2147483647.0;
   Vector2 impact;
@@ -89,8 +96,14 @@ struct ShotStats {
 std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const ShotSetup& setup,
                                          const std::atomic<bool>* cancel = nullptr, ShotStats* stats = nullptr);
 
+// Where the shooter's weapon lets a shot go when it faces that way and aims `angle` degrees
+// above the horizontal.
+Vector2 ShotOrigin(const ShotSetup& setup, const ShotWeapon& weapon, bool facingRight, double angle);
+
 // The pieces, for tests: the launch speed for the candidate's angle (strength and setting
-// set; false when the angle has no such flight), and its flight over the terrain.
+// set; false when the angle has no such flight), and its flight over the terrain from its
+// first pixel. A flight that meets a body (the shooter's own once it has left it) ends
+// where it met it.
 bool SolveBallistic(ShotCandidate& c, const ShotWeapon& weapon, double gravity);
 void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain,
                     const ShotSetup& setup, ShotStats* stats = nullptr);
