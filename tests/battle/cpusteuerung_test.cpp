@@ -141,7 +141,7 @@ TEST_F(CpuTurn, ATeamWhoseEnemiesLoseNothingTurnAfterTurnClosesInOnThem) {
   EXPECT_FALSE(control.IsApproaching());
 }
 
-TEST(CpuPick, NeverTakesAShotThatHurtsItsOwnSideMoreThanTheEnemys) {
+TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEnemys) {
   auto make = [](std::initializer_list<std::pair<double, double>> damages) {
     std::vector<ShotCandidate> out;
     for (const auto& [enemy, own] : damages) {
@@ -161,7 +161,8 @@ TEST(CpuPick, NeverTakesAShotThatHurtsItsOwnSideMoreThanTheEnemys) {
     bool harmlessToo;
     int32_t expected;
   } cases[] = {
-      {"among those above 0 by the draw", make({{50, 0}, {30, 5}, {0, 20}}), 3, false, 1},
+      {"among those above 0 by the draw", make({{50, 0}, {40, 5}, {0, 20}}), 3, false, 1},
+      {"not a graze when a hit is to be had", make({{50, 0}, {30, 5}, {4, 0}}), 3, false, 0},
       {"those above 0 first, harmless or not", make({{50, 0}, {0, 0}}), 5, true, 0},
       {"dynamite at its own feet, nothing else", make({{40, 72}}), 0, true, -1},
       {"only harmful ones", make({{0, 25}, {10, 47}}), 7, true, -1},

@@ -73,7 +73,7 @@ TEST(ShotChoice, BallisticSearchFindsTheAngleThatClearsTheWall) {
   // The setting is the time the flight takes to where it meets the enemy's body.
   EXPECT_LT(std::fabs(c.impact.x - 350.0f), 10.0f);
   EXPECT_NEAR(c.setting, (c.impact.x - c.from.x) / (v * std::cos(40.0 * 0.01745329238474369)), 1e-6);
-  EXPECT_EQ(stats.flights, 4);
+  EXPECT_EQ(stats.flights, 5);  // four angles, then the chosen one flown in the turn's wind
   // Without the wall the first angle already hits.
   TerrainSnapshot open = Field(false);
   out = EvaluateShots(open, s);
@@ -160,6 +160,41 @@ TEST(ShotChoice, FlightsStartAtTheMuzzleForTheirAimAndMeetTheGroundFromTheirFirs
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].impact.x, 211.0f);
   EXPECT_GT(out[0].error, 130.0);
+}
+
+TEST(ShotChoice, TheChosenFlightIsFlownAgainInTheWindToSeeWhereItWouldCarryTheShell) {
+  TerrainSnapshot open = Field(false);
+  ShotSetup s = Duel({45.0, 45.0, 1.0});
+  ShotCandidate calm;
+  calm.from = s.worms[0].shotPosition;
+  calm.to = s.worms[1].position;
+  calm.angle = 45.0;
+  ASSERT_TRUE(SolveBallistic(calm, s.weapons[0], s.gravity));
+  ShotCandidate carried = calm, untouched = calm;
+  SimulateFlight(calm, s.weapons[0], s.gravity, open, s);
+  EXPECT_EQ(calm.error, 0.0);
+  // A head wind of 60 over a flight of about 2.4 s: the launch for calm air falls short.
+  s.wind = Vector2(-60.0f, 0.0f);
+  SimulateFlightInWind(untouched, s.weapons[0], s.gravity, open, s);
+  EXPECT_EQ(untouched.impact, calm.impact);  // a shell that does not take the wind
+  ShotWeapon rocket = s.weapons[0];
+  rocket.windFactor = 1.0;
+  SimulateFlightInWind(carried, rocket, s.gravity, open, s);
+  EXPECT_GT(carried.error, 100.0);
+  EXPECT_LT(carried.impact.x, 260.0f);
+  EXPECT_TRUE(open.IsSolid(int64_t(carried.impact.x), int64_t(carried.impact.y)));
+  EXPECT_GT(carried.setting, 1.0);
+  // The search aims for calm air and tells where the wind would take its flight.
+  s.weapons = {rocket};
+  auto out = EvaluateShots(open, s);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].impact, calm.impact);
+  EXPECT_EQ(out[0].windImpact, carried.impact);
+  // A wind that blows it back over the shooter's head lands it behind.
+  s.wind = Vector2(-400.0f, 0.0f);
+  out = EvaluateShots(open, s);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_LT(out[0].windImpact.x, s.worms[0].position.x);
 }
 
 TEST(ShotChoice, StraightShotsStopAtTerrainAndAtTheEndOfTheirLife) {

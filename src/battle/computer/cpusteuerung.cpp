@@ -258,6 +258,9 @@ void CPUSteuerung::ChooseShot() {
   for (Worm* w : m_ownTeam) add(w, false);
   for (Worm* w : m_enemies) add(w, true);
   setup.shooterSize = *m_person->GetSize();
+  // The wind of this turn, as the meter shows it to a player.
+  if (WindManager* wind = g ? g->GetWindManager() : nullptr)
+    if (const Wind* current = wind->GetCurrentWind()) setup.wind = current->ForceOnParticle(*m_person->GetPosition());
   for (Waffe* w : tried) {
     ShotWeapon sw;
     sw.kind = w->GetControlType();
@@ -266,6 +269,7 @@ void CPUSteuerung::ChooseShot() {
     if (const PartikelInfo* type = w->GetProjectile()) {
       sw.gravityFactor = type->gravity.base;
       sw.life = type->lifetime.base;
+      sw.windFactor = type->windFactor.base;
     }
     setup.weapons.push_back(sw);
   }
@@ -308,8 +312,10 @@ std::optional<CPUSteuerung::DamageEstimate> CPUSteuerung::EstimateDamage(const W
 
 int32_t CPUSteuerung::PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo) {
   std::vector<int32_t> pool;
+  // Sorted best first: the first scores best.
+  const double bar = sorted.empty() ? 0.0 : sorted[0].score * kWorthOfBest;
   for (size_t i = 0; i < sorted.size(); ++i)
-    if (sorted[i].score > 0.0) pool.push_back(int32_t(i));
+    if (sorted[i].score > 0.0 && sorted[i].score >= bar) pool.push_back(int32_t(i));
   if (pool.empty() && harmlessToo)
     for (size_t i = 0; i < sorted.size(); ++i)
       if (!(sorted[i].ownDamage > sorted[i].enemyDamage)) pool.push_back(int32_t(i));
@@ -343,8 +349,14 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
         g ? EstimateDamage(*m_usable[size_t(c.weapon)], *g, radius) : std::nullopt;
     if (!estimate) continue;
     for (Worm* e : m_enemies) c.enemyDamage += e->DistanceFalloff(c.impact, &estimate->ramp);
+    // What its own side would take: where it aims, or where the wind may carry it, the worse.
+    double own = 0.0, carried = 0.0;
     for (Worm* o : m_ownTeam)
-      if (!(estimate->sparesShooter && o == m_person)) c.ownDamage += o->DistanceFalloff(c.impact, &estimate->ramp);
+      if (!(estimate->sparesShooter && o == m_person)) {
+        own += o->DistanceFalloff(c.impact, &estimate->ramp);
+        carried += o->DistanceFalloff(c.windImpact, &estimate->ramp);
+      }
+    c.ownDamage = std::max(own, carried);
     c.score = c.enemyDamage - 2.0 * c.ownDamage;
   }
   std::stable_sort(m_candidates.begin(), m_candidates.end(),

@@ -106,9 +106,11 @@ class CPUSteuerung : public Steuerung {
                                                       double shooterRadius);
 
   // The candidate to take of those sorted best first, by a random draw (0 .. 32767): one of
-  // those that score above 0; when none does and `harmlessToo`, one whose damage to its own
-  // side does not exceed the enemy's. -1 for none: a shot that hurts its own side more than
-  // the enemy's is never worth taking.
+  // those that score above 0 and at least kWorthOfBest of the best score (a graze is not
+  // taken when a hit is to be had); when none scores above 0 and `harmlessToo`, one whose
+  // damage to its own side does not exceed the enemy's. -1 for none: a shot that hurts its
+  // own side more than the enemy's is never worth taking.
+  static constexpr double kWorthOfBest = 0.5;
   static int32_t PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo);
 
  private:

@@ -40,6 +40,59 @@ bool SolveBallistic(ShotCandidate& c, const ShotWeapon& weapon, double gravity) 
   return std::isfinite(c.strength);
 }
 
+namespace {
+
+// A flight with the wind's pull across as well: followed in time, a pixel and a half of
+// path a step, each step's segment traced through the ground and its end looked for in the
+// bodies (the shooter's once the flight has left it). It ends at the ground, a body, the
+// world's bottom, past the target across, or after a minute of flight.
+void FlyInWind(ShotCandidate& c, double v, double a, double g, double windX, double windY,
+               const TerrainSnapshot& terrain, const ShotSetup& setup, ShotStats* stats) {
+  constexpr double kStepLength = 1.5;
+  constexpr double kLongestFlight = 60.0;
+  const double sx = c.facingRight ? 1.0 : -1.0;
+  const double dx = std::fabs(double(c.to.x) - c.from.x);
+  const double bottom = double(terrain.GetRect().bottom) + 1.0;
+  double px = c.from.x, py = c.from.y;
+  double vx = sx * v * std::cos(a), vy = -v * std::sin(a);
+  const double ax = windX, ay = g + windY;
+  Vector2 previous = c.from;
+  bool leftShooter = false;
+  double t = 0.0;
+  auto end = [&](const Vector2& p, double error) {
+    c.error = error;
+    c.impact = p;
+    c.setting = t;
+  };
+  while (t < kLongestFlight) {
+    const double speed = std::max(std::hypot(vx, vy), 1.0);
+    const double dt = kStepLength / speed;
+    px += vx * dt + 0.5 * ax * dt * dt;
+    py += vy * dt + 0.5 * ay * dt * dt;
+    vx += ax * dt;
+    vy += ay * dt;
+    t += dt;
+    if (stats) ++stats->steps;
+    if (!(py < bottom) || !std::isfinite(px) || !std::isfinite(py)) return end(previous, Distance(c.to, previous));
+    const Vector2 point{float(px), float(py)};
+    Vector2 hit;
+    if (terrain.TraceSegment(previous, point, &hit)) return end(hit, Distance(c.to, hit));
+    for (const ShotWorm& w : setup.worms) {
+      const bool holds = w.Contains(point);
+      if (w.shooter && !leftShooter) {
+        leftShooter = !holds;
+        continue;
+      }
+      if (holds) return end(point, w.enemy ? 0.0 : Distance(c.to, c.from));
+    }
+    previous = point;
+    if (sx * (px - double(c.from.x)) >= dx) break;
+  }
+  end(previous, Distance(c.to, previous));
+}
+
+}  // namespace
+
 void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain,
                     const ShotSetup& setup, ShotStats* stats) {
   const double g = gravity * weapon.gravityFactor;
@@ -139,6 +192,19 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, 
   end(point, Distance(c.to, point), double(i));
 }
 
+void SimulateFlightInWind(ShotCandidate& c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain,
+                          const ShotSetup& setup, ShotStats* stats) {
+  const double windX = double(setup.wind.x) * weapon.windFactor, windY = double(setup.wind.y) * weapon.windFactor;
+  const double g = gravity * weapon.gravityFactor, a = c.angle * kRadiansPerDegree, v = weapon.speed * c.strength;
+  if (!(windX != 0.0 || windY != 0.0) || !std::isfinite(windX) || !std::isfinite(windY) ||
+      !(std::fabs(std::cos(a)) >= 1e-3) || !(v > 0.0) || !(g > 0.0)) {
+    SimulateFlight(c, weapon, gravity, terrain, setup, stats);
+    return;
+  }
+  if (stats) ++stats->flights;
+  FlyInWind(c, v, a, g, windX, windY, terrain, setup, stats);
+}
+
 void SolveStraight(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain) {
   const double dx = double(c.to.x) - c.from.x, dy = double(c.to.y) - c.from.y;
   c.facingRight = c.to.x > c.from.x;
@@ -223,7 +289,14 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
             }
             if (kept && best.error == 0.0) break;
           }
-          out.push_back(kept ? best : c);
+          if (kept) {
+            ShotCandidate carried = best;
+            SimulateFlightInWind(carried, weapon, setup.gravity, terrain, setup, stats);
+            best.windImpact = carried.impact;
+          } else {
+            best.windImpact = best.impact;
+          }
+          out.push_back(best);
           break;
         }
         case ShotKind::kStraight:
@@ -237,6 +310,7 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
             c.impact = c.to;
             SolveStraight(c, weapon, terrain);
           }
+          c.windImpact = c.impact;
           out.push_back(c);
           break;
         case ShotKind::kAtFeet:
@@ -247,6 +321,7 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
           c.angle = -setup.aimAngle;
           // It goes off where the shooter stands, not at the far target.
           c.impact = me.position;
+          c.windImpact = c.impact;
           out.push_back(c);
           break;
         default:

@@ -3,8 +3,11 @@
 // range, solve the launch speed that would carry the shell onto the target and fly it over
 // the terrain snapshot pixel by pixel; straight shots are one line; weapons used at the
 // feet (dynamite, mines, blows) go off where the shooter stands. Every flight starts where
-// the worm's weapon would let the shot go at that aim and facing. The flights ignore wind
-// and air friction (the control's wind factor is the knob that makes up for it).
+// the worm's weapon would let the shot go at that aim and facing. The aim is that of calm
+// air (the control's wind factor is the knob that makes up for it); the chosen ballistic
+// flight is then flown once more in the turn's wind, as far as its shell takes the wind,
+// so that the control can see where the wind would carry it (onto its own worms, say).
+// Air friction is left out.
 //
 // Everything here works on copies (ShotSetup, the terrain snapshot), so the planner can fly
 // the shots on its own thread; the damage estimate and the random pick are the control's.
@@ -47,6 +50,8 @@ struct ShotWeapon {
   // The shell's gravity factor, and its life in seconds (-1: it lives until it hits).
   double gravityFactor = 1.0;
   double life = -1.0;
+  // How much of the wind's pull the shell takes (0: none).
+  double windFactor = 0.0;
   // Where the weapon lets its shots go, by aim angle (the weapon's own table).
   std::vector<ShotPosEntry> shotPositions;
 };
@@ -63,6 +68,8 @@ struct ShotSetup {
   std::array<double, 3> angles{-90.0, 90.0, 1.0};
   // The world's pull downwards, pixels / s².
   double gravity = 100.0;
+  // The wind's pull this turn, pixels / s².
+  Vector2 wind{0.0f, 0.0f};
 };
 
 struct ShotCandidate {
@@ -81,6 +88,8 @@ struct ShotCandidate {
   double setting = 10.0;
   double error = 2147483647.0;
   Vector2 impact;
+  // Where the turn's wind would carry the shot instead (the impact when no wind moves it).
+  Vector2 windImpact;
   double enemyDamage = 0.0;
   double ownDamage = 0.0;
   double score = 0.0;
@@ -107,6 +116,10 @@ Vector2 ShotOrigin(const ShotSetup& setup, const ShotWeapon& weapon, bool facing
 bool SolveBallistic(ShotCandidate& c, const ShotWeapon& weapon, double gravity);
 void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain,
                     const ShotSetup& setup, ShotStats* stats = nullptr);
+// The same flight in the setup's wind (as far as the shell takes it), followed in time;
+// without wind on the shell, the flight of calm air.
+void SimulateFlightInWind(ShotCandidate& c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain,
+                          const ShotSetup& setup, ShotStats* stats = nullptr);
 void SolveStraight(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain);
 
 // The number action (12 .. 21) that hands a setting to the worm.
