@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/waffe.h"
+#include "objects/waffe.h"
 #include "engine/gfxtypes.h"
 
 class TerrainSnapshot;
