@@ -92,24 +92,27 @@ TEST_F(CpuBattle, ABattleTornDownWhileTheComputerThinksLeavesNoPlannerBehind) {
     int frames;
     uint32_t seed;
   } cases[] = {{0, 0}, {1, 1}, {40, 49}};
-  for (const auto& [frames, seed] : cases) {
+  bool tornMidPlan = false;
+  for (const auto& [frames, first] : cases) {
     SCOPED_TRACE(frames);
-    {
-      HeadlessBattleConfig config = Computers(u"CPU_SCHWER", seed, 3);
-      config.threadedPlanner = true;
-      HeadlessBattle battle(config);
-      ASSERT_TRUE(battle.Start());
-      CPUSteuerung* cpu = Control(battle, u"CPU_SCHWER");
-      ASSERT_NE(cpu, nullptr);
-      int stepped = 0;
-      while (stepped < frames && battle.Step()) ++stepped;
-      // The first turn's route plan was asked for as the turn began; it may still be made.
-      if (frames == 0) {
-        EXPECT_TRUE(cpu->IsPlanning());
+    // Torn down at once: the seeds on from the first until one whose first turn walks.
+    for (uint32_t seed = first; seed < first + (frames == 0 ? 10u : 1u) && (frames != 0 || !tornMidPlan); ++seed) {
+      {
+        HeadlessBattleConfig config = Computers(u"CPU_SCHWER", seed, 3);
+        config.threadedPlanner = true;
+        HeadlessBattle battle(config);
+        ASSERT_TRUE(battle.Start());
+        CPUSteuerung* cpu = Control(battle, u"CPU_SCHWER");
+        ASSERT_NE(cpu, nullptr);
+        int stepped = 0;
+        while (stepped < frames && battle.Step()) ++stepped;
+        // A first turn that walks asked for its route plan as it began; it may still be made.
+        if (frames == 0) tornMidPlan = cpu->IsPlanning();
       }
+      EXPECT_EQ(RoutePlanner::LiveThreads(), 0);
     }
-    EXPECT_EQ(RoutePlanner::LiveThreads(), 0);
   }
+  EXPECT_TRUE(tornMidPlan);
 }
 
 }  // namespace

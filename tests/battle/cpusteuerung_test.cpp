@@ -175,7 +175,9 @@ TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEne
     SCOPED_TRACE(k.what);
     const int32_t i = CPUSteuerung::PickCandidate(k.sorted, k.draw, k.harmlessToo);
     EXPECT_EQ(i, k.expected);
-    if (i >= 0) EXPECT_LE(k.sorted[size_t(i)].ownDamage, k.sorted[size_t(i)].enemyDamage);
+    if (i >= 0) {
+      EXPECT_LE(k.sorted[size_t(i)].ownDamage, k.sorted[size_t(i)].enemyDamage);
+    }
   }
 }
 
