@@ -343,9 +343,8 @@ void Sum(const std::vector<Person::EffectEntry>& list, double& perRound, int32_t
   if (unlimited) roundsLeft = -1;
 }
 
-// One round off every limited entry, from the back; true when the entry stays.
-template <class Visit>
-void CountDown(std::vector<Person::EffectEntry>& list, Visit staying) {
+// One round off every limited entry; an entry with none left goes.
+void CountDown(std::vector<Person::EffectEntry>& list) {
   for (size_t i = list.size(); i-- > 0;) {
     Person::EffectEntry& e = list[i];
     if (e.roundsLeft != Person::EffectEntry::kUnlimited) {
@@ -356,7 +355,6 @@ void CountDown(std::vector<Person::EffectEntry>& list, Visit staying) {
       }
       --e.roundsLeft;
     }
-    staying(list[i]);
   }
 }
 
@@ -366,13 +364,25 @@ void Person::SumPoison() { Sum(poison, poisonPerRound, poisonRoundsLeft); }
 
 void Person::SumHealing() { Sum(healing, healingPerRound, healingRoundsLeft); }
 
-void Person::AdvanceRoundEffects() {
+Person::RoundEffects Person::AdvanceRoundEffects() {
+  // Every entry with a round left acts in this round and then loses it, so an entry given n
+  // rounds acts at n turn ends; one given none does not act. A cure acts in its rounds too,
+  // before the poison does.
+  RoundEffects acting;
+  bool cure = false;
+  for (const auto& e : healing)
+    if (e.roundsLeft != 0) {
+      acting.healing += e.amount;
+      cure = cure || e.flag;
+    }
+  if (cure) poison.clear();
   healingGiven = false;
-  CountDown(healing, [this](const EffectEntry& e) {
-    if (e.flag) poison.clear();
-  });
+  CountDown(healing);
   SumHealing();
+  for (const auto& e : poison)
+    if (e.roundsLeft != 0) acting.poison += e.amount;
   poisonGiven = false;
-  CountDown(poison, [](const EffectEntry&) {});
+  CountDown(poison);
   SumPoison();
+  return acting;
 }

@@ -124,8 +124,15 @@ class Person : public Partikel {
 
   // Marks the corpse to be stamped again and drops every poison and healing effect.
   void ClearEffects();
-  // Once per round: effects lose a round (cures empty the poison list), then the sums.
-  void AdvanceRoundEffects();
+  // What the afflictions do in one round.
+  struct RoundEffects {
+    double healing = 0.0;
+    double poison = 0.0;
+  };
+  // Once per round: what every effect with a round left does in it (a cure empties the
+  // poison list first); then each loses that round, and the sums are those of the rounds
+  // still to come.
+  RoundEffects AdvanceRoundEffects();
   void SumPoison();
   void SumHealing();
 

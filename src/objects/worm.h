@@ -243,6 +243,8 @@ class Worm : public Person {
   double m_startMaxSpeed = 0.0;
   double m_startAirFriction = 0.0;
   bool m_diedThisRound = false;
+  // The worm was alive after the last end-of-turn processing: a death since is still untold.
+  bool m_aliveAtLastRound = true;
   bool m_deathStarted = false;
   bool m_deathAnimationRunning = false;
   // The measured label, kept until its text changes.

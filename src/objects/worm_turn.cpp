@@ -395,24 +395,32 @@ bool Worm::IsTurnOver() const {
 bool Worm::IsAtRest() const { return IsStanding() || IsDead(); }
 
 void Worm::NextRound() {
-  AdvanceRoundEffects();
+  const RoundEffects acting = AdvanceRoundEffects();
   m_firing = false;
   m_fireDone = true;
   m_fireThreshold = 0.5;
   const bool deadBefore = IsDead();
-  SetHealth(GetHealth() + healingPerRound - m_pendingDamage - poisonPerRound);
+  SetHealth(GetHealth() + acting.healing - m_pendingDamage - acting.poison);
   const bool deadNow = IsDead();
   m_diedThisRound = false;
   if (m_control) m_control->ConsumeAll();
+  // What hurt and healed the worm is told first, so that a death always follows its cause.
+  if (m_pendingDamage > 0.0) ShowMessage(u"NEXT_ROUND_WORM", platform::TruncToInt(m_pendingDamage));
+  if (acting.poison > 0.0) ShowMessage(u"NEXT_ROUND_WORM_GIFT", platform::TruncToInt(acting.poison));
+  if (acting.healing > 0.0) ShowMessage(u"NEXT_ROUND_WORM_HEALING", platform::TruncToInt(acting.healing));
   if (!deadBefore && deadNow) {
     m_deathStarted = false;
     m_diedThisRound = true;
     ShowMessage(u"NEXT_ROUND_WORM_TOT", 0);
     m_effects.clear();
-  } else {
-    if (m_pendingDamage > 0.0) ShowMessage(u"NEXT_ROUND_WORM", platform::TruncToInt(m_pendingDamage));
-    if (poisonPerRound > 0.0) ShowMessage(u"NEXT_ROUND_WORM_GIFT", platform::TruncToInt(poisonPerRound));
-    if (healingPerRound > 0.0) ShowMessage(u"NEXT_ROUND_WORM_HEALING", platform::TruncToInt(healingPerRound));
+  } else if (deadBefore && m_aliveAtLastRound) {
+    // Died during the turn: drowned, out of the world or killed outright.
+    const int32_t kind = GetDeathKind();
+    ShowMessage(kind == kDrowned     ? u"NEXT_ROUND_WORM_ERTRUNKEN"
+                : kind == kLeftWorld ? u"NEXT_ROUND_WORM_WEG"
+                                     : u"NEXT_ROUND_WORM_TOT",
+                0);
   }
+  m_aliveAtLastRound = !deadNow;
   m_pendingDamage = 0.0;
 }

@@ -541,34 +541,62 @@ TEST(PersonEffects, RoundsCountDownAndCuresEmptyThePoison) {
   EXPECT_EQ(p.poisonRoundsLeft, -1);
   p.poisonGiven = true;
 
-  p.AdvanceRoundEffects();
+  // Every entry acts in this round, the one-round entry for the last time.
+  EXPECT_DOUBLE_EQ(p.AdvanceRoundEffects().poison, 9.0);
   EXPECT_FALSE(p.poisonGiven);
-  // The one-round entry is gone, the two-round one has one left, the unlimited one stays.
+  // Then it is gone, the two-round one has one left, the unlimited one stays; the sums are
+  // those of the rounds to come.
   ASSERT_EQ(p.poison.size(), 2u);
   EXPECT_EQ(p.poison[0].roundsLeft, 1u);
   EXPECT_EQ(p.poison[1].roundsLeft, E::kUnlimited);
   EXPECT_DOUBLE_EQ(p.poisonPerRound, 8.0);
+  EXPECT_DOUBLE_EQ(p.AdvanceRoundEffects().poison, 8.0);
+  EXPECT_DOUBLE_EQ(p.poisonPerRound, 3.0);
 
-  p.poison.pop_back();
-  p.SumPoison();
-  EXPECT_EQ(p.poisonRoundsLeft, 1);
+  // A cure acts in each of its rounds, before the poison: the poison of its rounds does
+  // nothing; once the cure is over, new poison acts again.
+  p.poison = {E{4.0, 5, false}};
   p.healing = {E{10.0, 3, false}, E{0.0, 2, true}};
-  p.AdvanceRoundEffects();
-  EXPECT_TRUE(p.poison.empty());  // the cure is still there this round
+  Person::RoundEffects r = p.AdvanceRoundEffects();
+  EXPECT_DOUBLE_EQ(r.healing, 10.0);
+  EXPECT_DOUBLE_EQ(r.poison, 0.0);
+  EXPECT_TRUE(p.poison.empty());
   EXPECT_DOUBLE_EQ(p.healingPerRound, 10.0);
   EXPECT_EQ(p.healingRoundsLeft, 2);
   p.poison = {E{4.0, 5, false}};
-  p.AdvanceRoundEffects();  // the cure's last round: it is removed before it acts
-  EXPECT_EQ(p.poison.size(), 1u);
+  EXPECT_DOUBLE_EQ(p.AdvanceRoundEffects().poison, 0.0) << "the cure's last round";
   EXPECT_EQ(p.healing.size(), 1u);
-
-  // An entry that was given no rounds goes instead of counting round to unlimited.
-  p.poison = {E{4.0, 0, false}};
-  p.AdvanceRoundEffects();
-  EXPECT_TRUE(p.poison.empty());
-  EXPECT_EQ(p.poisonRoundsLeft, 0);
+  p.poison = {E{4.0, 5, false}};
+  r = p.AdvanceRoundEffects();
+  EXPECT_DOUBLE_EQ(r.poison, 4.0);
+  EXPECT_DOUBLE_EQ(r.healing, 10.0) << "the healing's third and last round";
+  EXPECT_TRUE(p.healing.empty());
 
   p.ClearEffects();
   EXPECT_TRUE(p.healing.empty());
   EXPECT_DOUBLE_EQ(p.healingPerRound, 0.0);
+}
+
+// An effect given n rounds acts at exactly n turn ends, poison and healing alike; one given
+// no rounds never acts (nor wraps round to unlimited).
+TEST(PersonEffects, AnEffectOfNRoundsActsNTimes) {
+  using E = Person::EffectEntry;
+  for (const uint32_t n : {0u, 1u, 2u, 3u, 7u}) {
+    SCOPED_TRACE(n);
+    Person p(nullptr, nullptr, nullptr, nullptr);
+    p.poison = {E{6.0, n, false}};
+    p.healing = {E{2.0, n, false}};
+    uint32_t poisoned = 0, healed = 0;
+    for (int round = 0; round < 10; ++round) {
+      const Person::RoundEffects r = p.AdvanceRoundEffects();
+      if (r.poison > 0.0) ++poisoned;
+      if (r.healing > 0.0) ++healed;
+      // The label's count of rounds still to come.
+      EXPECT_EQ(p.poisonRoundsLeft, std::max(0, int32_t(n) - round - 1));
+    }
+    EXPECT_EQ(poisoned, n);
+    EXPECT_EQ(healed, n);
+    EXPECT_TRUE(p.poison.empty());
+    EXPECT_DOUBLE_EQ(p.poisonPerRound, 0.0);
+  }
 }

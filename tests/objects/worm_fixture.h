@@ -84,6 +84,8 @@ class WormWorld : public ::testing::Test {
              "<HEILUNG> \"-\" \"Heal +\" <\\HEILUNG>"
              "<HEILUNG_ANZ_RUNDEN> \"-\" \"for\" <\\HEILUNG_ANZ_RUNDEN>"
              "<NEXT_ROUND_WORM_TOT> \"-\" \"%s died\" <\\NEXT_ROUND_WORM_TOT>"
+             "<NEXT_ROUND_WORM_ERTRUNKEN> \"-\" \"%s drowned\" <\\NEXT_ROUND_WORM_ERTRUNKEN>"
+             "<NEXT_ROUND_WORM_WEG> \"-\" \"%s fell out\" <\\NEXT_ROUND_WORM_WEG>"
              "<NEXT_ROUND_WORM> \"-\" \"%s lost %d\" <\\NEXT_ROUND_WORM>"
              "<NEXT_ROUND_WORM_GIFT> \"-\" \"%s poisoned %d\" <\\NEXT_ROUND_WORM_GIFT>"
              "<NEXT_ROUND_WORM_HEALING> \"-\" \"%s healed %d\" <\\NEXT_ROUND_WORM_HEALING>"

@@ -23,11 +23,11 @@
 namespace worm_test {
 namespace {
 
-// The round processing as the turn cycle runs it: effects count down, then health gains
-// the healing and loses the pending damage and the poison.
+// The round processing as the turn cycle runs it: what the effects do in the round, then
+// health gains the healing and loses the pending damage and the poison.
 void ProcessRound(Worm& w) {
-  w.AdvanceRoundEffects();
-  w.SetHealth(w.GetHealth() + w.healingPerRound - w.GetPendingDamage() - w.poisonPerRound);
+  const Person::RoundEffects acting = w.AdvanceRoundEffects();
+  w.SetHealth(w.GetHealth() + acting.healing - w.GetPendingDamage() - acting.poison);
   w.SetPendingDamage(0.0);
 }
 
@@ -154,11 +154,14 @@ TEST_F(WormWorld, PoisonAndHealingActOverTheRound) {
   EXPECT_DOUBLE_EQ(w->GetHealth(), 75.0);  // 100 + 10 - 30 - 5
   EXPECT_EQ(w->LabelText(), u"Vorlage\n75\nPoison -5 for \u221e\nHeal +10 for 1");
 
-  // The next round the poison may come again: two poisons act; the healing is used up.
+  // The next round the poison may come again: two poisons act, and the healing of two
+  // rounds acts in its second; then it is used up.
   w->ApplyPoison(at, &poison, 3);
   EXPECT_EQ(w->poison.size(), 2u);
   ProcessRound(*w);
-  EXPECT_DOUBLE_EQ(w->GetHealth(), 75.0 - 10.0);
+  EXPECT_DOUBLE_EQ(w->GetHealth(), 75.0 + 10.0 - 10.0);
+  EXPECT_TRUE(w->healing.empty());
+  EXPECT_EQ(w->LabelText(), u"Vorlage\n75\nPoison -10 for \u221e");
 }
 
 TEST_F(WormWorld, ImmediateHealingCuresAndTellsInTheTeamColour) {

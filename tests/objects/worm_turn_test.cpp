@@ -5,8 +5,10 @@
 // end-of-turn processing of healing, damage, poison and death with its messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "engine/apiinput.h"
 #include "posteffects/posteffectinstance.h"
 #include "posteffects/posteffectlibrary.h"
+#include "world/watersurface.h"
 #include "worm_fixture.h"
 
 namespace worm_test {
@@ -548,12 +551,14 @@ TEST_F(WormTurn, TheEndOfATurnHealsHurtsAndPoisonsThenDecidesDeath) {
       {100.0, 10.0, 30.0, 5.0, false, 75.0, false,
        {u"Vorlage lost 30", u"Vorlage poisoned 5", u"Vorlage healed 10"}},
       {100.0, 0.0, 0.0, 0.0, false, 100.0, false, {}},
-      {20.0, 0.0, 30.0, 0.0, false, -10.0, true, {u"Vorlage died"}},
-      {20.0, 0.0, 20.0, 0.0, false, 0.0, true, {u"Vorlage died"}},
+      // A death always follows what caused it.
+      {20.0, 0.0, 30.0, 0.0, false, -10.0, true, {u"Vorlage lost 30", u"Vorlage died"}},
+      {20.0, 0.0, 20.0, 0.0, false, 0.0, true, {u"Vorlage lost 20", u"Vorlage died"}},
+      {4.0, 0.0, 0.0, 5.0, false, -1.0, true, {u"Vorlage poisoned 5", u"Vorlage died"}},
       // Healing that comes in time saves a worm.
       {20.0, 15.0, 30.0, 0.0, false, 5.0, false, {u"Vorlage lost 30", u"Vorlage healed 15"}},
-      // Already dead: no second death, but what still happens is told.
-      {0.0, 0.0, 12.5, 0.0, true, -12.5, false, {u"Vorlage lost 12"}},
+      // Killed outright during the turn: its death is told at the turn's end, once.
+      {0.0, 0.0, 12.5, 0.0, true, -12.5, false, {u"Vorlage lost 12", u"Vorlage died"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(&c - cases);
@@ -571,6 +576,48 @@ TEST_F(WormTurn, TheEndOfATurnHealsHurtsAndPoisonsThenDecidesDeath) {
     EXPECT_EQ(w->IsDead(), c.died || c.deadBefore);
     EXPECT_EQ(w->GetPendingDamage(), 0.0);
     EXPECT_EQ(Lines(*globals, shown), c.lines);
+    // A dead worm's later turn ends tell no second death.
+    if (w->IsDead()) {
+      const size_t before = globals->fadingTextList.Lines().size();
+      w->ClearDeathFlags();
+      w->NextRound();
+      const std::vector<std::u16string> later = Lines(*globals, before);
+      EXPECT_EQ(std::count(later.begin(), later.end(), u"Vorlage died"), 0);
+    }
+  }
+}
+
+// A worm that drowned or left the world during the turn has its death told at the turn's
+// end, with how it died.
+TEST_F(WormTurn, ADeathDuringTheTurnIsToldWithItsKind) {
+  const struct {
+    bool drown;
+    std::u16string line;
+  } cases[] = {{true, u"Vorlage drowned"}, {false, u"Vorlage fell out"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drown ? "drowned" : "out of the world");
+    auto w = Make(100.0f, team);
+    w->SetControl(&control);
+    w->NextRound();
+    const size_t shown = globals->fadingTextList.Lines().size();
+    if (c.drown) {
+      struct Surface final : WaterSurface {
+        double y = 0.0;
+        double GetSurfaceY() const override { return y; }
+      } water;
+      water.y = w->GetPosition()->y - 1.0;
+      world->SetWaterSurface(&water);
+      const bool dead = w->IsDead();
+      world->SetWaterSurface(nullptr);
+      ASSERT_TRUE(dead);
+      ASSERT_EQ(w->GetDeathKind(), Person::kDrowned);
+    } else {
+      w->GetPosition()->x = std::numeric_limits<float>::quiet_NaN();
+      ASSERT_TRUE(w->IsDead());
+      ASSERT_EQ(w->GetDeathKind(), Person::kLeftWorld);
+    }
+    w->NextRound();
+    EXPECT_EQ(Lines(*globals, shown), std::vector<std::u16string>{c.line});
   }
 }
 
