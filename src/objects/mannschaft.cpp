@@ -22,11 +22,13 @@ Mannschaft::Mannschaft(WormManager& manager, bool nameWorms) : m_id(manager.Next
   const int32_t count = std::min(globals ? globals->newTeamWormCount : WormManager::kMaxWormsPerTeam,
                                  WormManager::kMaxWormsPerTeam);
   const Namen* names = globals ? globals->GetNamen() : nullptr;
+  // No worm of a team in play bears the name of a new one, nor does a team mate.
+  const std::vector<std::u16string> taken = nameWorms && names ? manager.WormNamesInPlay() : std::vector<std::u16string>();
   for (int32_t i = 0; i < count; ++i) {
     auto worm = std::make_unique<Worm>(*model);
     worm->SetTeam(this);
     if (nameWorms && names)
-      if (std::u16string name = PickUnusedWormName(*names); !name.empty()) worm->SetName(name);
+      if (std::u16string name = PickUnusedWormName(*names, taken); !name.empty()) worm->SetName(name);
     manager.AddWorm(std::move(worm));
   }
 }
@@ -36,8 +38,7 @@ void Mannschaft::SetSteuerung(const std::u16string& name) {
   for (size_t i = m_worms.size(); i-- > 0;) m_worms[i]->SetControlByName(name);
 }
 
-std::u16string Mannschaft::PickUnusedWormName(const Namen& names) const {
-  std::vector<std::u16string> taken;
+std::u16string Mannschaft::PickUnusedWormName(const Namen& names, std::vector<std::u16string> taken) const {
   for (const Worm* worm : m_worms) taken.push_back(worm->GetName());
   return Namen::FirstUnused(names.PickNames(-1), taken);
 }

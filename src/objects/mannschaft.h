@@ -93,10 +93,10 @@ class Mannschaft {
   // The team's control by name: every worm of the team takes the control of that name, or
   // the default control when there is none of that name.
   void SetSteuerung(const std::u16string& name);
-  // A worm name from the name lists that none of the team's worms bears yet (drawn in a
-  // shuffled order), or a taken one at random when every name is taken; empty when the
-  // lists hold no worm names.
-  std::u16string PickUnusedWormName(const Namen& names) const;
+  // A worm name from the name lists that none of the team's worms bears yet, nor any name
+  // in `taken` (drawn in a shuffled order), or a taken one at random when every name is
+  // taken; empty when the lists hold no worm names.
+  std::u16string PickUnusedWormName(const Namen& names, std::vector<std::u16string> taken = {}) const;
 
   int32_t GetWormCount() const { return int32_t(m_worms.size()); }
   // Null when i is out of range.

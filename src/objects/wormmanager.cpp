@@ -196,10 +196,14 @@ void WormManager::RemoveTeam(Mannschaft* team) {
   std::erase(m_playing, team);
   std::erase(m_bars, &team->Bar());
   if (m_currentTeam == team) m_currentTeam = nullptr;
+  // A team made for one battle is dropped at once: it still plays, so its looks stay taken.
+  if (std::find(m_droppedSinceSelection.begin(), m_droppedSinceSelection.end(), team) == m_droppedSinceSelection.end())
+    m_droppedSinceSelection.push_back(team);
 }
 
 void WormManager::ClearSelection() {
   for (Mannschaft* team : m_playing) team->SetSelected(false);
+  m_droppedSinceSelection.clear();
   m_playing.clear();
   m_bars.clear();
   m_currentTeam = nullptr;
@@ -207,6 +211,7 @@ void WormManager::ClearSelection() {
 
 void WormManager::AddTeamToGame(Mannschaft* team) {
   if (!team) return;
+  std::erase(m_droppedSinceSelection, team);
   const size_t at = RandomInsert(m_playing, team);
   m_bars.insert(m_bars.begin() + std::ptrdiff_t(std::min(at, m_bars.size())), &team->Bar());
   team->SetSelected(false);
@@ -304,12 +309,29 @@ void WormManager::ResetRoundStatistics() {
     for (Worm* worm : team->PlayOrder()) worm->ResetRound();
 }
 
+std::vector<const Mannschaft*> WormManager::TeamsInPlay() const {
+  std::vector<const Mannschaft*> teams;
+  auto add = [&teams](const Mannschaft* team) {
+    if (team && std::find(teams.begin(), teams.end(), team) == teams.end()) teams.push_back(team);
+  };
+  for (const auto& team : m_teams) add(team.get());
+  for (const Mannschaft* team : m_playing) add(team);
+  for (const Mannschaft* team : m_droppedSinceSelection) add(team);
+  return teams;
+}
+
+std::vector<std::u16string> WormManager::WormNamesInPlay() const {
+  std::vector<std::u16string> names;
+  for (const Mannschaft* team : TeamsInPlay())
+    for (const Worm* worm : team->Worms()) names.push_back(worm->GetName());
+  return names;
+}
+
 Argb WormManager::PickUnusedColour() const {
   const Argb* table = m_globals ? m_globals->teamColours : MyGlobals::kTeamColours;
   constexpr int kCount = MyGlobals::kTeamColourCount;
-  if (m_teams.size() >= size_t(kCount)) return table[platform::Rand() % kCount];
   bool used[kCount] = {};
-  for (const auto& team : m_teams)
+  for (const Mannschaft* team : TeamsInPlay())
     for (int i = 0; i < kCount; ++i)
       if (!used[i] && table[i] == team->GetColour()) {
         used[i] = true;
@@ -327,7 +349,7 @@ std::u16string WormManager::PickUnusedTeamName() const {
   if (!names) return u"UNNAMED_MANNSCHAFT";
   const APIContext* context = m_globals->GetContext();
   std::vector<std::u16string> taken;
-  for (const auto& team : m_teams) taken.push_back(team->GetName());
+  for (const Mannschaft* team : TeamsInPlay()) taken.push_back(team->GetName());
   std::u16string name =
       Namen::FirstUnused(names->PickTeamNames(-1, context ? context->language.get() : nullptr), taken);
   return name.empty() ? u"UNNAMED_MANNSCHAFT" : name;

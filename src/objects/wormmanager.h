@@ -95,11 +95,16 @@ class WormManager : public PersonenManager, public WaffenTeams {
   // Takes the team out of the roster (every occurrence); it and its worms are kept alive
   // until shutdown but no longer written.
   void RemoveTeam(Mannschaft* team);
-  // A team colour no team bears yet (random among them), or any when all are taken.
+  // The teams a new team must not look like: the roster's, those playing, and those taken
+  // out of the roster (made for one battle) that no selection of a game has taken up since.
+  std::vector<const Mannschaft*> TeamsInPlay() const;
+  // The names of every worm of those teams.
+  std::vector<std::u16string> WormNamesInPlay() const;
+  // A team colour no team in play bears yet (random among them), or any when all are taken.
   Argb PickUnusedColour() const;
-  // A team name from the name lists (the English ones in English) that no team bears yet,
-  // in a shuffled order; a taken one at random when all are taken; "UNNAMED_MANNSCHAFT"
-  // when the lists hold no team names.
+  // A team name from the name lists (the English ones in English) that no team in play
+  // bears yet, in a shuffled order; a taken one at random when all are taken;
+  // "UNNAMED_MANNSCHAFT" when the lists hold no team names.
   std::u16string PickUnusedTeamName() const;
   const std::vector<std::unique_ptr<Mannschaft>>& Teams() const { return m_teams; }
   // The team whose turn it is (null outside a battle).
@@ -161,6 +166,8 @@ class WormManager : public PersonenManager, public WaffenTeams {
   const WormEigenschaften* m_defaultPreset = nullptr;
   std::vector<std::unique_ptr<Mannschaft>> m_teams;
   std::vector<std::unique_ptr<Mannschaft>> m_removedTeams;
+  // Teams taken out of the roster since the last selection began, not playing.
+  std::vector<const Mannschaft*> m_droppedSinceSelection;
   std::vector<const Objekt*> m_removedWorms;
   Mannschaft* m_currentTeam = nullptr;
   std::vector<Mannschaft*> m_playing;

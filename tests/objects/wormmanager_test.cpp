@@ -266,6 +266,57 @@ TEST_F(Roster, ANewTeamFieldsCopiesOfTheTemplateUnderUnusedNames) {
   EXPECT_EQ(root.CountChildren(u"WORM"), unsigned(2 * globals->newTeamWormCount));
 }
 
+// Teams made for one battle and dropped from the roster at once (the front end's way), or
+// kept in it (the headless battle's), never share a colour, a team name or a worm name with
+// each other, with the roster, or with the teams still playing from the battle before.
+TEST_F(Roster, NewTeamsLookLikeNoTeamInPlay) {
+  globals->GetNamen()->Load(ParseBody(u"<TEAMNAMEN_ENG> \"Eagles\" \"Bears\" \"Wolves\" \"Owls\" \"Hares\" "
+                                      u"<\\TEAMNAMEN_ENG>"
+                                      u"<NAMEN> \"A\" \"B\" \"C\" \"D\" \"E\" \"F\" \"G\" \"H\" \"I\" \"J\" \"K\" "
+                                      u"\"L\" \"M\" \"N\" \"O\" <\\NAMEN>")
+                                .get());
+  globals->newTeamWormCount = 3;
+  // One roster team that plays every battle beside the two made for it.
+  Mannschaft* roster = Manager().AddTeam(std::make_unique<Mannschaft>(Manager(), true));
+  auto expectApart = [](const std::vector<Mannschaft*>& teams) {
+    std::set<Argb> colours;
+    std::set<std::u16string> names, worms;
+    size_t wormCount = 0;
+    for (const Mannschaft* team : teams) {
+      colours.insert(team->GetColour());
+      names.insert(team->GetName());
+      for (const Worm* worm : team->Worms()) worms.insert(worm->GetName()), ++wormCount;
+    }
+    EXPECT_EQ(colours.size(), teams.size());
+    EXPECT_EQ(names.size(), teams.size());
+    EXPECT_EQ(worms.size(), wormCount);
+  };
+  std::vector<Mannschaft*> last;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    platform::SRand(seed);
+    const bool dropped = seed % 2 == 1;
+    std::vector<Mannschaft*> made;
+    for (int i = 0; i < 2; ++i) {
+      Mannschaft* team = Manager().AddTeam(std::make_unique<Mannschaft>(Manager(), true));
+      if (dropped) Manager().RemoveTeam(team);
+      made.push_back(team);
+    }
+    std::vector<Mannschaft*> inPlay = made;
+    inPlay.push_back(roster);
+    inPlay.insert(inPlay.end(), last.begin(), last.end());
+    expectApart(inPlay);
+    // The battle: its selection takes the new teams into the game; the last ones leave it.
+    Manager().ClearSelection();
+    for (Mannschaft* team : made) Manager().AddTeamToGame(team);
+    Manager().AddTeamToGame(roster);
+    // A kept team stays in the roster; the next battle's teams make their own.
+    for (Mannschaft* team : made)
+      if (!dropped) Manager().RemoveTeam(team);
+    last = made;
+  }
+}
+
 // A team's control goes to every worm of it; a name no control bears gives the default one.
 TEST_F(Roster, TheTeamsControlGoesToItsWorms) {
   Mannschaft* team = Manager().AddTeam(std::make_unique<Mannschaft>(Manager(), false));
