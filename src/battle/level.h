@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gfxtypes.h"
@@ -186,6 +187,10 @@ class Level {
 
   MyGlobals* GetGlobals() const { return m_globals; }
   APIContext* GetContext() const { return m_context; }
+  // The battle's display answers whether the pointer is over it (its hover test), so that
+  // the camera does not scroll at the screen's edge under an open store or a button. Without
+  // one, the pointer is over the battle.
+  void SetPointerOverDisplay(std::function<bool()> query) { m_pointerOverDisplay = std::move(query); }
 
  private:
   void UpdateManagers(double dt, double real);
@@ -224,4 +229,5 @@ class Level {
   int32_t m_turnCount = 0;
   int32_t m_teamChanges = 0;
   int32_t m_processingRuns = 0;
+  std::function<bool()> m_pointerOverDisplay;
 };

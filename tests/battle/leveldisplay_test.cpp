@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/camera/cameramanager.h"
 #include "battle/headlessbattle.h"
 #include "battle/level.h"
 #include "battle/weapons/waffenset.h"
+#include "engine/apicontext.h"
+#include "engine/apigraphics.h"
+#include "engine/apiinput.h"
 #include "engine/myglobals.h"
 #include "objects/waffe.h"
 #include "objects/worm.h"
+#include "platform/input.h"
 #include "support/user_folder.h"
 
 namespace {
@@ -98,6 +103,68 @@ TEST(BattleWithDisplay, StoreFollowsTheBattleAndArmsTheWorm) {
   EXPECT_DOUBLE_EQ(level.GetTurnTimeLeft(), clock);
   hud.OnLeftButtonDown(&pause);
   EXPECT_TRUE(display.IsRunning());
+}
+
+// The pointer at the screen's edge scrolls the view, unless it is over the battle's display:
+// over the open weapon store it does not.
+struct Pointer final : InputHost {
+  int32_t x = 512, y = 384;
+  void GetCursor(int32_t& cx, int32_t& cy) override {
+    cx = x;
+    cy = y;
+  }
+  void GetDisplaySize(int32_t& w, int32_t& h) override {
+    w = 1024;
+    h = 768;
+  }
+  bool IsFullScreen() override { return false; }
+  void SetFocusPause(bool) override {}
+  void ToggleFullScreen() override {}
+};
+
+TEST(BattleWithDisplay, TheEdgeScrollsTheViewOnlyWhereThePointerIsNotOverTheDisplay) {
+  UserFolder folder;
+  HeadlessBattle battle(IdleBattle());
+  ASSERT_TRUE(battle.Start());
+  APIContext& context = battle.Context();
+  Pointer pointer;
+  APIInput input(&pointer);
+  ASSERT_EQ(input.Init(std::make_unique<platform::ScriptedInputDevice>()), APIInput::kOk);
+  context.input = &input;
+  {
+    Level& level = battle.GetLevel();
+    MyGlobals& globals = battle.Globals();
+    LevelDisplay display(level, &globals, &context);
+    display.BeginRound();
+    CameraManager* camera = globals.GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetEnabled(true);
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        input.Update();
+        display.Update();
+      }
+    };
+    ASSERT_EQ(int32_t(context.graphics->GetScreenWidth()), 1024);
+    ASSERT_EQ(int32_t(context.graphics->GetScreenHeight()), 768);
+    for (const bool storeOpen : {true, false}) {
+      SCOPED_TRACE(storeOpen ? "store open" : "store closed");
+      pointer.x = 512;
+      pointer.y = 384;
+      globals.panelRequest = storeOpen ? 1 : 2;
+      frames(60);
+      ASSERT_EQ(display.GetHud().IsStoreOpening(), storeOpen);
+      ASSERT_LE(camera->GetManualTimer(), 0.0) << "no scroll yet";
+      for (const auto& edge : {std::pair{0, 384}, std::pair{1023, 384}, std::pair{512, 0}}) {
+        pointer.x = edge.first;
+        pointer.y = edge.second;
+        frames(5);
+        EXPECT_EQ(camera->GetManualTimer() > 0.0, !storeOpen) << edge.first << "," << edge.second;
+      }
+    }
+  }
+  context.input = nullptr;
+  input.Shutdown();
 }
 
 }  // namespace

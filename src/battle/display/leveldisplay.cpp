@@ -28,9 +28,16 @@ LevelDisplay::LevelDisplay(Level& level, MyGlobals* globals, APIContext* context
       m_globals(GlobalsOf(globals, context ? context : APIContext::Get())),
       m_context(context ? context : APIContext::Get()),
       m_hud(std::make_unique<LevelHud>(m_context, m_globals, this, m_globals ? m_globals->GetCamera() : nullptr)),
-      m_renderer(m_context, m_globals, this, m_hud.get()) {}
+      m_renderer(m_context, m_globals, this, m_hud.get()) {
+  m_level.SetPointerOverDisplay([this] {
+    return m_listening && m_context->input && m_hud->HoverTest(m_context->input->GetInputState());
+  });
+}
 
-LevelDisplay::~LevelDisplay() { Listen(false); }
+LevelDisplay::~LevelDisplay() {
+  m_level.SetPointerOverDisplay(nullptr);
+  Listen(false);
+}
 
 void LevelDisplay::Listen(bool on) {
   if (!m_context->input || on == m_listening) return;
