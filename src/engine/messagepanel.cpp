@@ -2,6 +2,7 @@
 #include "engine/messagepanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
@@ -39,7 +40,38 @@ void DrawShadowedText(FontManager* fonts, int font, const std::u16string& text, 
   fonts->DrawText(font, &text, &where, format, Scaled(colour, opacity));
 }
 
+double Linear(uint32_t channel) {
+  const double c = double(channel) / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(Argb colour) {
+  return 0.2126 * Linear((colour >> 16) & 0xFF) + 0.7152 * Linear((colour >> 8) & 0xFF) +
+         0.0722 * Linear(colour & 0xFF);
+}
+
+// Each colour channel moved the fraction t of the way to white.
+Argb TowardsWhite(Argb colour, double t) {
+  Argb out = colour & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const double c = double((colour >> shift) & 0xFF);
+    out |= Argb(std::clamp(platform::TruncToInt(c + (255.0 - c) * t + 0.5), 0, 255)) << shift;
+  }
+  return out;
+}
+
 }  // namespace
+
+Argb LightenedToLuminance(Argb colour, double minimum) {
+  if (Luminance(colour) >= minimum) return colour;
+  // The luminance grows with t: halve the interval to the least t that reaches it.
+  double lo = 0.0, hi = 1.0;
+  for (int i = 0; i < 16; ++i) {
+    const double mid = (lo + hi) / 2.0;
+    (Luminance(TowardsWhite(colour, mid)) >= minimum ? hi : lo) = mid;
+  }
+  return TowardsWhite(colour, hi);
+}
 
 // ---- MessageLabel ------------------------------------------------------------------
 
@@ -112,6 +144,12 @@ void MessagePanel::Update(double step) {
   m_scrollOffset = std::max(0.0, m_scrollOffset - m_scrollOffset * step * 10.0);
 }
 
+double MessagePanel::BoxOpacity() const {
+  double opacity = 0.0;
+  for (const auto& message : m_messages) opacity = std::max(opacity, message->Opacity());
+  return opacity;
+}
+
 int32_t MessagePanel::HeightInUse() const {
   return platform::TruncToInt(std::min(double(m_stackHeight) + m_scrollOffset, double(m_panelHeight)));
 }
@@ -119,17 +157,18 @@ int32_t MessagePanel::HeightInUse() const {
 void MessagePanel::Draw() {
   FontManager* fonts = Fonts();
   const int32_t inUse = HeightInUse();
-  // An empty panel shows no box; after the last message the box still shrinks away while
-  // the scroll offset decays.
-  if (m_shownWidth > 1 && (!m_messages.empty() || inUse > 0)) {
+  // The box fades with its most opaque message: messages that faded out leave no empty
+  // frame behind, and an empty panel shows none.
+  const double boxOpacity = BoxOpacity();
+  if (m_shownWidth > 1 && boxOpacity > 0.0) {
     if (auto* globals = m_context ? dynamic_cast<MyGlobals*>(m_context->globals.get()) : nullptr) {
       const int32_t left = (m_rect.left + m_rect.right - m_shownWidth) / 2 - kBoxMargin;
       const int32_t right = (m_rect.left + m_rect.right + m_shownWidth) / 2 + kBoxMargin;
       const int32_t top = m_mode == kFromTop ? m_rect.top - kBoxMargin : m_rect.bottom - inUse - kBoxMargin;
       const int32_t bottom =
           m_mode == kFromTop ? m_rect.top + inUse + kBoxMargin : m_rect.bottom + kBoxMargin;
-      globals->DrawRectBox(left, top, right, bottom, kBoxBorder, 0xC0000000, 0xFFFFFFFF, 0x00000000, 0, 0, 0,
-                           0);
+      globals->DrawRectBox(left, top, right, bottom, kBoxBorder, Scaled(0xC0000000, boxOpacity),
+                           Scaled(0xFFFFFFFF, boxOpacity), 0x00000000, 0, 0, 0, 0);
     }
   }
   if (!fonts) return;
@@ -215,8 +254,10 @@ void FadingTextList::Draw() {
     const Rect where{m_rect.left, bottom - line.height, m_rect.right, bottom};
     // Lines are drawn while some of them lies below the panel's top.
     if (where.bottom <= m_rect.top) break;
-    DrawShadowedText(fonts, m_font, line.text, where, kFadingFormat, line.colour, line.shadowOffset,
-                     line.shadowSize, line.shadowColour, line.fade);
+    // A dark colour is lifted to read on the dark panel; the lifted colour takes the dark shadow.
+    const Argb colour = LightenedToLuminance(line.colour, kMinLuminance);
+    DrawShadowedText(fonts, m_font, line.text, where, kFadingFormat, colour, line.shadowOffset, line.shadowSize,
+                     colour == line.colour ? line.shadowColour : kDarkShadow, line.fade);
     bottom -= line.height;
   }
 }

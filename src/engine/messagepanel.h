@@ -71,6 +71,8 @@ class MessagePanel {
   double ScrollOffset() const { return m_scrollOffset; }
   // The height of the box's inside: the stack plus the scroll offset, at most the panel's.
   int32_t HeightInUse() const;
+  // How opaque the box is drawn: as its most opaque message; 0 without messages.
+  double BoxOpacity() const;
 
  private:
   FontManager* Fonts() const;
@@ -89,6 +91,11 @@ class MessagePanel {
   double m_scrollOffset = 0.0;
 };
 
+// The colour lifted towards white, keeping its hue and alpha, until its relative luminance
+// is at least `minimum` (0 black to 1 white); a colour light enough already stays as it is.
+// The message list's dark panel needs this for the dark team colours.
+Argb LightenedToLuminance(Argb colour, double minimum);
+
 // One line of a FadingTextList.
 struct FadingTextLabel {
   FadingTextLabel(std::u16string text, Argb colour);
@@ -105,6 +112,10 @@ struct FadingTextLabel {
 
 class FadingTextList {
  public:
+  // The least luminance a line's colour is drawn with, so that every team colour reads on
+  // the list's dark panel.
+  static constexpr double kMinLuminance = 0.25;
+
   explicit FadingTextList(APIContext* context = nullptr);
   ~FadingTextList();
   FadingTextList(const FadingTextList&) = delete;

@@ -253,7 +253,8 @@ TEST_F(Panels, TheBoxFramesTheShownWidthAndTheHeightInUse) {
   const Case cases[] = {{MessagePanel::kFromTop, 25, 75}, {MessagePanel::kFromBottom, 205, 255}};
   for (const Case& c : cases) {
     panel.Place({312, 40, 712, 240}, c.mode, 0);
-    panel.Add(std::make_unique<MessageLabel>(u"Kiste!", 0xFFFFFFFF, 5.0));
+    // A permanent message: the box stands at its full colours.
+    panel.Add(std::make_unique<MessageLabel>(u"Kiste!", 0xFFFFFFFF, -1.0, 5.0));
     panel.Update(0.2);
     std::vector<platform::DrawRecord> box;
     for (const auto& d : Drawn([&] { panel.Draw(); }))
@@ -273,14 +274,62 @@ TEST_F(Panels, TheBoxFramesTheShownWidthAndTheHeightInUse) {
         << "mode " << c.mode;
   }
 
-  // After the last message the box shrinks away with the scroll offset, then is gone.
+  // The box fades with its message: at a quarter of its time left, a quarter as opaque;
+  // once the message is gone, no empty frame stays behind.
   panel.Place({312, 40, 712, 240}, MessagePanel::kFromTop, 0);
-  panel.Add(std::make_unique<MessageLabel>(u"Kiste!", 0xFFFFFFFF, 0.01));
-  panel.Update(0.01);
+  panel.Add(std::make_unique<MessageLabel>(u"Kiste!", 0xFFFFFFFF, 1.0));
+  panel.Add(std::make_unique<MessageLabel>(u"Wurm", 0xFFFFFFFF, 0.5));
+  panel.Update(0.75);
+  ASSERT_EQ(panel.Messages().size(), 1u);
+  EXPECT_DOUBLE_EQ(panel.BoxOpacity(), 0.25);
+  std::vector<uint32_t> alphas;
+  for (const auto& d : Drawn([&] { panel.Draw(); }))
+    if (d.texture == Globals().GetBoxTexture()->texture) alphas.push_back(d.colour >> 24);
+  ASSERT_EQ(alphas.size(), 18u);
+  EXPECT_NEAR(alphas[0], 0xC0 / 4, 1);
+  EXPECT_NEAR(alphas[12], 0xFF / 4, 1);
+  panel.Update(0.26);
   ASSERT_TRUE(panel.Messages().empty());
-  EXPECT_EQ(Drawn([&] { panel.Draw(); }).size(), 18u);
-  for (int frame = 0; frame < 200; ++frame) panel.Update(0.01);
   EXPECT_TRUE(Drawn([&] { panel.Draw(); }).empty());
+}
+
+// The message list's panel is dark: every team colour is drawn light enough to read on it,
+// keeping its hue; light colours stay as they are.
+TEST_F(Panels, TeamColoursReadOnTheDarkMessageList) {
+  auto luminance = [](uint32_t c) {
+    auto lin = [](uint32_t v) {
+      const double x = double(v & 0xFF) / 255.0;
+      return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c >> 16) + 0.7152 * lin(c >> 8) + 0.0722 * lin(c);
+  };
+  FadingTextList list(&context);
+  for (const Argb team : MyGlobals::kTeamColours) {
+    SCOPED_TRACE(testing::Message() << std::hex << team);
+    list.Place({100, 400, 500, 450}, 0);
+    list.Add(std::make_unique<FadingTextLabel>(u"Wurm", team));
+    list.Update();
+    const auto draws = Drawn([&] { list.Draw(); });
+    ASSERT_FALSE(draws.empty());
+    const uint32_t text = draws.back().colour;
+    EXPECT_GE(luminance(text), FadingTextList::kMinLuminance - 0.01);
+    EXPECT_EQ(text >> 24, 0xFFu);
+    if (luminance(team) >= FadingTextList::kMinLuminance) {
+      EXPECT_EQ(text, team);
+    }
+    // The same hue: the strongest channel stays the strongest, the weakest the weakest.
+    auto order = [](uint32_t c) {
+      const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+      return std::make_pair(r >= g && r >= b ? 0 : g >= b ? 1 : 2, r <= g && r <= b ? 0 : g <= b ? 1 : 2);
+    };
+    if (((team >> 16) & 0xFF) != (team & 0xFF)) {
+      EXPECT_EQ(order(text), order(team));
+    }
+    // A lifted colour is shadowed dark, as light text is.
+    if (text != team) {
+      EXPECT_EQ(draws.front().colour, 0x10000000u);
+    }
+  }
 }
 
 TEST_F(Panels, FadingLinesFadeByTheHeightAboveThemAndArePushedOut) {
