@@ -19,6 +19,7 @@
 #include "engine/sprache.h"
 #include "engine/texturdefcache.h"
 #include "objects/waffenteams.h"
+#include "platform/numeric.h"
 #include "platform/random.h"
 #include "platform/text.h"
 
@@ -212,6 +213,11 @@ std::u16string Waffe::Text(std::u16string_view key) const {
   return text ? *text : std::u16string();
 }
 
+std::u16string Waffe::SecondsText(double seconds) const {
+  const int32_t whole = platform::TruncToInt(seconds);
+  return platform::FormatW(u"%d", whole) + u" " + Text(whole == 1 ? u"SEKUNDE" : u"SEKUNDEN");
+}
+
 void Waffe::Arm(double /*value*/) { m_stateFlag = 1; }
 
 void Waffe::DrawDescription(const TextBoxStyle& style) {
@@ -253,6 +259,14 @@ WaffenTeamRecord* Waffe::FindTeamRecord(const Mannschaft* team) {
 int32_t Waffe::GetAmmoForTeam(const Mannschaft* team) const {
   const WaffenTeamRecord* record = FindTeamRecord(team);
   return record ? record->ammunition : 0;
+}
+
+int32_t Waffe::FirstRoundFor(const Mannschaft* team) const {
+  const WaffenTeamRecord* record = FindTeamRecord(team);
+  if (!record || record->availabilityOverride != 0) return 0;
+  if (record->ammunition != -1 && record->ammunition < 1) return 0;
+  if (record->startRound <= WaffenTeams::Current().RoundNumber()) return 0;
+  return record->startRound + 1;
 }
 
 void Waffe::AddTeamRecord(Mannschaft* team) {

@@ -147,6 +147,10 @@ class Waffe {
   bool CanFire(const Objekt& worm) const { return !IsExhausted() && FireTest(worm); }
   bool HasAmmoFor(const Objekt& worm) const;
   int32_t GetAmmoForTeam(const Mannschaft* team) const;
+  // When only the round keeps the team from the weapon (it has some left and nothing else
+  // bars it), the round it may first use it in, counted from 1 as the players count rounds;
+  // else 0.
+  int32_t FirstRoundFor(const Mannschaft* team) const;
   WaffenTeamRecord* FindTeamRecord(const Mannschaft* team);
   const WaffenTeamRecord* FindTeamRecord(const Mannschaft* team) const;
   void AddTeamRecord(Mannschaft* team);
@@ -244,6 +248,8 @@ class Waffe {
   APIContext* context() const { return m_context; }
   // The language text of a key, or empty text.
   std::u16string Text(std::u16string_view key) const;
+  // A whole number of seconds with its word, singular for one: "1 second", "3 seconds".
+  std::u16string SecondsText(double seconds) const;
 
   std::u16string m_name = u"UNNAMED_WAFFE";
   std::u16string m_textId = u"TEXT_ID";

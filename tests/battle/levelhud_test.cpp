@@ -97,6 +97,45 @@ TEST_F(BattleDisplay, OpenStoreFrameStaysBetweenTheClockAndTheTeamPanels) {
   }
 }
 
+// The store opened with the pointer on the worm at turn never covers him (nor his label
+// above him): it goes beside, over or under him, its frame whole on the screen.
+TEST_F(BattleDisplay, TheOpenStoreLeavesTheWormAtTurnFree) {
+  Play(2);
+  MakeHud();
+  const int32_t w = int32_t(run->graphics->GetScreenWidth()), h = int32_t(run->graphics->GetScreenHeight());
+  const Vector2 feet = *battle.worm->GetPosition(), size = *battle.worm->GetSize();
+  struct Case {
+    const char* where;
+    int32_t x, y;  // the worm's feet on the screen
+  };
+  const Case cases[] = {{"middle", w / 2, h / 2},     {"left", 150, h / 2},      {"right", w - 150, h / 2},
+                        {"high", w / 2, 220},         {"low", w / 2, h - 200},   {"top left", 110, 160},
+                        {"bottom right", w - 110, h - 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    globals->GetCamera()->SetView({feet.x - float(c.x), feet.y - float(c.y), float(w), float(h)});
+    hud->CloseStore();
+    for (int i = 0; i < 20; ++i) hud->Update(nullptr, 0.01);
+    OpenStore(MouseAt(c.x, c.y - int32_t(size.y) / 2));
+    const GUIRect s = hud->GetStorePanel()->GetRect();
+    const Rect frame{s.x - 30, s.y - 30, s.x + s.width + 50, s.y + s.height + 30};
+    const Rect worm{c.x - 45, c.y - int32_t(size.y) - 120, c.x + 45, c.y};
+    EXPECT_FALSE(frame.left < worm.right && worm.left < frame.right && frame.top < worm.bottom &&
+                 worm.top < frame.bottom)
+        << "store frame " << frame.left << "," << frame.top << " - " << frame.right << "," << frame.bottom;
+    EXPECT_GE(frame.left, 0);
+    EXPECT_GE(frame.top, 0);
+    EXPECT_LE(frame.right, w);
+    EXPECT_LE(frame.bottom, h);
+  }
+  // Where the pointer opens it away from him, it opens there as before.
+  globals->GetCamera()->SetView({feet.x - 150.0f, feet.y - float(h / 2), float(w), float(h)});
+  hud->CloseStore();
+  for (int i = 0; i < 20; ++i) hud->Update(nullptr, 0.01);
+  OpenStore(MouseAt(w - 300, h / 2));
+  EXPECT_EQ(hud->GetStorePanel()->GetRect().x, w - 300 - hud->GetStorePanel()->GetRect().width / 2);
+}
+
 TEST_F(BattleDisplay, ManyTeamsOnASmallScreenStayOnItWithIdsApartFromTheStore) {
   Play(8, 1);
   MakeHud(800, 600);
@@ -212,6 +251,57 @@ TEST_F(BattleDisplay, CellsShowCountsAndGreyWhatTheTeamCannotUse) {
   EXPECT_EQ(LevelHud::CellColoursFor(false, true, 1.0).icon, 0x7F808080);
 }
 
+// A weapon greyed only because its round has not come says, when its cell is pointed at,
+// from which round the team may use it (rounds counted from 1); once that round comes, or
+// for a weapon greyed for another reason, the description says nothing of rounds.
+TEST_F(BattleDisplay, AWeaponNotYetAllowedSaysFromWhichRound) {
+  Play(2);
+  MakeHud();
+  WormManager* manager = globals->GetWormManager();
+  Mannschaft* own = teams[0];
+  std::vector<Waffe*> waiting;
+  for (Waffe* w : globals->GetWaffenSet()->Weapons())
+    if (w->GetStartRound() > 0) waiting.push_back(w);
+  ASSERT_EQ(waiting.size(), 2u) << "the air strike and Armageddon wait";
+  OpenStore(MouseAt(512, 384));
+  auto pointAt = [&](Waffe* weapon) {
+    const InputState at = MouseOn(CellOf(weapon));
+    hud->OnMouseMove(&at);
+    EXPECT_EQ(hud->GetHoveredWeapon(), weapon);
+    return hud->DescriptionFor(*weapon, false).value_or(u"");
+  };
+  auto says = [](const std::u16string& text, int from, int now) {
+    return text.find(platform::FormatW(u"Only from round %d (now round %d).", from, now)) != std::u16string::npos;
+  };
+  auto turns = [&](int n) {
+    for (int i = 0; i < n; ++i) manager->NextTeam();
+  };
+  turns(1);  // the first turn of round 1
+  for (Waffe* w : waiting) {
+    SCOPED_TRACE(platform::U16ToUtf8(w->GetName()));
+    ASSERT_FALSE(w->HasAmmoFor(*battle.worm));
+    EXPECT_EQ(w->FirstRoundFor(own), w->GetStartRound() + 1);
+    const std::u16string text = pointAt(w);
+    EXPECT_TRUE(says(text, w->GetStartRound() + 1, 1)) << platform::U16ToUtf8(text);
+    EXPECT_EQ(text.find(u"Only from round"), text.rfind(u"Only from round")) << "said once";
+  }
+  EXPECT_FALSE(says(pointAt(Weapon(u"Bazooka")), 0, 1));
+  EXPECT_EQ(Weapon(u"Bazooka")->FirstRoundFor(own), 0);
+
+  // Two teams: two turns a round. In the air strike's round it is free; Armageddon still waits.
+  Waffe* air = Weapon(u"Luftschlag");
+  turns(2 * air->GetStartRound());
+  ASSERT_EQ(manager->GetRoundNumber(), uint32_t(air->GetStartRound()));
+  EXPECT_TRUE(air->HasAmmoFor(*battle.worm));
+  EXPECT_EQ(pointAt(air).find(u"Only from round"), std::u16string::npos);
+  Waffe* late = waiting[0] == air ? waiting[1] : waiting[0];
+  EXPECT_TRUE(says(pointAt(late), late->GetStartRound() + 1, air->GetStartRound() + 1));
+  // None left: the count, not the round, is the reason.
+  late->FindTeamRecord(own)->ammunition = 0;
+  EXPECT_EQ(late->FirstRoundFor(own), 0);
+  EXPECT_EQ(pointAt(late).find(u"Only from round"), std::u16string::npos);
+}
+
 TEST_F(BattleDisplay, ClickingACellArmsTheWormAndClosesTheStore) {
   Play(2);
   MakeHud();
@@ -283,6 +373,29 @@ TEST_F(BattleDisplay, ButtonsPauseHelpAndHideTheMessages) {
   hud->OnLeftButtonDown(&messages);
   EXPECT_TRUE(hud->MessagesShown());
   EXPECT_EQ(camera.Total(), 0);
+  // The message list shows its frame only once it holds a line, and only while shown.
+  const TexturePartRecord* frame = hud->GetTexture(19);
+  ASSERT_TRUE(frame && frame->texture);
+  platform::GraphicsDevice* device = run->graphics->GetDevice();
+  SpriteRenderer* renderer = run->graphics->GetSpriteRenderer();
+  auto framesDrawn = [&] {
+    device->ClearRecordedDraws();
+    EXPECT_TRUE(Succeeded(renderer->Begin(SpriteRenderer::kAlphaBlend)));
+    hud->DrawOverlay();
+    renderer->End();
+    return std::count_if(device->RecordedDraws().begin(), device->RecordedDraws().end(),
+                         [&](const platform::DrawRecord& d) { return d.texture == frame->texture && d.source == frame->rect; });
+  };
+  ASSERT_TRUE(globals->fadingTextList.Lines().empty());
+  EXPECT_EQ(framesDrawn(), 0);
+  const InputState overList = MouseOn(hud->GetMessagePanel());
+  EXPECT_FALSE(hud->HoverTest(&overList)) << "an empty list takes no pointer";
+  globals->fadingTextList.Add(std::make_unique<FadingTextLabel>(u"Team A drops a crate", 0xFFFFFFFF));
+  EXPECT_GT(framesDrawn(), 0);
+  EXPECT_TRUE(hud->HoverTest(&overList));
+  hud->OnLeftButtonDown(&messages);
+  EXPECT_EQ(framesDrawn(), 0) << "hidden";
+  hud->OnLeftButtonDown(&messages);
   // A worm that has fired this turn cannot open the store.
   hud->HandlePanelRequest(1, &pause);
   EXPECT_TRUE(hud->IsStoreOpening());

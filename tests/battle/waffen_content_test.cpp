@@ -80,6 +80,8 @@ TEST(WaffenContent, ShippedWeaponsLoadWithIconsCategoriesAndTexts) {
                                       u"HOMING_BESCHREIBUNG",
                                       u"AUFSCHALTZEIT",
                                       u"SEKUNDEN",
+                                      u"SEKUNDE",
+                                      u"AB_RUNDE",
                                       u"TIMER",
                                       u"DYNAMIT_R\u00DCCKZUG",
                                       u"MINE_R\u00DCCKZUG",
@@ -160,6 +162,10 @@ TEST(WaffenContent, ShippedWeaponsLoadWithIconsCategoriesAndTexts) {
       EXPECT_FALSE(type->eventKill.names.empty()) << U8(w->GetName()) << " goes off when it dies";
   }
 
+  // What the end of a turn tells of a worm, every death with its kind.
+  for (const char16_t* key : {u"NEXT_ROUND_WORM", u"NEXT_ROUND_WORM_GIFT", u"NEXT_ROUND_WORM_HEALING",
+                              u"NEXT_ROUND_WORM_TOT", u"NEXT_ROUND_WORM_ERTRUNKEN", u"NEXT_ROUND_WORM_WEG"})
+    keys.push_back(key);
   ASSERT_EQ(language.LanguageNames().size(), 4u);
   for (int l = 0; l < 4; ++l) {
     language.SetLanguageIndex(l);

@@ -62,7 +62,7 @@ class ShellTest : public ::testing::Test {
       std::ofstream out(dir.Path() / "texte.lng", std::ios::binary);
       out << "<>\n \t<\\>\n<SPRACHDATEI><SPRACHEN> \"DEUTSCH\" \"ENGLISCH\" <\\SPRACHEN><TEXTE>";
       for (const char* key : {"W", "BAZOOKA_BESCHREIBUNG", "SHOTS_LEFT", "HOMING_BESCHREIBUNG",
-                              "AUFSCHALTZEIT", "SEKUNDEN", "TIMER", "MINE_BESCHREIBUNG"})
+                              "AUFSCHALTZEIT", "SEKUNDEN", "SEKUNDE", "TIMER", "MINE_BESCHREIBUNG"})
         out << "<" << key << "> \"-\" \"" << key << "\" <\\" << key << ">";
       out << "<DYNAMIT_R\xDC"
              "CKZUG> \"-\" \"RUN\" <\\DYNAMIT_R\xDC"
@@ -418,6 +418,10 @@ TEST_F(ShellTest, DescriptionPanels) {
       {u"HOMINGMISSLE", u"<TIME_TO_AUFSCHALTUNG> \"2.7\" <\\TIME_TO_AUFSCHALTUNG>", u"W",
        u"W\nHOMING_BESCHREIBUNG\nAUFSCHALTZEIT 2 SEKUNDEN"},
       {u"GRANATE", u"<MAX_TIMER> \"3\" <\\MAX_TIMER>", u"W", u"W\nTIMER 3 SEKUNDEN"},
+      // One second is said in the singular.
+      {u"GRANATE", u"<MAX_TIMER> \"1\" <\\MAX_TIMER>", u"W", u"W\nTIMER 1 SEKUNDE"},
+      {u"HOMINGMISSLE", u"<TIME_TO_AUFSCHALTUNG> \"1.5\" <\\TIME_TO_AUFSCHALTUNG>", u"W",
+       u"W\nHOMING_BESCHREIBUNG\nAUFSCHALTZEIT 1 SEKUNDE"},
       {u"GRANATE", u"<USE_TIMER> \"0\" <\\USE_TIMER>", u"W", u"W"},
       {u"DYNAMIT", u"", u"W\n", u"W\nTIMER 5 SEKUNDEN"},
       {u"MINE", u"", u"W\n", u"W\nMINE_BESCHREIBUNG"},

@@ -17,6 +17,7 @@
 #include "engine/texturdefcache.h"
 #include "objects/mannschaft.h"
 #include "objects/waffe.h"
+#include "objects/waffenteams.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/numeric.h"
@@ -245,8 +246,10 @@ void LevelHud::BuildHudBar() {
 
 void LevelHud::ApplyMessagesShown() {
   if (!m_messagePanel) return;
+  // An empty list shows no frame and takes no pointer until its first line comes.
+  const bool lines = m_globals && !m_globals->fadingTextList.Lines().empty();
   GUIBehaviour& b = m_messagePanel->GetBehaviour();
-  b.hoverable = b.enabled = b.intoChildren = m_messagesShown;
+  b.hoverable = b.enabled = b.intoChildren = m_messagesShown && lines;
 }
 
 void LevelHud::BuildWeaponStore() {
@@ -313,6 +316,7 @@ GUIElement* LevelHud::FindElement(int32_t id) const {
 
 void LevelHud::Update(const InputState* mouse, double gameStep) {
   if (mouse) m_mouseX = mouse->mouseX, m_mouseY = mouse->mouseY;
+  ApplyMessagesShown();
   UpdateHover(mouse);
   UpdateFades();
   m_panel.Step(gameStep * kPanelSpeed);
@@ -347,10 +351,68 @@ void LevelHud::OpenStore(const InputState* mouse) {
   const int32_t hi = std::min(ScreenHeight() - r.height - kStoreEdge, bottom - kStoreFrame - kCellGap - r.height);
   const int32_t y = hi >= lo ? std::clamp(wantedY, lo, hi)
                              : std::max(0, top + (bottom - top - r.height) / 2);
-  m_storePanel->SetPosition(place(mx - r.width / 2, r.width, ScreenWidth()), y);
+  const int32_t x = place(mx - r.width / 2, r.width, ScreenWidth());
+  const StorePlace at = PlaceStoreBesideWorm(x, y, lo, hi);
+  m_storePanel->SetPosition(at.x, at.y);
   m_panel.Reset();
   m_panel.Set(1.0);
   m_panel.SetSpeed(1.0 - m_panel.GetStart());
+}
+
+Rect LevelHud::StoreFrameAt(int32_t x, int32_t y) const {
+  const GUIRect& r = m_storePanel->GetRect();
+  return {x - kStoreFrame, y - kStoreFrame, x + r.width + kStoreFrameRight, y + r.height + kStoreFrame};
+}
+
+LevelHud::StorePlace LevelHud::PlaceStoreBesideWorm(int32_t x, int32_t y, int32_t bandTop, int32_t bandBottom) const {
+  const std::optional<Rect> worm = ActiveWormRect();
+  if (!worm || !m_storePanel) return {x, y};
+  auto overlap = [&](int32_t px, int32_t py) -> int64_t {
+    const Rect f = StoreFrameAt(px, py);
+    const int64_t w = std::min(f.right, worm->right) - std::max(f.left, worm->left);
+    const int64_t h = std::min(f.bottom, worm->bottom) - std::max(f.top, worm->top);
+    return w > 0 && h > 0 ? w * h : 0;
+  };
+  if (overlap(x, y) == 0) return {x, y};
+  const GUIRect& r = m_storePanel->GetRect();
+  const int32_t W = ScreenWidth(), H = ScreenHeight();
+  // Where the panel may lie: first kStoreEdge from the screen's edges and between the clock
+  // and the team panels (as it opens), then anywhere its frame stays on the screen.
+  struct Range {
+    int32_t left, right, top, bottom;
+  };
+  const Range ranges[] = {
+      {kStoreEdge, W - r.width - kStoreEdge, std::max(kStoreEdge, bandTop),
+       std::min(H - r.height - kStoreEdge, bandBottom)},
+      {kStoreFrame, W - r.width - kStoreFrameRight, kStoreFrame, H - r.height - kStoreFrame},
+  };
+  // Beside him on either side at the height it opened at, or over or under him where it
+  // opened across; the nearest of these that leaves him free.
+  const int32_t gap = kCellGap;
+  const StorePlace wanted[] = {
+      {worm->left - gap - kStoreFrameRight - r.width, y},
+      {worm->right + gap + kStoreFrame, y},
+      {x, worm->top - gap - kStoreFrame - r.height},
+      {x, worm->bottom + gap + kStoreFrame},
+  };
+  StorePlace best{x, y};
+  int64_t bestOverlap = overlap(x, y), bestDistance = 0;
+  for (const Range& range : ranges) {
+    if (range.right < range.left || range.bottom < range.top) continue;
+    for (const StorePlace& w : wanted) {
+      const StorePlace p{std::clamp(w.x, range.left, range.right), std::clamp(w.y, range.top, range.bottom)};
+      const int64_t o = overlap(p.x, p.y);
+      const int64_t d = std::abs(int64_t(p.x) - x) + std::abs(int64_t(p.y) - y);
+      if (o < bestOverlap || (o == bestOverlap && d < bestDistance)) {
+        best = p;
+        bestOverlap = o;
+        bestDistance = d;
+      }
+    }
+    // A place within the first range is taken before one the second allows.
+    if (bestOverlap == 0) break;
+  }
+  return best;
 }
 
 void LevelHud::CloseStore() {
@@ -627,7 +689,8 @@ void LevelHud::DrawListRow(GUIElement* element, const GUIRect* rect, const Rect*
   const int32_t id = element->GetId().id;
   const Rect r = rect->ToCorners();
   if (id == kStorePanel) {
-    DrawPart(kPartStore, {r.left - 30, r.top - 30, r.right + 50, r.bottom + 30}, WithAlpha(kWhite, a));
+    DrawPart(kPartStore, {r.left - kStoreFrame, r.top - kStoreFrame, r.right + kStoreFrameRight, r.bottom + kStoreFrame},
+             WithAlpha(kWhite, a));
     return;
   }
   Waffe* weapon = GetCellWeapon(id);
@@ -654,6 +717,7 @@ void LevelHud::DrawListRow(GUIElement* element, const GUIRect* rect, const Rect*
 }
 
 void LevelHud::DrawOverlay() {
+  ApplyMessagesShown();
   for (int slot = 0; slot < GetSlotCount(); ++slot) {
     GUIElement* e = GetElement(slot);
     if (!e || e == m_storePanel || !IsVisible(slot)) continue;
@@ -669,26 +733,29 @@ void LevelHud::DrawOverlay() {
   DrawDescription();
 }
 
+std::optional<Rect> LevelHud::ActiveWormRect() const {
+  Worm* worm = m_host ? m_host->GetActiveWorm() : nullptr;
+  CameraManager* camera = m_globals ? m_globals->GetCamera() : nullptr;
+  if (!worm || !camera) return std::nullopt;
+  Vector2 offset, scale, centre;
+  camera->GetViewTransform(offset, scale, centre);
+  const Vector2 at = *worm->GetPosition(), size = *worm->GetSize();
+  if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(scale.x) || !std::isfinite(scale.y))
+    return std::nullopt;
+  const double x = at.x * scale.x + offset.x, top = (at.y - size.y) * scale.y + offset.y;
+  const double bottom = at.y * scale.y + offset.y;
+  auto held = [](double v) { return int32_t(std::clamp(v, -1e6, 1e6)); };
+  return Rect{held(x - kWormKeepOutHalfWidth), held(top - kWormKeepOutRise), held(x + kWormKeepOutHalfWidth),
+              held(bottom + kDescriptionGap)};
+}
+
 std::vector<Rect> LevelHud::DescriptionKeepOut() const {
   std::vector<Rect> out;
   for (int32_t id : {int32_t(kTurnTime), int32_t(kWindMeter), int32_t(kMessageButton), int32_t(kPauseButton),
                      int32_t(kHelpButton)})
     if (const GUIElement* e = FindElement(id)) out.push_back(e->GetRect().ToCorners());
   // The worm at turn with its label, its weapon and the arrow over it: the player watches it.
-  Worm* worm = m_host ? m_host->GetActiveWorm() : nullptr;
-  CameraManager* camera = m_globals ? m_globals->GetCamera() : nullptr;
-  if (worm && camera) {
-    Vector2 offset, scale, centre;
-    camera->GetViewTransform(offset, scale, centre);
-    const Vector2 at = *worm->GetPosition(), size = *worm->GetSize();
-    if (std::isfinite(offset.x) && std::isfinite(offset.y) && std::isfinite(scale.x) && std::isfinite(scale.y)) {
-      const double x = at.x * scale.x + offset.x, top = (at.y - size.y) * scale.y + offset.y;
-      const double bottom = at.y * scale.y + offset.y;
-      auto held = [](double v) { return int32_t(std::clamp(v, -1e6, 1e6)); };
-      out.push_back({held(x - kWormKeepOutHalfWidth), held(top - kWormKeepOutRise), held(x + kWormKeepOutHalfWidth),
-                     held(bottom + kDescriptionGap)});
-    }
-  }
+  if (const std::optional<Rect> worm = ActiveWormRect()) out.push_back(*worm);
   // A team panel with its health bar and the active team's frame around both.
   for (int i = 0; i < GetPlayingTeamCount(); ++i)
     if (const GUIElement* e = FindElement(TeamPanelId(i))) {
@@ -748,11 +815,23 @@ Rect LevelHud::PlaceDescription(int32_t width, int32_t height, int32_t mouseX, i
   return keptOnScreen(places[0]);
 }
 
+std::optional<std::u16string> LevelHud::DescriptionFor(const Waffe& weapon, bool details) const {
+  std::optional<std::u16string> text = weapon.DescriptionText(details);
+  Worm* worm = m_host ? m_host->GetActiveWorm() : nullptr;
+  const int32_t from = worm ? weapon.FirstRoundFor(worm->GetTeam()) : 0;
+  const std::u16string* format = m_context->language ? m_context->language->GetText(u"AB_RUNDE") : nullptr;
+  if (from > 0 && format) {
+    const std::u16string line = platform::FormatW(*format, from, WaffenTeams::Current().RoundNumber() + 1);
+    text = text && !text->empty() ? *text + u"\n" + line : line;
+  }
+  return text;
+}
+
 void LevelHud::DrawDescription() {
   Waffe* shown = m_hovered ? m_hovered : (m_selected && m_descriptionTimer > 0.0 ? m_selected : nullptr);
   if (!shown || !m_globals) return;
   const bool details = shown == m_selected;
-  const std::optional<std::u16string> text = shown->DescriptionText(details);
+  const std::optional<std::u16string> text = DescriptionFor(*shown, details);
   FontManager* fonts = m_context->graphics ? m_context->graphics->GetFontManager() : nullptr;
   const int font = std::max(0, m_fonts[2]);
   if (!text || !fonts) return;

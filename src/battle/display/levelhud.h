@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/apiinput.h"
@@ -78,6 +80,7 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // How far the store's frame is drawn beyond its panel, and how far a team's health bar
   // rises above its panel.
   static constexpr int32_t kStoreFrame = 30;
+  static constexpr int32_t kStoreFrameRight = 50;
   static constexpr int32_t kTeamBarRise = 12;
   // The message list holds at most this many lines.
   static constexpr int32_t kMessageLines = 8;
@@ -138,6 +141,10 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // Draws the HUD bar, the text areas, the weapon store (while it is open at all) and the
   // weapon description, inside an open sprite batch.
   void DrawOverlay();
+  // What the description box says of a weapon: its own description (`details` for the
+  // picked weapon), and for a weapon the team at turn may not use before a later round,
+  // from which round it may ("AB_RUNDE"). Nothing when neither has a text.
+  std::optional<std::u16string> DescriptionFor(const Waffe& weapon, bool details) const;
   // The description's alpha for the selected weapon, by the timer.
   static double DescriptionAlpha(double timer);
   // Where a description box of that size goes: below and to the right of the pointer, or on
@@ -146,6 +153,11 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // too, only on the screen.
   static Rect PlaceDescription(int32_t width, int32_t height, int32_t mouseX, int32_t mouseY, int32_t screenWidth,
                                int32_t screenHeight, const std::vector<Rect>& keepOut);
+  // The worm at turn on the screen with its label, its weapon and the arrow over it; none
+  // without a worm or a camera.
+  std::optional<Rect> ActiveWormRect() const;
+  // The store's frame (drawn around its panel) with the panel's top left at (x, y).
+  Rect StoreFrameAt(int32_t x, int32_t y) const;
   // What a description box stays off: the turn clock, the wind meter, the three buttons,
   // the worm at turn with its label and each team's panel with its health bar and highlight.
   std::vector<Rect> DescriptionKeepOut() const;
@@ -216,6 +228,14 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // The playing teams in the roster's order, then those not in it in their turn order.
   std::vector<Mannschaft*> CurrentTeamOrder() const;
   void ApplyMessagesShown();
+  struct StorePlace {
+    int32_t x, y;
+  };
+  // Where the store opening at (x, y) goes so that its frame leaves the worm at turn free:
+  // there, or the nearest place beside, over or under him, within the band between the
+  // clock and the team panels where it can, else anywhere on the screen; on a screen too
+  // small for any of these, where it covers the least of him.
+  StorePlace PlaceStoreBesideWorm(int32_t x, int32_t y, int32_t bandTop, int32_t bandBottom) const;
   int32_t TextureWidth(int index) const;
   int32_t TextureHeight(int index) const;
 

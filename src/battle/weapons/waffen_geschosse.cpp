@@ -154,7 +154,7 @@ std::optional<std::u16string> HomingMissle::DescriptionText(bool details) const 
   std::u16string text = Text(m_textId);
   if (details)
     text += u"\n" + Text(u"HOMING_BESCHREIBUNG") + u"\n" + Text(u"AUFSCHALTZEIT") + u" " +
-            Integer(m_lockTime) + u" " + Text(u"SEKUNDEN");
+            SecondsText(m_lockTime);
   return text;
 }
 
@@ -223,7 +223,7 @@ std::optional<std::u16string> Granate::DescriptionText(bool details) const {
   if (m_active) return std::nullopt;
   std::u16string text = Text(m_textId);
   if (details && m_useTimer)
-    text += u"\n" + Text(u"TIMER") + u" " + Integer(m_fuse) + u" " + Text(u"SEKUNDEN");
+    text += u"\n" + Text(u"TIMER") + u" " + SecondsText(m_fuse);
   return text;
 }
 
@@ -275,7 +275,7 @@ std::optional<std::u16string> Dynamit::DescriptionText(bool details) const {
     if (m_active)
       text += Text(u"DYNAMIT_R\u00DCCKZUG");
     else
-      text += Text(u"TIMER") + u" " + Integer(m_fuse) + u" " + Text(u"SEKUNDEN");
+      text += Text(u"TIMER") + u" " + SecondsText(m_fuse);
   }
   return text;
 }
