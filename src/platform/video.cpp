@@ -119,9 +119,14 @@ VideoResult PlayVideoFullscreen(const std::string& osPath, const VideoOptions& o
   Window* window = options.window;
   GraphicsDevice* device = options.device;
   if (!window) {
-    ownWindow = Window::Create(u"Krumbolt", width, height, &error);
+    // The window covers the display itself, from its top left corner, before it asks to be
+    // full screen: where nothing grants that wish (no window manager) a window of the
+    // video's size would stay as it is while the picture is scaled for the whole display.
+    const Size desktop = DesktopSize();
+    ownWindow = Window::Create(u"Krumbolt", desktop.width, desktop.height, &error);
     if (!ownWindow) return VideoResult::Failed;
     window = ownWindow.get();
+    window->SetPosition(0, 0);
     window->SetFullscreen(true);
     window->Show();
   }
@@ -179,6 +184,7 @@ VideoResult PlayVideoFullscreen(const std::string& osPath, const VideoOptions& o
     batch.End();
     device->Present();
     if (options.onFrame) options.onFrame(index, *device);
+    if (options.onWindowFrame) options.onWindowFrame(index, *window);
     ++index;
   }
   if (index == 0 && result == VideoResult::Finished) result = VideoResult::Failed;

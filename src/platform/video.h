@@ -26,6 +26,8 @@ struct VideoOptions {
   std::string decoderModule;
   // Called after each frame has been presented, with the device that drew it (tests).
   std::function<void(int frameIndex, GraphicsDevice& device)> onFrame;
+  // Called after each frame too, with the window it was shown in (tests).
+  std::function<void(int frameIndex, Window& window)> onWindowFrame;
 };
 
 VideoResult PlayVideoFullscreen(const std::string& osPath, const VideoOptions& options = {});

@@ -136,6 +136,28 @@ TEST_F(Video, PlaysEveryFrameFullScreenToTheEnd) {
   EXPECT_FALSE(DecoderLoaded());
 }
 
+// The player's own window covers the display from its top left corner, full screen or not
+// (a display without a window manager does not grant the wish), so a video smaller than the
+// display is fitted into all of it rather than shown in a window of its own size.
+TEST_F(Video, ItsOwnWindowCoversTheDisplayWhateverTheVideosSize) {
+  platform::VideoOptions options = WithDecoder();
+  platform::Size windowed{0, 0}, fullscreen{0, 0};
+  options.onWindowFrame = [&](int index, platform::Window& window) {
+    if (index != 0) return;
+    fullscreen = window.ClientSize();
+    window.SetFullscreen(false);
+    windowed = window.ClientSize();
+    window.SetFullscreen(true);
+  };
+  EXPECT_EQ(platform::PlayVideoFullscreen(path, options), platform::VideoResult::Finished);
+  const platform::Size desktop = platform::DesktopSize();
+  ASSERT_GT(desktop.width, kWidth);
+  EXPECT_EQ(windowed.width, desktop.width);
+  EXPECT_EQ(windowed.height, desktop.height);
+  EXPECT_EQ(fullscreen.width, desktop.width);
+  EXPECT_EQ(fullscreen.height, desktop.height);
+}
+
 TEST_F(Video, EscapeOrAQuitRequestStopsIt) {
   int frames = 0;
   platform::VideoOptions options = WithDecoder();
