@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "battle/headlessbattle.h"
 #include "battle/level.h"
@@ -25,6 +26,7 @@
 #include "objects/teleporterliste.h"
 #include "objects/waffe.h"
 #include "objects/worm.h"
+#include "objects/wormeigenschaften.h"
 #include "platform/text.h"
 #include "posteffects/posteffectinstance.h"
 #include "support/battle_harness.h"
@@ -62,7 +64,76 @@ struct Seen {
   // met something.
   std::map<uint32_t, double> runnerLife;
   bool runnerMetSomething = false;
+  // The nearest enemy when the turn began.
+  Vector2 foe{0.0f, 0.0f};
+  // The game layer sampled every kGroundStep pixels when the turn began; at its end, how
+  // many solid samples were cleared and their middle (where it struck).
+  std::vector<uint8_t> groundBefore;
+  int32_t cleared = 0;
+  Vector2 clearedMiddle{0.0f, 0.0f};
+  // Every worm's place when the turn began, and the farthest any other worm was moved.
+  std::map<uint32_t, Vector2> wormsBefore;
+  float othersMoved = 0.0f;
+  // The damage every worm took in the round, when the turn began and when it ended.
+  double damageBefore = 0.0, damageAfter = 0.0;
+  // The worm placed before the club, and how far it went.
+  uint32_t victim = 0;
+  float victimMoved = 0.0f;
+  // Particles of the weapon's own type lying in the world when its turn ended, and the
+  // nearest of them to where the worm stood.
+  int32_t ownLying = 0;
+  float ownNearest = 1e9f;
+  // The steered plane: how far from the worm it flew, how far it was turned, and whether it
+  // was gone (went off) when the turn ended.
+  float planeFarthest = 0.0f;
+  double headingFirst = 0.0, headingLast = 0.0;
+  bool planeSeen = false, planeGone = false;
 };
+
+inline constexpr int32_t kGroundStep = 2;
+
+inline std::vector<uint8_t> SampleGround(MyGlobals& g) {
+  std::vector<uint8_t> out;
+  Landschaft* land = g.GetWelt() ? g.GetWelt()->GetGameLandschaft() : nullptr;
+  if (!land) return out;
+  const Rect r = land->GetRect();
+  for (int32_t y = r.top; y < r.bottom; y += kGroundStep)
+    for (int32_t x = r.left; x < r.right; x += kGroundStep) out.push_back(land->IsSolidAt(float(x), float(y)));
+  return out;
+}
+
+// The solid samples of `before` that are clear now, and their middle.
+inline int32_t ClearedSince(MyGlobals& g, const std::vector<uint8_t>& before, Vector2& middle) {
+  Landschaft* land = g.GetWelt() ? g.GetWelt()->GetGameLandschaft() : nullptr;
+  const std::vector<uint8_t> now = SampleGround(g);
+  if (!land || now.size() != before.size()) return 0;
+  const Rect r = land->GetRect();
+  const int32_t columns = (r.right - r.left + kGroundStep - 1) / kGroundStep;
+  int32_t n = 0;
+  double sx = 0.0, sy = 0.0;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (before[i] && !now[i]) {
+      ++n;
+      sx += double(r.left + int32_t(i) % columns * kGroundStep);
+      sy += double(r.top + int32_t(i) / columns * kGroundStep);
+    }
+  if (n > 0) middle = Vector2(float(sx / n), float(sy / n));
+  return n;
+}
+
+inline double DamageTaken(HeadlessBattle& battle) {
+  double sum = 0.0;
+  for (Mannschaft* team : battle.Teams())
+    for (Worm* w : team->Worms()) sum += w->GetEigenschaften().damageTaken[WormEigenschaften::kRound];
+  return sum;
+}
+
+inline Worm* WormById(HeadlessBattle& battle, uint32_t id) {
+  for (Mannschaft* team : battle.Teams())
+    for (Worm* w : team->Worms())
+      if (w->GetId() == id) return w;
+  return nullptr;
+}
 
 struct Plan {
   HeadlessBattle* battle = nullptr;
@@ -147,7 +218,16 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
     tap(kSpace, 10);
     if (t >= 30 && t < 60) Key(in, kUp);
     if (t >= 80) click(s.target, 80);
-  } else if (name == u"Schlaeger" || name == u"Dynamit" || name == u"Mine" || name == u"Armageddon") {
+  } else if (name == u"Schlaeger") {
+    // The nearest enemy stands right before him, so the blow meets someone.
+    if (t == 0 && enemy)
+      if (Worm* victim = WormById(*p.battle, enemy->GetId())) {
+        *victim->GetPosition() = me + Vector2(foe.x > me.x ? 16.0f : -16.0f, 0.0f);
+        *victim->GetSpeed() = Vector2(0.0f, 0.0f);
+        s.victim = victim->GetId();
+      }
+    tap(kSpace, 10);
+  } else if (name == u"Dynamit" || name == u"Mine" || name == u"Armageddon") {
     tap(kSpace, 10);
   } else if (name == u"Flammenwerfer") {
     if (t >= 5 && t < 60) Key(in, kUp);

@@ -5,6 +5,10 @@
 // every rule the harness checks and go on to the next turn.
 #include "battle_weapons.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "battle/weapons/waffen_luft.h"
 #include "battle/weapons/waffen_nahkampf.h"
 #include "posteffects/posteffectinstance.h"
 #include "support/battle_harness.h"
@@ -41,7 +45,30 @@ TEST(BattleWeapons, EveryWeaponOfTheFileWorksInABattleAndTheBattleGoesOn) {
       s.used = s.used || plan->clockLeft > 2.0;
       s.gatesAfter = g.GetTeleporterListe()->GetPlaced().size();
       s.end = At(*plan->firstWorm);
+      // What it did to the ground, the worms and the world.
+      s.cleared = ClearedSince(g, s.groundBefore, s.clearedMiddle);
+      s.damageAfter = DamageTaken(b);
+      for (const auto& [id, at] : s.wormsBefore)
+        if (const Worm* other = WormById(b, id); other && other != plan->firstWorm)
+          s.othersMoved = std::max(s.othersMoved, (At(*other) - at).Length());
+      if (const Worm* victim = WormById(b, s.victim))
+        s.victimMoved = (At(*victim) - s.wormsBefore[s.victim]).Length();
+      if (const auto* plane = dynamic_cast<const Flugzeug*>(w))
+        s.planeGone = !plane->GetPlaneId() || !g.FindObject(*plane->GetPlaneId());
+      if (const PartikelInfo* own = w->GetProjectile())
+        for (const auto& p : g.GetPartikelListe()->MainList())
+          if (p->GetInfo() == own) {
+            ++s.ownLying;
+            s.ownNearest = std::min(s.ownNearest, (*p->GetPosition() - s.start).Length());
+          }
       return;
+    }
+    if (s.groundBefore.empty()) {
+      s.groundBefore = SampleGround(g);
+      s.damageBefore = DamageTaken(b);
+      for (Mannschaft* team : b.Teams())
+        for (Worm* worm : team->Worms()) s.wormsBefore[worm->GetId()] = At(*worm);
+      if (const Worm* enemy = NearestEnemy(b, *plan->firstWorm)) s.foe = At(*enemy);
     }
     plan->clockLeft = b.GetLevel().GetTurnTimeLeft();
     s.active = s.active || w->IsActive();
@@ -61,6 +88,13 @@ TEST(BattleWeapons, EveryWeaponOfTheFileWorksInABattleAndTheBattleGoesOn) {
     s.gatesAfter = g.GetTeleporterListe()->GetPlaced().size();
     s.fieldsAfter = g.GetKraftfeldListe()->GetActive().size();
     for (const auto& p : g.GetPartikelListe()->MainList()) s.flames += p->GetInfo() == flame;
+    if (const auto* plane = dynamic_cast<const Flugzeug*>(w); plane && plane->IsActive())
+      if (Objekt* flying = plane->GetPlaneId() ? g.FindObject(*plane->GetPlaneId()) : nullptr) {
+        if (!s.planeSeen) s.headingFirst = plane->GetHeading();
+        s.planeSeen = true;
+        s.headingLast = plane->GetHeading();
+        s.planeFarthest = std::max(s.planeFarthest, (*flying->GetPosition() - s.start).Length());
+      }
     if (w->GetName() == u"Bauen") s.solidAfter = SolidAround(g, s.target, 40);
     if (w->GetName() == u"Erosion" && s.solidBefore == 0) s.solidBefore = SolidAround(g, s.target, 60);
     if (w->GetName() == u"Erosion") s.solidAfter = SolidAround(g, s.target, 60);
@@ -93,6 +127,44 @@ TEST(BattleWeapons, EveryWeaponOfTheFileWorksInABattleAndTheBattleGoesOn) {
   EXPECT_LT(seen.at(u"Erosion").solidAfter, seen.at(u"Erosion").solidBefore - 100) << "the ground was eaten";
   EXPECT_GT(seen.at(u"Flammenwerfer").flames, 20) << "flames flew";
   EXPECT_TRUE(seen.at(u"Laeufer").runnerMetSomething) << "a runner went off where it met something";
+
+  // What the rest did: the blow sent the worm before him flying and hurt it.
+  const Seen& club = seen.at(u"Schlaeger");
+  ASSERT_NE(club.victim, 0u);
+  EXPECT_GT(club.victimMoved, 40.0f) << "the worm hit flew";
+  EXPECT_GT(club.damageAfter, club.damageBefore) << "and was hurt";
+  // Shells, charges and the car blast craters: where each struck, and not nothing.
+  auto distance = [](const Vector2& a, const Vector2& b) { return (a - b).Length(); };
+  auto toward = [](const Seen& s) { return (s.clearedMiddle.x - s.start.x) * (s.foe.x - s.start.x) > 0.0f; };
+  for (const char16_t* name : {u"Bazooka", u"Lenkrakete", u"Granate", u"Gewehr", u"Dynamit", u"Auto",
+                               u"Luftschlag", u"Armageddon"}) {
+    SCOPED_TRACE(U8(name));
+    EXPECT_GT(seen.at(name).cleared, 40) << "a crater";
+  }
+  EXPECT_TRUE(toward(seen.at(u"Bazooka"))) << "the rocket flew towards the enemy";
+  EXPECT_TRUE(toward(seen.at(u"Gewehr"))) << "the rifle shot towards the enemy";
+  EXPECT_LT(distance(seen.at(u"Lenkrakete").clearedMiddle, seen.at(u"Lenkrakete").foe), 120.0f)
+      << "the homing missile struck by the enemy it was sent at";
+  EXPECT_LT(distance(seen.at(u"Granate").clearedMiddle, seen.at(u"Granate").start), 250.0f)
+      << "the grenade went off within a throw";
+  EXPECT_LT(distance(seen.at(u"Dynamit").clearedMiddle, seen.at(u"Dynamit").start), 60.0f)
+      << "the dynamite went off where it was lit";
+  EXPECT_LT(distance(seen.at(u"Auto").clearedMiddle, seen.at(u"Auto").foe), 200.0f)
+      << "the car was driven to the enemy and set off";
+  EXPECT_LT(std::abs(seen.at(u"Luftschlag").clearedMiddle.x - seen.at(u"Luftschlag").foe.x), 120.0f)
+      << "the bombs fell over the clicked enemy";
+  EXPECT_GT(seen.at(u"Luftschlag").damageAfter, seen.at(u"Luftschlag").damageBefore);
+  EXPECT_GT(seen.at(u"Armageddon").cleared, 4 * seen.at(u"Bazooka").cleared) << "meteors all over";
+  EXPECT_GT(seen.at(u"Armageddon").damageAfter, seen.at(u"Armageddon").damageBefore);
+  // The mine lies where the worm stood.
+  EXPECT_EQ(seen.at(u"Mine").ownLying, 1);
+  EXPECT_LT(seen.at(u"Mine").ownNearest, 30.0f);
+  // The plane flew off, was turned by the keys and went off when set off.
+  const Seen& plane = seen.at(u"Flugzeug");
+  EXPECT_TRUE(plane.planeSeen);
+  EXPECT_GT(plane.planeFarthest, 150.0f);
+  EXPECT_GT(std::abs(plane.headingLast - plane.headingFirst), 60.0);
+  EXPECT_TRUE(plane.planeGone);
   // The dazzle started when its turn ended, for the rounds the number key chose.
   const auto* rausch = dynamic_cast<PostEffectWaffe*>(battle.Globals().GetWaffenSet()->FindByName(u"Rausch"));
   ASSERT_NE(rausch, nullptr);

@@ -7,16 +7,24 @@
 
 #include "battle/headlessbattle.h"
 #include "battle/level.h"
+#include "engine/apicontext.h"
+#include "engine/messagepanel.h"
 #include "engine/myglobals.h"
+#include "engine/sprache.h"
+#include "objects/bonussettings.h"
+#include "objects/kraftfeld.h"
+#include "objects/kraftfeldliste.h"
 #include "objects/mannschaft.h"
 #include "objects/waffe.h"
 #include "objects/worm.h"
+#include "objects/wormeigenschaften.h"
 #include "objects/wormmanager.h"
 #include "platform/text.h"
 #include "platform/workers.h"
 #include "support/battle_harness.h"
 #include "support/user_folder.h"
 #include "world/welt.h"
+#include "world/wind.h"
 
 namespace {
 
@@ -394,4 +402,113 @@ TEST_F(BattleTest, AGameOfTwoWinsPlaysASecondRoundWithTheSameTeamsPlacedAgain) {
   const int32_t totalWins = winner->wins;
   level.EndRoundTeardown();
   EXPECT_EQ(winner->wins, totalWins + 2) << "the game's wins go into the team's totals";
+}
+
+// Each hand-over to another team shows the "NEXT_ROUND" label in the team's colour for five
+// seconds, in the message list too, draws a new wind, drops a crate by the bonus set's chance
+// and counts a round on every force field.
+TEST_F(BattleTest, AHandOverToAnotherTeamShowsItsLabelDrawsWindDropsACrateAndCountsTheFields) {
+  HeadlessBattle battle(Config(u"mainmenu.lvl", 11, {Idle(), Idle()}, 1));
+  ASSERT_TRUE(battle.Start());
+  Level& level = battle.GetLevel();
+  MyGlobals& g = battle.Globals();
+  const std::u16string storm = u"STURM";
+  g.GetWindManager()->SelectByName(&storm);
+  Wind* wind = g.GetWindManager()->GetCurrentWind();
+  ASSERT_NE(wind, nullptr);
+  ASSERT_EQ(wind->GetName(), storm);
+  // Every hand-over drops one crate.
+  BonusSet& crates = g.GetBonusSettings()->GetCurrent();
+  crates.chanceBase = 1.0;
+  crates.maxLying = -1;
+  crates.countMin = crates.countMax = 1.0;
+  const std::u16string shield = u"SCHILD";
+  KraftfeldListe& fields = *g.GetKraftfeldListe();
+  Kraftfeld* field = fields.Add(fields.CreateByName(&shield));
+  ASSERT_NE(field, nullptr);
+  field->SetRoundLimit(100);
+  const std::u16string* format = battle.Context().language->GetText(u"NEXT_ROUND");
+  ASSERT_NE(format, nullptr);
+
+  for (int handOver = 0; handOver < 4; ++handOver) {
+    SCOPED_TRACE(handOver);
+    const Mannschaft* before = level.GetActiveTeam();
+    const double windBefore = wind->GetSignedTarget();
+    const size_t dropped = crates.droppedIds.size();
+    const double rounds = field->GetRounds();
+    const int32_t changes = level.GetTeamChangeCount();
+    level.SetTurnTimeLeft(-1.0);
+    for (int i = 0; i < 2000 && level.GetTeamChangeCount() == changes; ++i) ASSERT_TRUE(battle.Step());
+    ASSERT_EQ(level.GetTeamChangeCount(), changes + 1);
+    Mannschaft* after = level.GetActiveTeam();
+    ASSERT_NE(after, before);
+    const std::u16string text = platform::FormatW(*format, level.GetActiveWorm()->GetName(), after->GetName());
+    ASSERT_FALSE(g.messagePanel2.Messages().empty());
+    const MessageLabel& label = *g.messagePanel2.Messages().back();
+    EXPECT_EQ(label.text, text);
+    EXPECT_EQ(label.colour, after->GetColour());
+    EXPECT_DOUBLE_EQ(label.timeTotal, Level::kLabelSeconds);
+    EXPECT_FALSE(label.permanent);
+    ASSERT_GT(g.fadingTextList.Lines().size(), 0u);
+    EXPECT_EQ(g.fadingTextList.Lines().back()->text, text);
+    EXPECT_NE(wind->GetSignedTarget(), windBefore) << "a new wind";
+    EXPECT_EQ(crates.droppedIds.size(), dropped + 1) << "a crate fell";
+    EXPECT_DOUBLE_EQ(field->GetRounds(), rounds + 1.0) << "the field counted a round";
+  }
+}
+
+// The round-end tables name the worm that stood out in each way, with its value, in the
+// language's columns; the game-end table does the same over the game.
+TEST_F(BattleTest, TheRoundEndTablesNameWhoStoodOutWithTheValues) {
+  HeadlessBattle battle(Config(u"mainmenu.lvl", 11, {Idle(), Idle()}, 2));
+  ASSERT_TRUE(battle.Start());
+  Level& level = battle.GetLevel();
+  Mannschaft* atTurn = level.GetActiveTeam();
+  Mannschaft* other = battle.Teams()[0] == atTurn ? battle.Teams()[1] : battle.Teams()[0];
+  Doom(*other);
+  level.SetTurnTimeLeft(0.5);
+  while (battle.Step()) {
+  }
+  ASSERT_TRUE(level.IsRoundDecided());
+  // Each worm's round: time at turn, walked, weapons, enemies beaten, damage dealt.
+  struct Stats {
+    Worm* worm;
+    double time, walked;
+    int32_t weapons, kills;
+    double damage;
+  };
+  Worm* a0 = atTurn->PlayOrder()[0];
+  Worm* a1 = atTurn->PlayOrder()[1];
+  Worm* b0 = other->PlayOrder()[0];
+  Worm* b1 = other->PlayOrder()[1];
+  a0->SetName(u"Ada");
+  a1->SetName(u"Bo");
+  b0->SetName(u"Cy");
+  b1->SetName(u"Di");
+  const Stats stats[] = {{a0, 61.9, 120.0, 3, 3, 140.5},
+                         {a1, 12.2, 950.4, 1, 0, 20.0},
+                         {b0, 33.0, 10.0, 7, 1, 0.0},
+                         {b1, 4.7, 300.0, 2, 2, 75.0}};
+  for (const Stats& s : stats) {
+    WormEigenschaften& e = s.worm->GetEigenschaften();
+    const int layer = WormEigenschaften::kRound;
+    e.timeOnTurn[layer] = s.time;
+    e.walked[layer] = s.walked;
+    e.weaponsUsed[layer] = s.weapons;
+    e.enemiesKilled[layer] = s.kills;
+    e.damageDealt[layer] = s.damage;
+  }
+  level.UpdateRoundStatistics();
+  const Sprache& language = *battle.Context().language;
+  auto text = [&](const char16_t* key) { return *language.GetText(key); };
+  EXPECT_EQ(level.BuildRoundEndTable(0), text(u"ROUND_END_COLUMN0"));
+  EXPECT_EQ(level.BuildRoundEndTable(2), text(u"ROUND_END_COLUMN2"));
+  // Longest and shortest at turn, walked furthest, most weapons.
+  EXPECT_EQ(level.BuildRoundEndTable(1),
+            platform::FormatW(text(u"ROUND_END_COLUMN1"), u"Ada", 61, u"Di", 4, u"Bo", 950, u"Cy", 7));
+  // Most and fewest enemies beaten, most and least damage dealt.
+  EXPECT_EQ(level.BuildRoundEndTable(3),
+            platform::FormatW(text(u"ROUND_END_COLUMN3"), u"Ada", 3, u"Bo", 0, u"Ada", 140, u"Cy", 0));
+  EXPECT_EQ(level.BuildRoundEndTable(4), u"");
+  EXPECT_EQ(level.BuildRoundEndHeadline(), platform::FormatW(text(u"ROUND_END_WIN_HEADLINE"), atTurn->GetName()));
 }
