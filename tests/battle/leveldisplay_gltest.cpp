@@ -2,7 +2,7 @@
 // sees it: the first turn with the HUD, the weapon store opened by the weapon key, the help
 // box, and the round's result once one team has lost its worms. The pictures are written
 // beside the build ("battle_turn.png", "battle_store.png", "battle_help.png",
-// "battle_result.png").
+// "battle_messages.png", "battle_result.png").
 #include <gtest/gtest.h>
 
 #include "battle/battledata.h"
@@ -77,6 +77,16 @@ TEST(BattleOnScreen, TurnStoreHelpAndResultAsAPlayerSeesThem) {
     display.OpenHelpScreen();
     shoot("battle_help.png");
     display.OpenHelpScreen();
+
+    // Two turns pass: their labels and what the turns' ends told stand in the message list.
+    for (int turn = 0; turn < 2; ++turn) {
+      const int32_t changes = level.GetTeamChangeCount();
+      level.SetTurnTimeLeft(-1.0);
+      for (int i = 0; i < 3000 && level.GetTeamChangeCount() == changes; ++i) engine.Step(1, [&] { display.Update(); });
+    }
+    engine.Step(20, [&] { display.Update(); });
+    EXPECT_FALSE(game->fadingTextList.Lines().empty());
+    shoot("battle_messages.png");
 
     // The computer's team loses every worm at the end of the turn; the round is decided.
     for (Worm* w : teams[1].team->PlayOrder()) w->SetPendingDamage(w->GetHealth() + 1000.0);

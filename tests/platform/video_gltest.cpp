@@ -11,13 +11,22 @@ extern "C" {
 }
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/graphics.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
+
+// Last: the X headers it brings define names the platform headers use.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 namespace {
 
@@ -136,26 +145,79 @@ TEST_F(Video, PlaysEveryFrameFullScreenToTheEnd) {
   EXPECT_FALSE(DecoderLoaded());
 }
 
-// The player's own window covers the display from its top left corner, full screen or not
-// (a display without a window manager does not grant the wish), so a video smaller than the
-// display is fitted into all of it rather than shown in a window of its own size.
-TEST_F(Video, ItsOwnWindowCoversTheDisplayWhateverTheVideosSize) {
-  platform::VideoOptions options = WithDecoder();
-  platform::Size windowed{0, 0}, fullscreen{0, 0};
-  options.onWindowFrame = [&](int index, platform::Window& window) {
-    if (index != 0) return;
-    fullscreen = window.ClientSize();
-    window.SetFullscreen(false);
-    windowed = window.ClientSize();
-    window.SetFullscreen(true);
-  };
-  EXPECT_EQ(platform::PlayVideoFullscreen(path, options), platform::VideoResult::Finished);
-  const platform::Size desktop = platform::DesktopSize();
-  ASSERT_GT(desktop.width, kWidth);
-  EXPECT_EQ(windowed.width, desktop.width);
-  EXPECT_EQ(windowed.height, desktop.height);
-  EXPECT_EQ(fullscreen.width, desktop.width);
-  EXPECT_EQ(fullscreen.height, desktop.height);
+// The player's own window covers the display from its top left corner, full screen or not:
+// on an X display without a window manager the wish to be full screen is not granted, and a
+// window of the video's size would show the picture scaled for the whole display, cut off.
+// The check runs in a child of this program on an X server of its own; the child writes the
+// window's true place and size as the X server knows them.
+TEST_F(Video, OnAnXDisplayWithoutAWindowManagerItsOwnWindowCoversTheDisplay) {
+  if (const char* out = std::getenv("KRUMBOLT_VIDEO_X11_CHILD")) {
+    platform::VideoOptions options = WithDecoder();
+    options.onWindowFrame = [&](int index, platform::Window& window) {
+      if (index != 0) return;
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window.Native()), &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+      void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+      using Geometry = int (*)(Display*, Drawable, ::Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+      using Translate = int (*)(Display*, ::Window, ::Window, int, int, int*, int*, ::Window*);
+      auto geometry = x11 ? reinterpret_cast<Geometry>(dlsym(x11, "XGetGeometry")) : nullptr;
+      auto translate = x11 ? reinterpret_cast<Translate>(dlsym(x11, "XTranslateCoordinates")) : nullptr;
+      ::Window root = 0, child = 0;
+      int x = 0, y = 0, rootX = -1, rootY = -1;
+      unsigned w = 0, h = 0, border = 0, depth = 0;
+      if (geometry && translate &&
+          geometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth) &&
+          translate(info.info.x11.display, info.info.x11.window, root, 0, 0, &rootX, &rootY, &child)) {
+        std::ofstream(out) << rootX << " " << rootY << " " << w << " " << h << "\n";
+      }
+      if (x11) dlclose(x11);
+    };
+    EXPECT_EQ(platform::PlayVideoFullscreen(path, options), platform::VideoResult::Finished);
+    return;
+  }
+  if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t server = fork();
+  if (server == 0) {
+    close(fds[0]);
+    unsetenv("LD_PRELOAD");
+    const std::string fd = std::to_string(fds[1]);
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten",
+          "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char number[32] = {};
+  const ssize_t n = read(fds[0], number, sizeof number - 1);
+  ASSERT_GT(n, 0);
+  const std::string display = ":" + std::string(number, size_t(n)).substr(0, std::string(number).find('\n'));
+  const std::string out = (dir.Path() / "window.txt").string();
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("KRUMBOLT_VIDEO_X11_CHILD", out.c_str(), 1);
+    execl("/proc/self/exe", "video_x11_child",
+          "--gtest_filter=Video.OnAnXDisplayWithoutAWindowManagerItsOwnWindowCoversTheDisplay",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  close(fds[0]);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's run failed";
+  std::ifstream in(out);
+  int x = -1, y = -1, w = 0, h = 0;
+  ASSERT_TRUE(in >> x >> y >> w >> h) << "the child saw no X window";
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 1024);
 }
 
 TEST_F(Video, EscapeOrAQuitRequestStopsIt) {
