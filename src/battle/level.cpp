@@ -287,7 +287,8 @@ void Level::UpdateManagers(double dt, double real) {
   g.GetPartikelListe()->Update();
   if (SteuerungListe* controls = g.GetSteuerungListe()) controls->Update();
   if (WormManager* manager = g.GetWormManager()) manager->Update(!m_roundEnded, dt, real);
-  if (CameraManager* camera = g.GetCamera()) camera->Update(real, m_pointerOverDisplay && m_pointerOverDisplay());
+  if (CameraManager* camera = g.GetCamera())
+    camera->Update(real, m_pointerOverDisplay && m_pointerOverDisplay());
   if (WasserManager* water = g.GetWasserManager()) water->Update();
   if (CameraJobList* jobs = g.GetCameraJobs()) jobs->Update();
   Welt* world = g.GetWelt();

@@ -256,8 +256,8 @@ void FadingTextList::Draw() {
     if (where.bottom <= m_rect.top) break;
     // A dark colour is lifted to read on the dark panel; the lifted colour takes the dark shadow.
     const Argb colour = LightenedToLuminance(line.colour, kMinLuminance);
-    DrawShadowedText(fonts, m_font, line.text, where, kFadingFormat, colour, line.shadowOffset, line.shadowSize,
-                     colour == line.colour ? line.shadowColour : kDarkShadow, line.fade);
+    DrawShadowedText(fonts, m_font, line.text, where, kFadingFormat, colour, line.shadowOffset,
+                     line.shadowSize, colour == line.colour ? line.shadowColour : kDarkShadow, line.fade);
     bottom -= line.height;
   }
 }

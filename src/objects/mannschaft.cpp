@@ -23,7 +23,8 @@ Mannschaft::Mannschaft(WormManager& manager, bool nameWorms) : m_id(manager.Next
                                  WormManager::kMaxWormsPerTeam);
   const Namen* names = globals ? globals->GetNamen() : nullptr;
   // No worm of a team in play bears the name of a new one, nor does a team mate.
-  const std::vector<std::u16string> taken = nameWorms && names ? manager.WormNamesInPlay() : std::vector<std::u16string>();
+  const std::vector<std::u16string> taken =
+      nameWorms && names ? manager.WormNamesInPlay() : std::vector<std::u16string>();
   for (int32_t i = 0; i < count; ++i) {
     auto worm = std::make_unique<Worm>(*model);
     worm->SetTeam(this);

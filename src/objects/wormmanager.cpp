@@ -197,7 +197,8 @@ void WormManager::RemoveTeam(Mannschaft* team) {
   std::erase(m_bars, &team->Bar());
   if (m_currentTeam == team) m_currentTeam = nullptr;
   // A team made for one battle is dropped at once: it still plays, so its looks stay taken.
-  if (std::find(m_droppedSinceSelection.begin(), m_droppedSinceSelection.end(), team) == m_droppedSinceSelection.end())
+  if (std::find(m_droppedSinceSelection.begin(), m_droppedSinceSelection.end(), team) ==
+      m_droppedSinceSelection.end())
     m_droppedSinceSelection.push_back(team);
 }
 

@@ -98,7 +98,8 @@ inline std::vector<uint8_t> SampleGround(MyGlobals& g) {
   if (!land) return out;
   const Rect r = land->GetRect();
   for (int32_t y = r.top; y < r.bottom; y += kGroundStep)
-    for (int32_t x = r.left; x < r.right; x += kGroundStep) out.push_back(land->IsSolidAt(float(x), float(y)));
+    for (int32_t x = r.left; x < r.right; x += kGroundStep)
+      out.push_back(land->IsSolidAt(float(x), float(y)));
   return out;
 }
 

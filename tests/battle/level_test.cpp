@@ -442,7 +442,8 @@ TEST_F(BattleTest, AHandOverToAnotherTeamShowsItsLabelDrawsWindDropsACrateAndCou
     ASSERT_EQ(level.GetTeamChangeCount(), changes + 1);
     Mannschaft* after = level.GetActiveTeam();
     ASSERT_NE(after, before);
-    const std::u16string text = platform::FormatW(*format, level.GetActiveWorm()->GetName(), after->GetName());
+    const std::u16string text =
+        platform::FormatW(*format, level.GetActiveWorm()->GetName(), after->GetName());
     ASSERT_FALSE(g.messagePanel2.Messages().empty());
     const MessageLabel& label = *g.messagePanel2.Messages().back();
     EXPECT_EQ(label.text, text);
@@ -510,5 +511,6 @@ TEST_F(BattleTest, TheRoundEndTablesNameWhoStoodOutWithTheValues) {
   EXPECT_EQ(level.BuildRoundEndTable(3),
             platform::FormatW(text(u"ROUND_END_COLUMN3"), u"Ada", 3, u"Bo", 0, u"Ada", 140, u"Cy", 0));
   EXPECT_EQ(level.BuildRoundEndTable(4), u"");
-  EXPECT_EQ(level.BuildRoundEndHeadline(), platform::FormatW(text(u"ROUND_END_WIN_HEADLINE"), atTurn->GetName()));
+  EXPECT_EQ(level.BuildRoundEndHeadline(),
+            platform::FormatW(text(u"ROUND_END_WIN_HEADLINE"), atTurn->GetName()));
 }

@@ -82,7 +82,8 @@ TEST(BattleOnScreen, TurnStoreHelpAndResultAsAPlayerSeesThem) {
     for (int turn = 0; turn < 2; ++turn) {
       const int32_t changes = level.GetTeamChangeCount();
       level.SetTurnTimeLeft(-1.0);
-      for (int i = 0; i < 3000 && level.GetTeamChangeCount() == changes; ++i) engine.Step(1, [&] { display.Update(); });
+      for (int i = 0; i < 3000 && level.GetTeamChangeCount() == changes; ++i)
+        engine.Step(1, [&] { display.Update(); });
     }
     engine.Step(20, [&] { display.Update(); });
     EXPECT_FALSE(game->fadingTextList.Lines().empty());

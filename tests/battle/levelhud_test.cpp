@@ -108,8 +108,9 @@ TEST_F(BattleDisplay, TheOpenStoreLeavesTheWormAtTurnFree) {
     const char* where;
     int32_t x, y;  // the worm's feet on the screen
   };
-  const Case cases[] = {{"middle", w / 2, h / 2},     {"left", 150, h / 2},      {"right", w - 150, h / 2},
-                        {"high", w / 2, 220},         {"low", w / 2, h - 200},   {"top left", 110, 160},
+  const Case cases[] = {{"middle", w / 2, h / 2},          {"left", 150, h / 2},
+                        {"right", w - 150, h / 2},         {"high", w / 2, 220},
+                        {"low", w / 2, h - 200},           {"top left", 110, 160},
                         {"bottom right", w - 110, h - 120}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -271,7 +272,8 @@ TEST_F(BattleDisplay, AWeaponNotYetAllowedSaysFromWhichRound) {
     return hud->DescriptionFor(*weapon, false).value_or(u"");
   };
   auto says = [](const std::u16string& text, int from, int now) {
-    return text.find(platform::FormatW(u"Only from round %d (now round %d).", from, now)) != std::u16string::npos;
+    return text.find(platform::FormatW(u"Only from round %d (now round %d).", from, now)) !=
+           std::u16string::npos;
   };
   auto turns = [&](int n) {
     for (int i = 0; i < n; ++i) manager->NextTeam();
@@ -384,7 +386,9 @@ TEST_F(BattleDisplay, ButtonsPauseHelpAndHideTheMessages) {
     hud->DrawOverlay();
     renderer->End();
     return std::count_if(device->RecordedDraws().begin(), device->RecordedDraws().end(),
-                         [&](const platform::DrawRecord& d) { return d.texture == frame->texture && d.source == frame->rect; });
+                         [&](const platform::DrawRecord& d) {
+                           return d.texture == frame->texture && d.source == frame->rect;
+                         });
   };
   ASSERT_TRUE(globals->fadingTextList.Lines().empty());
   EXPECT_EQ(framesDrawn(), 0);

@@ -548,7 +548,13 @@ TEST_F(WormTurn, TheEndOfATurnHealsHurtsAndPoisonsThenDecidesDeath) {
     bool died;
     std::vector<std::u16string> lines;
   } cases[] = {
-      {100.0, 10.0, 30.0, 5.0, false, 75.0, false,
+      {100.0,
+       10.0,
+       30.0,
+       5.0,
+       false,
+       75.0,
+       false,
        {u"Vorlage lost 30", u"Vorlage poisoned 5", u"Vorlage healed 10"}},
       {100.0, 0.0, 0.0, 0.0, false, 100.0, false, {}},
       // A death always follows what caused it.

@@ -270,11 +270,12 @@ TEST_F(Roster, ANewTeamFieldsCopiesOfTheTemplateUnderUnusedNames) {
 // kept in it (the headless battle's), never share a colour, a team name or a worm name with
 // each other, with the roster, or with the teams still playing from the battle before.
 TEST_F(Roster, NewTeamsLookLikeNoTeamInPlay) {
-  globals->GetNamen()->Load(ParseBody(u"<TEAMNAMEN_ENG> \"Eagles\" \"Bears\" \"Wolves\" \"Owls\" \"Hares\" "
-                                      u"<\\TEAMNAMEN_ENG>"
-                                      u"<NAMEN> \"A\" \"B\" \"C\" \"D\" \"E\" \"F\" \"G\" \"H\" \"I\" \"J\" \"K\" "
-                                      u"\"L\" \"M\" \"N\" \"O\" <\\NAMEN>")
-                                .get());
+  globals->GetNamen()->Load(
+      ParseBody(u"<TEAMNAMEN_ENG> \"Eagles\" \"Bears\" \"Wolves\" \"Owls\" \"Hares\" "
+                u"<\\TEAMNAMEN_ENG>"
+                u"<NAMEN> \"A\" \"B\" \"C\" \"D\" \"E\" \"F\" \"G\" \"H\" \"I\" \"J\" \"K\" "
+                u"\"L\" \"M\" \"N\" \"O\" <\\NAMEN>")
+          .get());
   globals->newTeamWormCount = 3;
   // One roster team that plays every battle beside the two made for it.
   Mannschaft* roster = Manager().AddTeam(std::make_unique<Mannschaft>(Manager(), true));

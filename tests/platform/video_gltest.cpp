@@ -157,10 +157,12 @@ TEST_F(Video, OnAnXDisplayWithoutAWindowManagerItsOwnWindowCoversTheDisplay) {
       if (index != 0) return;
       SDL_SysWMinfo info;
       SDL_VERSION(&info.version);
-      if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window.Native()), &info) || info.subsystem != SDL_SYSWM_X11)
+      if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window.Native()), &info) ||
+          info.subsystem != SDL_SYSWM_X11)
         return;
       void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-      using Geometry = int (*)(Display*, Drawable, ::Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+      using Geometry =
+          int (*)(Display*, Drawable, ::Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
       using Translate = int (*)(Display*, ::Window, ::Window, int, int, int*, int*, ::Window*);
       auto geometry = x11 ? reinterpret_cast<Geometry>(dlsym(x11, "XGetGeometry")) : nullptr;
       auto translate = x11 ? reinterpret_cast<Translate>(dlsym(x11, "XTranslateCoordinates")) : nullptr;
@@ -185,8 +187,8 @@ TEST_F(Video, OnAnXDisplayWithoutAWindowManagerItsOwnWindowCoversTheDisplay) {
     close(fds[0]);
     unsetenv("LD_PRELOAD");
     const std::string fd = std::to_string(fds[1]);
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten",
-          "tcp", static_cast<char*>(nullptr));
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1280x1024x24",
+          "-nolisten", "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

@@ -27,7 +27,8 @@ LevelDisplay::LevelDisplay(Level& level, MyGlobals* globals, APIContext* context
     : m_level(level),
       m_globals(GlobalsOf(globals, context ? context : APIContext::Get())),
       m_context(context ? context : APIContext::Get()),
-      m_hud(std::make_unique<LevelHud>(m_context, m_globals, this, m_globals ? m_globals->GetCamera() : nullptr)),
+      m_hud(std::make_unique<LevelHud>(m_context, m_globals, this,
+                                       m_globals ? m_globals->GetCamera() : nullptr)),
       m_renderer(m_context, m_globals, this, m_hud.get()) {
   m_level.SetPointerOverDisplay([this] {
     return m_listening && m_context->input && m_hud->HoverTest(m_context->input->GetInputState());

@@ -364,7 +364,8 @@ Rect LevelHud::StoreFrameAt(int32_t x, int32_t y) const {
   return {x - kStoreFrame, y - kStoreFrame, x + r.width + kStoreFrameRight, y + r.height + kStoreFrame};
 }
 
-LevelHud::StorePlace LevelHud::PlaceStoreBesideWorm(int32_t x, int32_t y, int32_t bandTop, int32_t bandBottom) const {
+LevelHud::StorePlace LevelHud::PlaceStoreBesideWorm(int32_t x, int32_t y, int32_t bandTop,
+                                                    int32_t bandBottom) const {
   const std::optional<Rect> worm = ActiveWormRect();
   if (!worm || !m_storePanel) return {x, y};
   auto overlap = [&](int32_t px, int32_t py) -> int64_t {
@@ -689,7 +690,8 @@ void LevelHud::DrawListRow(GUIElement* element, const GUIRect* rect, const Rect*
   const int32_t id = element->GetId().id;
   const Rect r = rect->ToCorners();
   if (id == kStorePanel) {
-    DrawPart(kPartStore, {r.left - kStoreFrame, r.top - kStoreFrame, r.right + kStoreFrameRight, r.bottom + kStoreFrame},
+    DrawPart(kPartStore,
+             {r.left - kStoreFrame, r.top - kStoreFrame, r.right + kStoreFrameRight, r.bottom + kStoreFrame},
              WithAlpha(kWhite, a));
     return;
   }
@@ -740,7 +742,8 @@ std::optional<Rect> LevelHud::ActiveWormRect() const {
   Vector2 offset, scale, centre;
   camera->GetViewTransform(offset, scale, centre);
   const Vector2 at = *worm->GetPosition(), size = *worm->GetSize();
-  if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(scale.x) || !std::isfinite(scale.y))
+  if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(scale.x) ||
+      !std::isfinite(scale.y))
     return std::nullopt;
   const double x = at.x * scale.x + offset.x, top = (at.y - size.y) * scale.y + offset.y;
   const double bottom = at.y * scale.y + offset.y;

@@ -222,8 +222,7 @@ bool Granate::DrawExtra(const Vector2& offset, const Vector2& scale) {
 std::optional<std::u16string> Granate::DescriptionText(bool details) const {
   if (m_active) return std::nullopt;
   std::u16string text = Text(m_textId);
-  if (details && m_useTimer)
-    text += u"\n" + Text(u"TIMER") + u" " + SecondsText(m_fuse);
+  if (details && m_useTimer) text += u"\n" + Text(u"TIMER") + u" " + SecondsText(m_fuse);
   return text;
 }
 
