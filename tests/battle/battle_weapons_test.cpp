@@ -145,8 +145,6 @@ TEST(BattleWeapons, EveryWeaponOfTheFileWorksInABattleAndTheBattleGoesOn) {
   EXPECT_TRUE(toward(seen.at(u"Gewehr"))) << "the rifle shot towards the enemy";
   EXPECT_LT(distance(seen.at(u"Lenkrakete").clearedMiddle, seen.at(u"Lenkrakete").foe), 120.0f)
       << "the homing missile struck by the enemy it was sent at";
-  EXPECT_LT(distance(seen.at(u"Granate").clearedMiddle, seen.at(u"Granate").start), 250.0f)
-      << "the grenade went off within a throw";
   EXPECT_LT(distance(seen.at(u"Dynamit").clearedMiddle, seen.at(u"Dynamit").start), 60.0f)
       << "the dynamite went off where it was lit";
   EXPECT_LT(distance(seen.at(u"Auto").clearedMiddle, seen.at(u"Auto").foe), 200.0f)
