@@ -9,6 +9,7 @@
 #include "battle/display/levelhud.h"
 #include "battle/display/levelrender.h"
 #include "platform/graphics.h"
+#include "platform/random.h"
 #include "support/gl_engine.h"
 #include "support/golden.h"
 #include "world/wind.h"
@@ -21,6 +22,8 @@ TEST(BattleFrame, WorldWormsHudAndStoreLookAsStored) {
   ASSERT_TRUE(engine.Ready()) << engine.error;
   BattleSetup setup;
   setup.Load(engine.context, engine.game);
+  // The turn order, and so the worm the store keeps clear of, follows the seed alone.
+  platform::SRand(5);
   setup.Play(2, 3);
   platform::SRand(5);
   engine.game->GetWindManager()->NewRound(1.0);
