@@ -327,6 +327,35 @@ TEST(SteuerungListe, RetunedDefaultsReachAPlayerWhoHasPlayedBefore) {
   EXPECT_EQ(Cpu(back, u"CPU_MITTEL")->movement, 0.25);
 }
 
+// A file an earlier version wrote whole holds the opponents it shipped then; when this
+// version ships retuned opponents, the player's bindings are kept and the opponents are the
+// new ones, and the file is written again with the player's changes alone.
+TEST(SteuerungListe, AFileWrittenWholeBeforeARetuneKeepsOnlyThePlayersBindings) {
+  TempDir dir;
+  const std::u16string path = dir.File("keyconfig.cfg");
+  auto first = DefaultsArchive(dir, "first.gob", "0.5");
+  {
+    SteuerungListe old(first.get());
+    Human(old, u"DEFAULT")->Binding(Aktion::kJump).keys = {30};
+    KVNode whole(u"Keyconfig");
+    old.WriteKeyconfig(&whole);
+    ASSERT_TRUE(SaveKVFile(path, whole));
+  }
+  auto retuned = DefaultsArchive(dir, "second.gob", "0.25");
+  {
+    SteuerungListe list(retuned.get());
+    list.LoadKeyconfig(path);
+    EXPECT_EQ(Cpu(list, u"CPU_MITTEL")->movement, 0.25);
+    EXPECT_EQ(Human(list, u"DEFAULT")->Binding(Aktion::kJump).keys, (std::vector<uint8_t>{30}));
+    ASSERT_TRUE(list.SaveKeyconfig(path));
+  }
+  auto file = LoadKVFile(path);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->CountChildren(u"CPUSTEUERUNG"), 0u);
+  ASSERT_EQ(file->CountChildren(u"HUMANSTEUERUNG"), 1u);
+  EXPECT_EQ(file->GetChild(0, u"HUMANSTEUERUNG")->CountChildren(u"TASTE"), 1u);
+}
+
 // A value of the player's file that does not read leaves that action with the binding it
 // had (the default), and says so; the rest of the file still counts.
 TEST(SteuerungListe, AValueThatDoesNotReadKeepsTheActionsDefault) {

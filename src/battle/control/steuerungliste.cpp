@@ -142,12 +142,32 @@ void SteuerungListe::WriteChanges(KVNode* root) const {
   }
 }
 
+namespace {
+
+// Earlier versions wrote every control whole at every exit: the person's block with a binding
+// for each action and all three opponents, which no screen edits. Such a file says nothing
+// about opponents the player chose, only which defaults were shipped then, so its opponents
+// are left to the shipped defaults; a file of this version holds an opponent only where the
+// player changed it.
+bool WrittenWholeByAnEarlierVersion(const KVNode& root) {
+  const KVNode* person = root.GetChild(0, u"HUMANSTEUERUNG");
+  return person && person->CountChildren(u"TASTE") >= unsigned(Aktion::kCount) &&
+         root.CountChildren(u"CPUSTEUERUNG") >= 3;
+}
+
+}  // namespace
+
 void SteuerungListe::LoadKeyconfig(std::u16string_view path) {
   PlayerFile file = LoadPlayerFile(path, u"Keyconfig");
   m_fileState = file.state;
   m_fileText.clear();
   if (!file.root) return;
-  ReadKeyconfig(file.root.get());
+  if (WrittenWholeByAnEarlierVersion(*file.root)) {
+    ReadBlocks<HumanSteuerung>(file.root.get(), u"HUMANSTEUERUNG", kActiveName);
+    m_active = FindByName(kActiveName);
+  } else {
+    ReadKeyconfig(file.root.get());
+  }
   m_fileText = DocumentText(*file.root);
 }
 
