@@ -141,7 +141,7 @@ def run_hw(cpus, display, n):
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 5
     cpus = sys.argv[2] if len(sys.argv) > 2 else "0,1"
-    subprocess.run(["gcc", "-O2", "-shared", "-fPIC", "-o", FC, os.path.join(HERE, "framecount.c"), "-ldl",
+    subprocess.run(["gcc", "-O2", "-shared", "-fPIC", "-o", FC, os.path.join(HERE, "..", "peerbench", "framecount.c"), "-ldl",
                     "-lpthread"], check=True)
     print(f"load before: {loadavg()}  cores: {cpus}")
     ours, answers, peer = [], [], []
