@@ -67,3 +67,25 @@ TEST(WorldTool, WritesThePictureOfTheWholeWorld) {
   EXPECT_EQ(image->height, 1024);
   EXPECT_FALSE(RunTool("no_such_level.lvl 1", 1).size());
 }
+
+TEST(WorldTool, ContactSheetShowsEveryShippedLevelAndTheSeedsAsked) {
+  TempDir dir;
+  const std::string png = (dir.Path() / "sheet.png").string();
+  const std::string out = RunTool("--sheet '" + png + "' --seeds 6,8 --cell 100 --columns 3", 4);
+  ASSERT_FALSE(out.empty());
+  // The menu's level first, the five campaign levels, then the free game's level at each seed.
+  EXPECT_EQ(out.rfind("mainmenu.lvl ", 0), 0u) << out;
+  EXPECT_EQ(Lines(out, "kampagne/level0"), 5u) << out;
+  EXPECT_EQ(Lines(out, "rand_level.lvl "), 2u) << out;
+  EXPECT_NE(out.find("\nrand_level.lvl 8 "), std::string::npos) << out;
+  EXPECT_NE(out.find(" open "), std::string::npos) << out;
+  auto bytes = platform::ReadFileOs(png);
+  ASSERT_TRUE(bytes);
+  auto image = platform::DecodeImage(bytes->data(), bytes->size());
+  ASSERT_TRUE(image);
+  // Eight cells in three columns of 100 pixels with 8-pixel gaps: three rows.
+  EXPECT_EQ(image->width, 8 + 3 * (100 + 8));
+  EXPECT_GT(image->height, 3 * 50);
+  EXPECT_FALSE(RunTool("--sheet '" + png + "' --seeds 6,x", 1).size());
+  EXPECT_FALSE(RunTool("--sheet '" + png + "' mainmenu.lvl", 1).size());
+}

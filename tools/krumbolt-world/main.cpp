@@ -2,13 +2,19 @@
 // shows what came out.
 //
 //   krumbolt-world LEVEL [SEED] [--seed-text TEXT] [--png FILE] [--hash] [--times]
+//   krumbolt-world --sheet FILE [--seeds N,N,...] [--cell WIDTH] [--columns N]
 //
 // LEVEL is an archive name ("rand_level.lvl", "kampagne/level01.lvl") or a file on disk.
 // SEED reseeds the level as a number; --seed-text reseeds it from a typed text as the game
 // reads one (the sum of its characters); without either the level's own seed stands.
 // --hash prints one fingerprint per layer and one for the world; --png writes every layer
 // composed over the backdrop, the world's size; --times prints each stage's time.
+// --sheet writes a contact sheet: every level the archive ships and the free game's level
+// at a fixed set of seeds (or those of --seeds), each world with its water drawn in, a bar
+// under it that shows where the water line lies open (blue) or under land (brown), and a
+// caption; it prints the same figures, a line per world.
 // Runs without a display: the graphics manager's null device loads the pictures.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,18 +27,21 @@
 #include "engine/kvnode.h"
 #include "platform/image.h"
 #include "platform/text.h"
+#include "sheetfont.h"
 #include "world/ebenenhintergrund.h"
 #include "world/landschaft.h"
 #include "world/levelinfo.h"
 #include "world/welt.h"
 #include "world/worlddata.h"
 #include "world/worldhash.h"
+#include "world/worldlook.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: krumbolt-world LEVEL [SEED] [--seed-text TEXT] [--png FILE] [--hash] [--times]\n");
+               "usage: krumbolt-world LEVEL [SEED] [--seed-text TEXT] [--png FILE] [--hash] [--times]\n"
+               "       krumbolt-world --sheet FILE [--seeds N,N,...] [--cell WIDTH] [--columns N]\n");
   return 2;
 }
 
@@ -81,10 +90,132 @@ void PrintLayer(const char* group, size_t index, const Landschaft& layer) {
               double(layer.GetParallax().y), static_cast<unsigned long long>(LayerHash(layer)));
 }
 
+// The free game's seeds a contact sheet shows unless told others: the first dozen, the
+// volcano worlds whose fill once turned to lava cells, and seeds the tests build.
+const std::vector<uint32_t> kSheetSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,    10,
+                                           11, 12, 13, 22, 34, 38, 47, 81, 1234, 4711};
+
+// The level documents the archive ships, the menu's first, then in name order; the free
+// game's level is shown at its seeds instead.
+std::vector<std::u16string> ShippedLevels(const DataArchive& archive) {
+  std::vector<std::u16string> names;
+  for (const auto& [name, entry] : archive.List()) {
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, u".lvl") != 0) continue;
+    if (name == u"rand_level.lvl") continue;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
+    const bool menuA = a == u"mainmenu.lvl", menuB = b == u"mainmenu.lvl";
+    return menuA != menuB ? menuA : a < b;
+  });
+  return names;
+}
+
+struct SheetCell {
+  std::string caption;
+  std::string line;
+  platform::Image picture;
+  std::vector<bool> open;  // per column of the picture: the water line lies open there
+  bool warn = false;
+};
+
+// One world of the sheet: built, its water drawn in, scaled to the cell's width.
+SheetCell MakeCell(const WorldData& data, APIContext& context, const WaterBodyList& bodies,
+                   const std::u16string& name, bool reseed, uint32_t seed, int32_t width) {
+  SheetCell cell;
+  std::unique_ptr<KVNode> document = LoadKVFromArchive(name, data.archive);
+  if (!document) return cell;
+  std::unique_ptr<LevelInfo> level = data.Level(document.get());
+  if (reseed) level->Reseed(seed);
+  std::unique_ptr<Welt> world = level->BuildWorld(nullptr, data.Services(&context));
+  const int32_t waterRow = PickWaterLineRow(*level, *world, bodies);
+  const Rect r = world->GetWorldRect();
+  platform::Image canvas = Compose(*world);
+  for (int32_t y = std::max(waterRow - r.top, 0); y < canvas.height; ++y)
+    for (int32_t x = 0; x < canvas.width; ++x)
+      canvas.At(x, y) = platform::BlendStraightAlpha(canvas.At(x, y), 0xA0286EB4);
+  const int32_t height = std::max(1, int32_t(int64_t(width) * canvas.height / std::max(canvas.width, 1)));
+  cell.picture = platform::Resample(canvas, width, height);
+
+  double openShare = 0.0;
+  bool sameBackground = false;
+  if (!world->GameLayers().empty()) {
+    const Landschaft& ground = *world->GameLayers()[0];
+    openShare = OpenWaterShare(ground, waterRow);
+    cell.open.resize(size_t(width));
+    for (int32_t i = 0; i < width; ++i) {
+      const int32_t x = r.left + int32_t(int64_t(i) * (r.right - r.left) / width);
+      cell.open[size_t(i)] = !ground.IsSolidAt(x, waterRow);
+    }
+  }
+  const auto& backs = world->BackgroundLayers();
+  for (size_t i = 0; i < backs.size(); ++i)
+    for (size_t j = i + 1; j < backs.size(); ++j) sameBackground |= SamePixels(*backs[i], *backs[j]);
+
+  std::string label = platform::U16ToUtf8(name);
+  for (char& c : label)
+    if (c == '\\') c = '/';
+  if (reseed) label += " " + std::to_string(seed);
+  const std::string setting = platform::U16ToUtf8(level->GetSettingOrEmpty().GetNameId());
+  char figures[64];
+  std::snprintf(figures, sizeof figures, "%.0f%%", openShare * 100.0);
+  cell.caption = label + " " + setting + " water " + figures + (sameBackground ? " same bg!" : "");
+  cell.warn = openShare < 1.0 / 3.0 || sameBackground;
+  char line[256];
+  std::snprintf(line, sizeof line, "%-26s %-8s world %5dx%-5d water row %5d open %5.1f %%%s", label.c_str(),
+                setting.c_str(), r.right - r.left, r.bottom - r.top, waterRow, openShare * 100.0,
+                sameBackground ? "  background layers identical" : "");
+  cell.line = line;
+  return cell;
+}
+
+int WriteSheet(const WorldData& data, APIContext& context, const std::string& path,
+               std::vector<uint32_t> seeds, int32_t width, int32_t columns) {
+  std::unique_ptr<KVNode> waterFile = LoadKVFromArchive(u"wasser.was", data.archive);
+  const WaterBodyList bodies(waterFile.get());
+  std::vector<SheetCell> cells;
+  for (const std::u16string& name : ShippedLevels(*data.archive)) {
+    cells.push_back(MakeCell(data, context, bodies, name, false, 0, width));
+    std::printf("%s\n", cells.back().line.c_str());
+    std::fflush(stdout);
+  }
+  for (uint32_t seed : seeds) {
+    cells.push_back(MakeCell(data, context, bodies, u"rand_level.lvl", true, seed, width));
+    std::printf("%s\n", cells.back().line.c_str());
+    std::fflush(stdout);
+  }
+  constexpr int32_t kGap = 8, kBar = 4, kCaption = 16;
+  int32_t tallest = 1;
+  for (const SheetCell& cell : cells) tallest = std::max(tallest, cell.picture.height);
+  const int32_t cellHeight = tallest + kBar + kCaption;
+  const int32_t rows = int32_t((cells.size() + size_t(columns) - 1) / size_t(columns));
+  platform::Image sheet(kGap + columns * (width + kGap), kGap + rows * (cellHeight + kGap), 0xFF202428);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const SheetCell& cell = cells[i];
+    const int32_t left = kGap + int32_t(i % size_t(columns)) * (width + kGap);
+    const int32_t top = kGap + int32_t(i / size_t(columns)) * (cellHeight + kGap);
+    for (int32_t y = 0; y < cell.picture.height; ++y)
+      for (int32_t x = 0; x < cell.picture.width; ++x)
+        sheet.At(left + x, top + y) = cell.picture.At(x, y) | 0xFF000000;
+    for (int32_t x = 0; x < int32_t(cell.open.size()); ++x)
+      for (int32_t y = 0; y < kBar; ++y)
+        sheet.At(left + x, top + cell.picture.height + y) = cell.open[size_t(x)] ? 0xFF3C96FF : 0xFF6E4A28;
+    sheetfont::Draw(sheet, left + 2, top + cell.picture.height + kBar + 3, cell.caption,
+                    cell.warn ? 0xFFFF8C6E : 0xFFE6E6E6);
+  }
+  if (!platform::WritePng(path, sheet)) {
+    std::fprintf(stderr, "krumbolt-world: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string levelName, seedText, pngPath;
+  std::string levelName, seedText, pngPath, sheetPath;
+  std::vector<uint32_t> sheetSeeds = kSheetSeeds;
+  int32_t cellWidth = 480, columns = 4;
   bool haveSeed = false, haveSeedText = false, printHash = false, printTimes = false;
   uint32_t seed = 0;
   for (int i = 1; i < argc; ++i) {
@@ -94,6 +225,20 @@ int main(int argc, char** argv) {
     } else if (arg == "--seed-text" && i + 1 < argc) {
       seedText = argv[++i];
       haveSeedText = true;
+    } else if (arg == "--sheet" && i + 1 < argc) {
+      sheetPath = argv[++i];
+    } else if (arg == "--seeds" && i + 1 < argc) {
+      sheetSeeds.clear();
+      for (const char* at = argv[++i]; *at;) {
+        char* end = nullptr;
+        sheetSeeds.push_back(uint32_t(std::strtoul(at, &end, 10)));
+        if (end == at || (*end && *end != ',')) return Usage();
+        at = *end ? end + 1 : end;
+      }
+    } else if ((arg == "--cell" || arg == "--columns") && i + 1 < argc) {
+      const int value = std::atoi(argv[++i]);
+      if (value < 1 || value > 4096) return Usage();
+      (arg == "--cell" ? cellWidth : columns) = value;
     } else if (arg == "--hash") {
       printHash = true;
     } else if (arg == "--times") {
@@ -111,7 +256,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (levelName.empty()) return Usage();
+  if (levelName.empty() == sheetPath.empty()) return Usage();
 
   auto archive = DataArchive::Open(DataArchive::Locate());
   if (!archive) {
@@ -130,6 +275,12 @@ int main(int argc, char** argv) {
   context.graphics = &graphics;
 
   const WorldData data(graphics, archive.get());
+  if (!sheetPath.empty()) {
+    const int result = WriteSheet(data, context, sheetPath, sheetSeeds, cellWidth, columns);
+    context.graphics = nullptr;
+    graphics.Release();
+    return result;
+  }
 
   std::u16string name = platform::Utf8ToU16(levelName);
   for (char16_t& c : name)
