@@ -139,6 +139,11 @@ void Worm::Read(const KVNode* entry) {
   SetHealth(m_eigenschaften.startHealth);
 }
 
+void Worm::ApplyEigenschaften() {
+  m_properties = m_eigenschaften;
+  Size() = m_eigenschaften.size;
+}
+
 void Worm::Write(KVNode* entry) const {
   if (!entry) return;
   entry->AddChildWith(u"NAME", GetName());

@@ -110,6 +110,9 @@ class Worm : public Person {
   void SetControl(Steuerung* control) { m_control = control; }
   WormEigenschaften& GetEigenschaften() { return m_eigenschaften; }
   const WormEigenschaften& GetEigenschaften() const { return m_eigenschaften; }
+  // After the properties were edited (their ratios moved): the person walks, jumps and is
+  // as large as they now say (health and turn time are read from them at each start).
+  void ApplyEigenschaften();
 
   double GetStrength() const { return m_strength; }
   void SetStrength(double strength) { m_strength = strength; }

@@ -7,6 +7,9 @@
 #include "engine/guielement.h"
 #include "frontend/menu.h"
 #include "frontend/menubattle.h"
+#include "frontend/screens/menu_teammanager.h"
+#include "frontend/screens/menu_teammanager_team.h"
+#include "frontend/screens/menu_teammanager_worm.h"
 #include "objects/wormmanager.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -42,9 +45,17 @@ uint8_t CodeOf(char16_t c) {
 
 }  // namespace
 
-MenuDriver::MenuDriver(int32_t width, int32_t height) {
+MenuDriver::MenuDriver(int32_t width, int32_t height, const std::filesystem::path& playerFiles) {
   const auto config = Config(width, height);
   m_run = std::make_unique<EngineRun>(config.get(), platform::Size{width, height});
+  if (!playerFiles.empty()) {
+    // The scene reads the player's files as it loads.
+    std::filesystem::create_directories(userFolder());
+    for (const auto& entry : std::filesystem::directory_iterator(playerFiles))
+      if (entry.is_regular_file() && entry.path().filename() != "config.cfg")
+        std::filesystem::copy_file(entry.path(), userFolder() / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+  }
   m_run->globals->intro = false;
   m_scene = std::make_unique<MainMenu>(&m_run->context);
   // Battles drawn by the stand-in start take the update count as their seed.
@@ -111,9 +122,18 @@ MenuDriver::ElementView MenuDriver::element(int32_t id) const {
       view.rect = e->GetRect().ToCorners();
     }
   };
-  look(m_scene->GetCurrentScreen());
+  // The team manager's editors are panels of their own inside it, the member editor first
+  // (it lies over the team editor).
+  auto lookWithin = [&](Menu* screen) {
+    if (auto* teams = dynamic_cast<Menu_TeamManager*>(screen)) {
+      look(teams->GetTeamEditor()->GetMemberEditor());
+      look(teams->GetTeamEditor());
+    }
+    look(screen);
+  };
+  lookWithin(m_scene->GetCurrentScreen());
   for (const auto& s : m_scene->Screens())
-    if (s->IsVisible()) look(s.get());
+    if (s->IsVisible()) lookWithin(s.get());
   return view;
 }
 

@@ -30,8 +30,11 @@ class WormManager;
 
 class MenuDriver {
  public:
-  // The display of that size (its one mode), in a window; the intro is off.
-  explicit MenuDriver(int32_t width = 1024, int32_t height = 768);
+  // The display of that size (its one mode), in a window; the intro is off. With an earlier
+  // run's per-user folder its files are copied in before the scene loads, so the same
+  // player's roster is read again (the engine's own files are read before that).
+  explicit MenuDriver(int32_t width = 1024, int32_t height = 768,
+                      const std::filesystem::path& playerFiles = {});
   ~MenuDriver();
   MenuDriver(const MenuDriver&) = delete;
   MenuDriver& operator=(const MenuDriver&) = delete;
@@ -81,8 +84,9 @@ class MenuDriver {
   WormManager& roster();
   UnlockListe& unlocks();
   Level& level();
-  // The per-user folder's file of that name.
+  // The per-user folder's file of that name, and the folder.
   std::filesystem::path userFile(const char* name) const;
+  std::filesystem::path userFolder() const { return userFile("x").parent_path(); }
   uint64_t updates() const { return m_updates; }
 
  private:

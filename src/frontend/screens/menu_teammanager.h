@@ -1,11 +1,74 @@
-// The team manager (2): the roster's teams and their members.
-// Until its own elements are built it stands in with its backdrop, its title and the way
-// back (StandInScreen), so that every screen id can be reached and left.
+// The team manager (screen 2): the roster's teams in a list of at most ten rows, a team added
+// or the chosen one deleted, and the chosen team in the team editor on the right, which holds
+// the member editor in turn. Every edit acts at once on the worm and team manager's teams and
+// worms; the roster file is written when the program ends.
 #pragma once
 
-#include "frontend/screens/standinscreen.h"
+#include <cstdint>
+#include <memory>
 
-class Menu_TeamManager : public StandInScreen {
+#include "frontend/screens/teammenu.h"
+
+class Mannschaft;
+class Menu_TeamManager_Team;
+
+class Menu_TeamManager : public TeamMenu {
  public:
+  enum : int32_t {
+    kRoot = 78,
+    kBackButton = 79,
+    kAddButton = 80,
+    kDeleteButton = 81,
+    kHeadline = 82,
+    kListPanel = 83,
+    kFirstRow = 84,
+    kLastRow = 93,
+    kEditorArea = 94,
+  };
+  // Rows of the list; a roster of more teams shows its first ten, and no more can be added.
+  static constexpr int32_t kRowCapacity = 10;
+  // The look of a button that can do nothing now.
+  static constexpr Argb kDimmed = 0xB4FFFFFF;
+  // Room between two rows of the list, in reference pixels.
+  static constexpr double kRowGap = 9.0;
+
   explicit Menu_TeamManager(MainMenu* scene);
+  ~Menu_TeamManager() override;
+
+  // The backdrop, the buttons, the editor's area, the list, then the editors' panels.
+  void BuildGUI() override;
+  // The list panel and one row per team (up to the capacity), made anew.
+  void BuildTeamList();
+  // The list is made anew from the roster each time the screen opens.
+  void Activate() override;
+  // Leaving the screen forgets the chosen team.
+  void Deactivate() override;
+  void Update() override;
+  void Render() override;
+  bool HitTest(const InputState* state) override;
+  void DrawElement(GUIElement* element, const GUIRect* rect, const Rect* given) override;
+  void DrawListRow(GUIElement* element, const GUIRect* rect, const Rect* given) override;
+
+  void OnMouseMove(const InputState* state) override;
+  void OnLeftButtonUp(const InputState* state) override;
+  void OnLeftButtonDown(const InputState* state) override;
+  void OnKeyDown(const InputState* state) override;
+  void OnKeyUp(const InputState* state) override;
+  void OnKeyHeld(const InputState* state) override;
+
+  Mannschaft* GetSelectedTeam() const { return m_selected; }
+  Menu_TeamManager_Team* GetTeamEditor() const { return m_teamEditor.get(); }
+
+ private:
+  int32_t TeamCount() const;
+  Mannschaft* TeamAt(int32_t index) const;
+  // The team editor is shown and its hover test finds an element under the pointer.
+  bool EditorTakes(const InputState* state);
+  void PointerMoved(const InputState* state);
+
+  int32_t m_rowCapacity = kRowCapacity;
+  GUIElement* m_panel = nullptr;
+  Mannschaft* m_selected = nullptr;
+  std::unique_ptr<Menu_TeamManager_Team> m_teamEditor;
+  bool m_editorSwitchPending = false;
 };
