@@ -409,3 +409,29 @@ TEST(TeamManager, ABattleAfterEditingPlaysTheEditedTeams) {
   ASSERT_NE(worm->GetControl(), nullptr);
   EXPECT_EQ(worm->GetControl()->GetName(), u"CPU_LEICHT");
 }
+
+// Names keep every character a keyboard gives (the roster file's syntax characters, Cyrillic,
+// accents, characters beyond the basic plane) across a new start.
+TEST(TeamManager, NamesWithTheFilesOwnCharactersAreReadBack) {
+  TempDir saved;
+  const std::u16string names[] = {u"<\\MANNSCHAFT> <NAME>", u"back\\slash \\", u"Жуки ñ é ü", u"Rakete \U0001F680"};
+  {
+    MenuDriver game;
+    OpenTeams(game);
+    AddTeams(game, 4);
+    for (size_t i = 0; i < 4; ++i) {
+      TeamAt(game, i)->SetName(names[i]);
+      TeamAt(game, i)->GetWorm(0)->SetName(names[3 - i]);
+    }
+    game.finish();
+    for (const auto& entry : std::filesystem::directory_iterator(game.userFolder()))
+      std::filesystem::copy_file(entry.path(), saved.Path() / entry.path().filename());
+  }
+  MenuDriver again(1024, 768, saved.Path());
+  ASSERT_EQ(again.roster().Teams().size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(TeamAt(again, i)->GetName(), names[i]) << i;
+    ASSERT_GT(TeamAt(again, i)->GetWormCount(), 0);
+    EXPECT_EQ(TeamAt(again, i)->GetWorm(0)->GetName(), names[3 - i]) << i;
+  }
+}
