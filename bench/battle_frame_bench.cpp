@@ -12,6 +12,7 @@
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -99,6 +100,12 @@ class Game {
     // The menu level's world, water and wind, as the first scene builds them. Its post
     // effects are set aside until a case asks for them.
     scene = std::make_unique<MainMenu>(context);
+    // The menu level's world is built on first need; a frame without it would measure an
+    // empty screen.
+    if (!scene->GetMenuWorld()) {
+      std::fprintf(stderr, "the menu level's world could not be built\n");
+      std::exit(1);
+    }
     effects = globals->GetPostEffects();
     if (effects) {
       m_levelEffects = effects->GetActiveList();
@@ -288,7 +295,12 @@ void WholeFrame(benchmark::State& state) {
 // captured, run through them and copied to the back buffer, the HUD over it.
 void WholeFrameWithEffects(benchmark::State& state) {
   Game& game = TheGame(state);
-  state.SetLabel(std::to_string(game.SetEffects(true)) + " effects");
+  const size_t count = game.SetEffects(true);
+  if (count == 0) {
+    state.SkipWithError("the menu level switched on no post effects");
+    return;
+  }
+  state.SetLabel(std::to_string(count) + " effects");
   for (auto _ : state) game.Frame();
   game.SetEffects(false);
   Rate(state);
