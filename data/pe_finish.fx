@@ -11,7 +11,8 @@
 	that holds the picture); z of g_GlowA/g_GlowB is the glow's strength (0 leaves it out), w
 	the picture's weight. x and y of g_Finish are the colour factors of the two glows; z is 1
 	when a glow step ran (its picture is opaque). xy of g_Dof is the part of the source that
-	holds the small picture "Composed" reads.
+	holds the small picture "Composed" reads (a texture of its own size: the edge clamp keeps the
+	reads inside it, and the coordinates are scaled at the corners, not for every pixel).
 	"RenderPost" reads the glows itself: three pictures a pixel. "Composed" reads two: the
 	captured picture, and in the source one small picture that holds what is laid over it
 	(rgb) and how much of the picture stays (alpha), made at the small size by "Compose" from
@@ -82,10 +83,17 @@ void main() {
 			<NAME> "Finish" <\NAME>
 			<BLEND> "OFF" <\BLEND>
 			<LAYOUT> "POST" <\LAYOUT>
+			<VERTEX> "
+void main() {
+  gl_Position = PixelToClip(a_Position.xy);
+  v_Tex0 = a_Tex0 * g_Dof.xy;
+  v_Tex1 = a_Tex1;
+}
+" <\VERTEX>
 			<FRAGMENT> "
 void main() {
   vec4 picture = texture(g_Textur_ORG, v_Tex1);
-  vec4 over = texture(g_Textur_SRC, min(v_Tex0 * g_Dof.xy, g_Dof.xy - 0.5 / u_Screen));
+  vec4 over = texture(g_Textur_SRC, v_Tex0);
   vec3 c = g_Linear.x * picture.rgb + g_Linear.y * dot(picture.rgb, kLuminance);
   // The target holds 0 .. 1: it clamps what is written.
   o_Color = vec4(c * over.a + over.rgb, max(picture.a, g_Finish.z));

@@ -234,7 +234,19 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
   fx->SetTexture(fx->GetParameterByName(platform::kEffectSourceTexture), nullptr);
   bool general = false;
   platform::Texture* over = data.Source();
-  if (!blurred || !composed) {
+  if (blurred && composed) {
+    // The blur's small picture moves out of SOURCE's corner into a texture of its own size:
+    // the sampler's edge clamp then keeps the stretched reads inside it, and the pass reads
+    // it where its vertices say, which the software rasteriser does at a fraction of the cost
+    // of coordinates worked out for each pixel.
+    const int32_t pw = CoveredPixels(data.Width(), depth.x), ph = CoveredPixels(data.Height(), depth.y);
+    platform::Texture* held = data.Held(2, pw, ph);
+    if (held && device->CopyRenderTargetCorner(data.Source(), held)) {
+      over = held;
+      depth.x = depth.x * w / float(pw);
+      depth.y = depth.y * h / float(ph);
+    }
+  } else {
     // The glows composed at the size of the first one.
     const Glow& first = glows[0].picture ? glows[0] : glows[1];
     const int32_t cw = first.picture->Width(), ch = first.picture->Height();
