@@ -33,18 +33,25 @@ TexturPart::TexturPart(APIGraphics* graphics, const TexturRequest& request) : m_
   if (request.file) m_textureFile = *request.file;
   if (!m_graphics) return;
   platform::TexturePtr loaded;
+  // Decoded now, or made at the size the loader would make, clear until the cache defers its
+  // pixels to their first need.
+  auto load = [&](const std::u16string& path) {
+    if (!request.deferDecode) return m_graphics->LoadTexture(&loaded, path, request.archive, kFormatA8R8G8B8);
+    int32_t width = 0, height = 0;
+    if (!ReadDefaultTextureSize(request.archive, path, width, height)) return false;
+    loaded = std::make_shared<platform::Texture>(width, height, 0, 0);
+    return true;
+  };
   if (request.searchPath) {
     for (int i = 0; i < request.searchPath->GetCount(); ++i) {
       std::u16string folder = request.searchPath->GetFolder(i);
-      if (m_graphics->LoadTexture(&loaded, JoinPath(folder, m_textureFile), request.archive,
-                                  kFormatA8R8G8B8)) {
+      if (load(JoinPath(folder, m_textureFile))) {
         m_folder = std::move(folder);
         break;
       }
       loaded.reset();
     }
-  } else if (!m_graphics->LoadTexture(&loaded, JoinPath(std::u16string_view(), m_textureFile),
-                                      request.archive, kFormatA8R8G8B8)) {
+  } else if (!load(JoinPath(std::u16string_view(), m_textureFile))) {
     loaded.reset();
   }
   if (!loaded) return;
@@ -154,7 +161,9 @@ const TexturPart* TexturDefCache::Get(const TexturRequest& request) {
   auto record = std::make_unique<TexturPart>(m_graphics, request);
   if (!record->IsValid()) return nullptr;
   // The picture can be read again as it was read now: the device may let its CPU copy go.
-  record->m_texture->SetRefill(RefillFor(*record));
+  // A deferred one is read that way the first time too.
+  if (!request.deferDecode || !record->m_texture->DeferPixels(RefillFor(*record)))
+    record->m_texture->SetRefill(RefillFor(*record));
   m_records.push_back(std::move(record));
   return m_records.back().get();
 }
@@ -177,7 +186,8 @@ const TexturPart* TexturDefCache::LoadTexturDef(const TexturRequest& request) {
     entry->Read(u"TEXTURNAME", imageName);
     entry->Read(u"NAME_ID", nameId);
     // The image's record: the one already cached for this name and folder, or a new one.
-    const TexturPart* found = Get(TexturRequest{&imageName, &imagePath, nullptr, request.archive});
+    const TexturPart* found =
+        Get(TexturRequest{&imageName, &imagePath, nullptr, request.archive, request.deferDecode});
     if (!found) continue;
     auto it =
         std::find_if(m_records.begin(), m_records.end(), [&](const auto& r) { return r.get() == found; });

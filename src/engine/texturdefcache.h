@@ -26,6 +26,10 @@ struct TexturRequest {
   const std::u16string* partName = nullptr;
   // Where files are read from; null means from disk.
   const DataArchive* archive = nullptr;
+  // A whole image read now (or, for a part, the image holding it) is sized from its file's
+  // header, and its pixels are decoded where they are first needed (drawn, read or cut out):
+  // for sheets of which a run may never show most.
+  bool deferDecode = false;
 };
 
 // How to make one part of an image. Every pointer is borrowed for the call only.

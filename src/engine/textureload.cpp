@@ -2,8 +2,10 @@
 #include "engine/textureload.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/contentlimits.h"
 #include "engine/dataarchive.h"
@@ -73,6 +75,22 @@ HResult CreateTextureFromArchive(const DataArchive* archive, platform::GraphicsD
     result = CreateTextureFromFileInMemory(device, bytes->data(), bytes->size(), options, out, srcInfo);
   if (Failed(result)) content::ReportFault(name, "not an image that can be decoded");
   return result;
+}
+
+bool ReadDefaultTextureSize(const DataArchive* archive, std::u16string_view path, int32_t& width,
+                            int32_t& height) {
+  if (!path.empty() && path.front() == u'\\') path.remove_prefix(1);
+  std::optional<std::vector<uint8_t>> bytes;
+  if (!archive) {
+    bytes = platform::ReadFile(path);
+  } else if (auto entry = archive->Find(path); entry && entry->size <= content::kMaxMediaBytes) {
+    bytes = archive->Read(*entry, content::kMaxMediaBytes);
+  }
+  int32_t w = 0, h = 0;
+  if (!bytes || !platform::ReadImageSize(bytes->data(), bytes->size(), w, h)) return false;
+  width = platform::NextPowerOfTwo(w);
+  height = platform::NextPowerOfTwo(h);
+  return true;
 }
 
 bool APIGraphics::LoadTexture(platform::TexturePtr* out, std::u16string_view path, const DataArchive* archive,

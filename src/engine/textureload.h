@@ -37,6 +37,12 @@ struct ImageInfo {
   uint32_t format = kFormatA8R8G8B8;
 };
 
+// The size of the texture the loader makes of an image file with the default options, read
+// from the file's header alone (archive null: from disk); false when the file is missing or
+// holds no image of a known format.
+bool ReadDefaultTextureSize(const DataArchive* archive, std::u16string_view path, int32_t& width,
+                            int32_t& height);
+
 // The loader proper: decodes the bytes and makes the texture. The device may be null (a
 // texture needs the device only when it is drawn).
 HResult CreateTextureFromFileInMemory(platform::GraphicsDevice* device, const uint8_t* data, size_t size,

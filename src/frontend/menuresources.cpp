@@ -178,7 +178,9 @@ const TexturPart* LoadPart(TexturDefCache* cache, const std::u16string& file, co
   std::u16string folderText = folder;
   SearchPath path(folderText);
   const std::u16string partName = name;
-  return cache->Get(file, &path, &partName, archive);
+  // Most of the menu's sheets (a screen's backdrop each) are not shown in a run, or long
+  // after the start: each is decoded where it is first drawn.
+  return cache->Get(TexturRequest{&file, &path, &partName, archive, true});
 }
 
 }  // namespace
@@ -197,7 +199,8 @@ void LoadMenuSounds(SoundCache* cache, const DataArchive* archive) {
 void LoadMenuSprites(TexturDefCache* cache, MyLoadScreen* loadScreen, const DataArchive* archive) {
   if (!MenuSprites.empty()) return;
   MenuSprites.assign(kMenuSpriteCount, nullptr);
-  if (cache) MenuSprites[kMiscImage] = cache->Get(u"misc.png", nullptr, nullptr, archive);
+  const std::u16string misc = u"misc.png";
+  if (cache) MenuSprites[kMiscImage] = cache->Get(TexturRequest{&misc, nullptr, nullptr, archive, true});
   Step(loadScreen);
   const std::u16string menuFile = u"menu.prt";
   for (int32_t i = 1; i < kMenuSpriteCount; ++i) {

@@ -42,6 +42,17 @@ std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* 
   return image;
 }
 
+bool ReadImageSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height) {
+  if (!data || size == 0 || size > size_t(INT32_MAX)) return false;
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || w <= 0 || h <= 0 || w > kMaxSide ||
+      h > kMaxSide)
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 int32_t NextPowerOfTwo(int32_t n) {
   int32_t p = 1;
   while (p < n && p < (1 << 30)) p <<= 1;

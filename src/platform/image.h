@@ -29,6 +29,10 @@ struct Image {
 // is not an image of a known format or its size is absurd.
 std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* error = nullptr);
 
+// The size an image file's header gives, without decoding it; false where DecodeImage would
+// refuse the data before decoding (not an image of a known format, or an absurd size).
+bool ReadImageSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height);
+
 // The smallest power of two >= n (n >= 1).
 int32_t NextPowerOfTwo(int32_t n);
 

@@ -131,13 +131,32 @@ void Texture::ReadDroppedCopy() const {
     self->m_matchesRefill = false;
     self->MarkAllDirty();
   }
-  self->m_readBack = true;
+  if (self->m_deferred)
+    self->m_deferred = false;
+  else
+    self->m_readBack = true;
   m_dropped.store(false, std::memory_order_release);
+}
+
+bool Texture::DeferPixels(std::function<bool(uint32_t*)> refill) {
+  if (!refill || IsRenderTarget() || (m_pixels && !OwnsPixels())) return false;
+  FreeCpuCopy();
+  m_gpu.reset();
+  m_released = false;
+  m_readBack = false;
+  // Never sent to the device as it will read.
+  MarkAllDirty();
+  m_refill = std::move(refill);
+  m_matchesRefill = true;
+  m_deferred = true;
+  m_dropped.store(true, std::memory_order_release);
+  return true;
 }
 
 bool Texture::ReleasePixels() {
   if (IsRenderTarget() || (m_pixels && !OwnsPixels())) return false;
   m_dropped.store(false, std::memory_order_release);
+  m_deferred = false;
   FreeCpuCopy();
   m_gpu.reset();
   m_released = true;

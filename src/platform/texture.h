@@ -97,6 +97,14 @@ class Texture {
   // function it was dropped under before another takes its place.
   void SetRefill(std::function<bool(uint32_t* pixels)> refill);
   bool HasRefill() const { return static_cast<bool>(m_refill); }
+  // Leaves the picture to be read at its first need: the texture gives back what it holds and
+  // reads as holding what the refill makes, as a dropped copy does (a reader of Pixels, a
+  // writer or a draw reads it then). Once read, its copy may be given back after an upload
+  // as any picture its refill reads. False, and nothing changed, for a render target or a
+  // texture over memory its caller owns.
+  bool DeferPixels(std::function<bool(uint32_t* pixels)> refill);
+  // Whether the picture of DeferPixels has not been read yet.
+  bool IsDeferred() const { return m_deferred && CpuCopyDropped(); }
   // A released texture with a refill gets its pixels again (the graphics device asks before
   // it uploads one); true when the texture holds its pixels (a dropped copy counts).
   bool Refill();
@@ -152,6 +160,9 @@ class Texture {
   std::atomic<bool> m_matchesRefill{false};
   // A dropped copy was read again for a reader: it is not dropped again.
   bool m_readBack = false;
+  // The dropped copy is a picture never read yet (DeferPixels): its first reading is no
+  // reader coming back.
+  bool m_deferred = false;
   std::function<bool(uint32_t*)> m_refill;
   std::unique_ptr<TextureGpu> m_gpu;
 };

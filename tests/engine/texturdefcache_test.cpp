@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/apicontext.h"
@@ -354,4 +355,56 @@ TEST_F(TextureDefinitions, ALoadedImageMayGiveUpItsCopyWhileTheDeviceHoldsItAndI
   EXPECT_FALSE(held->CpuCopyDropped());
   EXPECT_FALSE(held->HasRefill());
   EXPECT_EQ(held->PixelAt(100, 90), Tagged(0x22, 100, 90));
+}
+
+TEST_F(TextureDefinitions, ADeferredSheetIsSizedFromItsFileAndDecodedAtItsFirstNeedAsItWouldBeAtOnce) {
+  auto deferred = [&](const std::u16string& file, const SearchPath* path, const std::u16string* name,
+                      const DataArchive* archive) {
+    return cache->Get(TexturRequest{&file, path, name, archive, true});
+  };
+  // A definition file without cut-outs: its sheet waits until something needs its pixels.
+  const SearchPath defs = Folders({u"defs", u"Texturen"});
+  const std::u16string other = u"other.prt", pfeilName = u"Pfeil";
+  const TexturPart* pfeil = deferred(other, &defs, &pfeilName, full.get());
+  ASSERT_NE(pfeil, nullptr);
+  EXPECT_EQ(pfeil->rect, (Rect{0, 64, 32, 96}));
+  platform::Texture* sheet = pfeil->texture;
+  EXPECT_EQ(sheet->Width(), 128);
+  EXPECT_EQ(sheet->Height(), 128);
+  EXPECT_TRUE(sheet->IsDeferred()) << "nothing has needed its pixels";
+
+  // A file with a cut-out needs the pixels as it is read; its other sheet, found in its
+  // second folder, and a missing image are as when read at once.
+  const SearchPath root = Folders({u"", u"Texturen", u"alt"});
+  const std::u16string misc = u"misc.prt", cutName = u"Ausschnitt", ganzName = u"GANZ", nie = u"Nie";
+  const TexturPart* cut = deferred(misc, &root, &cutName, full.get());
+  ASSERT_NE(cut, nullptr);
+  EXPECT_FALSE(sheet->IsDeferred());
+  EXPECT_EQ(cut->texture->PixelAt(0, 0), Tagged(0x11, 10, 20));
+  EXPECT_EQ(sheet->PixelAt(5, 70), Tagged(0x11, 5, 70));
+  const TexturPart* ganz = deferred(misc, &root, &ganzName, full.get());
+  ASSERT_NE(ganz, nullptr);
+  EXPECT_EQ(ganz->GetFolder(), u"alt");
+  EXPECT_TRUE(ganz->texture->IsDeferred());
+  EXPECT_EQ(ganz->texture->PixelAt(100, 90), Tagged(0x22, 100, 90));
+  EXPECT_EQ(deferred(misc, &root, &nie, full.get()), nullptr);
+
+  // An image of a size the loader rounds up: the same size and pixels either way.
+  const std::u16string odd = dir.File("odd.png"), notImage = dir.File("broken.png");
+  ASSERT_TRUE(platform::WriteFileAtomic(odd, MakePng(100, 60, [](int x, int y) { return Tagged(0x44, x, y); })));
+  ASSERT_TRUE(platform::WriteFileAtomic(notImage, Bytes("not an image at all")));
+  const TexturPart* late = deferred(odd, nullptr, nullptr, nullptr);
+  ASSERT_NE(late, nullptr);
+  EXPECT_TRUE(late->texture->IsDeferred());
+  TexturDefCache eager(graphics.get());
+  const TexturPart* now = eager.Get(odd, nullptr, nullptr, nullptr);
+  ASSERT_NE(now, nullptr);
+  ASSERT_EQ(late->texture->Width(), now->texture->Width());
+  ASSERT_EQ(late->texture->Height(), now->texture->Height());
+  EXPECT_EQ(late->texture->Levels(), now->texture->Levels());
+  EXPECT_EQ(late->GetWidth(), 128);
+  EXPECT_EQ(late->GetHeight(), 64);
+  const size_t words = size_t(now->texture->Width()) * size_t(now->texture->Height());
+  EXPECT_TRUE(std::equal(now->texture->Pixels(), now->texture->Pixels() + words, late->texture->Pixels()));
+  EXPECT_EQ(deferred(notImage, nullptr, nullptr, nullptr), nullptr);
 }

@@ -435,3 +435,78 @@ TEST(Texture, ThreadsReadingADroppedCopyAtOnceReadItOnce) {
     EXPECT_EQ(last[size_t(i)], 0xFF000000u | 0xFFFFu) << i;
   }
 }
+
+TEST(Texture, ADeferredPictureIsReadAtItsFirstNeedOnlyAndMayBeGivenBackAfterItsUpload) {
+  for (const int32_t side : {4, 256}) {
+    SCOPED_TRACE(side);
+    const uint32_t last = 0xFF000000u | uint32_t(side * side - 1);
+    int reads = 0;
+    bool readable = true;
+    auto paint = [&](uint32_t* pixels) {
+      ++reads;
+      if (!readable) return false;
+      for (size_t i = 0; i < size_t(side) * size_t(side); ++i) pixels[i] = 0xFF000000u | uint32_t(i);
+      return true;
+    };
+    {
+      Texture texture(side, side, 0);
+      ASSERT_TRUE(texture.DeferPixels(paint));
+      EXPECT_TRUE(texture.IsDeferred());
+      EXPECT_EQ(texture.HeldPixels(), nullptr);
+      EXPECT_TRUE(texture.IsDirty()) << "the device has never been sent it";
+      EXPECT_TRUE(texture.Refill()) << "it counts as holding its picture";
+      EXPECT_EQ(reads, 0);
+      // The first reader (the device's upload among them) reads it, once.
+      EXPECT_EQ(texture.PixelAt(side - 1, side - 1), last);
+      EXPECT_EQ(texture.PixelAt(1, 0), 0xFF000001u);
+      EXPECT_EQ(reads, 1);
+      EXPECT_FALSE(texture.IsDeferred());
+      // Sent to the device whole, it may give its copy back like any picture its refill reads,
+      // and is read again for the next reader.
+      texture.SetGpu(std::make_unique<HeldByDevice>());
+      texture.ClearDirty();
+      EXPECT_TRUE(texture.DropCpuCopy());
+      EXPECT_EQ(texture.PixelAt(side - 1, side - 1), last);
+      EXPECT_EQ(reads, 2);
+    }
+    {
+      // A writer gets the picture under what it writes.
+      reads = 0;
+      Texture texture(side, side, 0);
+      ASSERT_TRUE(texture.DeferPixels(paint));
+      int32_t pitch = 0;
+      const Rect row{0, 0, side, 1};
+      uint32_t* p = texture.Lock(&row, pitch);
+      ASSERT_NE(p, nullptr);
+      p[0] = 0xFFABCDEFu;
+      EXPECT_EQ(reads, 1);
+      EXPECT_EQ(texture.PixelAt(0, 0), 0xFFABCDEFu);
+      EXPECT_EQ(texture.PixelAt(side - 1, side - 1), last);
+    }
+    {
+      // Unreadable when wanted: it reads clear, as a picture that could not be read again.
+      reads = 0;
+      readable = false;
+      Texture texture(side, side, 0);
+      ASSERT_TRUE(texture.DeferPixels(paint));
+      EXPECT_EQ(texture.PixelAt(side - 1, side - 1), 0u);
+      EXPECT_EQ(reads, 1);
+      readable = true;
+    }
+    {
+      // Released before it was ever read: released like any other, read whole when drawn.
+      reads = 0;
+      Texture texture(side, side, 0);
+      ASSERT_TRUE(texture.DeferPixels(paint));
+      ASSERT_TRUE(texture.ReleasePixels());
+      EXPECT_FALSE(texture.IsDeferred());
+      EXPECT_EQ(texture.Pixels(), nullptr);
+      EXPECT_TRUE(texture.Refill());
+      EXPECT_EQ(texture.PixelAt(side - 1, side - 1), last);
+    }
+  }
+  // A render target has no picture to read.
+  Texture target(8, 8, 1, platform::kUsageRenderTarget);
+  EXPECT_FALSE(target.DeferPixels([](uint32_t*) { return true; }));
+  EXPECT_FALSE(target.IsDeferred());
+}
