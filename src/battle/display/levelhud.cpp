@@ -128,7 +128,8 @@ LevelHud::LevelHud(APIContext* context, MyGlobals* globals, HudHost* host, MyCon
     const DataArchive* archive = m_globals ? m_globals->GetArchive() : nullptr;
     for (int i = 0; i < kTextureCount; ++i) {
       const std::u16string name = kTextureNames[i];
-      m_textures[i] = cache->Get(file, &path, &name, archive);
+      // The file's sheets hold the menu's backdrops too: each is decoded where first drawn.
+      m_textures[i] = cache->Get(TexturRequest{&file, &path, &name, archive, true});
     }
   }
   BuildHudBar();
