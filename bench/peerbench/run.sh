@@ -15,4 +15,7 @@ gcc -O2 -shared -fPIC -o "$WORK/framecount.so" "$here/framecount.c" -ldl -lpthre
 touch "$WORK/framecount.so"
 script=$1
 shift
+# Our copies of the scripts that drive our game come first (gamerun.py reaches the battle by
+# clicks); the rest are the shared ones.
+if [ -f "$here/$script" ]; then exec python3 "$here/$script" "$@"; fi
 exec python3 "$peer/$script" "$@"
