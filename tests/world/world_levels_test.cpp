@@ -21,6 +21,7 @@
 #include "world/welt.h"
 #include "world/worlddata.h"
 #include "world/worldhash.h"
+#include "world/worldlook.h"
 
 namespace {
 
@@ -182,4 +183,49 @@ TEST_F(ShippedLevels, EveryLevelGivesGroundAndAir) {
       EXPECT_EQ(WorldHash(*level->BuildWorld(nullptr, data->Services(&context))), WorldHash(*world)) << where;
     }
   }
+}
+
+// What a player sees of each world: water open at its line across a good part of the width
+// (the water line lay under land on 78-99 % of it), and background layers that differ (two
+// layers built from one file lay over each other as one drifting hill).
+TEST_F(ShippedLevels, WaterShowsAtItsLineAndBackgroundLayersDiffer) {
+  auto waterFile = LoadKVFromArchive(u"wasser.was", archive.get());
+  ASSERT_TRUE(waterFile);
+  const WaterBodyList bodies(waterFile.get());
+  auto build = [&](const char16_t* name, uint32_t seed, double& open, bool& sameBackground) {
+    auto document = LoadKVFromArchive(name, archive.get());
+    ASSERT_TRUE(document);
+    auto level = data->Level(document.get());
+    if (seed) level->Reseed(seed);
+    auto world = level->BuildWorld(nullptr, data->Services(&context));
+    ASSERT_FALSE(world->GameLayers().empty());
+    // The water is picked right after the build, as the battle does.
+    open = OpenWaterShare(*world->GameLayers()[0], PickWaterLineRow(*level, *world, bodies));
+    sameBackground = false;
+    const auto& backs = world->BackgroundLayers();
+    for (size_t i = 0; i < backs.size(); ++i)
+      for (size_t j = i + 1; j < backs.size(); ++j) sameBackground |= SamePixels(*backs[i], *backs[j]);
+  };
+  // The menu's level is left out: its world is the field of the scripted weapons battle, whose
+  // shots are aimed at that world as it stands.
+  for (const char16_t* name : {u"kampagne\\level01.lvl", u"kampagne\\level02.lvl", u"kampagne\\level03.lvl",
+                               u"kampagne\\level04.lvl", u"kampagne\\level05.lvl"}) {
+    double open = 0.0;
+    bool same = true;
+    build(name, 0, open, same);
+    EXPECT_GE(open, 1.0 / 3.0) << platform::U16ToUtf8(name);
+    EXPECT_FALSE(same) << platform::U16ToUtf8(name);
+  }
+  // The free game's worlds: most seeds leave a third of the water line open.
+  int openWorlds = 0, worlds = 0;
+  std::string shares;
+  for (uint32_t seed = 1; seed <= 16; ++seed, ++worlds) {
+    double open = 0.0;
+    bool same = true;
+    build(u"rand_level.lvl", seed, open, same);
+    EXPECT_FALSE(same) << "seed " << seed;
+    openWorlds += open >= 1.0 / 3.0;
+    shares += " " + std::to_string(int(open * 100.0));
+  }
+  EXPECT_GE(openWorlds * 3, worlds * 2) << "open shares (%):" << shares;
 }
