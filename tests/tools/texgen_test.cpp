@@ -187,6 +187,25 @@ TEST(Textures, FillsShowNoGridOrStripesAndSnowStandsOutOnIce) {
   EXPECT_GT(MeanLuma(snow) - MeanLuma(ice), 80.0);
 }
 
+// The covers lie along walls and ceilings as well as along the ground, where a pattern with a
+// direction of its own (grass blades upright) showed as bars across the rim: their texture
+// changes as much along a row as down a column.
+TEST(Textures, CoversHaveNoDirectionOfTheirOwn) {
+  for (const char* name : {"texturen/terrain/grass.png", "texturen/terrain/snow.png"}) {
+    SCOPED_TRACE(name);
+    const Image img = MakeTexture(*FindTexture(name));
+    double across = 0.0, down = 0.0;
+    for (int y = 0; y + 1 < img.Height(); ++y)
+      for (int x = 0; x + 1 < img.Width(); ++x)
+        for (int c = 0; c < 3; ++c) {
+          across += std::abs(int(img.Pixel(x + 1, y)[c]) - int(img.Pixel(x, y)[c]));
+          down += std::abs(int(img.Pixel(x, y + 1)[c]) - int(img.Pixel(x, y)[c]));
+        }
+    EXPECT_LT(across / down, 1.5);
+    EXPECT_LT(down / across, 1.5);
+  }
+}
+
 TEST(Textures, EachWaveFrameTilesOnItsOwn) {
   const TextureInfo* waves = FindTexture("texturen/water/waves.png");
   ASSERT_NE(waves, nullptr);

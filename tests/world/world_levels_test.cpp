@@ -123,6 +123,25 @@ std::array<double, 3> MeanColourBelowSurface(const Landschaft& layer, const std:
   return sum;
 }
 
+// The share of the ground's inside (solid pixels more than 60 rows below the first solid
+// pixel of their column) that glows like lava: bright red well above blue.
+double LavaGlowInside(const Landschaft& layer) {
+  const Rect r = layer.GetRect();
+  int64_t glowing = 0, inside = 0;
+  for (int32_t x = r.left; x < r.right; x += 3) {
+    int32_t y = r.top;
+    while (y < r.bottom && !layer.IsSolidAt(x, y)) ++y;
+    for (y += 60; y < r.bottom; y += 3) {
+      const uint32_t* p = layer.PeekPixel(x, y);
+      if (!p || !layer.IsSolidAt(x, y)) continue;
+      const int red = (*p >> 16) & 0xFF, blue = *p & 0xFF;
+      ++inside;
+      glowing += red >= 200 && red - blue >= 120;
+    }
+  }
+  return inside ? double(glowing) / double(inside) : 0.0;
+}
+
 }  // namespace
 
 TEST_F(ShippedLevels, EveryLevelGivesGroundAndAir) {
@@ -228,4 +247,22 @@ TEST_F(ShippedLevels, WaterShowsAtItsLineAndBackgroundLayersDiffer) {
     shares += " " + std::to_string(int(open * 100.0));
   }
   EXPECT_GE(openWorlds * 3, worlds * 2) << "open shares (%):" << shares;
+}
+
+// The lava glows in the rim of a volcano world, never through its whole ground: one volcano
+// world in three once filled its ground with bright orange cells.
+TEST_F(ShippedLevels, NoWorldGlowsWithLavaThroughItsGround) {
+  const std::pair<const char16_t*, uint32_t> cases[] = {
+      {u"kampagne\\level04.lvl", 0}, {u"rand_level.lvl", 12}, {u"rand_level.lvl", 13},
+      {u"rand_level.lvl", 22},       {u"rand_level.lvl", 38}, {u"rand_level.lvl", 47},
+      {u"rand_level.lvl", 4711}};
+  for (const auto& [name, seed] : cases) {
+    auto document = LoadKVFromArchive(name, archive.get());
+    ASSERT_TRUE(document);
+    auto level = data->Level(document.get());
+    if (seed) level->Reseed(seed);
+    auto world = level->BuildWorld(nullptr, data->Services(&context));
+    ASSERT_FALSE(world->GameLayers().empty());
+    EXPECT_LT(LavaGlowInside(*world->GameLayers()[0]), 0.1) << platform::U16ToUtf8(name) << " seed " << seed;
+  }
 }

@@ -126,7 +126,8 @@ Image Sand(int w, int h, uint32_t seed) {
 Image Ice(int w, int h, uint32_t seed) {
   Fractal base{6, 6, 5, 0.5, seed};
   Fractal fine{16, 16, 3, 0.5, seed + 1};
-  Ramp ramp({{0.0, 0x2C6494}, {0.5, 0x4F8BBB}, {1.0, 0x83B7DA}});
+  // Deep teal rather than the sky's blue, so that the ice stands apart from a day sky.
+  Ramp ramp({{0.0, 0x1C4C5E}, {0.5, 0x367A8C}, {1.0, 0x6AAAB8}});
   return Lit(
       w, h, 6.0, [&](int x, int y) { return 0.6 * Fbm(U(x, w), U(y, h), base) + 0.4 * Fbm(U(x, w), U(y, h), fine); },
       [&](int x, int y, double height, double light) {
@@ -195,12 +196,14 @@ Image Metal(int w, int h, uint32_t seed) {
       });
 }
 
+// Turf seen from any side: round tufts with no direction of their own, since the cover lies
+// along walls and ceilings as well as along the ground; its darkest green stays well off black.
 Image Grass(int w, int h, uint32_t seed) {
-  Fractal blades{64, 4, 3, 0.6, seed};
+  Fractal blades{20, 20, 4, 0.55, seed};
   Fractal patches{3, 3, 4, 0.5, seed + 1};
-  Ramp ramp({{0.0, 0x173A12}, {0.35, 0x2F6A1E}, {0.7, 0x5C9C30}, {1.0, 0x9CCB4F}});
+  Ramp ramp({{0.0, 0x2C5E1C}, {0.35, 0x3F8226}, {0.7, 0x66AA34}, {1.0, 0xA2D058}});
   return Lit(
-      w, h, 30.0, [&](int x, int y) { return Fbm(U(x, w), U(y, h), blades); },
+      w, h, 12.0, [&](int x, int y) { return Fbm(U(x, w), U(y, h), blades); },
       [&](int x, int y, double height, double light) {
         double p = Fbm(U(x, w), U(y, h), patches);
         Rgb col = ramp(height * 0.8 + p * 0.4 - 0.1);
@@ -418,8 +421,8 @@ const std::vector<TextureInfo>& TextureCatalogue() {
       {"texturen/sky/stars.png", 512, 512, 1414, true, true, Stars},
       {"texturen/sky/cloud_1.png", 256, 128, 1515, false, false, Cloud},
       {"texturen/sky/cloud_2.png", 256, 128, 1616, false, false, Cloud},
-      {"texturen/sky/hills_far.png", 512, 256, 1717, true, false, HillsFar},
-      {"texturen/sky/hills_near.png", 512, 256, 1818, true, false, HillsNear},
+      {"texturen/sky/hills_far.png", 2048, 512, 1717, true, false, HillsFar},
+      {"texturen/sky/hills_near.png", 2048, 512, 1818, true, false, HillsNear},
   };
   return catalogue;
 }
