@@ -62,9 +62,11 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
   // Seconds the battle stays busy after camera jobs were added or ended.
   static constexpr double kBusyTime = 2.0;
   static constexpr int kTeamColourCount = 10;
+  // Ten saturated colours of a middle lightness, far apart from each other, so that every team
+  // reads on light skies and on dark ground alike and no two teams are taken for one.
   static constexpr Argb kTeamColours[kTeamColourCount] = {0xFF6926A6, 0xFF0330F3, 0xFF0098DE, 0xFFD0B200,
-                                                          0xFFFF6C00, 0xFFE90016, 0xFFFF4DE4, 0xFF212121,
-                                                          0xFF9C9C9C, 0xFF39A626};
+                                                          0xFFFF6C00, 0xFFE90016, 0xFFFF4DE4, 0xFF00C8B4,
+                                                          0xFFE07088, 0xFF39A626};
 
   // Reads the campaign progress, makes every manager empty, opens the archive (see
   // DataArchive::Locate; a missing archive leaves it null) and makes the music player.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -533,3 +534,45 @@ TEST(TextStyles, LerpBlendsEveryValueAndSwitchesFlagsAtTheMiddle) {
   EXPECT_EQ(tinted.flags[1], b.flags[1]);
   EXPECT_EQ(TextStyle::Modulate(b, 0xFFFFFFFF).colour, b.colour);
 }
+
+namespace {
+
+// CIE L*a*b* of an sRGB colour (D65), for telling how far apart two colours look.
+struct Lab {
+  double l, a, b;
+};
+
+Lab ToLab(Argb colour) {
+  auto linear = [](uint32_t byte) {
+    const double u = byte / 255.0;
+    return u <= 0.04045 ? u / 12.92 : std::pow((u + 0.055) / 1.055, 2.4);
+  };
+  const double r = linear((colour >> 16) & 0xFF), g = linear((colour >> 8) & 0xFF), b = linear(colour & 0xFF);
+  auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+  const double fx = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
+  const double fy = f(0.2126 * r + 0.7152 * g + 0.0722 * b);
+  const double fz = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+  return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+TEST(TeamColours, EveryTeamIsSaturatedOfAMiddleLightnessAndFarFromEveryOther) {
+  // A grey or a near-black team vanishes on rock, in shade and at night; two close colours are
+  // taken for one team. The smallest distance allowed is about the one between orange and red.
+  constexpr double kLeastDistance = 30.0;
+  for (int i = 0; i < MyGlobals::kTeamColourCount; ++i) {
+    const Argb colour = MyGlobals::kTeamColours[i];
+    const Lab lab = ToLab(colour);
+    SCOPED_TRACE(testing::Message() << "colour " << i << ": " << std::hex << colour);
+    EXPECT_EQ(colour >> 24, 0xFFu);
+    EXPECT_GE(std::hypot(lab.a, lab.b), 35.0) << "a grey";
+    EXPECT_GE(lab.l, 30.0) << "too dark";
+    EXPECT_LE(lab.l, 85.0) << "too light";
+    for (int j = i + 1; j < MyGlobals::kTeamColourCount; ++j) {
+      const Lab other = ToLab(MyGlobals::kTeamColours[j]);
+      EXPECT_GE(std::hypot(lab.l - other.l, lab.a - other.a, lab.b - other.b), kLeastDistance)
+          << "and colour " << j << ": " << std::hex << MyGlobals::kTeamColours[j];
+    }
+  }
+}
+
+}  // namespace

@@ -2,9 +2,9 @@
 """Draws the worm: a small helmeted soldier, as SVG frames of two sprite sheets.
 
 worm.frames/NNN.svg holds the body (skin, boots, belt, eyes, outlines); worm_team.frames/
-NNN.svg the parts the game tints with the team colour (helmet and tunic), in light greys so
-the tint keeps their shading. The game draws the team layer first and the body over it, so
-the body leaves those parts open and draws only their outlines. Every frame is a 64 x 80
+NNN.svg the parts the game tints with the team colour (helmet, tunic, sleeves and trousers), in
+greys so the tint keeps their shading. The game draws the team layer first and the body over
+it, so the body leaves those parts open where they lie in front of it and draws their outlines. Every frame is a 64 x 80
 cell facing right with the feet on row 78. The frame list below is the order of both
 sheets; animationen.ani addresses the frames by these numbers (printed with --table).
 
@@ -81,29 +81,37 @@ def stroke_path(points, colour, width, extra=""):
 
 
 class Figure:
+    """The figure's joints. The soldier is drawn big-headed and stocky so that he fills most of
+    his cell's width (the width of his body on the field) and still reads as a figure with a
+    face, a helmet and a uniform when the cell is shown some 30 pixels high."""
+
     def __init__(self, p):
         self.p = p
-        self.hip = (32 + p.dx, 60 + p.dy)
-        top = 60 - 20 * p.squash
-        self.chest = (32 + p.dx + math.sin(math.radians(p.tilt)) * 20 * p.squash, top + p.dy)
+        self.hip = (32 + p.dx, 58 + p.dy)
+        top = 58 - 18 * p.squash
+        self.chest = (32 + p.dx + math.sin(math.radians(p.tilt)) * 18 * p.squash, top + p.dy)
         hx, hy = self.chest
-        self.head = (hx + math.sin(math.radians(p.tilt)) * 6, hy - 16)
-        self.shoulder = (hx + 1.5, hy + 6)
+        self.head = (hx + math.sin(math.radians(p.tilt)) * 7, hy - 16)
+        self.shoulder = (hx + 2, hy + 6)
 
     def torso_path(self):
         (hx, hy), (cx, cy) = self.hip, self.chest
         # A rounded tunic from the chest to below the hip.
-        pts = [(cx - 9, cy + 2), (cx + 9, cy + 2), (hx + 10, hy + 3), (hx - 10, hy + 3)]
+        pts = [(cx - 12, cy + 2), (cx + 12, cy + 2), (hx + 13, hy + 4), (hx - 13, hy + 4)]
         (a, b, c, d) = pts
         return ("M%s %s Q%s %s %s %s L%s %s Q%s %s %s %s Z" %
-                (f(a[0]), f(a[1]), f(cx), f(cy - 4), f(b[0]), f(b[1]), f(c[0]), f(c[1]),
-                 f(hx), f(hy + 6), f(d[0]), f(d[1])))
+                (f(a[0]), f(a[1]), f(cx), f(cy - 5), f(b[0]), f(b[1]), f(c[0]), f(c[1]),
+                 f(hx), f(hy + 8), f(d[0]), f(d[1])))
 
     def helmet_path(self):
         x, y = self.head
-        return ("M%s %s A13 12 0 0 1 %s %s L%s %s Q%s %s %s %s Z" %
-                (f(x - 14), f(y + 1), f(x + 13), f(y + 1), f(x + 17), f(y + 3), f(x), f(y + 5),
-                 f(x - 15), f(y + 3)))
+        return ("M%s %s A18 15 0 0 1 %s %s L%s %s Q%s %s %s %s Z" %
+                (f(x - 19), f(y + 1), f(x + 17), f(y + 1), f(x + 22), f(y + 3.5), f(x), f(y + 7),
+                 f(x - 20), f(y + 3.5)))
+
+    def head_transform(self):
+        x, y = self.head
+        return "rotate(%s %s %s)" % (f(self.p.head_tilt), f(x), f(y + 6))
 
     def transform(self):
         p = self.p
@@ -112,40 +120,99 @@ class Figure:
             # Falling over backwards about the heels, sliding so that the lying body ends
             # up on the ground within the cell.
             k = -p.rotate / 90.0
-            scale = 1.0 - 0.12 * k
-            length = 66.0 * scale
-            shift = max(0.0, length * math.sin(math.radians(-p.rotate)) - 24.0)
-            t.append("translate(%s %s)" % (f(shift), f(-13 * k)))
+            scale = 1.0 - 0.2 * k
+            length = 68.0 * scale
+            shift = max(0.0, length * math.sin(math.radians(-p.rotate)) - 28.0)
+            t.append("translate(%s %s)" % (f(shift), f(-14 * k)))
             t.append("rotate(%s 32 78)" % f(p.rotate))
             t.append("translate(32 78) scale(%s) translate(-32 -78)" % f(scale))
         if p.sink:
             t.append("translate(0 %s)" % f(p.sink))
-        return ' transform="%s"' % " ".join(t) if t else ""
+        return " ".join(t)
 
 
-def legs(fig, out):
+class Layers:
+    """The frame's parts from back to front, each on the body layer or on the team layer.
+
+    The game draws the team layer first, tinted, and the body layer over it; so wherever a
+    team part lies in front of a body part, the body layer must leave that place open. Every
+    body part is masked by the outlines of the team parts in front of it."""
+
+    def __init__(self):
+        self.parts = []   # (team, svg, silhouette or None)
+
+    def body(self, svg, transform=""):
+        if svg:
+            self.parts.append((False, wrap(svg, transform), None))
+
+    def team(self, make, transform=""):
+        """make(fill) draws the part with the given fill; black gives its silhouette."""
+        self.parts.append((True, wrap(make(None), transform), wrap(make("#000"), transform)))
+
+    def render(self, team):
+        if team:
+            return "".join(svg for is_team, svg, _ in self.parts if is_team)
+        out = []
+        masks = []
+        covering = []
+        pending = []
+
+        def flush():
+            if not pending:
+                return
+            body = "".join(pending)
+            if covering:
+                mid = "m%d" % len(masks)
+                masks.append('<mask id="%s" maskUnits="userSpaceOnUse" x="-64" y="-80" width="192" height="240">'
+                             '<rect x="-64" y="-80" width="192" height="240" fill="#fff"/>%s</mask>'
+                             % (mid, "".join(covering)))
+                body = '<g mask="url(#%s)">%s</g>' % (mid, body)
+            out.insert(0, body)
+            pending.clear()
+
+        for is_team, svg, silhouette in reversed(self.parts):
+            if is_team:
+                flush()
+                covering.append(silhouette)
+            else:
+                pending.insert(0, svg)
+        flush()
+        return ("<defs>%s</defs>" % "".join(masks) if masks else "") + "".join(out)
+
+
+def wrap(svg, transform):
+    return '<g transform="%s">%s</g>' % (transform, svg) if transform else svg
+
+
+def join(*transforms):
+    return " ".join(t for t in transforms if t)
+
+
+def legs(fig, layers, t):
     p = fig.p
     hx, hy = fig.hip
-    for (fx, lift), shade in ((p.back_leg, TROUSER_SHADE), (p.front_leg, TROUSER)):
-        foot = (hx + fx, 77 - lift + p.dy * 0.3)
+    for (fx, lift), shade in ((p.back_leg, "#6a6a6a"), (p.front_leg, "#828282")):
+        foot = (hx + fx, 76.5 - lift + p.dy * 0.3)
         knee = ((hx + fx * 0.5 + 2), (hy + foot[1]) / 2 - lift * 0.2)
-        out.append(stroke_path([(hx + fx * 0.2, hy), knee, foot], INK, 7.2))
-        out.append(stroke_path([(hx + fx * 0.2, hy), knee, foot], shade, 4.6))
-        out.append('<ellipse cx="%s" cy="%s" rx="5" ry="2.8" fill="%s" stroke="%s" stroke-width="1.3"/>'
-                   % (f(foot[0] + 1.5), f(foot[1]), BOOT, INK))
+        line = [(hx + fx * 0.25, hy), knee, foot]
+        layers.body(stroke_path(line, INK, 10), t)
+        layers.team(lambda fill, line=line, shade=shade: stroke_path(line, fill or shade, 6.6), t)
+        layers.body('<ellipse cx="%s" cy="%s" rx="6.6" ry="3.6" fill="%s" stroke="%s" stroke-width="2"/>'
+                    % (f(foot[0] + 2), f(foot[1] - 0.3), BOOT, INK), t)
 
 
-def arm(fig, out, angle, elbow, front):
+def arm(fig, layers, t, angle, elbow, front):
     sx, sy = fig.shoulder
     if not front:
-        sx -= 4
-    mid, hand = limb(sx, sy, angle, 15, elbow)
+        sx -= 5
+    mid, hand = limb(sx, sy, angle, 18, elbow)
     skin = SICK if fig.p.skin == "sick" else SKIN
-    sleeve = "#6b7a4c" if front else "#56623d"
-    out.append(stroke_path([(sx, sy), mid, hand], INK, 6.6))
-    out.append(stroke_path([(sx, sy), mid, hand], sleeve, 4.2))
-    out.append('<circle cx="%s" cy="%s" r="2.9" fill="%s" stroke="%s" stroke-width="1.2"/>'
-               % (f(hand[0]), f(hand[1]), skin, INK))
+    sleeve = "#d4d4d4" if front else "#a4a4a4"
+    line = [(sx, sy), mid, hand]
+    layers.body(stroke_path(line, INK, 9.4), t)
+    layers.team(lambda fill: stroke_path(line, fill or sleeve, 6.2), t)
+    layers.body('<circle cx="%s" cy="%s" r="3.9" fill="%s" stroke="%s" stroke-width="1.8"/>'
+                % (f(hand[0]), f(hand[1]), skin, INK), t)
     return hand
 
 
@@ -154,54 +221,66 @@ def face(fig, out):
     x, y = fig.head
     skin = SICK if p.skin == "sick" else SKIN
     shade = SICK_SHADE if p.skin == "sick" else SKIN_SHADE
-    ex = x + 4
-    ey = y + 7
+    ex = x + 5
+    ey = y + 9
     # Eyes: two big whites, the pupils looking where the worm looks.
-    for i, cx in enumerate((ex - 4.2, ex + 3.2)):
+    for i, cx in enumerate((ex - 5.4, ex + 4.2)):
         if p.eyes in ("open", "wide", "half", "spiral"):
-            r = 3.4 if p.eyes == "wide" else 2.9
-            out.append('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="#ffffff" stroke="%s" stroke-width="0.9"/>'
+            r = 4.4 if p.eyes == "wide" else 3.8
+            out.append('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="#ffffff" stroke="%s" stroke-width="1.3"/>'
                        % (f(cx), f(ey), f(r * 0.85), f(r), INK))
             if p.eyes == "spiral":
-                out.append('<path d="M%s %s a1.2 1.2 0 1 1 1.2 1.2 a2 2 0 1 1 -2 -2" fill="none" stroke="%s" '
-                           'stroke-width="0.8"/>' % (f(cx), f(ey), INK))
+                out.append('<path d="M%s %s a1.5 1.5 0 1 1 1.5 1.5 a2.6 2.6 0 1 1 -2.6 -2.6" fill="none" stroke="%s" '
+                           'stroke-width="1"/>' % (f(cx), f(ey), INK))
             else:
-                out.append('<circle cx="%s" cy="%s" r="1.35" fill="%s"/>' % (f(cx + p.look * 1.1), f(ey + 0.3), INK))
+                out.append('<circle cx="%s" cy="%s" r="1.9" fill="%s"/>' % (f(cx + p.look * 1.3), f(ey + 0.4), INK))
             if p.eyes == "half":
-                out.append('<path d="M%s %s h%s v%s h%s Z" fill="%s" stroke="%s" stroke-width="0.8"/>'
-                           % (f(cx - 2.6), f(ey - 3.2), f(5.2), f(3.2), f(-5.2), shade, INK))
+                out.append('<path d="M%s %s h%s v%s h%s Z" fill="%s" stroke="%s" stroke-width="1"/>'
+                           % (f(cx - 3.4), f(ey - 4.2), f(6.8), f(4.2), f(-6.8), shade, INK))
         elif p.eyes == "closed":
-            out.append('<path d="M%s %s q2 1.6 4 0" fill="none" stroke="%s" stroke-width="1.2" '
-                       'stroke-linecap="round"/>' % (f(cx - 2), f(ey), INK))
+            out.append('<path d="M%s %s q2.6 2 5.2 0" fill="none" stroke="%s" stroke-width="1.6" '
+                       'stroke-linecap="round"/>' % (f(cx - 2.6), f(ey), INK))
+        elif p.eyes == "squeeze":
+            # Screwed shut in pain: two chevrons.
+            d = -1 if i == 0 else 1
+            out.append('<path d="M%s %s l%s 2 l%s 2" fill="none" stroke="%s" stroke-width="1.6" '
+                       'stroke-linecap="round" stroke-linejoin="round"/>'
+                       % (f(cx - 2.2 * d), f(ey - 2), f(2.6 * d), f(-2.6 * d), INK))
         elif p.eyes == "x":
-            out.append('<path d="M%s %s l3 3 M%s %s l-3 3" stroke="%s" stroke-width="1.3" stroke-linecap="round"/>'
-                       % (f(cx - 1.5), f(ey - 1.5), f(cx + 1.5), f(ey - 1.5), INK))
+            out.append('<path d="M%s %s l4 4 M%s %s l-4 4" stroke="%s" stroke-width="1.7" stroke-linecap="round"/>'
+                       % (f(cx - 2), f(ey - 2), f(cx + 2), f(ey - 2), INK))
     # Nose and mouth.
-    out.append('<ellipse cx="%s" cy="%s" rx="2.1" ry="1.6" fill="%s" stroke="%s" stroke-width="0.8"/>'
-               % (f(ex + 6.6), f(ey + 3), shade, INK))
-    mx, my = ex + 1.5, ey + 7
+    out.append('<ellipse cx="%s" cy="%s" rx="2.8" ry="2.1" fill="%s" stroke="%s" stroke-width="1.1"/>'
+               % (f(ex + 8.6), f(ey + 4), shade, INK))
+    mx, my = ex + 2, ey + 9
     m = p.mouth
     if m == "smile":
-        out.append('<path d="M%s %s q3 2.6 6 0" fill="none" stroke="%s" stroke-width="1.2" stroke-linecap="round"/>'
-                   % (f(mx - 3), f(my - 1), INK))
+        out.append('<path d="M%s %s q4 3.4 8 0" fill="none" stroke="%s" stroke-width="1.6" stroke-linecap="round"/>'
+                   % (f(mx - 4), f(my - 1.5), INK))
     elif m == "grin":
-        out.append('<path d="M%s %s q3.5 4 7 0 Z" fill="#ffffff" stroke="%s" stroke-width="1"/>'
-                   % (f(mx - 3.5), f(my - 1.5), INK))
+        out.append('<path d="M%s %s q4.5 5.2 9 0 Z" fill="#ffffff" stroke="%s" stroke-width="1.3"/>'
+                   % (f(mx - 4.5), f(my - 2), INK))
     elif m == "o":
-        out.append('<ellipse cx="%s" cy="%s" rx="1.7" ry="2.2" fill="#5a1f1a" stroke="%s" stroke-width="0.9"/>'
+        out.append('<ellipse cx="%s" cy="%s" rx="2.2" ry="2.9" fill="#5a1f1a" stroke="%s" stroke-width="1.2"/>'
                    % (f(mx), f(my), INK))
     elif m == "wide":
-        out.append('<ellipse cx="%s" cy="%s" rx="3" ry="3.2" fill="#5a1f1a" stroke="%s" stroke-width="1"/>'
+        out.append('<ellipse cx="%s" cy="%s" rx="3.9" ry="4.1" fill="#5a1f1a" stroke="%s" stroke-width="1.3"/>'
                    % (f(mx), f(my + 0.5), INK))
     elif m == "frown":
-        out.append('<path d="M%s %s q3 -2.4 6 0" fill="none" stroke="%s" stroke-width="1.2" stroke-linecap="round"/>'
-                   % (f(mx - 3), f(my + 1), INK))
+        out.append('<path d="M%s %s q4 -3.2 8 0" fill="none" stroke="%s" stroke-width="1.6" stroke-linecap="round"/>'
+                   % (f(mx - 4), f(my + 1.3), INK))
     elif m == "flat":
-        out.append('<path d="M%s %s h5" stroke="%s" stroke-width="1.2" stroke-linecap="round"/>'
-                   % (f(mx - 2.5), f(my), INK))
+        out.append('<path d="M%s %s h6.5" stroke="%s" stroke-width="1.6" stroke-linecap="round"/>'
+                   % (f(mx - 3.2), f(my), INK))
+    elif m == "teeth":
+        # Clenched: a white bar crossed by the teeth.
+        out.append('<rect x="%s" y="%s" width="9" height="4.4" rx="1.6" fill="#ffffff" stroke="%s" stroke-width="1.2"/>'
+                   '<path d="M%s %s v4.4 M%s %s v4.4 M%s %s h9" stroke="%s" stroke-width="0.8"/>'
+                   % (f(mx - 4.5), f(my - 2.2), INK, f(mx - 1.5), f(my - 2.2), f(mx + 1.5), f(my - 2.2),
+                      f(mx - 4.5), f(my), INK))
     # Cheek blush.
     if p.skin != "sick":
-        out.append('<ellipse cx="%s" cy="%s" rx="2" ry="1.2" fill="#e8806a" opacity="0.45"/>' % (f(ex - 6), f(ey + 4)))
+        out.append('<ellipse cx="%s" cy="%s" rx="2.6" ry="1.6" fill="#e8806a" opacity="0.45"/>' % (f(ex - 7.5), f(ey + 5)))
 
 
 def extras_back(fig, out):
@@ -209,20 +288,20 @@ def extras_back(fig, out):
     cx, cy = fig.chest
     for e in p.extras:
         if e == "jetpack":
-            out.append('<rect x="%s" y="%s" width="9" height="17" rx="3" fill="#9aa3ad" stroke="%s" stroke-width="1.4"/>'
-                       % (f(cx - 16), f(cy + 1), INK))
-            out.append('<rect x="%s" y="%s" width="3" height="15" rx="1.2" fill="#dfe5ea" opacity="0.7"/>'
-                       % (f(cx - 14.5), f(cy + 2)))
-            out.append('<rect x="%s" y="%s" width="7" height="4" fill="#555d66" stroke="%s" stroke-width="1.2"/>'
-                       % (f(cx - 15), f(cy + 17), INK))
+            out.append('<rect x="%s" y="%s" width="10" height="19" rx="3" fill="#9aa3ad" stroke="%s" stroke-width="1.8"/>'
+                       % (f(cx - 20), f(cy + 1), INK))
+            out.append('<rect x="%s" y="%s" width="3.4" height="16" rx="1.2" fill="#dfe5ea" opacity="0.7"/>'
+                       % (f(cx - 18.3), f(cy + 2.5)))
+            out.append('<rect x="%s" y="%s" width="8" height="4.4" fill="#555d66" stroke="%s" stroke-width="1.4"/>'
+                       % (f(cx - 19), f(cy + 19), INK))
         elif e.startswith("flame:"):
             n = int(e.split(":")[1])
-            length = 10 + (n % 3) * 3
-            x0, y0 = cx - 11.5, cy + 21
-            out.append('<path d="M%s %s q3 %s 0 %s q-3 %s 0 %s Z" fill="#ffb000" stroke="#ff5a00" stroke-width="1.2"/>'
-                       % (f(x0 - 3), f(y0), f(length * 0.5), f(length), f(-length * 0.5), f(-length)))
-            out.append('<path d="M%s %s q1.5 %s 0 %s q-1.5 %s 0 %s Z" fill="#fff3b0"/>'
-                       % (f(x0 - 1.2), f(y0), f(length * 0.3), f(length * 0.6), f(-length * 0.3), f(-length * 0.6)))
+            length = 11 + (n % 3) * 3
+            x0, y0 = cx - 15, cy + 23.5
+            out.append('<path d="M%s %s q3.4 %s 0 %s q-3.4 %s 0 %s Z" fill="#ffb000" stroke="#ff5a00" stroke-width="1.4"/>'
+                       % (f(x0 - 3.4), f(y0), f(length * 0.5), f(length), f(-length * 0.5), f(-length)))
+            out.append('<path d="M%s %s q1.7 %s 0 %s q-1.7 %s 0 %s Z" fill="#fff3b0"/>'
+                       % (f(x0 - 1.3), f(y0), f(length * 0.3), f(length * 0.6), f(-length * 0.3), f(-length * 0.6)))
 
 
 def extras_front(fig, out):
@@ -232,33 +311,39 @@ def extras_front(fig, out):
         if e.startswith("bubbles:"):
             n = int(e.split(":")[1])
             for i in range(3):
-                by = hy - 6 - ((n * 4 + i * 7) % 16)
-                bx = hx + 8 + i * 4 - (n % 2)
+                by = hy - 8 - ((n * 4 + i * 7) % 16)
+                bx = hx + 12 + i * 5 - (n % 2)
                 out.append('<circle cx="%s" cy="%s" r="%s" fill="#d8f2ff" fill-opacity="0.5" stroke="#ffffff" '
-                           'stroke-width="0.9"/>' % (f(bx), f(by), f(1.4 + i * 0.6)))
+                           'stroke-width="1.1"/>' % (f(bx), f(by), f(1.8 + i * 0.7)))
         elif e == "sweat":
-            out.append('<path d="M%s %s q2 3 0 4.5 q-2 -1.5 0 -4.5 Z" fill="#a6dcff" stroke="%s" stroke-width="0.7"/>'
-                       % (f(hx - 9), f(hy - 6), INK))
+            out.append('<path d="M%s %s q2.4 3.6 0 5.4 q-2.4 -1.8 0 -5.4 Z" fill="#a6dcff" stroke="%s" stroke-width="0.9"/>'
+                       % (f(hx - 12), f(hy - 6), INK))
         elif e.startswith("stars:"):
             n = int(e.split(":")[1])
             for i in range(3):
                 a = math.radians(n * 40 + i * 120)
-                sx, sy = hx + math.cos(a) * 13, hy - 14 + math.sin(a) * 4
-                out.append('<path d="M%s %s l1 2.2 2.4 .3 -1.8 1.6 .5 2.4 -2.1 -1.2 -2.1 1.2 .5 -2.4 -1.8 -1.6 2.4 -.3 Z" '
-                           'fill="#ffe14d" stroke="%s" stroke-width="0.6"/>' % (f(sx), f(sy - 3), INK))
+                sx, sy = hx + math.cos(a) * 16, hy - 15 + math.sin(a) * 4
+                out.append('<path d="M%s %s l1.2 2.6 2.9 .4 -2.1 1.9 .6 2.9 -2.6 -1.4 -2.6 1.4 .6 -2.9 -2.1 -1.9 2.9 -.4 Z" '
+                           'fill="#ffe14d" stroke="%s" stroke-width="0.8"/>' % (f(sx), f(sy - 3.6), INK))
         elif e.startswith("grenade:"):
             gy = float(e.split(":")[1])
-            out.append('<ellipse cx="%s" cy="%s" rx="3.2" ry="3.8" fill="#4d5d33" stroke="%s" stroke-width="1.2"/>'
-                       % (f(hx + 14), f(gy), INK))
-            out.append('<rect x="%s" y="%s" width="3" height="2" fill="#9aa3ad" stroke="%s" stroke-width="0.7"/>'
-                       % (f(hx + 12.5), f(gy - 5.5), INK))
+            out.append('<ellipse cx="%s" cy="%s" rx="3.8" ry="4.5" fill="#4d5d33" stroke="%s" stroke-width="1.5"/>'
+                       % (f(hx + 19), f(gy), INK))
+            out.append('<rect x="%s" y="%s" width="3.6" height="2.4" fill="#9aa3ad" stroke="%s" stroke-width="0.9"/>'
+                       % (f(hx + 17.2), f(gy - 6.5), INK))
         elif e.startswith("weapon:"):
             kind, aim = e.split(":")[1], float(e.split(":")[2])
             out.append(held_weapon(fig, kind, aim))
         elif e == "cough":
-            out.append('<g fill="#cfe8a0" stroke="%s" stroke-width="0.6" opacity="0.85">'
-                       '<circle cx="%s" cy="%s" r="2.4"/><circle cx="%s" cy="%s" r="1.7"/><circle cx="%s" cy="%s" r="1.2"/></g>'
-                       % (INK, f(hx + 17), f(hy + 12), f(hx + 21), f(hy + 9), f(hx + 24), f(hy + 12)))
+            out.append('<g fill="#cfe8a0" stroke="%s" stroke-width="0.7" opacity="0.85">'
+                       '<circle cx="%s" cy="%s" r="2.9"/><circle cx="%s" cy="%s" r="2.1"/><circle cx="%s" cy="%s" r="1.5"/></g>'
+                       % (INK, f(hx + 21), f(hy + 14), f(hx + 26), f(hy + 10), f(hx + 29), f(hy + 14)))
+        elif e == "pain":
+            # Lines of a blow beside the head.
+            out.append('<path d="M%s %s l-5 -3 M%s %s l-6 1 M%s %s l-4 4" stroke="#ffffff" stroke-width="2.4" '
+                       'stroke-linecap="round"/><path d="M%s %s l-5 -3 M%s %s l-6 1 M%s %s l-4 4" stroke="%s" '
+                       'stroke-width="1" stroke-linecap="round"/>'
+                       % ((f(hx - 19), f(hy - 2), f(hx - 20), f(hy + 5), f(hx - 18), f(hy + 12)) * 2 + (INK,)))
 
 
 def grave(out, team, rise):
@@ -293,56 +378,53 @@ DEFS_TEAM = ('<defs><linearGradient id="teamShade" x1="0" y1="0" x2="0.4" y2="1"
              '<stop offset="1" stop-color="#9c9c9c"/></linearGradient></defs>')
 
 
+def figure(fig, layers):
+    """The soldier's parts from back to front."""
+    p = fig.p
+    t = fig.transform()
+    head_t = join(t, fig.head_transform())
+    back = []
+    extras_back(fig, back)
+    layers.body("".join(back), t)
+    arm(fig, layers, t, p.back_arm, p.back_elbow, False)
+    legs(fig, layers, t)
+    torso = fig.torso_path()
+    layers.team(lambda fill: '<path d="%s" fill="%s"/>' % (torso, fill or "url(#teamShade)"), t)
+    hx, hy = fig.hip
+    layers.body('<path d="%s" fill="none" stroke="%s" stroke-width="2.6" stroke-linejoin="round"/>'
+                '<path d="M%s %s h26" stroke="%s" stroke-width="4.6"/><path d="M%s %s h26" stroke="%s" stroke-width="2.6"/>'
+                '<rect x="%s" y="%s" width="5.4" height="4.4" fill="#d9b45a" stroke="%s" stroke-width="1.1"/>'
+                % (torso, INK, f(hx - 13), f(hy + 1.5), INK, f(hx - 13), f(hy + 1.5), BELT, f(hx + 1), f(hy - 0.7), INK), t)
+    x, y = fig.head
+    skin = SICK if p.skin == "sick" else SKIN
+    layers.body('<ellipse cx="%s" cy="%s" rx="16.5" ry="15.5" fill="%s" stroke="%s" stroke-width="2.6"/>'
+                % (f(x + 1), f(y + 6), skin, INK), head_t)
+    helmet = fig.helmet_path()
+    face_parts = []
+    face(fig, face_parts)
+    layers.team(lambda fill: '<path d="%s" fill="%s"/>' % (helmet, fill or "url(#teamShade)"), head_t)
+    layers.body("".join(face_parts), head_t)
+    # The helmet's outline, a lighter band that makes it read as round, and a strap.
+    layers.body('<path d="%s" fill="none" stroke="%s" stroke-width="2.6" stroke-linejoin="round"/>'
+                '<path d="M%s %s A13 10 0 0 1 %s %s" fill="none" stroke="#ffffff" stroke-width="2.4" '
+                'stroke-linecap="round" opacity="0.55"/>'
+                '<path d="M%s %s h5" stroke="%s" stroke-width="1.6"/>'
+                % (helmet, INK, f(x - 11), f(y - 3), f(x + 2), f(y - 11), f(x - 14), f(y - 1), INK), head_t)
+    fig.weapon_hand = arm(fig, layers, t, p.front_arm, p.front_elbow, True)
+    front = []
+    extras_front(fig, front)
+    layers.body("".join(front), t)
+
+
 def frame(p, team):
     fig = Figure(p)
-    out = []
-    g = fig.transform()
-    if p.fade < 1.0:
-        g += ' opacity="%s"' % f(p.fade)
+    layers = Layers()
     if p.body:
-        if team:
-            out.append('<g%s>' % g)
-            out.append('<path d="%s" fill="url(#teamShade)"/>' % fig.torso_path())
-            out.append('<path d="%s" fill="url(#teamShade)"/>' % fig.helmet_path())
-            # A lighter band and a darker rim make the helmet read as round.
-            x, y = fig.head
-            out.append('<path d="M%s %s A10 8 0 0 1 %s %s" fill="none" stroke="#ffffff" stroke-width="2" '
-                       'stroke-linecap="round" opacity="0.9"/>' % (f(x - 8), f(y - 3), f(x + 2), f(y - 9)))
-            out.append('</g>')
-        else:
-            torso = fig.torso_path()
-            helmet = fig.helmet_path()
-            out.append('<defs><mask id="noTorso" maskUnits="userSpaceOnUse" x="0" y="0" width="64" height="80">'
-                       '<rect width="64" height="80" fill="#fff"/><path d="%s" fill="#000"/></mask>'
-                       '<mask id="noHelmet" maskUnits="userSpaceOnUse" x="0" y="0" width="64" height="80">'
-                       '<rect width="64" height="80" fill="#fff"/><path d="%s" fill="#000"/></mask></defs>'
-                       % (torso, helmet))
-            out.append('<g%s>' % g)
-            extras_back(fig, out)
-            back = []
-            arm(fig, back, p.back_arm, p.back_elbow, False)
-            legs(fig, back)
-            out.append('<g mask="url(#noTorso)">%s</g>' % "".join(back))
-            out.append('<path d="%s" fill="none" stroke="%s" stroke-width="1.8" stroke-linejoin="round"/>' % (torso, INK))
-            hx, hy = fig.hip
-            out.append('<path d="M%s %s h20" stroke="%s" stroke-width="3.2"/>' % (f(hx - 10), f(hy + 1), INK))
-            out.append('<path d="M%s %s h20" stroke="%s" stroke-width="1.8"/>' % (f(hx - 10), f(hy + 1), BELT))
-            out.append('<rect x="%s" y="%s" width="4" height="3.4" fill="#d9b45a" stroke="%s" stroke-width="0.8"/>'
-                       % (f(hx + 1), f(hy - 0.7), INK))
-            x, y = fig.head
-            skin = SICK if p.skin == "sick" else SKIN
-            head = []
-            head.append('<ellipse cx="%s" cy="%s" rx="13" ry="12.5" fill="%s" stroke="%s" stroke-width="1.8"/>'
-                        % (f(x + 1), f(y + 6), skin, INK))
-            out.append('<g transform="rotate(%s %s %s)">' % (f(p.head_tilt), f(x), f(y + 6)))
-            out.append('<g mask="url(#noHelmet)">%s</g>' % "".join(head))
-            face(fig, out)
-            out.append('<path d="%s" fill="none" stroke="%s" stroke-width="1.8" stroke-linejoin="round"/>' % (helmet, INK))
-            out.append('<path d="M%s %s h4" stroke="%s" stroke-width="1.2"/>' % (f(x - 11), f(y - 1), INK))
-            out.append('</g>')
-            fig.weapon_hand = arm(fig, out, p.front_arm, p.front_elbow, True)
-            extras_front(fig, out)
-            out.append('</g>')
+        figure(fig, layers)
+    body = layers.render(team)
+    if p.fade < 1.0 and body:
+        body = '<g opacity="%s">%s</g>' % (f(p.fade), body)
+    out = [body]
     for e in p.extras:
         if e.startswith("helmet:"):
             # The helmet blown off, turning in the air.
@@ -357,11 +439,9 @@ def frame(p, team):
             grave(out, team, float(e.split(":")[1]))
         elif e.startswith("smoke:") and not team:
             smoke(out, int(e.split(":")[1]))
-    body = "".join(out)
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="80" viewBox="0 0 64 80">'
-            + (DEFS_TEAM if team else "") + body + '</svg>\n')
-
+            + (DEFS_TEAM if team else "") + "".join(out) + '</svg>\n')
 
 
 # The weapons a worm holds, drawn pointing along +x from the hand (the aim turns them).
@@ -408,7 +488,8 @@ WEAPON_AIMS = (90, 60, 30, 0, -30, -60, -90)
 
 def held_weapon(fig, kind, aim):
     x, y = fig.weapon_hand
-    return ('<g transform="translate(%s %s) rotate(%s)">%s</g>'
+    # Drawn a fifth larger than they were made, to the soldier's size.
+    return ('<g transform="translate(%s %s) rotate(%s) scale(1.2)">%s</g>'
             % (f(x), f(y), f(aim), WEAPON_SHAPES[kind] % {"ink": INK}))
 
 
@@ -450,9 +531,12 @@ def animations():
         Pose(squash=1.0, dy=-4, front_leg=(7, 9), back_leg=(-2, 7), front_arm=120, back_arm=100, mouth="grin"),
         Pose(squash=0.95, dy=-3, front_leg=(6, 6), back_leg=(-4, 5), front_arm=70, back_arm=60, mouth="o"),
     ], 10, True))
-    A.append(("FALLEN", [Pose(dy=-3, front_leg=(5 + 2 * cycle(4, i), 5), back_leg=(-5, 7 - 2 * cycle(4, i)),
-                              front_arm=150 + 20 * cycle(4, i), back_arm=160 - 20 * cycle(4, i), eyes="wide", mouth="wide",
-                              look=0) for i in range(4)], 12, False))
+    # Falling, and flung by a blast (the same animation): arms and legs flailing, wincing.
+    A.append(("FALLEN", [Pose(dy=-3, tilt=-6 * cycle(4, i), front_leg=(5 + 2 * cycle(4, i), 5),
+                              back_leg=(-5, 7 - 2 * cycle(4, i)), front_arm=150 + 20 * cycle(4, i),
+                              back_arm=160 - 20 * cycle(4, i), eyes="wide" if i % 2 else "squeeze",
+                              mouth="wide" if i % 2 else "teeth", look=0, extras=[] if i % 2 else ["pain"])
+                         for i in range(4)], 12, False))
     A.append(("JETPACK", [Pose(dy=-4, tilt=6, front_leg=(3, 6), back_leg=(-4, 8), front_arm=70, back_arm=60,
                                front_elbow=-30, mouth="grin", extras=["jetpack", "flame:%d" % i]) for i in range(4)],
               14, False))
@@ -592,6 +676,7 @@ def preview(cells, columns, scale, tints):
             for name in ("noTorso", "noHelmet", "teamShade", "above"):
                 body = body.replace("#%s" % name, "#%s%s%d" % (name, layer, i)).replace('id="%s"' % name,
                                                                                    'id="%s%s%d"' % (name, layer, i))
+            body = body.replace('id="m', 'id="c%d_m' % i).replace("url(#m", "url(#c%d_m" % i)
             if layer == "t":
                 body = '<g filter="url(#tint%d)">%s</g>' % (i % len(tints), body)
             inner.append(body)
