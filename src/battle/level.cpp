@@ -446,7 +446,7 @@ void Level::NextRound() {
 void Level::ShowNextRoundLabel(const Worm& worm, const Mannschaft& team) {
   const std::u16string* format = m_context->language ? m_context->language->GetText(u"NEXT_ROUND") : nullptr;
   if (!format) return;
-  const std::u16string text = platform::FormatW(*format, worm.GetName(), team.GetName());
+  const std::u16string text = platform::FormatText(*format, worm.GetName(), team.GetName());
   m_globals->messagePanel2.Add(std::make_unique<MessageLabel>(text, team.GetColour(), kLabelSeconds, kLabelSecond));
   m_globals->fadingTextList.Add(std::make_unique<FadingTextLabel>(text, team.GetColour()));
 }
@@ -577,13 +577,13 @@ std::u16string Level::FormatPairs(const char16_t* key, const std::vector<std::pa
     args.emplace_back(std::u16string_view(names[i]));
     args.emplace_back(int64_t(platform::TruncToInt(value)));
   }
-  return platform::FormatWArgs(Text(key), args);
+  return platform::FormatTextArgs(Text(key), args);
 }
 
 std::u16string Level::BuildRoundEndHeadline() const {
   if (m_ranking.empty()) return u"";
   if (m_draw) return Text(u"ROUND_END_DRAW_HEADLINE");
-  return platform::FormatW(Text(u"ROUND_END_WIN_HEADLINE"), m_ranking.front()->GetName());
+  return platform::FormatText(Text(u"ROUND_END_WIN_HEADLINE"), m_ranking.front()->GetName());
 }
 
 std::u16string Level::BuildRoundEndTable(int32_t column) const {
@@ -611,7 +611,7 @@ std::u16string Level::BuildGameEndHeadline() const {
   const Mannschaft* winner = nullptr;
   for (const Mannschaft* team : m_ranking)
     if (team->winsThisGame >= m_winsNeeded) winner = team;
-  return platform::FormatW(Text(u"GAME_END_HEADLINE"), winner ? winner->GetName() : std::u16string());
+  return platform::FormatText(Text(u"GAME_END_HEADLINE"), winner ? winner->GetName() : std::u16string());
 }
 
 std::u16string Level::BuildGameEndTable(int32_t column) const {

@@ -72,9 +72,8 @@ void WaffenTeamRecord::AddAmmo(int32_t delta, bool message) {
   const std::u16string key = textId + (delta == 1 ? u"_CHANGE_ANZAHL1" : u"_CHANGE_ANZAHL");
   const std::u16string* format = context->language->GetText(key);
   if (!format) return;
-  // The language file's text is the format; the argument is typed, so a text that asks for
-  // something else formats as empty text.
-  const std::u16string text = platform::FormatW(*format, delta);
+  // The language file's text is data, filled by the safe formatter, never a printf format.
+  const std::u16string text = platform::FormatText(*format, delta);
   const Argb colour = WaffenTeams::Current().TeamColour(team);
   if (globals) {
     globals->messagePanel1.Add(std::make_unique<MessageLabel>(text, colour, 0.75, 5.0));

@@ -492,3 +492,90 @@ std::u16string FormatWArgs(std::u16string_view format, const std::vector<FormatA
 }
 
 }  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// One directive of a data text, as FormatTextArgs accepts it.
+struct TextDirective {
+  size_t length = 0;  // units from the '%' up to and including the conversion letter
+  char16_t conv = 0;  // 'd', 's' or '%'
+  int width = 0;      // %0Nd: at most 9
+};
+
+// Reads the directive at text[at] (a '%'); an unknown one has length 0.
+TextDirective ReadTextDirective(std::u16string_view text, size_t at) {
+  TextDirective d;
+  size_t i = at + 1;
+  if (i < text.size() && (text[i] == u'%' || text[i] == u'd' || text[i] == u's')) {
+    d.conv = text[i];
+    d.length = 2;
+    return d;
+  }
+  if (i + 2 < text.size() && text[i] == u'0' && text[i + 1] >= u'1' && text[i + 1] <= u'9' &&
+      text[i + 2] == u'd') {
+    d.conv = u'd';
+    d.width = text[i + 1] - u'0';
+    d.length = 4;
+  }
+  return d;
+}
+
+std::u16string IntegerDigits(const FormatArg& arg) {
+  if (auto p = std::get_if<int64_t>(&arg)) {
+    std::string s = std::to_string(*p);
+    return std::u16string(s.begin(), s.end());
+  }
+  if (auto p = std::get_if<uint64_t>(&arg)) {
+    std::string s = std::to_string(*p);
+    return std::u16string(s.begin(), s.end());
+  }
+  return u"";
+}
+
+}  // namespace
+
+std::u16string FormatTextArgs(std::u16string_view text, const std::vector<FormatArg>& args) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'%') continue;
+    const TextDirective d = ReadTextDirective(text, i);
+    if (d.length == 0) return std::u16string(text);
+    i += d.length - 1;
+  }
+  std::u16string out;
+  size_t next = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    const TextDirective d = ReadTextDirective(text, i);
+    i += d.length - 1;
+    if (d.conv == u'%') {
+      out.push_back(u'%');
+      continue;
+    }
+    const FormatArg* arg = next < args.size() ? &args[next] : nullptr;
+    ++next;
+    if (!arg) continue;
+    if (d.conv == u's') {
+      if (auto p = std::get_if<std::u16string_view>(arg))
+        out.append(*p);
+      else if (auto c = std::get_if<char16_t>(arg))
+        out.push_back(*c);
+      else
+        out += IntegerDigits(*arg);
+      continue;
+    }
+    std::u16string digits = IntegerDigits(*arg);
+    if (digits.empty()) continue;
+    // The width counts the sign, as printf's does: %03d of -3 is "-03".
+    if (digits.size() < size_t(d.width))
+      digits.insert(digits[0] == u'-' ? 1 : 0, size_t(d.width) - digits.size(), u'0');
+    out += digits;
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -44,7 +44,8 @@ using FormatArg = std::variant<int64_t, uint64_t, double, std::u16string_view, c
 // printf-style formatting as the wide runtime does it: %d %i %u %x %X %f %e %g %s %c %%,
 // with flags (-, 0, +, blank, #), width and precision (also as *). %s takes UTF-16 text.
 // Arguments are typed, so a mismatched or missing argument formats as empty text, never
-// reads memory it was not given.
+// reads memory it was not given. For the code's own literal formats only: a text from the
+// language table or another data file goes through FormatText below.
 std::u16string FormatWArgs(std::u16string_view format, const std::vector<FormatArg>& args);
 
 namespace detail {
@@ -63,9 +64,22 @@ inline FormatArg ToFormatArg(const std::u16string& v) { return std::u16string_vi
 inline FormatArg ToFormatArg(std::u16string_view v) { return v; }
 }  // namespace detail
 
+// Fills a text read from data (the language table, a data file) with arguments. Such a text
+// is never a printf format: only %d, %s, %% and a zero-padded width of one digit (%02d) are
+// directives. A directive without its argument gives empty text, %d of a non-number gives
+// empty text, %s of a number gives its digits. A text with any other directive, or a lone
+// '%' at its end, is returned as it stands, so hostile data can neither read what it was
+// not given nor ask for huge widths.
+std::u16string FormatTextArgs(std::u16string_view text, const std::vector<FormatArg>& args);
+
 template <class... Args>
 std::u16string FormatW(std::u16string_view format, const Args&... args) {
   return FormatWArgs(format, {detail::ToFormatArg(args)...});
+}
+
+template <class... Args>
+std::u16string FormatText(std::u16string_view text, const Args&... args) {
+  return FormatTextArgs(text, {detail::ToFormatArg(args)...});
 }
 
 }  // namespace platform

@@ -74,6 +74,49 @@ TEST(Text, FormatWFollowsTheWideRuntime) {
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
 }
 
+// Texts from the language table are filled by FormatText, never used as printf formats.
+TEST(Text, FormatTextFillsDataTextsSafely) {
+  using platform::FormatText;
+  struct Case {
+    std::u16string got, expected;
+  };
+  const std::u16string longName(300, u'W');
+  const Case cases[] = {
+      // The directives a data text may use.
+      {FormatText(u"%d / %d", 3, 12), u"3 / 12"},
+      {FormatText(u"%s gewinnt!", u"Rot"), u"Rot gewinnt!"},
+      {FormatText(u"%d:%02d", 4, 7), u"4:07"},
+      {FormatText(u"%d:%02d", 4, 59), u"4:59"},
+      {FormatText(u"%02d|%03d|%02d", 123, -3, -12), u"123|-03|-12"},
+      {FormatText(u"100%% %s", u"Team"), u"100% Team"},
+      {FormatText(u"%s %d\n%s %d", u"Anna", 17, u"Bert", -2), u"Anna 17\nBert -2"},
+      {FormatText(u"%s", longName), longName},
+      {FormatText(u"ohne Platzhalter", 1, u"x"), u"ohne Platzhalter"},
+      {FormatText(u""), u""},
+      // Missing or mistyped arguments give empty text in place of the directive.
+      {FormatText(u"%s %d", u"Anna"), u"Anna "},
+      {FormatText(u"[%s][%d][%02d]"), u"[][][]"},
+      {FormatText(u"%d", u"text"), u""},
+      {FormatText(u"%d", 2.5), u""},
+      {FormatText(u"%s|%s", 42, u'x'), u"42|x"},
+      // Hostile texts: any other directive leaves the whole text as it stands.
+      {FormatText(u"%n%n%n", 1), u"%n%n%n"},
+      {FormatText(u"%999999999d", 1), u"%999999999d"},
+      {FormatText(u"%.999999999f", 1.0), u"%.999999999f"},
+      {FormatText(u"%*d", 1000000000, 1), u"%*d"},
+      {FormatText(u"%s %x", u"Anna", 255), u"%s %x"},
+      {FormatText(u"%ls", u"Anna"), u"%ls"},
+      {FormatText(u"%010d", 5), u"%010d"},
+      {FormatText(u"%00d", 5), u"%00d"},
+      {FormatText(u"100%", 1), u"100%"},
+      {FormatText(u"%", 1), u"%"},
+      {FormatText(u"%0", 1), u"%0"},
+      {FormatText(u"%02", 1), u"%02"},
+      {FormatText(u"50%\u00fc %d", 1), u"50%\u00fc %d"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
 TEST(Text, FormatWIgnoresTheLocale) {
   // A comma locale must not leak into data files.
   if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) std::setlocale(LC_ALL, "C.UTF-8");

@@ -825,7 +825,7 @@ std::optional<std::u16string> LevelHud::DescriptionFor(const Waffe& weapon, bool
   const int32_t from = worm ? weapon.FirstRoundFor(worm->GetTeam()) : 0;
   const std::u16string* format = m_context->language ? m_context->language->GetText(u"AB_RUNDE") : nullptr;
   if (from > 0 && format) {
-    const std::u16string line = platform::FormatW(*format, from, WaffenTeams::Current().RoundNumber() + 1);
+    const std::u16string line = platform::FormatText(*format, from, WaffenTeams::Current().RoundNumber() + 1);
     text = text && !text->empty() ? *text + u"\n" + line : line;
   }
   return text;
