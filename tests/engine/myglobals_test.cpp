@@ -361,6 +361,35 @@ TEST(CampaignProgress, IsReadWhenMadeAndWrittenWholeWhenGone) {
             (std::vector<std::u16string>{u"LEVEL_2", u"", u"Level_3", u"LEVEL_2"}));
 }
 
+TEST(CampaignProgress, KeysAreWholeExactTextsAndTheEmptyKeyNeedsNothing) {
+  UnlockListe store;
+  EXPECT_TRUE(store.IsUnlocked(u""));
+  EXPECT_FALSE(store.IsUnlocked(u"LEVEL_02"));
+  for (const char16_t* key : {u"LEVEL_02", u"", u"LEVEL_02", u"level_02", u"LEVEL_03", u"LEVEL_02 "})
+    store.Unlock(key);
+  EXPECT_EQ(store.GetKeys(),
+            (std::vector<std::u16string>{u"LEVEL_02", u"level_02", u"LEVEL_03", u"LEVEL_02 "}));
+  EXPECT_TRUE(store.IsUnlocked(u"level_02"));
+  EXPECT_FALSE(store.IsUnlocked(u"LEVEL_0"));
+  EXPECT_FALSE(store.IsUnlocked(u"Level_03"));
+}
+
+// A won level is on disk as soon as it is won: a crash later in the run keeps it, and only
+// a new key writes.
+TEST(CampaignProgress, AnEarnedKeyIsWrittenAtOnce) {
+  UserFolder folder;
+  APIContext context;
+  context.title = u"Krumbolt";
+  const std::u16string path = context.UserFilePath(u"data.lck");
+  MyGlobals globals(&context);
+  EXPECT_FALSE(std::filesystem::exists(platform::U16ToUtf8(path)));
+  globals.GetUnlocks().Unlock(u"");
+  EXPECT_FALSE(std::filesystem::exists(platform::U16ToUtf8(path)));
+  globals.GetUnlocks().Unlock(u"LEVEL_02");
+  globals.GetUnlocks().Unlock(u"LEVEL_03");
+  EXPECT_EQ(Texts(LoadKVFile(path).get()), (std::vector<std::u16string>{u"LEVEL_02", u"LEVEL_03"}));
+}
+
 TEST(CampaignProgress, AFileThatCannotBeReadWholeIsNeverReplaced) {
   struct Case {
     const char* what;
@@ -444,6 +473,8 @@ TEST(CampaignProgress, APartlyReadFileIsKeptAsideRatherThanWrittenOver) {
     {
       MyGlobals globals(&context);
       globals.GetUnlocks().Unlock(u"LEVEL_9");
+      // The file written for that key is whole: the next one does not set it aside.
+      globals.GetUnlocks().Unlock(u"LEVEL_10");
     }
     said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(bytesOf(bad), c.bytes);
@@ -451,6 +482,7 @@ TEST(CampaignProgress, APartlyReadFileIsKeptAsideRatherThanWrittenOver) {
     const std::vector<std::u16string> now = Texts(LoadKVFile(platform::Utf8ToU16(path.string())).get());
     EXPECT_NE(std::find(now.begin(), now.end(), u"LEVEL_2"), now.end());
     EXPECT_NE(std::find(now.begin(), now.end(), u"LEVEL_9"), now.end());
+    EXPECT_NE(std::find(now.begin(), now.end(), u"LEVEL_10"), now.end());
   }
 }
 
