@@ -1,13 +1,22 @@
 // An engine context for tests, started through APIContext::Init.
 #include "support/engine_run.h"
 
+#include <fstream>
+
 #include "engine/kvnode.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
-EngineRun::EngineRun(const KVNode* config, platform::Size display) {
+EngineRun::EngineRun(const KVNode* config, platform::Size display, const UserFiles& files) {
   platform::ClearMessages();
   context.title = u"Krumbolt";
+  UserFiles carried = std::move(NextRunFiles());
+  NextRunFiles().clear();
+  carried.insert(files.begin(), files.end());
+  for (const auto& [name, bytes] : carried)
+    std::ofstream(platform::ToOsPath(context.UserFilePath(platform::Utf8ToU16(name))), std::ios::binary)
+        << bytes;
   if (config) SaveKVFile(context.UserFilePath(u"config.cfg"), *config);
   auto g = std::make_unique<MyGlobals>(&context);
   globals = g.get();
@@ -39,6 +48,11 @@ EngineRun::EngineRun(const KVNode* config, platform::Size display) {
   speaker = silent.get();
   sound->Init(std::move(silent));
   loop = std::make_unique<MainLoop>(context);
+}
+
+EngineRun::UserFiles& EngineRun::NextRunFiles() {
+  static UserFiles files;
+  return files;
 }
 
 EngineRun::~EngineRun() {

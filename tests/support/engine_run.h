@@ -3,7 +3,9 @@
 // timer on a clock the test moves.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/apicontext.h"
@@ -53,10 +55,18 @@ class PlaceableCursor final : public InputHost {
 
 class EngineRun {
  public:
-  // Starts from this config.cfg (none when null); the display is 1280x1024 unless another
-  // size is given, which is then its one mode.
-  explicit EngineRun(const KVNode* config = nullptr, platform::Size display = {1280, 1024});
+  // The per-user folder's files by name, as a run left them.
+  using UserFiles = std::map<std::string, std::string>;
+
+  // Starts from this config.cfg (none when null) and these files in the per-user folder;
+  // the display is 1280x1024 unless another size is given, which is then its one mode.
+  explicit EngineRun(const KVNode* config = nullptr, platform::Size display = {1280, 1024},
+                     const UserFiles& files = {});
   ~EngineRun();
+
+  // Files the next run writes into its per-user folder before the engine starts, as an
+  // earlier run left them (a program started again); taken by that run.
+  static UserFiles& NextRunFiles();
 
   // A configuration with the "Display" section asking for full screen or a window.
   static std::unique_ptr<KVNode> DisplayConfig(bool fullscreen);

@@ -31,6 +31,6 @@ std::vector<std::unique_ptr<Menu>> CreateScreens(MainMenu& scene) {
                                                   battle ? &battle->GetDisplay() : nullptr));
   screens.push_back(std::make_unique<Menu_RoundEnded>(&scene));
   screens.push_back(std::make_unique<Menu_Ended>(&scene));
-  screens.push_back(std::make_unique<Menu_SinglePlayerStart>(&scene));
+  screens.push_back(std::make_unique<Menu_SinglePlayerStart>(&scene, &scene.GetMatchTeams()));
   return screens;
 }
