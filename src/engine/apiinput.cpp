@@ -187,9 +187,11 @@ void APIInput::Process(const platform::InputEvent& e) {
     case Kind::FocusLost:
       if (!m_host || !m_host->IsFullScreen()) SetActive(e.kind == Kind::FocusGained);
       break;
+    case Kind::Text:
+      m_typed += e.text;
+      break;
     case Kind::KeyDown:
     case Kind::KeyUp:
-    case Kind::Text:
       // The keyboard is polled once per frame.
       break;
   }
@@ -228,6 +230,11 @@ void APIInput::Update() {
   m_state.mouseDY = m_state.mouseY - oldY;
 
   events |= ConsumeMessages();
+  m_state.typed.swap(m_typed);
+  m_typed.clear();
+  // Typed text reaches the listeners' key handler even without a key of its own this frame
+  // (an input method's composed text).
+  if (!m_state.typed.empty()) events |= kKeyDown;
   std::memcpy(m_state.keyboard.keys, m_currentKeys, sizeof m_currentKeys);
   Dispatch(events);
 
@@ -250,12 +257,15 @@ void APIInput::HideEdges(bool hidden) {
     m_hiddenDX = std::exchange(m_state.mouseDX, 0);
     m_hiddenDY = std::exchange(m_state.mouseDY, 0);
     m_hiddenWheel = std::exchange(m_state.wheel, 0);
+    m_hiddenTyped = std::exchange(m_state.typed, std::u16string());
   } else {
     k.pressed.swap(m_hiddenPressed);
     k.released.swap(m_hiddenReleased);
     m_state.mouseDX = m_hiddenDX;
     m_state.mouseDY = m_hiddenDY;
     m_state.wheel = m_hiddenWheel;
+    m_state.typed.swap(m_hiddenTyped);
+    m_hiddenTyped.clear();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/input.h"
@@ -69,6 +70,9 @@ struct InputState {
   int32_t wheel = 0;        // last wheel delta of the frame, 120 per notch
   uint8_t buttons[4] = {};  // left, right, middle, and one that nothing sets; 0x80 = down
   KeyboardState keyboard;
+  // The text the keyboard gave this frame, as the platform composed it (the layout, dead
+  // keys and input methods applied): any character, in the order typed.
+  std::u16string typed;
   std::vector<JoystickState> joysticks;
 
   bool IsLeftButtonDown() const { return buttons[0] > 127; }
@@ -196,10 +200,13 @@ class APIInput {
   std::vector<MyControl*> m_controls;
   std::vector<MyControl*> m_otherControls;
   std::vector<InputMessage> m_queue;
+  // Text messages since the last update.
+  std::u16string m_typed;
   // The pass's edges while hidden.
   bool m_edgesHidden = false;
   std::vector<uint8_t> m_hiddenPressed, m_hiddenReleased;
   int32_t m_hiddenDX = 0, m_hiddenDY = 0, m_hiddenWheel = 0;
+  std::u16string m_hiddenTyped;
   bool m_inactive = false;
   bool m_cursorOutside = true;
 };

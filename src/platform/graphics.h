@@ -66,6 +66,8 @@ struct DrawRecord {
   bool preTransformed = false;
   int effectPass = -1;  // pre-transformed quads: the pass the caller named; -1 for sprites
   const Texture* target = nullptr;
+  bool clipped = false;  // drawn under a clip rectangle (in drawing-area pixels)
+  Rect clip;
 };
 
 class GraphicsDevice {
@@ -147,6 +149,16 @@ class GraphicsDevice {
   // destroyed before their device; the OpenGL device releases what outlives it.
   virtual std::unique_ptr<Effect> CreateEffect(const EffectDescription& description, std::string* error) = 0;
 
+  // Later draws (sprites and pre-transformed quads) change only the pixels inside this
+  // rectangle of the drawing area; null lifts the clip. A change of render target or a reset
+  // lifts it too. Draws still waiting in a sprite batch take the clip in force when the batch
+  // is flushed, so a caller ends its batch before changing the clip.
+  void SetClipRect(const Rect* rect) {
+    m_clipped = rect != nullptr;
+    if (rect) m_clip = *rect;
+  }
+  const Rect* ClipRect() const { return m_clipped ? &m_clip : nullptr; }
+
   // Code that changes the backend's state behind the device's back (effects, text) calls
   // this, so the next draw sets its whole state again.
   virtual void InvalidateState() {}
@@ -166,6 +178,8 @@ class GraphicsDevice {
   int32_t m_areaWidth = 0;
   int32_t m_areaHeight = 0;
   bool m_inScene = false;
+  bool m_clipped = false;
+  Rect m_clip;
 
  private:
   DeviceStatus m_status = DeviceStatus::Ok;

@@ -469,6 +469,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     }
     m_target = target;
     m_areaWidth = m_areaHeight = 0;
+    m_clipped = false;
     BindTarget();
     return true;
   }
@@ -867,9 +868,19 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     }
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(m_writeQuad * 4 * sizeof(QuadVertex)),
                     GLsizeiptr(m_vertices.size() * sizeof(QuadVertex)), m_vertices.data());
+    // The clip holds for these draws only: clears and copies always reach the whole target.
+    if (m_clipped) {
+      // Drawing-area pixels to target pixels; row 0 of every target is the picture's top.
+      const double sx = double(TargetWidth()) / AreaWidth(), sy = double(TargetHeight()) / AreaHeight();
+      const GLint x0 = GLint(std::lround(m_clip.left * sx)), x1 = GLint(std::lround(m_clip.right * sx));
+      const GLint y0 = GLint(std::lround(m_clip.top * sy)), y1 = GLint(std::lround(m_clip.bottom * sy));
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    }
     for (size_t q = 0; q < quads; q += kMaxQuadsPerRun)
       glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(std::min(kMaxQuadsPerRun, quads - q) * 6), GL_UNSIGNED_SHORT,
                                nullptr, GLint((m_writeQuad + q) * 4));
+    if (m_clipped) glDisable(GL_SCISSOR_TEST);
     m_writeQuad += quads;
   }
 

@@ -41,6 +41,7 @@ class NullDevice final : public GraphicsDevice {
     if (target && (!target->IsRenderTarget() || RenderTargetsRefused())) return false;
     m_target = target;
     m_areaWidth = m_areaHeight = 0;
+    m_clipped = false;
     return true;
   }
 
@@ -106,6 +107,21 @@ class NullDevice final : public GraphicsDevice {
     r.preTransformed = preTransformed;
     r.effectPass = pass;
     r.target = m_target;
+    if (m_clipped) {
+      r.clipped = true;
+      r.clip = m_clip;
+      // A quad wholly outside the clip changes no pixel: it is not recorded.
+      float left = quad.v[0].x, right = left, top = quad.v[0].y, bottom = top;
+      for (const QuadVertex& c : quad.v) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y);
+      }
+      if (right <= float(m_clip.left) || left >= float(m_clip.right) || bottom <= float(m_clip.top) ||
+          top >= float(m_clip.bottom))
+        return;
+    }
     m_draws.push_back(r);
   }
 

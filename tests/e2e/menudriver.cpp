@@ -186,6 +186,23 @@ void MenuDriver::type(std::u16string_view text) {
   }
 }
 
+void MenuDriver::typeText(std::u16string_view text) {
+  for (char16_t c : text) {
+    if (c == u'\b') {
+      key(0x0E);
+    } else if (c == u'\n') {
+      key(0x1C);
+    } else {
+      platform::WindowMessage message;
+      message.type = platform::MessageType::Text;
+      message.text = std::u16string(1, c);
+      platform::PostMessage(message);
+      m_run->Pass(0);
+      step();
+    }
+  }
+}
+
 WormManager& MenuDriver::roster() { return *m_run->globals->GetWormManager(); }
 
 UnlockListe& MenuDriver::unlocks() { return m_run->globals->GetUnlocks(); }

@@ -70,6 +70,10 @@ class MenuDriver {
   void key(uint8_t code);
   // Letters, digits and blanks, each as its key; upper-case letters with Shift.
   void type(std::u16string_view text);
+  // Text as the platform's text input gives it (any character: umlauts, Cyrillic), one
+  // message per character, each taken in by an update of its own; '\b' presses Backspace and
+  // '\n' Return instead.
+  void typeText(std::u16string_view text);
 
   // The program still runs (nothing ended its main loop).
   bool running() const { return m_run->context.running; }
