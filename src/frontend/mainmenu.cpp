@@ -46,9 +46,6 @@
 
 namespace {
 
-constexpr uint8_t kKeyEnter = 28;
-constexpr uint8_t kKeyNumpadEnter = 156;
-constexpr uint8_t kKeyH = 35;
 constexpr int32_t kSlots = 10;
 constexpr int kExplosionSoundCount = 8;
 // The explosion sounds a click may play: the first seven.
@@ -305,21 +302,6 @@ Welt* MainMenu::GetMenuWorld() {
   return world && world->GetGameLandschaft() ? world : nullptr;
 }
 
-bool MainMenu::StartBattle(const std::u16string& opponent) {
-  if (!m_battle || !m_levelInfo) return false;
-  MatchSetup setup;
-  for (const Level::TeamEntry& entry : m_battle->ChooseTeams(opponent)) {
-    if (!entry.control.empty()) entry.team->SetSteuerung(entry.control);
-    setup.teams.push_back({entry.team, 0, {}});
-  }
-  setup.wins = 1;
-  setup.turnTime = int32_t(MenuBattle::kRoundTime);
-  setup.level = m_levelInfo.get();
-  // The first battle plays on the menu level's world when it was built already.
-  const bool reuse = m_worldLoaded && m_battle->GetBattlesStarted() == 0;
-  return StartLevelWith(setup, true, battleSeed ? battleSeed : platform::TickCount(), reuse);
-}
-
 void MainMenu::Update() {
   const InputState* mouse = m_context->input ? m_context->input->GetInputState() : nullptr;
   UpdateHover(mouse);
@@ -371,15 +353,6 @@ void MainMenu::OnMouseMove(const InputState* state) {
 
 void MainMenu::OnKeyDown(const InputState* state) {
   for (const auto& screen : m_screens) screen->OnKeyDown(state);
-  if (!state || m_currentId != Menu::kMain) return;
-  Menu* page = GetScreen(Menu::kMain);
-  if (!page || !page->IsActive()) return;
-  // Until the free game's screen starts battles: Enter, the player against the computer;
-  // H, two players taking turns at one keyboard.
-  if (state->keyboard.WasKeyPressed(kKeyEnter) || state->keyboard.WasKeyPressed(kKeyNumpadEnter))
-    StartBattle(MenuBattle::kOpponent);
-  else if (state->keyboard.WasKeyPressed(kKeyH))
-    StartBattle(MenuBattle::kHotSeat);
 }
 
 bool MainMenu::OfferClick(const InputState* state, bool left) {

@@ -108,12 +108,10 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   // first need. Null when none could be built.
   Welt* GetMenuWorld();
 
-  // Until the free game's screen starts battles: Enter on the main page starts a battle of
-  // the roster's first two teams on the menu level, the second team played by the computer
-  // (H: both at the keyboard). False when it cannot start.
-  bool StartBattle(const std::u16string& opponent);
-  // The seed of the stand-in battle's draws; 0 takes the tick count at the start.
-  uint32_t battleSeed = 0;
+  // StartLevel with the battle's draws seeded apart from the level, and with reuseWorld the
+  // world of the level last loaded kept when it was built (the menu level's): for tools and
+  // tests that play battles without the setup screens.
+  bool StartLevelWith(MatchSetup& setup, bool newGame, uint32_t seed, bool reuseWorld);
 
   // The hold of a click on empty space.
   bool IsLeftHeld() const { return m_leftHeld; }
@@ -137,7 +135,6 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   // Loads a random song of the current kind, rewinds, plays it and applies the music
   // volume. When no song of the kind can be loaded the kind stays silent for the run.
   void StartRandomSong();
-  bool StartLevelWith(MatchSetup& setup, bool newGame, uint32_t seed, bool reuseWorld);
   // The level's world and, with teams, its begun round (`started`): the battle's start up to
   // the screen switch. False when the world could not be built or the teams not placed.
   bool LoadLevel(MatchSetup& setup, bool newGame, uint32_t seed, bool reuseWorld, bool* started);

@@ -20,9 +20,9 @@ class MenuBattle {
  public:
   static constexpr int32_t kTeamCount = 2;
   static constexpr double kRoundTime = 40.0;
-  // The second team's control in the battle Enter starts: the computer of middle strength.
+  // The second team's control of ChooseTeams for a battle against the computer of middle
+  // strength, and for two players at one keyboard.
   static constexpr const char16_t* kOpponent = u"CPU_MITTEL";
-  // The second team's control for two players at one keyboard (H).
   static constexpr const char16_t* kHotSeat = u"DEFAULT";
 
   MenuBattle(MyGlobals* globals, APIContext* context);
@@ -37,7 +37,8 @@ class MenuBattle {
   bool Start(const LevelInfo& level, uint32_t seed, const std::vector<Level::TeamEntry>& teams, bool newGame,
              MyLoadScreen* loadScreen, bool reuseWorld);
   // The roster's first two teams that field worms, or new teams (kept out of the roster)
-  // where it has fewer; the second plays with `opponent`'s control when there is one.
+  // where it has fewer; the second plays with `opponent`'s control when there is one. For
+  // battles set up without the setup screens (tools and tests).
   std::vector<Level::TeamEntry> ChooseTeams(const std::u16string& opponent);
   // One frame of the display and the Level (while a round was begun).
   void Update();

@@ -20,6 +20,7 @@
 #include "platform/input.h"
 #include "platform/text.h"
 #include "support/gl_engine.h"
+#include "support/menu_battle.h"
 
 namespace {
 
@@ -178,13 +179,9 @@ TEST(BattleMoments, TheFirstScenesBattleShowsGatesAndShields) {
       menu.Update();
     });
   };
-  constexpr uint8_t kEnter = 28;
   frames(30);
-  menu.battleSeed = 7;
-  engine.keys->SetKey(kEnter, true);
-  frames(5);
-  engine.keys->SetKey(kEnter, false);
-  frames(5);
+  ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kOpponent, 7));
+  frames(10);
   MenuBattle& battle = *menu.GetBattle();
   ASSERT_TRUE(battle.IsRunning()) << platform::U16ToUtf8(battle.GetError());
   Level& level = battle.GetLevel();

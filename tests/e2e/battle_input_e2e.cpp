@@ -35,10 +35,11 @@
 #include "platform/window.h"
 #include "posteffects/posteffectlibrary.h"
 #include "support/gl_engine.h"
+#include "support/menu_battle.h"
 
 namespace {
 
-constexpr uint8_t kEscape = 1, kEnter = 28, kSpace = 57, kUp = 200;
+constexpr uint8_t kEscape = 1, kSpace = 57, kUp = 200;
 
 // The pointer and its buttons as SDL reports them to the window.
 class Pointer {
@@ -140,18 +141,15 @@ TEST(BattlePlay, MouseAndKeysPlayTheFirstSceneAgainstTheComputerToItsResult) {
   auto click = [&](uint8_t button) { scene.Click(button); };
   pointer.MoveTo(w / 2, h / 2);
   frames(0.3);
-  menu.battleSeed = 5;
   // The computer plans in step with the test's frames, which come far faster than the game's.
   auto* computer = dynamic_cast<CPUSteuerung*>(game->GetSteuerungListe()->FindByName(MenuBattle::kOpponent));
   ASSERT_NE(computer, nullptr);
   computer->SetThreaded(false);
 
   picture("0_scene");
-  // Enter: the player against the computer.
-  engine.keys->SetKey(kEnter, true);
-  frames(0.05);
-  engine.keys->SetKey(kEnter, false);
-  frames(0.05);
+  // The player against the computer.
+  ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kOpponent, 5));
+  frames(0.1);
   ASSERT_TRUE(battle.IsRunning()) << platform::U16ToUtf8(battle.GetError());
   Level& level = battle.GetLevel();
   LevelHud& hud = battle.GetDisplay().GetHud();
@@ -317,12 +315,12 @@ TEST(BattlePlay, MouseAndKeysPlayTheFirstSceneAgainstTheComputerToItsResult) {
   frames(1.2);
   picture("10_result");
 
-  // Back on the main page, Enter: the next battle. Escape opens the pause screen, where the
-  // battle stands, and Escape there goes back to it.
+  // Back on the main page: the next battle. Escape opens the pause screen, where the battle
+  // stands, and Escape there goes back to it.
   key(kEscape);
   ASSERT_EQ(menu.GetCurrentId(), Menu::kMain);
-  key(kEnter);
-  frames(0.2);
+  ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kOpponent, 5));
+  frames(0.3);
   ASSERT_EQ(battle.GetBattlesStarted(), 2);
   ASSERT_TRUE(battle.GetDisplay().IsRunning());
   key(kEscape);
@@ -352,14 +350,10 @@ TEST(BattlePlay, TheLeftButtonPicksTheTargetOfAGuidedWeapon) {
   auto frames = [&](double seconds) { scene.Frames(seconds); };
   auto picture = [&](const std::string& name) { scene.Picture(name); };
   auto click = [&](uint8_t button) { scene.Click(button); };
-  constexpr uint8_t kHotSeat = 35;
   pointer.MoveTo(w / 2, h / 2);
   frames(0.3);
-  menu.battleSeed = 9;
-  engine.keys->SetKey(kHotSeat, true);
-  frames(0.05);
-  engine.keys->SetKey(kHotSeat, false);
-  frames(0.05);
+  ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kHotSeat, 9));
+  frames(0.1);
   ASSERT_TRUE(battle.IsRunning()) << platform::U16ToUtf8(battle.GetError());
   Level& level = battle.GetLevel();
   LevelHud& hud = battle.GetDisplay().GetHud();
@@ -431,11 +425,9 @@ TEST(BattlePlay, TheStoreOpensAndPicksOnTheShortestAndTheLargestScreen) {
     ASSERT_EQ(engine.graphics->GetDevice()->BackBufferWidth(), w);
     pointer.MoveTo(w / 2, h / 2);
     frames(0.3);
-    menu.battleSeed = 9;
-    engine.keys->SetKey(35, true);  // H: two people at one keyboard
-    frames(0.05);
-    engine.keys->SetKey(35, false);
-    frames(0.05);
+    // Two people at one keyboard.
+    ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kHotSeat, 9));
+    frames(0.1);
     ASSERT_TRUE(battle.IsRunning()) << platform::U16ToUtf8(battle.GetError());
     Worm* worm = battle.GetLevel().GetActiveWorm();
     ASSERT_NE(worm, nullptr);

@@ -215,8 +215,7 @@ TEST(MenuFlow, NoClickIsArmedOverABattleNorOverHelpOpenedFromIt) {
   MenuDriver game(1920, 1080);
   const MenuDriver::ElementView page = game.element(Menu_Main::kRoot);
   const int32_t bandX = page.rect.left / 2, y = 540;
-  game.key(kEnter);
-  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kIngame; }, 5));
+  ASSERT_TRUE(game.startFreeGame());
   // Over the battle a click is the battle's.
   game.pressAt(bandX, 300);
   EXPECT_FALSE(game.scene().IsLeftHeld());
@@ -247,19 +246,14 @@ TEST(MenuFlow, ClickRadiusGrowsWithTheHoldToItsLimit) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(MainMenu::ClickRadius(c.hold), c.radius) << c.hold;
 }
 
-TEST(MenuFlow, EnterStartsTheBattleWhosePauseAndDecisionLeadToTheirScreens) {
+TEST(MenuFlow, TheFreeGamesBattleWhosePauseAndDecisionLeadToTheirScreens) {
   MenuDriver game;
-  // Enter counts only on the main page.
-  game.click(Menu_Main::kCreditsButton);
-  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kCredits; }, 2));
+  // Enter on the main page starts nothing: battles are set up on the free game's screen.
   game.key(kEnter);
   game.step(2);
-  EXPECT_EQ(game.currentScreen(), Menu::kCredits);
-  game.key(kEscape);
-  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kMain; }, 2));
+  EXPECT_EQ(game.currentScreen(), Menu::kMain);
 
-  game.key(kEnter);
-  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kIngame; }, 5));
+  ASSERT_TRUE(game.startFreeGame(2, 1));
   ASSERT_TRUE(game.scene().GetBattle()->IsRunning())
       << platform::U16ToUtf8(game.scene().GetBattle()->GetError());
   EXPECT_TRUE(game.scene().IsLevelActive());
@@ -304,7 +298,7 @@ TEST(MenuFlow, EnterStartsTheBattleWhosePauseAndDecisionLeadToTheirScreens) {
   EXPECT_GE(game.updates() - decided, 400u);
   EXPECT_EQ(game.currentScreen(), Menu::kGameEnded);
   EXPECT_EQ(playing[0]->wins, 1);
-  // Back to the main page with the title songs; Enter starts the next battle there.
+  // Back to the main page with the title songs.
   game.step();
   game.click(286);
   ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kMain; }, 5));

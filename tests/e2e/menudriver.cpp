@@ -58,8 +58,6 @@ MenuDriver::MenuDriver(int32_t width, int32_t height, const std::filesystem::pat
   }
   m_run->globals->intro = false;
   m_scene = std::make_unique<MainMenu>(&m_run->context);
-  // Battles drawn by the stand-in start take the update count as their seed.
-  m_scene->battleSeed = 1;
   m_run->loop->updateScene = [this] { m_scene->Update(); };
   m_run->loop->renderScene = [this] { m_scene->Render(); };
   m_run->loop->updateMusic = [this] { m_scene->UpdateMusic(); };

@@ -75,6 +75,12 @@ class MenuDriver {
   // '\n' Return instead.
   void typeText(std::u16string_view text);
 
+  // The free game as a player starts it, from the main page: the free game's button, with
+  // rounds > 0 the round wins set to that, the roster's first `teams` teams into the slots
+  // (new teams are made where the roster has fewer), Start. True once a battle runs on the
+  // in-game screen.
+  bool startFreeGame(int teams = 2, int rounds = 0);
+
   // The program still runs (nothing ended its main loop).
   bool running() const { return m_run->context.running; }
   // Ends as the program ends: the scene goes (the roster is written), then the engine writes

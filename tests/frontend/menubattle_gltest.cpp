@@ -22,12 +22,13 @@
 #include "platform/text.h"
 #include "posteffects/posteffectlibrary.h"
 #include "support/gl_engine.h"
+#include "support/menu_battle.h"
 
 namespace {
 
-constexpr uint8_t kHotSeatKey = 35, kEnter = 28, kSpace = 57;
+constexpr uint8_t kSpace = 57;
 
-TEST(MenuBattle, HStartsAHotSeatBattleThatPlaysToItsResultAndEnterTheNext) {
+TEST(MenuBattle, AHotSeatBattlePlaysToItsResultAndTheNextStarts) {
   GlEngine engine;
   ASSERT_TRUE(engine.Ready()) << engine.error;
   MyGlobals* game = engine.game;
@@ -62,10 +63,10 @@ TEST(MenuBattle, HStartsAHotSeatBattleThatPlaysToItsResultAndEnterTheNext) {
   };
 
   frames(0.3);
-  menu.battleSeed = 7;
-  // H on the main page: two players at one keyboard (Enter plays against the computer).
+  // Two players at one keyboard.
   EXPECT_FALSE(battle.IsRunning());
-  press(kHotSeatKey);
+  ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kHotSeat, 7));
+  frames(0.1);
   ASSERT_TRUE(battle.IsRunning()) << platform::U16ToUtf8(battle.GetError());
   EXPECT_EQ(menu.GetCurrentId(), Menu::kIngame);
   Level& level = battle.GetLevel();
@@ -116,12 +117,12 @@ TEST(MenuBattle, HStartsAHotSeatBattleThatPlaysToItsResultAndEnterTheNext) {
   frames(1.2);
   picture("menubattle_result.png");
 
-  // Back on the main page, Enter: the next battle.
+  // Back on the main page: the next battle.
   press(1);
   frames(0.1);
   ASSERT_EQ(menu.GetCurrentId(), Menu::kMain);
-  press(kEnter);
-  frames(0.2);
+  ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kOpponent, 7));
+  frames(0.3);
   EXPECT_EQ(battle.GetBattlesStarted(), 2);
   EXPECT_TRUE(battle.IsRunning());
   EXPECT_NE(level.GetActiveWorm(), nullptr);
@@ -150,17 +151,14 @@ TEST(MenuBattle, ThePlayerFacesTheComputerWhichTakesItsTurns) {
     });
   };
   frames(0.2);
-  menu.battleSeed = 3;
   // In the game the computer plans on its own thread in wall-clock time; the frames here come
   // far faster than the game's pace, so it plans inline, in step with them.
   auto* opponent = dynamic_cast<CPUSteuerung*>(game->GetSteuerungListe()->FindByName(MenuBattle::kOpponent));
   ASSERT_NE(opponent, nullptr);
   opponent->SetThreaded(false);
 
-  engine.keys->SetKey(kEnter, true);
-  frames(0.05);
-  engine.keys->SetKey(kEnter, false);
-  frames(0.05);
+  ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kOpponent, 3));
+  frames(0.1);
   ASSERT_TRUE(battle.IsRunning()) << platform::U16ToUtf8(battle.GetError());
   Level& level = battle.GetLevel();
   const auto& teams = game->GetWormManager()->PlayingTeams();

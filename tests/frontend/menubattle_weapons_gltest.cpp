@@ -20,10 +20,11 @@
 #include "platform/text.h"
 #include "posteffects/posteffectlibrary.h"
 #include "support/gl_engine.h"
+#include "support/menu_battle.h"
 
 namespace {
 
-constexpr uint8_t kHotSeatKey = 35, kSpace = 57, kUp = 200;
+constexpr uint8_t kSpace = 57, kUp = 200;
 
 // The store's cell of the weapon, searched through the store's elements.
 GUIElement* CellOf(const LevelHud& hud, GUIElement* element, const std::u16string& name) {
@@ -59,8 +60,8 @@ TEST(MenuBattle, AWormTakesEachKindOfWeaponFromTheStoreAndUsesIt) {
   platform::GraphicsDevice* device = engine.graphics->GetDevice();
   const int w = device->BackBufferWidth(), h = device->BackBufferHeight();
   frames(0.3);
-  menu.battleSeed = 11;
-  hold(kHotSeatKey, 0.05);
+  ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kHotSeat, 11));
+  frames(0.1);
   ASSERT_TRUE(battle.IsRunning()) << platform::U16ToUtf8(battle.GetError());
   Level& level = battle.GetLevel();
   LevelHud& hud = battle.GetDisplay().GetHud();

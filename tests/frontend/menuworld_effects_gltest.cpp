@@ -10,6 +10,7 @@
 #include "posteffects/myposteffect.h"
 #include "posteffects/posteffectlibrary.h"
 #include "support/gl_engine.h"
+#include "support/menu_battle.h"
 
 TEST(MenuWorldEffects, TheMenuLevelsEffectsShowOverTheWorld) {
   GlEngine engine;
@@ -20,8 +21,7 @@ TEST(MenuWorldEffects, TheMenuLevelsEffectsShowOverTheWorld) {
     MainMenu menu(&context);
     ASSERT_NE(menu.GetMenuLevel(), nullptr) << "the menu level (KRUMBOLT_GOB)";
     // The world shows behind the battle's screens: a battle on the menu level.
-    menu.battleSeed = 1;
-    ASSERT_TRUE(menu.StartBattle(MenuBattle::kHotSeat));
+    ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kHotSeat, 1));
     PostEffectLibrary* library = game->GetPostEffects();
     // The camera switched on the level's bloom (which also strengthens the colours), the
     // backdrop's light rays and its depth of field.

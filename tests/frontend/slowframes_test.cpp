@@ -9,10 +9,10 @@
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
 #include "support/engine_run.h"
+#include "support/menu_battle.h"
 
 namespace {
 
-constexpr uint8_t kHotSeatKey = 35;
 constexpr uint64_t kRenderMicros = 50000, kPassMicros = 1000;
 
 }  // namespace
@@ -40,11 +40,10 @@ TEST(SlowFrames, AFortyFiveSecondTurnTakesFortyFiveSecondsOfTheClock) {
   };
   run.loop->updateMusic = [&] { menu.UpdateMusic(); };
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(run.Pass(kPassMicros));
-  // H: two players at one keyboard, neither of whom touches anything, so each turn runs
-  // out on its clock.
-  run.Keys({kHotSeatKey});
+  // Two players at one keyboard, neither of whom touches anything, so each turn runs out on
+  // its clock.
+  ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kHotSeat, 1));
   ASSERT_TRUE(run.Pass(kPassMicros));
-  run.Keys({});
   MenuBattle& battle = *menu.GetBattle();
   ASSERT_TRUE(battle.IsRunning());
   Level& level = battle.GetLevel();

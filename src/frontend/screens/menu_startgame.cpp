@@ -1,23 +1,423 @@
-// The free-game setup (4).
+// The free-game setup (4): its elements, the rules, the start and the drawing.
 #include "frontend/screens/menu_startgame.h"
 
+#include <algorithm>
+
+#include "engine/apicontext.h"
+#include "engine/apigraphics.h"
+#include "engine/fontmanager.h"
+#include "engine/guielement.h"
+#include "engine/kvnode.h"
+#include "engine/myglobals.h"
+#include "engine/textstyle.h"
+#include "engine/texturdefcache.h"
+#include "frontend/levelpreview.h"
+#include "frontend/mainmenu.h"
 #include "frontend/menuresources.h"
+#include "objects/mannschaft.h"
+#include "platform/numeric.h"
+#include "platform/text.h"
+#include "world/levelinfo.h"
 
 namespace {
 
-StandInScreen::Look MakeLook() {
-  StandInScreen::Look look;
-  look.rootId = 130;
-  look.backId = 131;
-  look.background = kBgFreiesSpiel;
-  look.title = u"LEVEL_GENERATOR";
-  look.backSprite = kButtonBack;
-  look.backX = 954;
-  look.backY = 16;
-  look.backTo = Menu::kMain;
-  return look;
-}
+constexpr Argb kGreen = 0xFF46DA3B;
+constexpr uint32_t kCentred = kDtCenter | kDtVCenter;
+
+struct Spec {
+  int32_t id;
+  const char16_t* key;
+  int32_t sprite;
+  int32_t hover;
+  double x, y, w, h;  // w, h < 0: the sprite's own size
+};
+
+constexpr double kOwn = -1.0;
+
+// 131 to 165 in the order of their ids, children of the root.
+constexpr Spec kRootChildren[] = {
+    {Menu_StartGame::kBack, u"__ZURÜCK_BUTTON__", kButtonBack, kButtonBackM, 954, 16, kOwn, kOwn},
+    {132, u"LEVEL_GENERATOR", Menu::kNoSprite, Menu::kNoSprite, 300, 75, 240, 40},
+    {133, u"LEVEL_PROPS", Menu::kNoSprite, Menu::kNoSprite, 640, 115, 240, 55},
+    {134, u"CHOOSE_TEAMS_HEADLINE", Menu::kNoSprite, Menu::kNoSprite, 330, 584, 360, 40},
+    {135, u"LEVEL_ROUNDS", Menu::kNoSprite, Menu::kNoSprite, 640, 180, 240, 25},
+    {Menu_StartGame::kRoundsValue, nullptr, Menu::kNoSprite, Menu::kNoSprite, 691, 212, 130, 30},
+    {Menu_StartGame::kRoundsMinus, nullptr, kButtonMinusNeu, kButtonMinusNeuM, 645, 208, kOwn, kOwn},
+    {Menu_StartGame::kRoundsPlus, nullptr, kButtonPlusNeu, kButtonPlusNeuM, 831, 208, kOwn, kOwn},
+    {139, u"LEVEL_ACTION_TIME", Menu::kNoSprite, Menu::kNoSprite, 640, 265, 240, 25},
+    {Menu_StartGame::kTurnValue, nullptr, Menu::kNoSprite, Menu::kNoSprite, 691, 295, 130, 30},
+    {Menu_StartGame::kTurnMinus, nullptr, kButtonMinusNeu, kButtonMinusNeuM, 645, 292, kOwn, kOwn},
+    {Menu_StartGame::kTurnPlus, nullptr, kButtonPlusNeu, kButtonPlusNeuM, 831, 292, kOwn, kOwn},
+    {143, u"LEVEL_GRAVITATION", Menu::kNoSprite, Menu::kNoSprite, 640, 345, 240, 25},
+    {Menu_StartGame::kGravityValue, nullptr, Menu::kNoSprite, Menu::kNoSprite, 691, 378, 130, 30},
+    {Menu_StartGame::kGravityMinus, nullptr, kButtonMinusNeu, kButtonMinusNeuM, 645, 375, kOwn, kOwn},
+    {Menu_StartGame::kGravityPlus, nullptr, kButtonPlusNeu, kButtonPlusNeuM, 831, 375, kOwn, kOwn},
+    {147, u"LEVEL_WIND_STRENGTH", Menu::kNoSprite, Menu::kNoSprite, 640, 430, 240, 25},
+    {Menu_StartGame::kWindValue, nullptr, Menu::kNoSprite, Menu::kNoSprite, 691, 461, 130, 30},
+    {Menu_StartGame::kWindMinus, nullptr, kButtonMinusNeu, kButtonMinusNeuM, 645, 458, kOwn, kOwn},
+    {Menu_StartGame::kWindPlus, nullptr, kButtonPlusNeu, kButtonPlusNeuM, 831, 458, kOwn, kOwn},
+    {151, u"LEVEL_LOCATION", Menu::kNoSprite, Menu::kNoSprite, 133, 504, 240, 25},
+    {Menu_StartGame::kLocationText, nullptr, Menu::kNoSprite, Menu::kNoSprite, 187, 537, 130, 30},
+    {Menu_StartGame::kLocationPrev, nullptr, kButtonPrev, kButtonPrevM, 137, 528, kOwn, kOwn},
+    {Menu_StartGame::kLocationNext, nullptr, kButtonNext, kButtonNextM, 328, 528, kOwn, kOwn},
+    {155, u"LEVEL_SURROUND", Menu::kNoSprite, Menu::kNoSprite, 400, 504, 240, 25},
+    {Menu_StartGame::kSurroundText, nullptr, Menu::kNoSprite, Menu::kNoSprite, 455, 537, 130, 30},
+    {Menu_StartGame::kSurroundPrev, nullptr, kButtonPrev, kButtonPrevM, 405, 528, kOwn, kOwn},
+    {Menu_StartGame::kSurroundNext, nullptr, kButtonNext, kButtonNextM, 596, 528, kOwn, kOwn},
+    {Menu_StartGame::kGenerateFromSeed, u"LEVEL_GENERATE_FROM_SEED", kButtonNormal, kButtonNormalM, 416, 411,
+     kOwn, kOwn},
+    {160, u"LEVEL_SEED", Menu::kNoSprite, Menu::kNoSprite, 155, 433, 195, 20},
+    {Menu_StartGame::kSeedField, nullptr, Menu::kNoSprite, Menu::kNoSprite, 155, 468, 195, 20},
+    {Menu_StartGame::kSeedEdit, nullptr, kButtonEditInput, kButtonEditInputM, 368, 450, kOwn, kOwn},
+    {Menu_StartGame::kGenerateRandom, u"LEVEL_GENERATE_RANDOM", kButtonNormal, kButtonNormalM, 416, 455, kOwn,
+     kOwn},
+    {164, u"LEVEL_START", Menu::kNoSprite, Menu::kNoSprite, 915, 658, 107, 40},
+    {Menu_StartGame::kStart, nullptr, kButtonStart, kButtonStartM, 944, 701, kOwn, kOwn},
+};
 
 }  // namespace
 
-Menu_StartGame::Menu_StartGame(MainMenu* scene) : StandInScreen(Menu::kFreeGame, scene, MakeLook()) {}
+Menu_StartGame::Menu_StartGame(MainMenu* scene, MyLoadScreen* loadScreen, std::vector<MatchTeam>* matchTeams)
+    : Menu(kFreeGame, scene), m_loadScreen(loadScreen), m_matchTeams(matchTeams) {
+  if (!m_matchTeams) {
+    static std::vector<MatchTeam> none;
+    m_matchTeams = &none;
+  }
+  if (m_globals) {
+    if (std::unique_ptr<KVNode> document = LoadKVFromArchive(kLevelFile, m_globals->GetArchive()))
+      m_level = std::make_unique<LevelInfo>(
+          document.get(), LevelSources{m_globals->GetLayerProperties(), m_globals->GetSettingKatalog(),
+                                       m_globals->GetArchive()});
+  }
+  m_preview = std::make_unique<LevelPreview>(m_globals, m_context);
+  m_seedEntry.maxLength = kSeedLength;
+  m_seedEntry.measure = [this](const std::u16string& text) { return MeasureSeed(text); };
+}
+
+Menu_StartGame::~Menu_StartGame() = default;
+
+void Menu_StartGame::BuildGUI() {
+  const double W = m_graphics ? m_graphics->GetScreenWidth() : 1024.0;
+  const double H = m_graphics ? m_graphics->GetScreenHeight() : 768.0;
+  const MenuLayout layout = ComputeMenuLayout(W, H);
+  const double s = layout.scale;
+  GUIElement* root = MakeElement(kRoot, u"START_MULTI_BUTTON", kBgFreiesSpiel, kNoSprite,
+                                 layout.Place(0.0, 0.0, layout.width, layout.height), kCentreBoth);
+  SetRoot(root);
+  // Children are placed relative to their parent's corner.
+  MenuLayout local = layout;
+  local.left = local.top = 0.0;
+  auto size = [](int32_t sprite, double& w, double& h) {
+    const TexturPart* part = GetMenuSpriteNeu(sprite);
+    w = part ? part->GetWidth() : 0.0;
+    h = part ? part->GetHeight() : 0.0;
+  };
+  auto make = [&](const Spec& spec) {
+    double w = spec.w, h = spec.h;
+    if (w < 0.0) size(spec.sprite, w, h);
+    return MakeElement(spec.id, spec.key, spec.sprite, spec.hover, local.Place(spec.x, spec.y, w, h));
+  };
+  for (const Spec& spec : kRootChildren) root->AddChild(make(spec));
+
+  m_preview->SetPanel(LevelPreview::ReferencePanel(root->GetRect().x, root->GetRect().y, s));
+  const GUIElement* seedField = FindElement(kSeedField);
+  m_seedFieldWidth = seedField ? seedField->GetRect().width : 0;
+  m_seedEntry.maxWidth = platform::TruncToInt(0.8 * m_seedFieldWidth);
+
+  // The six slots.
+  double panelW = 0.0, panelH = 0.0;
+  size(kPanelTeam, panelW, panelH);
+  for (int32_t i = 0; i < kSlots; ++i) {
+    const double x = 239.0 + 91.0 * i;
+    root->AddChild(make({kSlotAdd + i, nullptr, kButtonAddTeam, kButtonAddTeamM, x, 631, kOwn, kOwn}));
+    GUIElement* panel = make({kSlotPanel + i, nullptr, kPanelTeam, kNoSprite, x, 631, kOwn, kOwn});
+    panel->AddChild(make({kSlotCountLabel + i, u"LEVEL_PLAYER_COUNT", kNoSprite, kNoSprite, 0, 46, 86, 16}));
+    panel->AddChild(make({kSlotCount + i, nullptr, kNoSprite, kNoSprite, 0, 62, 86, 27}));
+    panel->AddChild(make({kSlotMinus + i, nullptr, kButtonPrevMini, kButtonPrevMiniM, 12, 60, kOwn, kOwn}));
+    panel->AddChild(make({kSlotPlus + i, nullptr, kButtonNextMini, kButtonNextMiniM, 55, 60, kOwn, kOwn}));
+    root->AddChild(panel);
+    GUIElement* remove =
+        make({kSlotRemove + i, nullptr, kButtonXMini, kButtonXMiniM, x + 72, 623, kOwn, kOwn});
+    root->AddChild(remove);
+    GUIElement* name = make({kSlotName + i, nullptr, kNoSprite, kNoSprite, x, 633 + panelH, panelW, 16});
+    root->AddChild(name);
+    m_slotPanels[i] = panel;
+    m_slotRemoves[i] = remove;
+    m_slotNames[i] = name;
+  }
+
+  // The warning bubble, hidden.
+  m_bubble = make({kBubble, nullptr, kButtonSpeachBubble, kNoSprite, 667, 513, kOwn, kOwn});
+  m_bubble->AddChild(make({kBubbleText, u"CHOOSE_MIN_2_TEAMS", kNoSprite, kNoSprite, 18, 17, 286, 68}));
+  root->AddChild(m_bubble);
+  SetElementVisible(m_bubble, false);
+
+  // The team chooser.
+  double chooserW = 0.0, chooserH = 0.0;
+  size(kBgSelectTeam, chooserW, chooserH);
+  m_chooser = make({kChooser, nullptr, kBgSelectTeam, kNoSprite, 0, 0, kOwn, kOwn});
+  m_listHolder = make({kChooserHolder, nullptr, kNoSprite, kNoSprite, 338, 0, 354, chooserH});
+  m_chooser->AddChild(m_listHolder);
+  m_chooser->AddChild(make({kChooserClose, nullptr, kButtonXBorder, kButtonXBorderM, 657, 36, kOwn, kOwn}));
+  m_listHolder->AddChild(
+      make({kChooserHeadline, u"CHOOSE_TEAM_HEADLINE", kNoSprite, kNoSprite, 71, 80, 206, 40}));
+  m_listHolder->AddChild(
+      make({kChooserEditTeams, u"EDIT_TEAMS", kButtonNormal, kButtonNormalM, 68, 128, kOwn, kOwn}));
+  m_listPanel = nullptr;
+  BuildTeamList();
+  root->AddChild(m_chooser);
+
+  // The window shown instead when the roster is empty.
+  m_noTeams = make({kNoTeams, nullptr, kBgSelectTeamNothingCreated, kNoSprite, 0, 0, kOwn, kOwn});
+  m_noTeamsHolder = make({kNoTeamsHolder, nullptr, kNoSprite, kNoSprite, 324, 191, 379, 413});
+  m_noTeams->AddChild(m_noTeamsHolder);
+  m_noTeams->AddChild(make({kNoTeamsClose, nullptr, kButtonXBorder, kButtonXBorderM, 657, 172, kOwn, kOwn}));
+  m_noTeamsHolder->AddChild(
+      make({kNoTeamsHeadline, u"CHOOSE_TEAM_HEADLINE", kNoSprite, kNoSprite, 71, 30, 206, 40}));
+  m_noTeamsHolder->AddChild(
+      make({kNoTeamsText, u"CHOOSE_TEAM_NOTHING_CREATED", kNoSprite, kNoSprite, 74, 96, 227, 177}));
+  m_noTeamsHolder->AddChild(
+      make({kNoTeamsCreate, u"CREATE_TEAMS", kButtonNormal, kButtonNormalM, 83, 282, kOwn, kOwn}));
+  root->AddChild(m_noTeams);
+  SetElementVisible(m_chooser, false);
+  SetElementVisible(m_noTeams, false);
+  EnableRows();
+}
+
+void Menu_StartGame::Activate() {
+  Menu::Activate();
+  m_matchTeams->clear();
+  EnableRows();
+  BuildTeamList();
+  ShowBubble(false);
+  m_warningTime = 0.0;
+  if (!m_preview->GetWorld() && m_previewBuilds == 0) MakeRandomSeed();
+  UpdateLevelPreview();
+}
+
+void Menu_StartGame::Update() {
+  Menu::Update();
+  const double step = m_context && m_context->timer ? m_context->timer->realStep : 0.0;
+  m_preview->Update(step);
+  if (m_warningTime > 0.0) {
+    m_warningTime -= step;
+    if (m_warningTime <= 0.0) {
+      m_warningTime = 0.0;
+      ShowBubble(false);
+    }
+  }
+}
+
+void Menu_StartGame::ShowBubble(bool shown) { SetElementVisible(m_bubble, shown); }
+
+void Menu_StartGame::OnLeftButtonDown(const InputState* state) {
+  if (!m_active || !m_inputEnabled || !HandleInput(state)) return;
+  const GUIElement* hit = GetHoveredElement();
+  if (!hit) return;
+  const int32_t id = hit->GetId().id;
+  // Every click on an element ends typing; a click on the seed field starts it again.
+  m_seedFocus = false;
+  switch (id) {
+    case kBack:
+      SetNextScreen(kMain, 0, 0, true);
+      break;
+    case kRoundsMinus:
+    case kRoundsPlus:
+      m_rounds = std::clamp(m_rounds + (id == kRoundsPlus ? 1 : -1), kRoundsMin, kRoundsMax);
+      break;
+    case kTurnMinus:
+    case kTurnPlus:
+      m_turnTime = std::clamp(m_turnTime + (id == kTurnPlus ? kTurnStep : -kTurnStep), kTurnMin, kTurnMax);
+      break;
+    case kGravityMinus:
+    case kGravityPlus:
+      m_gravity = std::clamp(m_gravity + (id == kGravityPlus ? kGravityStep : -kGravityStep), kGravityMin,
+                             kGravityMax);
+      break;
+    case kWindMinus:
+    case kWindPlus:
+      m_wind = std::clamp(m_wind + (id == kWindPlus ? kWindStep : -kWindStep), kWindMin, kWindMax);
+      break;
+    case kStart:
+      Start();
+      break;
+    default:
+      if (!ClickTeams(id)) ClickLevel(id);
+      break;
+  }
+  PlayClick();
+}
+
+void Menu_StartGame::Start() {
+  if (m_matchTeams->size() < 2 || !m_level || !m_scene) {
+    ShowBubble(true);
+    m_warningTime = kWarningSeconds;
+    return;
+  }
+  Deactivate();
+  m_level->SetSeedFromText(m_seedText);
+  MatchSetup setup;
+  setup.teams = *m_matchTeams;
+  setup.reserved = 0;
+  setup.wins = m_rounds;
+  setup.turnTime = m_turnTime;
+  setup.gravity = m_gravity;
+  setup.wind = m_wind;
+  setup.level = m_level.get();
+  // A battle that cannot be set up leaves the player on this screen, with the teams chosen.
+  if (!m_scene->StartLevel(setup, true)) Menu::Activate();
+}
+
+void Menu_StartGame::DrawElementSprite(GUIElement* element, const Rect& r, const ColorF& tint,
+                                       bool crossFade) {
+  const GUIElementId& id = element->GetId();
+  const ColorF fade = FadeRect(tint);
+  const GUIFadeRecord* record = crossFade && id.value2 >= 0 ? FindFadeRecord(element) : nullptr;
+  if (record) {
+    DrawSprite(id.value1, r, PackRounded(fade));
+    const float over = float(platform::TruncToInt(255.0 * record->level)) / 255.0f;
+    DrawSprite(id.value2, r, PackRounded({fade.r, fade.g, fade.b, fade.a * over}));
+    return;
+  }
+  const bool hovered = crossFade && element == GetHoveredElement();
+  const int32_t sprite = hovered && id.value2 >= 0 ? id.value2 : id.value1;
+  if (sprite >= 0) DrawSprite(sprite, r, PackRounded(fade));
+}
+
+void Menu_StartGame::DrawStyledText(const std::u16string& text, Rect area, int32_t font, uint32_t format,
+                                    const Argb* colour, float alphaFactor) {
+  FontManager* fonts = m_graphics ? m_graphics->GetFontManager() : nullptr;
+  if (!fonts || !m_globals || text.empty()) return;
+  TextStyle style = TextStyle::Modulate(m_globals->textStyles[2], PackRounded(FadeColour()));
+  if (colour) style.colour = FadeRect(ColorF::FromArgb(*colour));
+  style.colour.a *= alphaFactor;
+  style.secondColour.a *= alphaFactor;
+  const Argb first = style.colour.ToArgb(), second = style.secondColour.ToArgb();
+  const int f = GetFont(font);
+  if (style.flags[0])
+    fonts->DrawTextHalo(f, &text, &area, style.parameters[0], int(style.parameters[1]),
+                        int(style.parameters[2]), format, second);
+  if (style.flags[1]) {
+    Rect shadow{area.left + platform::TruncToInt(style.offset.x),
+                area.top + platform::TruncToInt(style.offset.y),
+                area.right + platform::TruncToInt(style.offset.x),
+                area.bottom + platform::TruncToInt(style.offset.y)};
+    fonts->DrawText(f, &text, &shadow, format, second);
+  }
+  fonts->DrawText(f, &text, &area, format, first);
+}
+
+int32_t Menu_StartGame::MeasureSeed(const std::u16string& text) const {
+  FontManager* fonts = m_graphics ? m_graphics->GetFontManager() : nullptr;
+  if (!fonts) return 0;
+  Rect r{0, 0, m_seedFieldWidth, 100};
+  fonts->MeasureText(GetFont(kFontTextScaled), text.c_str(), &r, kCentred | kDtCalcRect | kDtNoClip,
+                     0xFFFFFFFF);
+  return r.right - r.left;
+}
+
+void Menu_StartGame::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {
+  if (!m_globals || !m_graphics) return;
+  const Rect r = rect->ToCorners();
+  const int32_t id = element->GetId().id;
+  const ColorF white(1.0f, 1.0f, 1.0f, 1.0f);
+
+  // A filled slot's panel: the team's colour and its control, without the hover fade.
+  if (id >= kSlotPanel && id < kSlotPanel + kSlots) {
+    const size_t slot = size_t(id - kSlotPanel);
+    if (slot >= m_matchTeams->size() || !(*m_matchTeams)[slot].team) return;
+    const Mannschaft& team = *(*m_matchTeams)[slot].team;
+    DrawElementSprite(element, r, ColorF::FromArgb(TeamColour(team)), false);
+    const double s = ComputeMenuLayout(m_graphics->GetScreenWidth(), m_graphics->GetScreenHeight()).scale;
+    int32_t icon = kNoSprite, icon2 = kNoSprite, badge = kNoSprite;
+    ControlIcons(team, icon, icon2, badge);
+    auto place = [&](int32_t sprite, double x, double y, double f) {
+      const TexturPart* part = GetMenuSpriteNeu(sprite);
+      if (!part) return;
+      const int32_t left = r.left + platform::TruncToInt(x * s), top = r.top + platform::TruncToInt(y * s);
+      DrawSprite(sprite,
+                 {left, top, left + platform::TruncToInt(part->GetWidth() * s * f),
+                  top + platform::TruncToInt(part->GetHeight() * s * f)},
+                 PackRounded(FadeColour()));
+    };
+    place(icon, 4, 4, 1.0);
+    if (badge != kNoSprite) place(badge, 50, 4, 0.8);
+    return;
+  }
+
+  DrawElementSprite(element, r, white, true);
+  // The back button is its own sign: its label would cover the arrow.
+  if (id == kBack) return;
+  std::u16string text = element->GetId().text.empty() ? std::u16string() : Text(element->GetId().text);
+  int32_t font = kFontButton;
+  uint32_t format = kCentred;
+  const Argb* colour = nullptr;
+  static const Argb green = kGreen;
+  switch (id) {
+    case kRoot: {
+      Rect area = r;
+      DrawLabel(&text, &area);
+      m_preview->Draw(FadeColour());
+      return;
+    }
+    case 133:
+      colour = &green;
+      break;
+    case 135:
+    case 139:
+    case 143:
+    case 147:
+    case 151:
+    case 155:
+    case 159:
+    case 160:
+    case 163:
+      font = kFontTextScaled;
+      break;
+    case kRoundsValue:
+      text = platform::FormatW(u"%d", m_rounds);
+      font = kFontTextScaled;
+      break;
+    case kTurnValue:
+      text = platform::FormatW(u"%d %s", m_turnTime, Text(u"SECOND_SHORTCUT").c_str());
+      font = kFontTextScaled;
+      break;
+    case kGravityValue:
+      text = platform::FormatW(u"%.1f g", m_gravity);
+      font = kFontTextScaled;
+      break;
+    case kWindValue:
+      text = platform::FormatW(u"%.1f", m_wind);
+      font = kFontTextScaled;
+      break;
+    case kLocationText:
+    case kSurroundText:
+    case kSeedField:
+      font = kFontTextScaled;
+      text = LevelText(id);
+      break;
+    case kBubbleText:
+      font = kFontTextScaled;
+      format |= kDtWordBreak;
+      break;
+    case kNoTeamsText:
+      font = kFontTextScaled;
+      format = kDtCenter | kDtWordBreak;
+      break;
+    default:
+      if (id >= kSlotCountLabel && id < kSlotName + kSlots) {
+        font = kFontTiny;
+        const size_t slot = size_t((id - kSlotCountLabel) % kSlots);
+        const MatchTeam* entry = slot < m_matchTeams->size() ? &(*m_matchTeams)[slot] : nullptr;
+        if (id >= kSlotCount && id < kSlotCount + kSlots)
+          text = entry ? platform::FormatW(u"%d", entry->wormCount) : std::u16string();
+        else if (id >= kSlotName && id < kSlotName + kSlots) {
+          text = entry && entry->team ? entry->team->GetName() : std::u16string();
+          format = kDtCenter | kDtNoClip;
+        } else if (id >= kSlotMinus)
+          text.clear();
+      }
+      break;
+  }
+  DrawStyledText(text, r, font, format, colour);
+}

@@ -1,11 +1,165 @@
-// The free-game setup (4): the teams, the rules and the level of a free game.
-// Until its own elements are built it stands in with its backdrop, its title and the way
-// back (StandInScreen), so that every screen id can be reached and left.
+// The free-game setup (4): the rules of a free game (round wins, turn time, gravity, wind),
+// its teams (six slots filled from the roster through the team chooser, each with the number
+// of worms it brings) and its level (location, surround and seed, shown in a live preview).
+// Start hands it all to the main scene, which builds and starts the battle. The scene creates
+// the screen once; its settings last the run, its match list is emptied at each activation.
+// The rules and the start are in menu_startgame.cpp, the teams in menu_startgame_teams.cpp,
+// the level in menu_startgame_level.cpp.
 #pragma once
 
-#include "frontend/screens/standinscreen.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
-class Menu_StartGame : public StandInScreen {
+#include "frontend/matchsetup.h"
+#include "frontend/menu.h"
+#include "frontend/textentry.h"
+
+class LevelInfo;
+class LevelPreview;
+class Mannschaft;
+class MyLoadScreen;
+
+class Menu_StartGame : public Menu {
  public:
-  explicit Menu_StartGame(MainMenu* scene);
+  // Element ids.
+  static constexpr int32_t kRoot = 130;
+  static constexpr int32_t kBack = 131;
+  static constexpr int32_t kRoundsValue = 136, kRoundsMinus = 137, kRoundsPlus = 138;
+  static constexpr int32_t kTurnValue = 140, kTurnMinus = 141, kTurnPlus = 142;
+  static constexpr int32_t kGravityValue = 144, kGravityMinus = 145, kGravityPlus = 146;
+  static constexpr int32_t kWindValue = 148, kWindMinus = 149, kWindPlus = 150;
+  static constexpr int32_t kLocationText = 152, kLocationPrev = 153, kLocationNext = 154;
+  static constexpr int32_t kSurroundText = 156, kSurroundPrev = 157, kSurroundNext = 158;
+  static constexpr int32_t kGenerateFromSeed = 159;
+  static constexpr int32_t kSeedField = 161, kSeedEdit = 162;
+  static constexpr int32_t kGenerateRandom = 163;
+  static constexpr int32_t kStart = 165;
+  // Per slot i (0 .. 5): add button, slot panel, count label, count, minus, plus, remove, name.
+  static constexpr int32_t kSlotAdd = 166, kSlotPanel = 172, kSlotCountLabel = 178, kSlotCount = 184;
+  static constexpr int32_t kSlotMinus = 190, kSlotPlus = 196, kSlotRemove = 202, kSlotName = 208;
+  static constexpr int32_t kBubble = 214, kBubbleText = 215;
+  static constexpr int32_t kChooser = 216, kChooserHolder = 217, kChooserHeadline = 218;
+  static constexpr int32_t kChooserClose = 219, kChooserEditTeams = 220, kTeamList = 221, kTeamRow = 222;
+  static constexpr int32_t kNoTeams = 232, kNoTeamsHolder = 233, kNoTeamsHeadline = 234;
+  static constexpr int32_t kNoTeamsText = 235, kNoTeamsClose = 236, kNoTeamsCreate = 237;
+
+  static constexpr uint8_t kKeyEscape = 0x01;
+  static constexpr int32_t kSlots = 6;
+  static constexpr int32_t kMaxRows = 10;
+  static constexpr int32_t kNewTeamWorms = 2;
+  static constexpr size_t kSeedLength = 10;
+  static constexpr double kWarningSeconds = 5.0;
+  // The settings' bounds and steps.
+  static constexpr int32_t kRoundsMin = 1, kRoundsMax = 10;
+  static constexpr int32_t kTurnStep = 15, kTurnMin = 15, kTurnMax = 90;
+  static constexpr double kGravityStep = 0.2, kGravityMin = 0.2, kGravityMax = 4.0;
+  static constexpr double kWindStep = 0.5, kWindMin = 0.0, kWindMax = 4.0;
+  static constexpr const char16_t* kLevelFile = u"rand_level.lvl";
+
+  // The scene's preview loading screen (shown while a preview is built) and its list of the
+  // next match's teams, which this screen empties, edits and copies into the start.
+  Menu_StartGame(MainMenu* scene, MyLoadScreen* loadScreen, std::vector<MatchTeam>* matchTeams);
+  ~Menu_StartGame() override;
+
+  void BuildGUI() override;
+  // Empties the match, hides the slots and the bubble, lists the roster in the chooser and
+  // builds the preview (with a new random seed the first time).
+  void Activate() override;
+  void Update() override;
+  void DrawElement(GUIElement* element, const GUIRect* rect, const Rect* given) override;
+  void DrawListRow(GUIElement* element, const GUIRect* rect, const Rect* given) override;
+  void OnLeftButtonDown(const InputState* state) override;
+  // Typing of the seed while its field has the focus; Return rebuilds the preview. Escape
+  // ends typing, or leads back.
+  void OnKeyDown(const InputState* state) override;
+
+  // The team half.
+  //
+  // Shows exactly the slots below the number of match teams.
+  void EnableRows();
+  // The chooser's rows: the roster's first ten teams.
+  void BuildTeamList();
+
+  // The level half.
+  //
+  // The location moves by delta (0 random, k the catalogue's setting k - 1); a change
+  // rebuilds the preview.
+  void StepLocation(int32_t delta);
+  void MakeRandomSeed();
+  // The level takes the seed text and its world is built into the preview panel.
+  void UpdateLevelPreview();
+
+  int32_t GetRounds() const { return m_rounds; }
+  int32_t GetTurnTime() const { return m_turnTime; }
+  double GetGravity() const { return m_gravity; }
+  double GetWind() const { return m_wind; }
+  int32_t GetLocation() const { return m_location; }
+  const std::u16string& GetSeedText() const { return m_seedText; }
+  // The seed text as if typed whole (without the field's limits).
+  void SetSeedText(std::u16string text) { m_seedText = std::move(text); }
+  bool IsSeedFocused() const { return m_seedFocus; }
+  int32_t GetChosenSlot() const { return m_chosenSlot; }
+  double GetWarningTime() const { return m_warningTime; }
+  LevelInfo* GetLevelInfo() const { return m_level.get(); }
+  LevelPreview* GetPreview() const { return m_preview.get(); }
+  const std::vector<MatchTeam>& GetMatchTeams() const { return *m_matchTeams; }
+  // The number of preview builds so far.
+  int32_t GetPreviewBuilds() const { return m_previewBuilds; }
+
+ private:
+  // Clicks by half; true when the id was one of that half's.
+  bool ClickTeams(int32_t id);
+  bool ClickLevel(int32_t id);
+  void Start();
+  // Opens the chooser, or the window that says there are no teams, for slot i.
+  void OpenChooser(int32_t slot);
+  void CloseChooser();
+  void ChooseTeam(int32_t row);
+  // The most worms slot i may bring: its team's members, at most the game's maximum.
+  int32_t MaxWorms(int32_t slot) const;
+  bool IsInMatch(const Mannschaft* team) const;
+  // Draws the element's text in the font and format, in the third text style (or the given
+  // first colour), with its halo and shadow passes.
+  void DrawStyledText(const std::u16string& text, Rect area, int32_t font, uint32_t format,
+                      const Argb* colour = nullptr, float alphaFactor = 1.0f);
+  // The sprite with the hover cross-fade, tinted.
+  void DrawElementSprite(GUIElement* element, const Rect& r, const ColorF& tint, bool crossFade);
+  // The team's control icons: human or computer, and the computer's strength badge (-1 for
+  // none).
+  void ControlIcons(const Mannschaft& team, int32_t& icon, int32_t& icon2, int32_t& badge) const;
+  // The texts of the location, the surround and the seed field (with its cursor).
+  std::u16string LevelText(int32_t id) const;
+  static Argb TeamColour(const Mannschaft& team);
+  // Text widths for the seed field's limit.
+  int32_t MeasureSeed(const std::u16string& text) const;
+  void ShowBubble(bool shown);
+
+  MyLoadScreen* m_loadScreen;
+  std::vector<MatchTeam>* m_matchTeams;
+  std::unique_ptr<LevelInfo> m_level;
+  std::unique_ptr<LevelPreview> m_preview;
+  std::u16string m_seedText = u"2";
+  bool m_seedFocus = false;
+  TextEntry m_seedEntry;
+  int32_t m_seedFieldWidth = 0;
+  int32_t m_rounds = 2;
+  int32_t m_turnTime = 45;
+  double m_gravity = 1.0;
+  double m_wind = 1.0;
+  int32_t m_location = 0;
+  // Per slot: panel, remove button, name label.
+  GUIElement* m_slotPanels[kSlots] = {};
+  GUIElement* m_slotRemoves[kSlots] = {};
+  GUIElement* m_slotNames[kSlots] = {};
+  GUIElement* m_chooser = nullptr;
+  GUIElement* m_listHolder = nullptr;
+  GUIElement* m_listPanel = nullptr;
+  int32_t m_chosenSlot = -1;
+  GUIElement* m_noTeams = nullptr;
+  GUIElement* m_noTeamsHolder = nullptr;
+  GUIElement* m_bubble = nullptr;
+  double m_warningTime = 0.0;
+  int32_t m_previewBuilds = 0;
 };

@@ -24,7 +24,7 @@ std::vector<std::unique_ptr<Menu>> CreateScreens(MainMenu& scene) {
   screens.push_back(std::make_unique<Menu_Hilfe>(&scene));
   screens.push_back(std::make_unique<Menu_Optionen>(&scene));
   screens.push_back(std::make_unique<Menu_TeamManager>(&scene));
-  screens.push_back(std::make_unique<Menu_StartGame>(&scene));
+  screens.push_back(std::make_unique<Menu_StartGame>(&scene, scene.PreviewScreen(), &scene.GetMatchTeams()));
   screens.push_back(std::make_unique<Menu_LevelPause>(&scene));
   screens.push_back(std::make_unique<Menu_Ingame>(Menu::kIngame, &scene,
                                                   battle ? &battle->GetLevel() : nullptr,
