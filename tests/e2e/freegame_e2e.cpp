@@ -249,9 +249,10 @@ TEST(FreeGame, TheSameSeedGivesTheSameWorld) {
   EXPECT_NE(ab, 0u);
   EXPECT_EQ(worldOf(u"BA"), ab);
   EXPECT_NE(worldOf(u"AC"), ab);
-  // An empty seed is seed 0, and still a world.
+  // An empty seed makes a random one, shown in the field.
   EXPECT_NE(worldOf(u""), 0u);
-  EXPECT_EQ(setup.GetLevelInfo()->seed, 0u);
+  EXPECT_GE(setup.GetSeedText().size(), 4u);
+  EXPECT_EQ(setup.GetLevelInfo()->seed, LevelInfo::SeedFromText(setup.GetSeedText()));
 }
 
 // The path other tools click at 1024 x 768 to reach a battle: the free game's button, slot 0,

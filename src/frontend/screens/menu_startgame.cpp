@@ -255,6 +255,7 @@ void Menu_StartGame::Start() {
     return;
   }
   Deactivate();
+  if (m_seedText.empty()) MakeRandomSeed();
   m_level->SetSeedFromText(m_seedText);
   MatchSetup setup;
   setup.teams = *m_matchTeams;

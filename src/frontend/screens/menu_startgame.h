@@ -88,7 +88,8 @@ class Menu_StartGame : public Menu {
   // rebuilds the preview.
   void StepLocation(int32_t delta);
   void MakeRandomSeed();
-  // The level takes the seed text and its world is built into the preview panel.
+  // The level takes the seed text (a random one for an empty text) and its world is built
+  // into the preview panel.
   void UpdateLevelPreview();
 
   int32_t GetRounds() const { return m_rounds; }

@@ -20,6 +20,8 @@ void Menu_StartGame::StepLocation(int32_t delta) {
 
 void Menu_StartGame::UpdateLevelPreview() {
   if (!m_level) return;
+  // An empty seed stands for a random one: the field shows the seed the level is built from.
+  if (m_seedText.empty()) MakeRandomSeed();
   ++m_previewBuilds;
   // The loading screen shows over the screen as it is; the level takes the seed after that
   // picture, so that the picture shows the seed it is built from.
