@@ -176,14 +176,16 @@ void MainMenu::LoadSceneResources() {
   Step();
   TexturDefCache* textures = m_context->graphics ? m_context->graphics->GetTexturDefCache() : nullptr;
   m_sceneSprites.assign(1 + std::size(kSceneSprites), nullptr);
-  if (textures) m_sceneSprites[0] = textures->Get(u"misc.png", nullptr, nullptr, archive);
+  // Decoded where first drawn, as the menu's sheets are.
+  const std::u16string misc = u"misc.png";
+  if (textures) m_sceneSprites[0] = textures->Get(TexturRequest{&misc, nullptr, nullptr, archive, true});
   Step();
   std::u16string menuFolder = u"texturen\\menu";
   SearchPath menuPath(menuFolder);
   const std::u16string menuFile = u"menu.prt";
   for (size_t i = 0; i < std::size(kSceneSprites); ++i) {
     const std::u16string name = kSceneSprites[i];
-    if (textures) m_sceneSprites[i + 1] = textures->Get(menuFile, &menuPath, &name, archive);
+    if (textures) m_sceneSprites[i + 1] = textures->Get(TexturRequest{&menuFile, &menuPath, &name, archive, true});
     Step();
   }
 }
