@@ -185,7 +185,8 @@ void MainMenu::LoadSceneResources() {
   const std::u16string menuFile = u"menu.prt";
   for (size_t i = 0; i < std::size(kSceneSprites); ++i) {
     const std::u16string name = kSceneSprites[i];
-    if (textures) m_sceneSprites[i + 1] = textures->Get(TexturRequest{&menuFile, &menuPath, &name, archive, true});
+    if (textures)
+      m_sceneSprites[i + 1] = textures->Get(TexturRequest{&menuFile, &menuPath, &name, archive, true});
     Step();
   }
 }

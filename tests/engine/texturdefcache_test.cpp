@@ -391,7 +391,8 @@ TEST_F(TextureDefinitions, ADeferredSheetIsSizedFromItsFileAndDecodedAtItsFirstN
 
   // An image of a size the loader rounds up: the same size and pixels either way.
   const std::u16string odd = dir.File("odd.png"), notImage = dir.File("broken.png");
-  ASSERT_TRUE(platform::WriteFileAtomic(odd, MakePng(100, 60, [](int x, int y) { return Tagged(0x44, x, y); })));
+  ASSERT_TRUE(
+      platform::WriteFileAtomic(odd, MakePng(100, 60, [](int x, int y) { return Tagged(0x44, x, y); })));
   ASSERT_TRUE(platform::WriteFileAtomic(notImage, Bytes("not an image at all")));
   const TexturPart* late = deferred(odd, nullptr, nullptr, nullptr);
   ASSERT_NE(late, nullptr);
