@@ -56,6 +56,8 @@ void ExplosionsEvent::Execute(Objekt& target) {
   const Vector2 centre = target.GetPosition() ? *target.GetPosition() : Vector2(0.0f, 0.0f);
   std::vector<RemovedPixel> removed;
   Cut(centre, removed);
+  // The ground around the hole is burnt; the earth thrown out keeps its own colour.
+  if (Welt* world = Host().GetWelt()) world->ScorchCrater(centre, GetRadius(), -1, true);
   if (PartikelListe* particles = Host().GetPartikelListe())
     particles->SpawnErdePartikel(removed, centre, impulse, &earthSize, EarthStride(Host().GetEarthStep()));
   if (ExplosionTable* explosions = Host().GetExplosionTable())

@@ -179,9 +179,15 @@ class Worm : public Person {
   bool DrawSprites(const Vector2& offset, const Vector2& zoom, Argb colour, bool tint);
   bool DrawAim(const Vector2& offset, const Vector2& zoom, Argb colour);
   void DrawLabel(const Vector2& offset, const Vector2& zoom);
+  // The label's box on the screen as DrawLabel draws it, before any lift; false when the
+  // worm draws no label.
+  bool LabelBox(const Vector2& offset, const Vector2& zoom, Rect& box);
   bool DrawRenderExtra(const Vector2& offset, const Vector2& zoom);
   // The label's text as it stands (name, health, poison and healing lines).
   std::u16string LabelText() const;
+  // Pixels the label and the arrow are raised by, so that labels do not cover each other
+  // (set by the worm manager as it draws the labels).
+  int32_t labelLift = 0;
 
   // A language text with the worm's name for %s and the number for %d, shown as a floating
   // line and in the message log in the team colour; nothing when the key is missing.

@@ -29,6 +29,11 @@ SpriteRenderer* Renderer(const MyGlobals* globals) {
   return graphics ? graphics->GetSpriteRenderer() : nullptr;
 }
 
+APIGraphics* Graphics(const MyGlobals* globals) {
+  APIContext* context = globals ? globals->GetContext() : nullptr;
+  return context && context->graphics ? context->graphics : APIGraphics::Get();
+}
+
 FontManager* Fonts(const MyGlobals* globals) {
   APIContext* context = globals ? globals->GetContext() : nullptr;
   APIGraphics* graphics = context && context->graphics ? context->graphics : APIGraphics::Get();
@@ -158,8 +163,21 @@ std::u16string Worm::LabelText() const {
   return text;
 }
 
-void Worm::DrawLabel(const Vector2& offset, const Vector2& zoom) {
-  if (status != 0) return;
+namespace {
+
+// The label's measures on the screen: a small box, a few pixels over the worm's head.
+constexpr int32_t kLabelPadX = 6;
+constexpr int32_t kLabelPadY = 1;
+constexpr int32_t kLabelGap = 6;
+constexpr int32_t kLabelBorder = 8;
+// Room over the name for the weapon in hand, and the picture's size in it.
+constexpr int32_t kMarkerRoom = 28;
+constexpr int32_t kMarkerWidth = 40, kMarkerHeight = 22;
+
+}  // namespace
+
+bool Worm::LabelBox(const Vector2& offset, const Vector2& zoom, Rect& box) {
+  if (status != 0) return false;
   WormManager* manager = Manager();
   const int32_t mode = manager ? manager->labelMode : WormManager::kAllLabels;
   const Mannschaft* currentTeam = manager ? manager->GetCurrentTeam() : nullptr;
@@ -180,12 +198,37 @@ void Worm::DrawLabel(const Vector2& offset, const Vector2& zoom) {
     default:
       break;
   }
+  FontManager* fonts = Fonts(m_globals);
+  if (!visible || !fonts || !m_globals) return false;
+  const int32_t font = manager ? manager->LabelFont(fonts, Graphics(m_globals)) : 0;
+  const std::u16string text = LabelText();
+  // The measured size is kept until the text changes.
+  if (text != m_labelText) {
+    Rect extent{0, 0, 0, 0};
+    fonts->MeasureText(font, text.c_str(), &extent, kDtCenter | kDtNoClip | kDtCalcRect, 0xFF000000);
+    m_labelText = text;
+    m_labelWidth = extent.right - extent.left;
+    m_labelHeight = extent.bottom - extent.top;
+  }
+  const int32_t x = platform::TruncToInt(Pos().x * zoom.x + offset.x);
+  const int32_t top = platform::TruncToInt((Pos().y - Size().y) * zoom.y + offset.y);
+  box = Rect{x - m_labelWidth / 2 - kLabelPadX, top - kLabelGap - m_labelHeight - 2 * kLabelPadY,
+             x - m_labelWidth / 2 + m_labelWidth + kLabelPadX, top - kLabelGap};
+  if (m_isCurrent && CanFireWeapon()) box.top -= kMarkerRoom;
+  return true;
+}
+
+void Worm::DrawLabel(const Vector2& offset, const Vector2& zoom) {
+  if (status != 0) return;
+  WormManager* manager = Manager();
   const float x = Pos().x * zoom.x + offset.x;
   const float top = (Pos().y - Size().y) * zoom.y + offset.y;
   int32_t labelHeight = 0;
   FontManager* fonts = Fonts(m_globals);
-  if (visible && fonts && m_globals) {
-    const std::u16string text = LabelText();
+  Rect box{0, 0, 0, 0};
+  if (LabelBox(offset, zoom, box)) {
+    box.top -= labelLift;
+    box.bottom -= labelLift;
     Argb textColour = 0xFF000000;
     if (!poison.empty() && !healing.empty())
       textColour = 0xFF7FFFFF;
@@ -193,29 +236,22 @@ void Worm::DrawLabel(const Vector2& offset, const Vector2& zoom) {
       textColour = 0xFF7FFF7F;
     else if (!healing.empty())
       textColour = 0xFF7F7FFF;
-    // The measured size is kept until the text changes.
-    if (text != m_labelText) {
-      Rect extent{0, 0, 0, 0};
-      fonts->MeasureText(0, text.c_str(), &extent, kDtCenter | kDtNoClip | kDtCalcRect, textColour);
-      m_labelText = text;
-      m_labelWidth = extent.right - extent.left;
-      m_labelHeight = extent.bottom - extent.top;
-    }
-    Rect box{platform::TruncToInt(x) - m_labelWidth / 2 - 10, platform::TruncToInt(top) - 10 - m_labelHeight,
-             platform::TruncToInt(x) - m_labelWidth / 2 + m_labelWidth + 10, platform::TruncToInt(top) - 10};
-    Rect textRect = box;
     const bool marker = m_isCurrent && CanFireWeapon();
-    if (marker) box.top -= 35;
-    m_globals->DrawRectBox(box.left, box.top, box.right, box.bottom, 20, 0x7FFFFFFF, GetColour(), 0x00000000,
-                           0, 0, 0, 0);
+    const Rect textRect{box.left, box.bottom - m_labelHeight - 2 * kLabelPadY, box.right, box.bottom};
+    m_globals->DrawRectBox(box.left, box.top, box.right, box.bottom, kLabelBorder, 0x7FFFFFFF, GetColour(),
+                           0x00000000, 0, 0, 0, 0);
     // The weapon in hand, over the name.
     if (SpriteRenderer* renderer = Renderer(m_globals); marker && renderer && m_weapon->GetPreview()) {
       const int32_t middle = (box.left + box.right) / 2;
-      const Rect place{middle - 25, box.top + 5, middle + 25, box.top + 35};
+      const int32_t markerTop = box.top + (kMarkerRoom - kMarkerHeight) / 2;
+      const Rect place{middle - kMarkerWidth / 2, markerTop, middle + kMarkerWidth / 2,
+                       markerTop + kMarkerHeight};
       renderer->DrawRectTex(m_weapon->GetPreview(), &place, SpriteRenderer::kFit, SpriteRenderer::kFit,
                             0xFFFFFFFF);
     }
-    fonts->DrawText(0, &text, &textRect, kDtCenter | kDtVCenter | kDtNoClip, textColour);
+    Rect textPlace = textRect;
+    fonts->DrawText(manager ? manager->LabelFont(fonts, Graphics(m_globals)) : 0, &m_labelText, &textPlace,
+                    kDtCenter | kDtVCenter | kDtNoClip, textColour);
     labelHeight = box.bottom - box.top;
   }
 
@@ -226,7 +262,8 @@ void Worm::DrawLabel(const Vector2& offset, const Vector2& zoom) {
   SpriteRenderer* renderer = Renderer(m_globals);
   if (!frame || !frame->texture || !renderer) return;
   const float w = 100.0f * zoom.x, h = 50.0f * zoom.y;
-  const float bottom = top - float(labelHeight + 10);
+  // A few pixels over the label, or 10 over the worm's head without one.
+  const float bottom = top - float(labelHeight > 0 ? labelHeight + labelLift + kLabelGap + 4 : 10);
   const Rect dst{platform::TruncToInt(x - w / 2.0f), platform::TruncToInt(bottom - h),
                  platform::TruncToInt(x + w / 2.0f), platform::TruncToInt(bottom)};
   renderer->DrawRect(frame->texture->texture, &frame->rect, &dst, SpriteRenderer::kStretch,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/apicontext.h"
+#include "engine/fontmanager.h"
 #include "engine/kvnode.h"
 #include "engine/myglobals.h"
 #include "objects/namen.h"
@@ -238,7 +239,61 @@ void WormManager::Update(bool addTime, double gameStep, double realStep) {
   }
 }
 
+std::vector<int32_t> StackLabels(const std::vector<Rect>& boxes, int32_t gap) {
+  std::vector<size_t> order(boxes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return boxes[a].bottom > boxes[b].bottom; });
+  std::vector<int32_t> lifts(boxes.size(), 0);
+  std::vector<Rect> placed;
+  for (const size_t i : order) {
+    Rect box = boxes[i];
+    // Every step moves the box up past one that it met, so the search ends.
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const Rect& other : placed) {
+        const bool across = box.left < other.right + gap && box.right > other.left - gap;
+        const bool along = box.top < other.bottom + gap && box.bottom > other.top - gap;
+        if (!across || !along) continue;
+        const int32_t up = box.bottom - (other.top - gap);
+        box.top -= up;
+        box.bottom -= up;
+        lifts[i] += up;
+        moved = true;
+      }
+    }
+    placed.push_back(box);
+  }
+  return lifts;
+}
+
+int32_t WormManager::LabelFont(FontManager* fonts, APIGraphics* graphics) {
+  if (!fonts) return 0;
+  if (fonts != m_labelFonts) {
+    m_labelFonts = fonts;
+    const std::u16string face = m_globals ? m_globals->fontFaces[0] : u"Arial";
+    m_labelFont = fonts->AddFont(std::make_unique<MyFont>(FontDesc(face, kLabelFontHeight), graphics));
+  }
+  return m_labelFont;
+}
+
 void WormManager::DrawWorms(const Vector2& offset, const Vector2& zoom, Argb colour, int32_t pass) {
+  if (pass == 2) {
+    // The labels are placed together so that none covers another.
+    std::vector<Worm*> labelled;
+    std::vector<Rect> boxes;
+    for (size_t t = m_playing.size(); t-- > 0;)
+      for (Worm* worm : m_playing[t]->PlayOrder()) {
+        Rect box{0, 0, 0, 0};
+        worm->labelLift = 0;
+        if (!worm->IsDead() && worm->LabelBox(offset, zoom, box)) {
+          labelled.push_back(worm);
+          boxes.push_back(box);
+        }
+      }
+    const std::vector<int32_t> lifts = StackLabels(boxes, 2);
+    for (size_t i = 0; i < labelled.size(); ++i) labelled[i]->labelLift = lifts[i];
+  }
   for (size_t t = m_playing.size(); t-- > 0;) {
     const std::vector<Worm*>& order = m_playing[t]->PlayOrder();
     for (size_t i = order.size(); i-- > 0;) {

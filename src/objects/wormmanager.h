@@ -17,9 +17,16 @@
 #include "objects/waffenteams.h"
 #include "objects/wormeigenschaften.h"
 
+class APIGraphics;
+class FontManager;
 class MyGlobals;
 class PartikelInfo;
 class Worm;
+
+// How far each of the label boxes (screen rectangles) is raised so that no two of them come
+// closer than the gap: from the lowest box up, each one that would meet a box already placed
+// goes up until it clears it.
+std::vector<int32_t> StackLabels(const std::vector<Rect>& boxes, int32_t gap);
 
 class WormManager : public PersonenManager, public WaffenTeams {
  public:
@@ -154,6 +161,10 @@ class WormManager : public PersonenManager, public WaffenTeams {
   Argb TeamColour(const Mannschaft* team) const override;
   int32_t RoundNumber() const override { return int32_t(GetRoundNumber()); }
 
+  // The worms' name-and-health font: small and bold, made once in the font manager.
+  static constexpr int32_t kLabelFontHeight = 14;
+  int32_t LabelFont(FontManager* fonts, APIGraphics* graphics);
+
   int32_t labelMode = kAllLabels;
   // The current worm's arrow is drawn.
   bool showArrows = true;
@@ -173,6 +184,8 @@ class WormManager : public PersonenManager, public WaffenTeams {
   std::vector<Mannschaft*> m_playing;
   std::vector<TeamBar*> m_bars;
   double m_maxTeamValue = 0.0;
+  FontManager* m_labelFonts = nullptr;
+  int32_t m_labelFont = 0;
   // Turns since the game began; all bits set before the first.
   uint32_t m_turns = ~0u;
   int32_t m_teamCounter = 0;

@@ -174,6 +174,12 @@ class Welt : public WorldBounds {
   // layer are appended to `removed`.
   void CarveCrater(const Vector2& centre, double radius, std::vector<RemovedPixel>* removed,
                    int32_t layerArgument, bool graded);
+  // Burns the ground around a crater of the radius: what is left of the layers to cut within
+  // about three quarters of the radius and a ragged ring beyond it is blended towards a sooty
+  // brown, most at the rim (each layer's rim narrows as its crater does when graded). Only the
+  // colour changes, never the alpha, so the ground stays as solid as it was; no random numbers
+  // are drawn.
+  void ScorchCrater(const Vector2& centre, double radius, int32_t layerArgument, bool graded);
   // Erases the stamp's image from the layers to cut, the rectangle shrinking about its
   // centre from layer to layer when graded; the stamp is changed.
   void CarveShape(LandStamp& stamp, std::vector<RemovedPixel>* removed, int32_t layerArgument, bool graded);

@@ -90,6 +90,73 @@ void Welt::CarveCrater(const Vector2& centre, double radius, std::vector<Removed
   }
 }
 
+namespace {
+
+// A number in [0, 1) that stays the same for the same two integers.
+double Hash01(int64_t a, int64_t b) {
+  uint64_t h = uint64_t(a) * 0x9E3779B97F4A7C15ull ^ (uint64_t(b) + 0x632BE59BD9B4E019ull);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return double(h >> 11) / double(uint64_t(1) << 53);
+}
+
+}  // namespace
+
+void Welt::ScorchCrater(const Vector2& centre, double radius, int32_t layerArgument, bool graded) {
+  const int32_t n = LayersToCut(layerArgument);
+  if (n <= 0 || !(radius > 0.0)) return;
+  constexpr uint32_t kSoot[3] = {0x24, 0x1C, 0x16};
+  constexpr double kStrongest = 0.85;
+  // The ring is wider for larger blasts, and wavy: a few lobes turned by where the blast was.
+  const double width = std::clamp(radius * 0.4, 3.0, 16.0);
+  const double phase = Hash01(platform::TruncToInt(centre.x), platform::TruncToInt(centre.y)) * 6.2832;
+  for (int32_t i = 0; i < n; ++i) {
+    Landschaft& layer = *m_gameLayers[size_t(i)];
+    const double r = graded ? radius * std::sqrt(std::pow(1.0 - double(i) / n, 0.9 * i / n)) : radius;
+    const double outer = r + width * 1.3;
+    const Rect bounds = layer.GetRect();
+    const int64_t x0 = std::max<int64_t>(platform::TruncToInt(centre.x - outer), bounds.left);
+    const int64_t x1 = std::min<int64_t>(platform::TruncToInt(centre.x + outer) + 1, bounds.right);
+    const int64_t y0 = std::max<int64_t>(platform::TruncToInt(centre.y - outer), bounds.top);
+    const int64_t y1 = std::min<int64_t>(platform::TruncToInt(centre.y + outer) + 1, bounds.bottom);
+    for (int64_t y = y0; y < y1; ++y) {
+      int64_t x = x0;
+      while (x < x1) {
+        int32_t count = 0;
+        uint32_t* pixel = layer.LockedRow(int32_t(x), int32_t(y), count);
+        if (!pixel) break;
+        for (const int64_t end = std::min<int64_t>(x1, x + count); x < end; ++x, ++pixel) {
+          if ((*pixel >> 24) == 0) continue;
+          const double dx = double(x) - centre.x, dy = double(y) - centre.y;
+          const double d = std::sqrt(dx * dx + dy * dy);
+          if (d >= outer || d < 0.75 * r) continue;
+          const double angle = std::atan2(dy, dx);
+          const double reach = width * (0.85 + 0.15 * std::sin(5.0 * angle + phase) +
+                                        0.1 * std::sin(11.0 * angle - 2.0 * phase));
+          double amount = kStrongest;
+          if (d > r) {
+            const double t = (d - r) / reach;
+            if (t >= 1.0) continue;
+            amount *= std::pow(1.0 - t, 1.5);
+          }
+          // Grains of soot and unburnt ground.
+          amount *= 0.8 + 0.4 * Hash01(x, y);
+          const uint32_t before = *pixel;
+          uint32_t after = before & 0xFF000000u;
+          for (int c = 0; c < 3; ++c) {
+            const int shift = 16 - 8 * c;
+            const double v = double((before >> shift) & 0xFFu);
+            const double burnt = v + (double(kSoot[c]) - v) * std::min(amount, 1.0);
+            after |= uint32_t(std::clamp(platform::TruncToInt(burnt + 0.5), 0, 255)) << shift;
+          }
+          *pixel = after;
+        }
+      }
+    }
+  }
+}
+
 void Welt::CarveShape(LandStamp& stamp, std::vector<RemovedPixel>* removed, int32_t layerArgument,
                       bool graded) {
   const int32_t n = LayersToCut(layerArgument);

@@ -94,6 +94,13 @@ TEST(Explosion, CutsEveryLayerThrowsEarthSpawnsTheBlastAndHandsEveryObjectTheRam
   EXPECT_EQ(w.Solid(1, centre, 15), 0u);
   EXPECT_EQ(w.Solid(2, centre, 10), 0u);
   EXPECT_GT(w.Solid(2, centre, 19), 0u);
+  // The ground just outside the hole is burnt darker; the earth keeps its colour.
+  const uint32_t rim = *w.sim.world->GetGameLandschaft()->PeekPixel(100, 121);
+  const uint32_t away = *w.sim.world->GetGameLandschaft()->PeekPixel(100, 150);
+  EXPECT_EQ(rim >> 24, away >> 24);
+  EXPECT_LT((rim >> 16) & 0xFF, ((away >> 16) & 0xFF) * 3 / 4);
+  for (const auto& p : w.sim.list.MainList())
+    if (p->GetInfo()->name == u"Erde") EXPECT_EQ(p->GetColour(), away);
   // Every 10th pixel of the lower half disc flies: about pi 20^2 / 2 / 10.
   EXPECT_EQ(w.Count(u"Erde"), 65u);
   ASSERT_EQ(w.Count(u"Blitz"), 1u);

@@ -368,4 +368,44 @@ TEST_F(Roster, TeamsBeyondTheMostARosterKeepsAreLeftOut) {
   EXPECT_EQ(Manager().FindTeamById(WormManager::kMaxTeams + 1), nullptr);
 }
 
+// Labels: each laid-out box must keep the gap to every other and only ever be raised.
+TEST(LabelStack, NoTwoLabelsMeetAndLabelsApartStayWhereTheyAre) {
+  struct Case {
+    const char* what;
+    std::vector<Rect> boxes;
+    std::vector<int32_t> lifts;  // empty: only the rule is checked
+  };
+  const Case cases[] = {
+      {"apart", {{0, 0, 50, 30}, {60, 0, 110, 30}, {0, -40, 50, -10}}, {0, 0, 0}},
+      {"side by side, half over each other", {{0, 0, 50, 30}, {30, 0, 80, 30}}, {0, 32}},
+      {"the lower stays, the higher goes further up", {{0, 0, 50, 30}, {10, 10, 60, 40}}, {22, 0}},
+      {"three on one spot", {{0, 0, 50, 30}, {0, 0, 50, 30}, {0, 0, 50, 30}}, {0, 32, 64}},
+      {"a tall box of the worm at turn among others",
+       {{0, -28, 50, 30}, {20, 0, 70, 30}, {40, 0, 90, 30}, {-30, 5, 20, 35}, {100, 0, 150, 30}},
+       {}},
+      {"a row of worms a few pixels apart",
+       {{0, 0, 50, 30}, {8, 2, 58, 32}, {16, 4, 66, 34}, {24, 6, 74, 36}, {32, 8, 82, 38}, {300, 0, 350, 30}},
+       {}},
+      {"none", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int32_t> lifts = StackLabels(c.boxes, 2);
+    ASSERT_EQ(lifts.size(), c.boxes.size());
+    if (!c.lifts.empty()) EXPECT_EQ(lifts, c.lifts);
+    for (size_t i = 0; i < c.boxes.size(); ++i) {
+      EXPECT_GE(lifts[i], 0);
+      const Rect a{c.boxes[i].left, c.boxes[i].top - lifts[i], c.boxes[i].right,
+                   c.boxes[i].bottom - lifts[i]};
+      for (size_t j = i + 1; j < c.boxes.size(); ++j) {
+        const Rect b{c.boxes[j].left, c.boxes[j].top - lifts[j], c.boxes[j].right,
+                     c.boxes[j].bottom - lifts[j]};
+        const bool across = a.left < b.right + 2 && a.right > b.left - 2;
+        const bool along = a.top < b.bottom + 2 && a.bottom > b.top - 2;
+        EXPECT_FALSE(across && along) << "boxes " << i << " and " << j;
+      }
+    }
+  }
+}
+
 }  // namespace

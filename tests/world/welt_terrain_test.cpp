@@ -145,6 +145,61 @@ TEST(Crater, GradedRadiiNarrowInTheCopies) {
             terrain_test::PixelHash(*FlatStore({0, 0, 10, 10}, 0)));
 }
 
+namespace {
+
+// The sum of a pixel's colour bytes.
+int32_t Brightness(uint32_t argb) {
+  return int32_t((argb >> 16) & 0xFF) + int32_t((argb >> 8) & 0xFF) + int32_t(argb & 0xFF);
+}
+
+}  // namespace
+
+TEST(Scorch, BurnsARaggedRimAroundTheCraterAndLeavesTheGroundAsSolidAsItWas) {
+  const Rect r{-60, -60, 60, 60};
+  auto cut = World(r, -60, 2);
+  auto burnt = World(r, -60, 2);
+  for (Welt* world : {cut.get(), burnt.get()}) world->CarveCrater({0.5f, 0.5f}, 20.0, nullptr, -1, true);
+  burnt->ScorchCrater({0.5f, 0.5f}, 20.0, -1, true);
+  for (size_t i = 0; i < 2; ++i) {
+    const Landschaft& before = *cut->GameLayers()[i];
+    const Landschaft& after = *burnt->GameLayers()[i];
+    // Layer 1's crater is narrower (graded: 0.5^0.45 of the radius squared).
+    const double rim = i == 0 ? 20.0 : 20.0 * std::sqrt(std::pow(0.5, 0.45));
+    int32_t darker = 0, nearRim = 0;
+    for (int32_t y = -60; y < 60; ++y)
+      for (int32_t x = -60; x < 60; ++x) {
+        const uint32_t a = *before.PeekPixel(x, y), b = *after.PeekPixel(x, y);
+        ASSERT_EQ(a >> 24, b >> 24) << "the alpha changed at " << x << ", " << y;
+        const double d = std::hypot(x - 0.5, y - 0.5);
+        if ((a >> 24) == 0 || d > rim + 16.0 * 1.3) {
+          EXPECT_EQ(a, b) << "outside the ring or in the hole at " << x << ", " << y;
+          continue;
+        }
+        EXPECT_LE(Brightness(b), Brightness(a));
+        if (d <= rim + 1.0) {
+          ++nearRim;
+          // Soot at the rim: at least a quarter darker, every way round.
+          darker += Brightness(b) * 4 < Brightness(a) * 3;
+        }
+      }
+    EXPECT_GT(nearRim, 40) << "layer " << i;
+    EXPECT_EQ(darker, nearRim) << "layer " << i;
+  }
+  // Burnt over and over, the rim darkens towards soot and no further.
+  for (int k = 0; k < 30; ++k) burnt->ScorchCrater({0.5f, 0.5f}, 20.0, -1, true);
+  const uint32_t rimPixel = *burnt->GetGameLandschaft()->PeekPixel(21, 0);
+  EXPECT_GE((rimPixel >> 16) & 0xFF, 0x20u);
+  EXPECT_GE((rimPixel >> 8) & 0xFF, 0x18u);
+  EXPECT_GE(rimPixel & 0xFF, 0x12u);
+  // Without a radius, or far outside the world, nothing changes.
+  auto world = World({0, 0, 10, 10}, 0);
+  world->ScorchCrater({5.0f, 5.0f}, 0.0, -1, true);
+  world->ScorchCrater({5.0f, 5.0f}, std::nan(""), -1, true);
+  world->ScorchCrater({1.0e9f, 5.0f}, 50.0, -1, true);
+  EXPECT_EQ(terrain_test::PixelHash(*world->GetGameLandschaft()),
+            terrain_test::PixelHash(*FlatStore({0, 0, 10, 10}, 0)));
+}
+
 TEST(CarveShape, ErasesEveryLayerShrinkingTheRectangleWhenGraded) {
   platform::Texture disc(1, 1);
   disc.MutablePixels()[0] = 0xFFFFFFFF;
