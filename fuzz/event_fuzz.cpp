@@ -52,6 +52,7 @@ void PartikelListe::SpawnErdePartikel(const std::vector<RemovedPixel>&, const Ve
 }
 void Welt::CarveCrater(const Vector2&, double, std::vector<RemovedPixel>*, int32_t, bool) { std::abort(); }
 void Welt::CarveShape(LandStamp&, std::vector<RemovedPixel>*, int32_t, bool) { std::abort(); }
+void Welt::ScorchCrater(const Vector2&, double, int32_t, bool) { std::abort(); }
 LandStamp::LandStamp(platform::Texture*, const Rect&, const Rect&, const Vector2*, const double*, bool, Argb,
                      int32_t, int32_t, bool) {
   std::abort();
