@@ -253,7 +253,7 @@ std::u16string Menu_TeamManager_Team::StatisticsText() const {
   // Whole seconds; a time that is no count of seconds shows as none.
   const double time = m_team->time;
   const int64_t seconds = time >= 1.0 && time < 9.0e15 ? platform::TruncToInt64(time) : 0;
-  return platform::FormatW(format, seconds / 60, seconds % 60, m_team->wins, m_team->losses);
+  return platform::FormatText(format, seconds / 60, seconds % 60, m_team->wins, m_team->losses);
 }
 
 void Menu_TeamManager_Team::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {
