@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "e2e/menudriver.h"
@@ -81,7 +82,7 @@ void Rename(MenuDriver& game, int32_t nameButton, size_t oldLength, std::u16stri
             int32_t elsewhere) {
   game.click(nameButton);
   for (size_t i = 0; i < oldLength; ++i) game.key(kBackspace);
-  game.type(name);
+  game.typeText(name);
   game.click(elsewhere);
   game.step(2);
 }
@@ -121,7 +122,7 @@ TEST(TeamManager, TeamsBuiltFromNothingAreReadBackByTheNextRun) {
     ASSERT_TRUE(game.roster().Teams().empty());
     EXPECT_FALSE(Manager(game).GetTeamEditor()->IsActive());
 
-    const std::u16string names[3] = {u"Alpha", u"Bravo Two", u"Charlie"};
+    const std::u16string names[3] = {u"Alpha", u"Bravo Zwei", u"Charlie"};
     for (int i = 0; i < 3; ++i) {
       game.click(Menu_TeamManager::kAddButton);
       ASSERT_EQ(game.roster().Teams().size(), size_t(i + 1));
@@ -433,5 +434,51 @@ TEST(TeamManager, NamesWithTheFilesOwnCharactersAreReadBack) {
     EXPECT_EQ(TeamAt(again, i)->GetName(), names[i]) << i;
     ASSERT_GT(TeamAt(again, i)->GetWormCount(), 0);
     EXPECT_EQ(TeamAt(again, i)->GetWorm(0)->GetName(), names[3 - i]) << i;
+  }
+}
+
+// Typed names: any character the keyboard gives but `"`, which would end the value in the
+// roster file; at most 80 % of the team's field and 65 % of the member's, Backspace working
+// at the limit.
+TEST(TeamManager, TypedNamesKeepWithinTheirFieldsAndDropQuotes) {
+  MenuDriver game;
+  OpenTeams(game);
+  AddTeams(game, 1);
+  Mannschaft* team = TeamAt(game, 0);
+  Worm* worm = team->GetWorm(0);
+  ASSERT_TRUE(EditorShows(game, team));
+  game.click(Team::kFirstSlot);
+  ASSERT_TRUE(MemberEditorShows(game, worm));
+  Team& editor = *Manager(game).GetTeamEditor();
+  Member& memberEditor = *editor.GetMemberEditor();
+
+  Rename(game, Team::kNameButton, team->GetName().size(), u"\"Жуки\" & ü", Team::kHeadline);
+  EXPECT_EQ(team->GetName(), u"Жуки & ü");
+
+  struct Case {
+    TeamMenu* screen;
+    int32_t button, field, elsewhere;
+    double room;
+    std::function<std::u16string()> name;
+  };
+  const Case cases[] = {
+      {&editor, Team::kNameButton, Team::kNameField, Team::kHeadline, Team::kNameRoom, [&] { return team->GetName(); }},
+      {&memberEditor, Member::kNameButton, Member::kNameField, Member::kHeadline, Member::kNameRoom,
+       [&] { return worm->GetName(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const double room = c.room * game.element(c.field).rect.Width();
+    Rename(game, c.button, c.name().size(), std::u16string(60, u'W'), c.elsewhere);
+    const std::u16string full = c.name();
+    ASSERT_GT(full.size(), 2u);
+    ASSERT_LT(full.size(), 60u);
+    EXPECT_LT(c.screen->TextWidth(full, kFontTextScaled), room);
+    EXPECT_GE(c.screen->TextWidth(full + u"W", kFontTextScaled), room);
+    // At the limit Backspace still works, and a narrower letter fits again.
+    game.click(c.button);
+    game.typeText(u"\bii");
+    game.click(c.elsewhere);
+    EXPECT_EQ(c.name(), full.substr(0, full.size() - 1) + u"ii");
   }
 }

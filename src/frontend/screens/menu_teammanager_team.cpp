@@ -215,8 +215,9 @@ void Menu_TeamManager_Team::OnKeyDown(const InputState* state) {
     m_memberEditor->OnKeyDown(state);
     return;
   }
+  const GUIElement* field = FindElement(kNameField);
   std::u16string name = m_team->GetName();
-  if (TypeInto(name, state, m_roomLeft)) m_team->SetName(name);
+  if (field && TypeInto(name, state, field->GetRect().width, kNameRoom)) m_team->SetName(name);
 }
 
 bool Menu_TeamManager_Team::HitTest(const InputState* state) {
@@ -272,7 +273,6 @@ void Menu_TeamManager_Team::DrawElement(GUIElement* element, const GUIRect* rect
     case kNameField:
       if (!m_team) break;
       text = m_team->GetName();
-      m_roomLeft = TextNarrowerThan(text, kFontTextScaled, kNameRoom * r.Width());
       if (m_nameEntry && CursorShown()) text += u'|';
       font = kFontTextScaled;
       break;

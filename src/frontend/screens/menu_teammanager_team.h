@@ -41,7 +41,7 @@ class Menu_TeamManager_Team : public TeamMenu {
   static constexpr int32_t kSlotCount = 6;
   // Where the panel's corner lies in the reference layout: on the team manager's editor area.
   static constexpr double kPanelX = 363.0, kPanelY = 58.0;
-  // A name grows only while it is drawn narrower than this part of its field.
+  // A name is always drawn narrower than this part of its field.
   static constexpr double kNameRoom = 0.8;
 
   // The controls a team cycles through: the person, then the computer from easy to hard.
@@ -89,6 +89,5 @@ class Menu_TeamManager_Team : public TeamMenu {
   std::unique_ptr<Menu_TeamManager_Worm> m_memberEditor;
   bool m_memberSwitchPending = false;
   bool m_nameEntry = false;
-  bool m_roomLeft = false;
   int m_lastNameEntry = -1;
 };

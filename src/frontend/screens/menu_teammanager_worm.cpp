@@ -150,8 +150,9 @@ void Menu_TeamManager_Worm::OnMouseMove(const InputState* state) {
 
 void Menu_TeamManager_Worm::OnKeyDown(const InputState* state) {
   if (!m_active || !m_inputEnabled || !m_worm || !m_nameEntry) return;
+  const GUIElement* field = FindElement(kNameField);
   std::u16string name = m_worm->GetName();
-  if (TypeInto(name, state, m_roomLeft)) m_worm->SetName(name);
+  if (field && TypeInto(name, state, field->GetRect().width, kNameRoom)) m_worm->SetName(name);
 }
 
 void Menu_TeamManager_Worm::Update() {
@@ -191,7 +192,6 @@ void Menu_TeamManager_Worm::DrawElement(GUIElement* element, const GUIRect* rect
     case kNameField:
       if (!m_worm) break;
       text = m_worm->GetName();
-      m_roomLeft = TextNarrowerThan(text, kFontTextScaled, kNameRoom * r.Width());
       if (m_nameEntry && CursorShown()) text += u'|';
       font = kFontTextScaled;
       break;

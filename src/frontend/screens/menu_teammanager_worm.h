@@ -32,7 +32,7 @@ class Menu_TeamManager_Worm : public TeamMenu {
   // Where the panel's corner lies in the reference layout: on the team editor's member area.
   static constexpr double kPanelX = 619.0, kPanelY = 289.0;
   static constexpr Argb kHeadlineColour = 0xFF46DA3B;
-  // A name grows only while it is drawn narrower than this part of its field.
+  // A name is always drawn narrower than this part of its field.
   static constexpr double kNameRoom = 0.65;
 
   Menu_TeamManager_Worm(int32_t id, MainMenu* scene, Menu_TeamManager_Team* owner);
@@ -65,7 +65,6 @@ class Menu_TeamManager_Worm : public TeamMenu {
   Menu_TeamManager_Team* m_teamEditor;
   Worm* m_worm = nullptr;
   bool m_nameEntry = false;
-  bool m_roomLeft = false;
   // The name-entry flag at the previous update; unknown before the first.
   int m_lastNameEntry = -1;
 };

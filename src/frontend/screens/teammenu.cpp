@@ -11,23 +11,12 @@
 #include "engine/myglobals.h"
 #include "engine/textstyle.h"
 #include "engine/texturdefcache.h"
+#include "frontend/textentry.h"
 #include "platform/numeric.h"
 
 namespace {
 
 ColorF Multiply(const ColorF& a, const ColorF& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-constexpr uint8_t kKeyBackspace = 0x0E;
-constexpr uint8_t kKeySpace = 0x39;
-constexpr uint8_t kKeyLeftShift = 0x2A;
-constexpr uint8_t kKeyRightShift = 0x36;
-
-// The letter and digit keys of a name: the digit row, Q to the bracket, A to the apostrophe,
-// Z to M.
-bool IsCharacterKey(uint8_t code) {
-  return (code >= 0x02 && code <= 0x0B) || (code >= 0x10 && code <= 0x1A) || (code >= 0x1E && code <= 0x28) ||
-         (code >= 0x2C && code <= 0x32);
-}
 
 }  // namespace
 
@@ -83,12 +72,12 @@ void TeamMenu::DrawStyledText(const std::u16string& text, const Rect& area, int3
   fonts->DrawText(face, &text, &where, format, look.colour.ToArgb());
 }
 
-bool TeamMenu::TextNarrowerThan(const std::u16string& text, int32_t font, double width) const {
+int32_t TeamMenu::TextWidth(const std::u16string& text, int32_t font) const {
   FontManager* fonts = m_graphics ? m_graphics->GetFontManager() : nullptr;
-  if (!fonts || text.empty()) return 0.0 < width;
+  if (!fonts || text.empty()) return 0;
   Rect measured{0, 0, 0, 0};
   fonts->MeasureText(GetFont(font), text.c_str(), &measured, kDtCalcRect | kDtSingleLine, 0xFFFFFFFF);
-  return double(measured.right - measured.left) < width;
+  return measured.right - measured.left;
 }
 
 bool TeamMenu::CursorShown() const {
@@ -96,29 +85,12 @@ bool TeamMenu::CursorShown() const {
   return std::fmod(t, 0.5) < 0.25;
 }
 
-bool TeamMenu::TypeInto(std::u16string& name, const InputState* state, bool roomLeft) const {
+bool TeamMenu::TypeInto(std::u16string& name, const InputState* state, int32_t fieldWidth, double room) const {
   if (!state) return false;
-  const KeyboardState& keys = state->keyboard;
-  const bool shift = keys.IsKeyDown(kKeyLeftShift) || keys.IsKeyDown(kKeyRightShift);
-  bool changed = false;
-  for (size_t i = 0; i < keys.PressedCount(); ++i) {
-    const uint8_t code = keys.PressedKey(i);
-    if (code == kKeyBackspace) {
-      if (!name.empty()) {
-        name.pop_back();
-        changed = true;
-      }
-    } else if (code == kKeySpace) {
-      if (roomLeft) {
-        name.push_back(u' ');
-        changed = true;
-      }
-    } else if (IsCharacterKey(code) && roomLeft) {
-      const char16_t c = APIInput::KeyChar(code, 0);
-      if (c == 0 || !IsNameCharacter(c)) continue;
-      name.push_back(shift ? APIInput::ToUpperChar(c) : APIInput::ToLowerChar(c));
-      changed = true;
-    }
-  }
-  return changed;
+  TextEntry entry;
+  entry.maxWidth = platform::TruncToInt(room * fieldWidth);
+  entry.measure = [this](const std::u16string& text) { return TextWidth(text, kFontTextScaled); };
+  entry.refused = kRefusedInNames;
+  // Return hands nothing in: a name is done with the next click.
+  return (entry.Apply(*state, name) & TextEntry::kChanged) != 0;
 }

@@ -13,9 +13,11 @@ class TeamMenu : public Menu {
  public:
   using Menu::Menu;
 
-  // A name typed into a field: a typed `"` would end the value in the roster file, so it
-  // never enters a name.
-  static bool IsNameCharacter(char16_t c) { return c != u'"' && c >= 0x20; }
+  // What a typed name never takes: a `"` would end the value in the roster file.
+  static constexpr const char16_t* kRefusedInNames = u"\"";
+
+  // The drawn width of the text in one of the screen's fonts.
+  int32_t TextWidth(const std::u16string& text, int32_t font) const;
 
  protected:
   // The reference layout on the current screen.
@@ -30,12 +32,10 @@ class TeamMenu : public Menu {
   // `colour` replaces the style's colour when given.
   void DrawStyledText(const std::u16string& text, const Rect& area, int32_t font, int32_t style,
                       uint32_t format, const Argb* colour = nullptr);
-  // Whether the text in the font is narrower than the width.
-  bool TextNarrowerThan(const std::u16string& text, int32_t font, double width) const;
   // The blinking cursor of a name being typed: shown in the first quarter second of every
   // half second of the running clock.
   bool CursorShown() const;
-  // The frame's typing applied to a name: characters only while there is room (Shift for
-  // capitals), Backspace whatever the room. True when the name changed.
-  bool TypeInto(std::u16string& name, const InputState* state, bool roomLeft) const;
+  // The frame's typing applied to a name in a field of that width: Backspace, then the typed
+  // characters while the name stays narrower than `room` of the field. True when it changed.
+  bool TypeInto(std::u16string& name, const InputState* state, int32_t fieldWidth, double room) const;
 };
