@@ -255,3 +255,42 @@ void Menu::DrawSprite(int32_t sprite, const Rect& rect, Argb colour) const {
   const TexturPart* part = GetMenuSpriteNeu(sprite);
   if (renderer && part) renderer->DrawRectTex(part, &rect, 1, 1, colour);
 }
+
+void Menu::DrawElementSprites(const GUIElement* element, const Rect& rect) const {
+  const ColorF fade = FadeColour();
+  const Argb fadeArgb = PackRounded(fade);
+  const GUIElementId& id = element->GetId();
+  const GUIFadeRecord* record = id.value2 >= 0 ? FindFadeRecord(element) : nullptr;
+  if (record) {
+    DrawSprite(id.value1, rect, fadeArgb);
+    const float over = float(platform::TruncToInt(255.0 * record->level)) / 255.0f;
+    DrawSprite(id.value2, rect, PackRounded({fade.r, fade.g, fade.b, over * fade.a}));
+    return;
+  }
+  const int32_t sprite = element == GetHoveredElement() && id.value2 >= 0 ? id.value2 : id.value1;
+  if (sprite >= 0) DrawSprite(sprite, rect, fadeArgb);
+}
+
+void Menu::DrawMenuText(int32_t font, const std::u16string& text, const Rect& rect, uint32_t format,
+                        const Argb* colour) const {
+  FontManager* fonts = m_graphics ? m_graphics->GetFontManager() : nullptr;
+  if (!fonts || !m_globals) return;
+  const ColorF fade = FadeColour();
+  const TextStyle& style = m_globals->textStyles[2];
+  const Argb second = Multiply(style.secondColour, fade).ToArgb();
+  const Argb shown = Multiply(colour ? ColorF::FromArgb(*colour) : style.colour, fade).ToArgb();
+  Rect area = rect;
+  if (style.flags[0])
+    fonts->DrawTextHalo(font, &text, &area, style.parameters[0], int(style.parameters[1]),
+                        int(style.parameters[2]), format, second);
+  if (style.flags[1]) {
+    Rect shadow = Shifted(area, style.offset);
+    fonts->DrawText(font, &text, &shadow, format, second);
+  }
+  fonts->DrawText(font, &text, &area, format, shown);
+}
+
+std::u16string TextLines(std::u16string text) {
+  std::replace(text.begin(), text.end(), u'|', u'\n');
+  return text;
+}

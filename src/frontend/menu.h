@@ -141,6 +141,15 @@ class Menu : public GUIDrawKlasse, public MyControl {
   // A sprite of MenuSpritesNeu stretched over the rectangle in the colour; a missing sprite
   // draws nothing.
   void DrawSprite(int32_t sprite, const Rect& rect, Argb colour) const;
+  // An element's sprites (value1, hover value2) over the rectangle, tinted by the fade: while
+  // its hover fade runs, the normal sprite with the hover sprite over it by the fade's level;
+  // else the hover sprite under the pointer, or the normal one.
+  void DrawElementSprites(const GUIElement* element, const Rect& rect) const;
+  // A text in the style for normal menu text, tinted by the fade: its ring and its shadow
+  // when the style asks for them, then the text in the style's colour, or in `colour` when
+  // one is given (tinted too).
+  void DrawMenuText(int32_t font, const std::u16string& text, const Rect& rect, uint32_t format,
+                    const Argb* colour = nullptr) const;
 
   MyGlobals* m_globals;
   APIGraphics* m_graphics;
@@ -163,5 +172,8 @@ class Menu : public GUIDrawKlasse, public MyControl {
 // Makes the six menu fonts in the font manager of the graphics manager; every index is -1
 // without one.
 void CreateMenuFonts(APIGraphics* graphics, const std::u16string& textFace, int (&fonts)[kMenuFontCount]);
+// A text of the language file whose lines are kept apart by '|' (the file's values are one
+// line each), with its line breaks.
+std::u16string TextLines(std::u16string text);
 // A colour packed with each channel clamped to 0..1 and rounded to the nearest step.
 Argb PackRounded(const ColorF& colour);

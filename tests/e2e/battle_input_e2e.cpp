@@ -315,9 +315,14 @@ TEST(BattlePlay, MouseAndKeysPlayTheFirstSceneAgainstTheComputerToItsResult) {
   frames(1.2);
   picture("10_result");
 
-  // Back on the main page: the next battle. Escape opens the pause screen, where the battle
-  // stands, and Escape there goes back to it.
-  key(kEscape);
+  // Its button leads back to the main page, where the next battle starts. Escape
+  // opens the pause screen, where the battle stands, and Escape there goes back to it.
+  if (GUIElement* end = menu.GetScreen(Menu::kGameEnded)->FindElement(286)) {
+    pointer.MoveTo(end->GetRect().x + end->GetRect().width / 2, end->GetRect().y + end->GetRect().height / 2);
+    frames(0.05);
+    click(SDL_BUTTON_LEFT);
+  }
+  frames(0.05);
   ASSERT_EQ(menu.GetCurrentId(), Menu::kMain);
   ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kOpponent, 5));
   frames(0.3);

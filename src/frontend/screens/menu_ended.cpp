@@ -1,29 +1,83 @@
 // The game-ended screen (11).
 #include "frontend/screens/menu_ended.h"
 
+#include "battle/level.h"
+#include "engine/apigraphics.h"
+#include "engine/fontmanager.h"
+#include "engine/guielement.h"
+#include "engine/texturdefcache.h"
 #include "frontend/mainmenu.h"
+#include "frontend/menubattle.h"
 #include "frontend/menuresources.h"
+#include "platform/numeric.h"
 
-namespace {
+Menu_Ended::Menu_Ended(MainMenu* scene)
+    : Menu(kGameEnded, scene),
+      m_level(scene && scene->GetBattle() ? &scene->GetBattle()->GetLevel() : nullptr) {}
 
-StandInScreen::Look MakeLook() {
-  StandInScreen::Look look;
-  look.rootId = 281;
-  look.backId = 286;
-  look.background = kBgLevelEnd;
-  look.title = u"GAME_ENDED";
-  look.backSprite = kButtonBack;
-  look.backX = 954;
-  look.backY = 16;
-  look.backTo = Menu::kMain;
-  return look;
+void Menu_Ended::BuildGUI() {
+  const double W = m_graphics ? m_graphics->GetScreenWidth() : 1024.0;
+  const double H = m_graphics ? m_graphics->GetScreenHeight() : 768.0;
+  const MenuLayout layout = ComputeMenuLayout(W, H);
+  const TexturPart* backdrop = GetMenuSpriteNeu(kBgLevelEnd);
+  const double bw = backdrop ? backdrop->GetWidth() : layout.width;
+  const double bh = backdrop ? backdrop->GetHeight() : layout.height;
+  GUIElement* root =
+      MakeElement(kRoot, u"GAME_ENDED", kBgLevelEnd, kNoSprite, layout.Place(0.0, 0.0, bw, bh), kCentreBoth);
+  SetRoot(root);
+  // Children are placed relative to the backdrop's corner.
+  MenuLayout local = layout;
+  local.left = local.top = 0.0;
+  const double s = layout.scale;
+  root->AddChild(MakeElement(kHeadline, u"GAME_ENDED", kNoSprite, kNoSprite, local.Place(391, 219, 242, 50)));
+  root->AddChild(MakeElement(kWinnerLine, nullptr, kNoSprite, kNoSprite, local.Place(395, 287, 233, 30)));
+  // The table's halves: the products are taken before the truncation, so both halves meet.
+  const int32_t top = platform::TruncToInt(327 * s), height = platform::TruncToInt(193 * s);
+  const int32_t half = platform::TruncToInt(349 * s * 0.5);
+  const int32_t left = platform::TruncToInt(337 * s), middle = platform::TruncToInt(337 * s + 349 * s * 0.5);
+  root->AddChild(
+      MakeElement(kLeftColumn, nullptr, kNoSprite, kNoSprite, {left, top, left + half, top + height}));
+  root->AddChild(
+      MakeElement(kRightColumn, nullptr, kNoSprite, kNoSprite, {middle, top, middle + half, top + height}));
+  const TexturPart* button = GetMenuSpriteNeu(kButtonNormal);
+  root->AddChild(MakeElement(
+      kEndButton, u"BEENDEN_BUTTON", kButtonNormal, kButtonNormalM,
+      local.Place(407, 535, button ? button->GetWidth() : 210.0, button ? button->GetHeight() : 50.0)));
 }
 
-}  // namespace
+void Menu_Ended::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {
+  const Rect r = rect->ToCorners();
+  DrawElementSprites(element, r);
+  const Argb green = kLabelGreen;
+  switch (element->GetId().id) {
+    case kHeadline:
+      DrawMenuText(m_fonts[kFontButton], Text(u"GAME_ENDED"), r, kDtCenter | kDtVCenter);
+      break;
+    case kWinnerLine:
+      DrawMenuText(m_fonts[kFontSmall], m_level ? m_level->BuildGameEndHeadline() : std::u16string(), r,
+                   kDtCenter | kDtVCenter | kDtNoClip);
+      break;
+    case kLeftColumn:
+      DrawMenuText(m_fonts[kFontTiny], TextLines(m_level ? m_level->BuildGameEndTable(0) : std::u16string()),
+                   r, kDtNoClip, &green);
+      break;
+    case kRightColumn:
+      DrawMenuText(m_fonts[kFontTiny], TextLines(m_level ? m_level->BuildGameEndTable(1) : std::u16string()),
+                   r, kDtRight | kDtNoClip);
+      break;
+    case kEndButton:
+      DrawMenuText(m_fonts[kFontTextScaled], Text(u"BEENDEN_BUTTON"), r, kDtCenter | kDtVCenter);
+      break;
+    default:
+      break;
+  }
+}
 
-Menu_Ended::Menu_Ended(MainMenu* scene) : StandInScreen(Menu::kGameEnded, scene, MakeLook()) {}
-
-void Menu_Ended::GoBack() {
+void Menu_Ended::OnLeftButtonDown(const InputState* state) {
+  if (!m_active || !m_inputEnabled || !HandleInput(state)) return;
+  const GUIElement* hit = GetHoveredElement();
+  if (!hit || hit->GetId().id != kEndButton) return;
+  SetNextScreen(kMain, 0, 0, true);
   if (m_scene) m_scene->StartSong(false);
-  StandInScreen::GoBack();
+  PlayClick();
 }

@@ -79,4 +79,7 @@ void Menu_Ingame::Update() {
     m_level->EndRoundContinue();
     SetNextScreen(kRoundEnded, 0, 0, true);
   }
+  // What the round booked reaches the roster file now (whole or not at all), so that an end
+  // of the program before its clean exit loses none of it.
+  if (m_globals) m_globals->SavePlayerFiles();
 }

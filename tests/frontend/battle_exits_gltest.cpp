@@ -1,0 +1,124 @@
+// The screens that leave and end a battle, drawn on OpenGL offscreen at the smallest and the
+// largest of the game's sizes over a battle: the pause with the blurred battle behind it and
+// the game-ended screen. The pictures are written beside the build ("battle_exits_*.png") for
+// looking at; the test asserts that the blur changes the battle's picture and that each
+// screen's buttons are drawn where they lie.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "battle/level.h"
+#include "engine/apiinput.h"
+#include "engine/guielement.h"
+#include "engine/myglobals.h"
+#include "frontend/mainmenu.h"
+#include "frontend/menubattle.h"
+#include "frontend/screens/menu_ended.h"
+#include "frontend/screens/menu_levelpause.h"
+#include "objects/mannschaft.h"
+#include "objects/worm.h"
+#include "objects/wormmanager.h"
+#include "support/gl_engine.h"
+
+namespace {
+
+constexpr uint8_t kEscape = 1;
+
+struct Size {
+  int32_t w, h;
+};
+
+class BattleExitsPictures : public ::testing::TestWithParam<Size> {};
+
+// How many pixels of the rectangle differ between two frames.
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, const Rect& r) {
+  int n = 0;
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) n += a[size_t(y) * width + x] != b[size_t(y) * width + x];
+  return n;
+}
+
+TEST_P(BattleExitsPictures, PauseAndGameEndedOverTheBattle) {
+  const Size size = GetParam();
+  GlEngine engine(size.w, size.h);
+  ASSERT_TRUE(engine.Ready()) << engine.error;
+  engine.game->RegisterFonts();
+  MainMenu menu(&engine.context);
+  ASSERT_NE(menu.GetBattle(), nullptr) << "the menu world (KRUMBOLT_GOB)";
+  WormManager& roster = *engine.game->GetWormManager();
+  while (roster.Teams().size() < 2) roster.AddTeam(std::make_unique<Mannschaft>(roster, true));
+  auto frames = [&](int n) {
+    engine.Step(n, [&] {
+      engine.input->Update();
+      menu.Update();
+    });
+  };
+  frames(3);
+  menu.battleSeed = 5;
+  ASSERT_TRUE(menu.StartBattle(u"CPU_MITTEL"));
+  frames(100);
+  platform::GraphicsDevice* device = engine.graphics->GetDevice();
+  const int w = device->BackBufferWidth(), h = device->BackBufferHeight();
+  const std::string suffix = "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+  auto picture = [&](const char* name) {
+    menu.Render();
+    std::vector<uint32_t> pixels = device->ReadPixels();
+    WritePngBesideBuild((std::string("battle_exits_") + name + suffix).c_str(), pixels, w, h);
+    return pixels;
+  };
+  const std::vector<uint32_t> battle = picture("battle");
+
+  menu.GetScreen(Menu::kIngame)->OpenPause();
+  frames(60);
+  ASSERT_EQ(menu.GetCurrentId(), Menu::kPause);
+  const std::vector<uint32_t> pause = picture("pause");
+  Menu* pauseScreen = menu.GetScreen(Menu::kPause);
+  for (int32_t id : {Menu_LevelPause::kContinueButton, Menu_LevelPause::kEndButton}) {
+    const GUIElement* button = pauseScreen->FindElement(id);
+    ASSERT_NE(button, nullptr);
+    EXPECT_GT(Differing(battle, pause, w, button->GetRect().ToCorners()), 100) << id;
+  }
+  // The battle beside the panel is blurred, not only darkened: neighbouring pixels of the
+  // blurred picture differ less than those of the sharp one.
+  auto roughness = [&](const std::vector<uint32_t>& p) {
+    long sum = 0;
+    // Left of the panel, inside the reference layout.
+    const double scale = std::min(w / 1024.0, h / 768.0), left = (w - 1024.0 * scale) / 2.0;
+    for (int32_t y = h / 8; y < h * 7 / 8; y += 2)
+      for (int32_t x = int32_t(left + 20 * scale); x < int32_t(left + 300 * scale); ++x)
+        sum += std::abs(int(p[size_t(y) * w + x] & 0xFF) - int(p[size_t(y) * w + x - 1] & 0xFF));
+    return sum;
+  };
+  const double darker = 0.7;
+  EXPECT_LT(double(roughness(pause)), darker * double(roughness(battle)));
+
+  // A decided game: the second team falls, and its screen follows.
+  // Escape continues the battle, and the blur leaves.
+  engine.keys->SetKey(kEscape, true);
+  frames(5);
+  engine.keys->SetKey(kEscape, false);
+  frames(40);
+  ASSERT_EQ(menu.GetCurrentId(), Menu::kIngame);
+  const std::vector<uint32_t> resumed = picture("resumed");
+  EXPECT_GT(double(roughness(resumed)), 1.25 * double(roughness(pause))) << "the battle drawn sharp again";
+  const std::vector<Mannschaft*> playing = roster.PlayingTeams();
+  ASSERT_GE(playing.size(), 2u);
+  for (Worm* worm : playing[1]->PlayOrder()) worm->SetPendingDamage(worm->GetHealth() + 100.0);
+  menu.GetBattle()->GetLevel().SetTurnTimeLeft(0.2);
+  for (int i = 0; i < 3000 && menu.GetCurrentId() != Menu::kGameEnded; ++i) frames(1);
+  ASSERT_EQ(menu.GetCurrentId(), Menu::kGameEnded);
+  frames(30);
+  const std::vector<uint32_t> ended = picture("game_ended");
+  const GUIElement* button = menu.GetScreen(Menu::kGameEnded)->FindElement(Menu_Ended::kEndButton);
+  ASSERT_NE(button, nullptr);
+  EXPECT_GT(Differing(battle, ended, w, button->GetRect().ToCorners()), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoSizes, BattleExitsPictures, ::testing::Values(Size{1024, 768}, Size{1920, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+}  // namespace
