@@ -29,7 +29,7 @@ std::vector<std::unique_ptr<Menu>> CreateScreens(MainMenu& scene) {
   screens.push_back(std::make_unique<Menu_Ingame>(Menu::kIngame, &scene,
                                                   battle ? &battle->GetLevel() : nullptr,
                                                   battle ? &battle->GetDisplay() : nullptr));
-  screens.push_back(std::make_unique<Menu_RoundEnded>(&scene));
+  screens.push_back(std::make_unique<Menu_RoundEnded>(&scene, scene.PreviewScreen(), &scene.GetMatchTeams()));
   screens.push_back(std::make_unique<Menu_Ended>(&scene));
   screens.push_back(std::make_unique<Menu_SinglePlayerStart>(&scene, &scene.GetMatchTeams()));
   return screens;
