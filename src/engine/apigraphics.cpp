@@ -187,6 +187,10 @@ HResult APIGraphics::Create() {
 }
 
 void APIGraphics::Reset() {
+  if (!ResetDevice()) m_context->running = false;
+}
+
+bool APIGraphics::ResetDevice() {
   // The windowed flag of the presentation parameters is the one switch Alt+Enter flips; the
   // manager's own flag follows it, and a mode chosen for full screen is chosen again so the
   // window fits the work area.
@@ -201,22 +205,30 @@ void APIGraphics::Reset() {
   for (size_t i = 0; i < m_resetObjekte.size(); ++i) m_resetObjekte[i]->OnLostDevice();
   bool ok = m_device && m_device->Reset(int32_t(m_presentParameters.backBufferWidth),
                                         int32_t(m_presentParameters.backBufferHeight));
-  if (!ok) {
-    m_context->running = false;
-    return;
-  }
+  if (!ok) return false;
   m_screenRect = {0, 0, int32_t(m_screenWidth), int32_t(m_screenHeight)};
   for (size_t i = 0; i < m_resetObjekte.size(); ++i) m_resetObjekte[i]->OnResetDevice();
   m_spriteRenderer->OnResetDevice();
   AdjustWindow();
+  return true;
 }
 
-void APIGraphics::ChangeMode(uint32_t width, uint32_t height, uint32_t refresh, uint32_t format,
+bool APIGraphics::ChangeMode(uint32_t width, uint32_t height, uint32_t refresh, uint32_t format,
                              bool fullscreen) {
+  const bool oldFullscreen = m_fullscreen;
+  const DisplayMode oldWanted = m_wanted;
   m_fullscreen = fullscreen;
   m_wanted = {width, height, refresh, format};
   ApplyWantedMode();
-  Reset();
+  if (ResetDevice()) return true;
+  std::fprintf(stderr, "Krumbolt: the display refused %ux%u %uHz%s; keeping %ux%u%s\n", m_mode.width, m_mode.height,
+               m_mode.refreshRate, fullscreen ? " full screen" : "", oldWanted.width, oldWanted.height,
+               oldFullscreen ? " full screen" : "");
+  m_fullscreen = oldFullscreen;
+  m_wanted = oldWanted;
+  ApplyWantedMode();
+  if (!ResetDevice()) m_context->running = false;
+  return false;
 }
 
 void APIGraphics::ToggleFullscreen() {

@@ -101,8 +101,10 @@ class APIGraphics {
   // The reset protocol: every registered object releases, the device resets, every object
   // re-creates. A failed reset clears the context's running flag.
   void Reset();
-  // Chooses the mode closest to the arguments, applies it and resets.
-  void ChangeMode(uint32_t width, uint32_t height, uint32_t refresh, uint32_t format, bool fullscreen);
+  // Chooses the mode closest to the arguments, applies it and resets. When the device
+  // refuses the new mode, the mode there was is kept (reset into again, said on stderr) and
+  // false is returned; only when that fails too does the running flag clear.
+  bool ChangeMode(uint32_t width, uint32_t height, uint32_t refresh, uint32_t format, bool fullscreen);
   // Switches between window and full screen through the reset path. Called by the shell on
   // Alt+Enter until the input manager takes that key over.
   void ToggleFullscreen();
@@ -161,6 +163,8 @@ class APIGraphics {
   // the presentation parameters.
   void ApplyWantedMode();
   void FillPresentParameters();
+  // The reset protocol without its ending: false when the device did not reset.
+  bool ResetDevice();
 
   uint32_t m_screenWidth = 1024;
   uint32_t m_screenHeight = 768;

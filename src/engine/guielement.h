@@ -125,6 +125,8 @@ class GUIElement {
   void Layout();
 
   const GUIElementId& GetId() const { return m_id; }
+  // A screen may change what an element shows (its text key, its sprites) after building it.
+  GUIElementId& GetId() { return m_id; }
   GUIElement* GetParent() const { return m_parent; }
   size_t GetChildCount() const { return m_children.size(); }
   GUIElement* GetChild(size_t index) const {

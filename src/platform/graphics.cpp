@@ -18,6 +18,10 @@ GraphicsDevice::~GraphicsDevice() = default;
 
 bool GraphicsDevice::Reset(int32_t width, int32_t height) {
   ++m_resetCount;
+  if (m_failNextResets > 0) {
+    --m_failNextResets;
+    return false;
+  }
   if (m_failResets || m_status == DeviceStatus::Lost || width <= 0 || height <= 0) return false;
   m_areaWidth = m_areaHeight = 0;
   m_clipped = false;

@@ -96,6 +96,8 @@ class GraphicsDevice {
   // Ok), and whether Reset fails.
   void ForceStatus(DeviceStatus status) { m_status = status; }
   void FailResets(bool fail) { m_failResets = fail; }
+  // Test hook: only the next `count` resets fail.
+  void FailNextResets(int count) { m_failNextResets = count; }
 
   virtual void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) = 0;
   virtual bool BeginScene();
@@ -184,6 +186,7 @@ class GraphicsDevice {
  private:
   DeviceStatus m_status = DeviceStatus::Ok;
   bool m_failResets = false;
+  int m_failNextResets = 0;
   int m_resetCount = 0;
 };
 

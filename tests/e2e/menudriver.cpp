@@ -45,9 +45,19 @@ uint8_t CodeOf(char16_t c) {
 
 }  // namespace
 
-MenuDriver::MenuDriver(int32_t width, int32_t height, const std::filesystem::path& playerFiles) {
+MenuDriver::MenuDriver(int32_t width, int32_t height, const std::filesystem::path& playerFiles,
+                       platform::Size desktop) {
   const auto config = Config(width, height);
-  m_run = std::make_unique<EngineRun>(config.get(), platform::Size{width, height});
+  if (desktop.width <= 0 || desktop.height <= 0) {
+    m_run = std::make_unique<EngineRun>(config.get(), platform::Size{width, height});
+  } else {
+    std::vector<platform::Size> modes;
+    for (platform::Size size :
+         {platform::Size{1024, 768}, platform::Size{1280, 720}, platform::Size{1280, 1024},
+          platform::Size{1680, 1050}, platform::Size{1920, 1080}})
+      if (size.width <= desktop.width && size.height <= desktop.height) modes.push_back(size);
+    m_run = std::make_unique<EngineRun>(config.get(), desktop, EngineRun::UserFiles{}, modes);
+  }
   if (!playerFiles.empty()) {
     // The scene reads the player's files as it loads.
     std::filesystem::create_directories(userFolder());

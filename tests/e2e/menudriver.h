@@ -32,9 +32,11 @@ class MenuDriver {
  public:
   // The display of that size (its one mode), in a window; the intro is off. With an earlier
   // run's per-user folder its files are copied in before the scene loads, so the same
-  // player's roster is read again (the engine's own files are read before that).
+  // player's roster is read again (the engine's own files are read before that). With a
+  // desktop given, the display is that large and offers every mode size that fits it, and the
+  // game starts in the mode of the size asked for.
   explicit MenuDriver(int32_t width = 1024, int32_t height = 768,
-                      const std::filesystem::path& playerFiles = {});
+                      const std::filesystem::path& playerFiles = {}, platform::Size desktop = {});
   ~MenuDriver();
   MenuDriver(const MenuDriver&) = delete;
   MenuDriver& operator=(const MenuDriver&) = delete;

@@ -8,7 +8,9 @@
 #include "platform/text.h"
 #include "platform/window.h"
 
-EngineRun::EngineRun(const KVNode* config, platform::Size display, const UserFiles& files) {
+EngineRun::EngineRun(const KVNode* config, platform::Size display, const UserFiles& files,
+                     std::vector<platform::Size> modes) {
+  if (modes.empty()) modes.push_back(display);
   platform::ClearMessages();
   context.title = u"Krumbolt";
   UserFiles carried = std::move(NextRunFiles());
@@ -21,11 +23,12 @@ EngineRun::EngineRun(const KVNode* config, platform::Size display, const UserFil
   auto g = std::make_unique<MyGlobals>(&context);
   globals = g.get();
   context.globals = std::move(g);
-  context.graphicsFactory = [this, display](APIContext& c) {
+  context.graphicsFactory = [this, display, modes](APIContext& c) {
     DisplayEnvironment env;
     env.desktop = display;
     env.workArea = {0, 0, display.width, display.height};
-    env.adapterModes.push_back({uint32_t(display.width), uint32_t(display.height), 60, kFormatX8R8G8B8});
+    for (const platform::Size& mode : modes)
+      env.adapterModes.push_back({uint32_t(mode.width), uint32_t(mode.height), 60, kFormatX8R8G8B8});
     graphics = std::make_unique<APIGraphics>(c, env);
     graphics->UseNullDevice(true);
     return graphics.get();

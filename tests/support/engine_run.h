@@ -59,9 +59,10 @@ class EngineRun {
   using UserFiles = std::map<std::string, std::string>;
 
   // Starts from this config.cfg (none when null) and these files in the per-user folder;
-  // the display is 1280x1024 unless another size is given, which is then its one mode.
+  // the display is 1280x1024 unless another size is given, which is then its one mode unless
+  // other modes are listed.
   explicit EngineRun(const KVNode* config = nullptr, platform::Size display = {1280, 1024},
-                     const UserFiles& files = {});
+                     const UserFiles& files = {}, std::vector<platform::Size> modes = {});
   ~EngineRun();
 
   // Files the next run writes into its per-user folder before the engine starts, as an

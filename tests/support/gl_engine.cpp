@@ -1,22 +1,28 @@
 // The engine context on OpenGL offscreen.
 #include "support/gl_engine.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "support/png.h"
 
-GlEngine::GlEngine(int32_t width, int32_t height) {
+GlEngine::GlEngine(int32_t width, int32_t height, std::vector<platform::Size> moreModes) {
   context.title = u"Krumbolt";
   auto globals = std::make_unique<MyGlobals>(&context);
   game = globals.get();
   context.globals = std::move(globals);
-  context.graphicsFactory = [this, width, height](APIContext& c) {
+  context.graphicsFactory = [this, width, height, moreModes](APIContext& c) {
     DisplayEnvironment env;
     env.desktop = {width, height};
-    env.workArea = {0, 0, width, height};
     env.adapterModes.push_back({uint32_t(width), uint32_t(height), 60, kFormatX8R8G8B8});
+    for (const platform::Size& mode : moreModes) {
+      env.desktop.width = std::max(env.desktop.width, mode.width);
+      env.desktop.height = std::max(env.desktop.height, mode.height);
+      env.adapterModes.push_back({uint32_t(mode.width), uint32_t(mode.height), 60, kFormatX8R8G8B8});
+    }
+    env.workArea = {0, 0, env.desktop.width, env.desktop.height};
     graphics = std::make_unique<APIGraphics>(c, env);
     return graphics.get();
   };

@@ -22,8 +22,9 @@
 class GlEngine {
  public:
   // Check Ready() (or `error`) before using it.
-  // The screen is 1024 x 768 unless another of the game's sizes is given.
-  explicit GlEngine(int32_t width = 1024, int32_t height = 768);
+  // The screen is 1024 x 768 unless another of the game's sizes is given. The display offers
+  // that size and the further mode sizes listed (none larger than the desktop they make).
+  explicit GlEngine(int32_t width = 1024, int32_t height = 768, std::vector<platform::Size> moreModes = {});
   // The game-wide object goes first, then the device.
   ~GlEngine();
   GlEngine(const GlEngine&) = delete;
