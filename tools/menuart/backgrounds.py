@@ -209,27 +209,29 @@ def bg_help():
 
 CREDITS = {
     "ger": [
-        ("Ein Spiel von", ["den Krumbolt-Entwicklern"]),
-        ("Programmierung", ["Engine, Gefecht, Menüs und Werkzeuge: die Krumbolt-Entwickler"]),
-        ("Grafik", ["Jedes Bild von Hand als SVG gezeichnet,",
-                    "jede Landschaft aus unserem eigenen Rauschgenerator gewachsen"]),
-        ("Klang und Musik", ["Mit unseren eigenen Werkzeugen synthetisiert"]),
-        ("Schriften", ["DejaVu (Bitstream-Vera-Lizenz), Liberation (SIL Open Font License),",
-                       "Roboto (Apache-Lizenz 2.0)"]),
-        ("Bibliotheken", ["SDL2, libepoxy, FreeType, stb, FFmpeg, LAME,",
-                          "GoogleTest, Google Benchmark; Bilder gerastert mit librsvg"]),
+        ("Ein Spiel von", ["den Krumbolt-Entwicklern: Spiel, Menüs, Werkzeuge,",
+                           "jedes Bild als SVG und jeder Klang mit eigenen Werkzeugen gemacht"]),
+        ("Bibliotheken", ["SDL2 und SDL2_mixer (zlib-Lizenz), mpg123 (LGPL 2.1),",
+                          "libepoxy (MIT), FreeType (FreeType-Lizenz), stb (gemeinfrei / MIT),",
+                          "FFmpeg (LGPL 2.1+), LAME (LGPL 2)"]),
+        ("Schriften", ["DejaVu (Bitstream-Vera-Lizenz), Liberation (SIL OFL 1.1),",
+                       "Roboto und Roboto Condensed (Apache-Lizenz 2.0)"]),
+        ("Werkzeuge", ["GCC (GPL 3), CMake (BSD), Ninja (Apache 2.0), Python (PSF-Lizenz),",
+                       "librsvg (LGPL 2.1+), GoogleTest (BSD), Google Benchmark (Apache 2.0),",
+                       "Mesa (MIT), Debian"]),
         ("Dank", ["an alle, die spielen, testen und Fehler melden"]),
     ],
     "eng": [
-        ("A game by", ["the Krumbolt developers"]),
-        ("Programming", ["Engine, battle, menus and tools: the Krumbolt developers"]),
-        ("Art", ["Every picture drawn by hand as SVG,",
-                 "every landscape grown from our own noise generator"]),
-        ("Sound and music", ["Synthesised by our own tools"]),
-        ("Fonts", ["DejaVu (Bitstream Vera licence), Liberation (SIL Open Font License),",
-                   "Roboto (Apache License 2.0)"]),
-        ("Libraries", ["SDL2, libepoxy, FreeType, stb, FFmpeg, LAME,",
-                       "GoogleTest, Google Benchmark; pictures rasterised with librsvg"]),
+        ("A game by", ["the Krumbolt developers: game, menus and tools,",
+                       "every picture drawn as SVG and every sound made with our own tools"]),
+        ("Libraries", ["SDL2 and SDL2_mixer (zlib licence), mpg123 (LGPL 2.1),",
+                       "libepoxy (MIT), FreeType (FreeType licence), stb (public domain / MIT),",
+                       "FFmpeg (LGPL 2.1+), LAME (LGPL 2)"]),
+        ("Fonts", ["DejaVu (Bitstream Vera licence), Liberation (SIL OFL 1.1),",
+                   "Roboto and Roboto Condensed (Apache License 2.0)"]),
+        ("Tools", ["GCC (GPL 3), CMake (BSD), Ninja (Apache 2.0), Python (PSF licence),",
+                   "librsvg (LGPL 2.1+), GoogleTest (BSD), Google Benchmark (Apache 2.0),",
+                   "Mesa (MIT), Debian"]),
         ("Thanks", ["to everyone who plays, tests and reports faults"]),
     ],
 }
@@ -241,15 +243,15 @@ def bg_credits(lang):
     s.append(soldier(0, 90, ridge_y(near, 90) + 4, 2.2, "green", "cr1" + lang))
     s.append(soldier(63, 940, ridge_y(near, 940) + 4, 2.2, "yellow", "cr2" + lang, mirror=True))
     s.append(S.panel(152, 88, 720, 640, r=28))
-    y = 140
+    y = 150
     for head, lines in CREDITS[lang]:
         s.append(S.text(512, y, head, 22, fill="#46da3b", family="DejaVu Sans", stroke="#000000",
                         stroke_width=3, paint_order="stroke"))
         y += 30
         for line in lines:
-            s.append(S.text(512, y, line, 18, weight="normal", fill="#fff3d2", family="DejaVu Sans"))
-            y += 24
-        y += 20
+            s.append(S.text(512, y, line, 17, weight="normal", fill="#fff3d2", family="DejaVu Sans"))
+            y += 23
+        y += 22
     s.append(corner_socket())
     return "".join(s)
 

@@ -1,29 +1,131 @@
-// The help screen (5).
+// The help screen.
 #include "frontend/screens/menu_hilfe.h"
 
+#include "engine/apicontext.h"
+#include "engine/apigraphics.h"
+#include "engine/fontmanager.h"
+#include "engine/guielement.h"
+#include "engine/myglobals.h"
+#include "engine/textstyle.h"
+#include "engine/texturdefcache.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menuresources.h"
+#include "frontend/screens/screendraw.h"
+#include "platform/numeric.h"
+#include "platform/text.h"
 
 namespace {
 
-StandInScreen::Look MakeLook() {
-  StandInScreen::Look look;
-  look.rootId = 32;
-  look.backId = 36;
-  look.background = kBgHelp;
-  look.title = u"HILFEMENU";
-  look.backSprite = kButtonBack;
-  look.backX = 954;
-  look.backY = 16;
-  look.backTo = Menu::kPrevious;
-  return look;
-}
+constexpr int kKeyEscape = 0x01;
+
+struct ButtonSpec {
+  int32_t id;
+  int32_t sprite, hover, reference;
+  double x, y;
+};
+
+constexpr ButtonSpec kButtons[] = {
+    {Menu_Hilfe::kPrevButton, kButtonPrev, kButtonPrevM, kButtonPrev, 132, 379},
+    {Menu_Hilfe::kPageCounter, Menu::kNoSprite, Menu::kNoSprite, kPanelSmall, 461, 635},
+    {Menu_Hilfe::kNextButton, kButtonNext, kButtonNextM, kButtonNext, 825, 379},
+    {Menu_Hilfe::kBackButton, kButtonBack, kButtonBackM, kButtonBack, 954, 16},
+};
 
 }  // namespace
 
-Menu_Hilfe::Menu_Hilfe(MainMenu* scene) : StandInScreen(Menu::kHelp, scene, MakeLook()) {}
+Menu_Hilfe::Menu_Hilfe(MainMenu* scene) : Menu(kHelp, scene) {
+  m_book = std::make_unique<HilfeSeiten>(m_context, m_globals ? m_globals->GetArchive() : nullptr,
+                                         m_globals ? m_globals->fontFaces[0] : std::u16string(u"Arial"));
+  m_book->Load(kBookFile);
+}
+
+Menu_Hilfe::~Menu_Hilfe() = default;
+
+void Menu_Hilfe::BuildGUI() {
+  const double W = m_graphics ? m_graphics->GetScreenWidth() : 1024.0;
+  const double H = m_graphics ? m_graphics->GetScreenHeight() : 768.0;
+  const MenuLayout layout = ComputeMenuLayout(W, H);
+  m_scale = layout.scale;
+  const TexturPart* backdrop = GetMenuSpriteNeu(kBgHelp);
+  GUIElement* root = MakeElement(kRoot, u"HILFEMENU", kBgHelp, kNoSprite,
+                                 layout.Place(0.0, 0.0, backdrop ? backdrop->GetWidth() : layout.width,
+                                              backdrop ? backdrop->GetHeight() : layout.height),
+                                 kCentreBoth);
+  SetRoot(root);
+  MenuLayout local = layout;
+  local.left = local.top = 0.0;
+  for (const ButtonSpec& b : kButtons) {
+    const TexturPart* reference = GetMenuSpriteNeu(b.reference);
+    const double w = reference ? reference->GetWidth() : 65.0, h = reference ? reference->GetHeight() : 65.0;
+    root->AddChild(MakeElement(b.id, b.id == kBackButton ? u"__ZURÜCK_BUTTON__" : u"", b.sprite, b.hover,
+                               local.Place(b.x, b.y, w, h)));
+  }
+  m_book->SetScale(m_scale);
+}
+
+Rect Menu_Hilfe::PageArea() const {
+  const GUIElement* root = GetRoot();
+  if (!root) return {};
+  const GUIRect& r = root->GetRect();
+  const int32_t left = r.x + platform::TruncToInt(kPageLeft * m_scale);
+  const int32_t top = r.y + platform::TruncToInt(kPageTop * m_scale);
+  return {left, top, left + platform::TruncToInt(kPageWidth * m_scale),
+          top + platform::TruncToInt(kPageHeight * m_scale)};
+}
+
+std::u16string Menu_Hilfe::CounterText() const {
+  const int32_t count = m_book->PageCount();
+  return platform::FormatW(u"%d / %d", count > 0 ? m_book->CurrentPage() + 1 : 0, count);
+}
+
+void Menu_Hilfe::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {
+  if (!m_globals || !m_graphics) return;
+  const Rect r = rect->ToCorners();
+  const ColorF fade = FadeColour();
+  DrawElementSprites(m_graphics, *this, element, r, fade);
+  const int32_t id = element->GetId().id;
+  if (id == kRoot) {
+    const std::u16string title = Text(element->GetId().text);
+    Rect area = r;
+    DrawLabel(&title, &area);
+    m_book->DrawPage(PageArea(), m_scale, fade);
+    return;
+  }
+  // The back button is its own sign: its label would cover the arrow.
+  if (id == kBackButton) return;
+  constexpr uint32_t kFormat = kDtCenter | kDtVCenter | kDtNoClip;
+  const TextStyle& style = m_globals->textStyles[2];
+  if (id == kPageCounter)
+    DrawStyledText(m_graphics, m_fonts[kFontTextScaled], CounterText(), r, kFormat, style);
+  else
+    DrawStyledText(m_graphics, m_fonts[kFontButton], Text(element->GetId().text), r, kFormat, style);
+}
+
+void Menu_Hilfe::OnLeftButtonDown(const InputState* state) {
+  if (!m_active || !m_inputEnabled || !HandleInput(state)) return;
+  const GUIElement* hit = GetHoveredElement();
+  if (!hit) return;
+  switch (hit->GetId().id) {
+    case kPrevButton:
+      m_book->StepBack();
+      break;
+    case kNextButton:
+      m_book->NextPage();
+      break;
+    case kBackButton:
+      GoBack();
+      break;
+    default:
+      return;
+  }
+  PlayClick();
+}
+
+void Menu_Hilfe::OnKeyDown(const InputState* state) {
+  if (m_active && m_inputEnabled && state && state->keyboard.WasKeyPressed(kKeyEscape)) GoBack();
+}
 
 void Menu_Hilfe::GoBack() {
+  SetNextScreen(kPrevious, 0, 0, true);
   if (m_scene && m_scene->GetPreviousId() == kIngame) m_scene->SetLevelRunning(true);
-  StandInScreen::GoBack();
 }
