@@ -76,6 +76,7 @@ bool Sprache::IsFileLoaded(const std::u16string& name) const {
 }
 
 const std::u16string* Sprache::GetText(std::u16string_view key) const {
+  if (lookupObserver) lookupObserver(key);
   for (size_t i = m_entries.size(); i-- > 0;) {
     const SpracheText& entry = *m_entries[i];
     if (entry.key != key) continue;

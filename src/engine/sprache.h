@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ class Sprache {
   std::u16string GetActiveLanguageName() const;
   // Appends "Sprache" with "Aktive_Sprache" and "Loaded_Files".
   void Save(KVNode* root) const;
+
+  // Told of every key asked for, found or not: how a test learns the keys the game uses.
+  std::function<void(std::u16string_view)> lookupObserver;
 
   int32_t ActiveCode() const { return m_activeCode; }
   int ActiveIndex() const { return m_activeIndex; }
