@@ -15,6 +15,7 @@
 #include "engine/myglobals.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
+#include "support/menu_battle.h"
 #include "frontend/screens/menu_ended.h"
 #include "frontend/screens/menu_levelpause.h"
 #include "objects/mannschaft.h"
@@ -56,8 +57,7 @@ TEST_P(BattleExitsPictures, PauseAndGameEndedOverTheBattle) {
     });
   };
   frames(3);
-  menu.battleSeed = 5;
-  ASSERT_TRUE(menu.StartBattle(u"CPU_MITTEL"));
+  ASSERT_TRUE(StartMenuBattle(menu, u"CPU_MITTEL", 5));
   frames(100);
   platform::GraphicsDevice* device = engine.graphics->GetDevice();
   const int w = device->BackBufferWidth(), h = device->BackBufferHeight();

@@ -7,6 +7,7 @@
 
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
+#include "support/menu_battle.h"
 #include "posteffects/myposteffect.h"
 #include "posteffects/myposteffectrenderdata.h"
 #include "posteffects/posteffectlibrary.h"
@@ -20,8 +21,7 @@ TEST(ModeChange, TheBattlesEffectChainDrawsAtTheNewSize) {
   ASSERT_TRUE(graphics.ChangeMode(1024, 768, 60, kFormatX8R8G8B8, graphics.IsFullscreen()));
   ASSERT_EQ(graphics.GetScreenWidth(), 1024u);
   MainMenu menu(&engine.context);
-  menu.battleSeed = 1;
-  ASSERT_TRUE(menu.StartBattle(MenuBattle::kHotSeat));
+  ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kHotSeat, 1));
   PostEffectLibrary& library = *engine.game->GetPostEffects();
   ASSERT_TRUE(library.HasActiveEffects());
   engine.Step(3, [&] { menu.Update(); });

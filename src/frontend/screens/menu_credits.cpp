@@ -50,7 +50,7 @@ void Menu_Credits::DrawElement(GUIElement* element, const GUIRect* rect, const R
   const int32_t id = element->GetId().id;
   // The picture follows the language each time it is drawn.
   if (id == kRoot) element->GetId().value1 = BackdropSprite();
-  DrawElementSprites(m_graphics, *this, element, r, FadeColour());
+  DrawElementSprites(element, r);
   if (id == kRoot) {
     const std::u16string title = Text(element->GetId().text);
     Rect area = r;

@@ -82,7 +82,7 @@ void Menu_Hilfe::DrawElement(GUIElement* element, const GUIRect* rect, const Rec
   if (!m_globals || !m_graphics) return;
   const Rect r = rect->ToCorners();
   const ColorF fade = FadeColour();
-  DrawElementSprites(m_graphics, *this, element, r, fade);
+  DrawElementSprites(element, r);
   const int32_t id = element->GetId().id;
   if (id == kRoot) {
     const std::u16string title = Text(element->GetId().text);

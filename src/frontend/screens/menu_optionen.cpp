@@ -164,7 +164,7 @@ std::u16string Menu_Optionen::ElementText(int32_t id) const {
 void Menu_Optionen::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {
   if (!m_globals || !m_graphics) return;
   const Rect r = rect->ToCorners();
-  DrawElementSprites(m_graphics, *this, element, r, FadeColour());
+  DrawElementSprites(element, r);
   const int32_t id = element->GetId().id;
   if (id == kRoot) {
     const std::u16string title = Text(element->GetId().text);
