@@ -30,16 +30,13 @@
 namespace battle_exits {
 
 inline constexpr uint8_t kEscape = 0x01;
-inline constexpr uint8_t kEnter = 28;
 inline constexpr int32_t kHelpBack = 36;
 inline constexpr int32_t kOptionsBack = 9;
 
-// A battle of two teams of the roster (a fresh player's roster has none: they are made here).
+// A free game of two teams of the roster, won with one round (a fresh player's roster has no
+// teams: they are made here).
 inline void StartBattle(MenuDriver& game) {
-  while (game.roster().Teams().size() < 2)
-    game.roster().AddTeam(std::make_unique<Mannschaft>(game.roster(), true));
-  game.key(kEnter);
-  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kIngame; }, 5));
+  ASSERT_TRUE(game.startFreeGame(2, 1));
   ASSERT_TRUE(game.scene().GetBattle()->IsRunning())
       << platform::U16ToUtf8(game.scene().GetBattle()->GetError());
 }

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint8_t kEnter = 28;
 constexpr uint8_t kEscape = 0x01;
 
 Menu_Hilfe& Help(MenuDriver& game) { return *static_cast<Menu_Hilfe*>(game.screen(Menu::kHelp)); }
@@ -133,8 +132,7 @@ TEST(Help, APageIsDrawnInsideItsAreaAndFollowsTheLanguageOnTheNextFrame) {
 
 TEST(Help, OpenedFromThePauseItReturnsThereAndTheBattleStillStands) {
   MenuDriver game;
-  game.key(kEnter);
-  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kIngame; }, 5));
+  ASSERT_TRUE(game.startFreeGame(2));
   game.scene().GetBattle()->GetDisplay().OpenPauseScreen();
   ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kPause; }, 5));
   game.scene().SwitchMenu(Menu::kHelp);

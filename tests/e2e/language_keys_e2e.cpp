@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint8_t kEnter = 28;
 
 // The values of every node of these names anywhere under the node.
 void CollectKeys(const KVNode& node, const std::set<std::u16string>& names, std::set<std::u16string>& out) {
@@ -95,8 +94,7 @@ TEST(LanguageKeys, EveryKeyHasATextInEveryLanguageOfTheFile) {
   }
   game.scene().SwitchMenu(Menu::kMain);
   game.step(2);
-  game.key(kEnter);
-  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kIngame; }, 10));
+  ASSERT_TRUE(game.startFreeGame(2));
   game.step(60);
   game.scene().GetBattle()->GetDisplay().OpenPauseScreen();
   ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kPause; }, 10));

@@ -27,7 +27,6 @@ namespace {
 
 using O = Menu_Optionen;
 constexpr uint8_t kEscape = 0x01;
-constexpr uint8_t kEnter = 28;
 
 int32_t Minus(int32_t row) { return O::RowElement(row, O::kRowMinus); }
 int32_t Plus(int32_t row) { return O::RowElement(row, O::kRowPlus); }
@@ -271,8 +270,7 @@ TEST(Options, TheLanguageButtonsSwitchEveryLabelAndMarkTheActiveLanguage) {
 
 TEST(Options, OpenedFromThePauseItReturnsThereWithTheBattleStillStanding) {
   MenuDriver game;
-  game.key(kEnter);
-  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kIngame; }, 5));
+  ASSERT_TRUE(game.startFreeGame(2));
   game.scene().GetBattle()->GetDisplay().OpenPauseScreen();
   ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kPause; }, 5));
   game.scene().SwitchMenu(Menu::kOptions);

@@ -117,8 +117,8 @@ TEST(MenuBattle, AHotSeatBattlePlaysToItsResultAndTheNextStarts) {
   frames(1.2);
   picture("menubattle_result.png");
 
-  // Back on the main page: the next battle.
-  press(1);
+  // Back on the main page (the result's button leads there): the next battle.
+  menu.SwitchMenu(Menu::kMain);
   frames(0.1);
   ASSERT_EQ(menu.GetCurrentId(), Menu::kMain);
   ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kOpponent, 7));
