@@ -102,7 +102,7 @@ bool LevelPreview::Build(LevelInfo& level, MyLoadScreen* loadScreen,
   level.buildScale = scale;
   level.placeSettingObjects = false;
   level.parallaxSteps = false;
-  level.quality = kQuality;
+  level.quality = m_quality;
   // Only the game layer and the foreground: the background layers lie behind the game layer
   // at another parallax, which a picture without a camera cannot show.
   level.backgroundCount = 0;

@@ -29,7 +29,7 @@ class Welt;
 
 class LevelPreview {
  public:
-  // The level quality of preview builds.
+  // The level quality of preview builds unless a screen sets its own.
   static constexpr double kQuality = 90.0;
   // The world keeps this far from the panel's edges.
   static constexpr int32_t kMargin = 10;
@@ -44,6 +44,10 @@ class LevelPreview {
   ~LevelPreview();
   LevelPreview(const LevelPreview&) = delete;
   LevelPreview& operator=(const LevelPreview&) = delete;
+
+  // The level quality of this preview's builds (kQuality unless a screen asks for another).
+  void SetQuality(double quality) { m_quality = quality; }
+  double GetQuality() const { return m_quality; }
 
   // Where the preview goes on the screen; a world built before keeps its place until the
   // next build.
@@ -100,4 +104,5 @@ class LevelPreview {
   Rect m_water{0, 0, 0, 0};
   Vector2 m_offset{0.0f, 0.0f};
   double m_scale = 0.0;
+  double m_quality = kQuality;
 };

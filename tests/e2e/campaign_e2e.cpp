@@ -23,6 +23,7 @@
 #include "objects/wormmanager.h"
 #include "platform/text.h"
 #include "world/levelinfo.h"
+#include "world/welt.h"
 
 namespace {
 
@@ -132,6 +133,22 @@ TEST(Campaign, AWonLevelOpensTheNextNowAndAfterARestart) {
   again.click(Campaign::kStartButton);
   ASSERT_TRUE(again.runUntil([&] { return again.currentScreen() == Menu::kIngame; }, 5));
   EXPECT_EQ(again.roster().Teams().size(), teams);
+}
+
+TEST(Campaign, EveryLevelShowsItsWorldInThePreviewAndKeepsItsQualityForTheBattle) {
+  MenuDriver game;
+  Campaign& campaign = OpenCampaign(game);
+  for (size_t i = 0; i < campaign.GetLevels().size(); ++i) {
+    if (i > 0) game.click(Campaign::kNextLevel);
+    ASSERT_EQ(campaign.GetLevelIndex(), int32_t(i));
+    // Built from the campaign's seed text "0", small, with no loading screen in between.
+    Welt* world = campaign.GetPreviewWorld();
+    ASSERT_NE(world, nullptr) << "level " << i + 1;
+    EXPECT_NE(world->GetGameLandschaft(), nullptr) << "level " << i + 1;
+    EXPECT_EQ(campaign.GetCurrentLevel()->seed, 48u) << "level " << i + 1;  // the text "0"
+    // The preview's own quality never stays with the level the battle is built from.
+    EXPECT_NE(campaign.GetCurrentLevel()->quality, Campaign::kPreviewQuality) << "level " << i + 1;
+  }
 }
 
 TEST(Campaign, ALockedLevelIsShownButRefusesToStartAndMakesNoTeam) {

@@ -15,6 +15,7 @@
 #include "engine/myglobals.h"
 #include "engine/texturdefcache.h"
 #include "engine/unlockliste.h"
+#include "frontend/levelpreview.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menuresources.h"
 #include "objects/mannschaft.h"
@@ -64,7 +65,10 @@ int32_t Clamped(int32_t index, int32_t count) { return count > 0 ? std::clamp(in
 }  // namespace
 
 Menu_SinglePlayerStart::Menu_SinglePlayerStart(MainMenu* scene, std::vector<MatchTeam>* matchTeams)
-    : Menu(kCampaign, scene), m_matchTeams(matchTeams) {
+    : Menu(kCampaign, scene),
+      m_matchTeams(matchTeams),
+      m_preview(std::make_unique<LevelPreview>(m_globals, m_context)) {
+  m_preview->SetQuality(kPreviewQuality);
   if (m_globals)
     m_levels = ReadCampaign(m_globals->GetArchive(),
                             LevelSources{m_globals->GetLayerProperties(), m_globals->GetSettingKatalog(),
@@ -73,6 +77,8 @@ Menu_SinglePlayerStart::Menu_SinglePlayerStart(MainMenu* scene, std::vector<Matc
 }
 
 Menu_SinglePlayerStart::~Menu_SinglePlayerStart() = default;
+
+Welt* Menu_SinglePlayerStart::GetPreviewWorld() const { return m_preview->GetWorld(); }
 
 std::vector<std::unique_ptr<LevelInfo>> Menu_SinglePlayerStart::ReadCampaign(const DataArchive* archive,
                                                                              const LevelSources& sources) {
@@ -123,6 +129,7 @@ void Menu_SinglePlayerStart::BuildGUI() {
   m_previewRect = {
       rootRect.left + platform::TruncToInt(267 * s), rootRect.top + platform::TruncToInt(125 * s),
       rootRect.left + platform::TruncToInt(755 * s), rootRect.top + platform::TruncToInt(450 * s)};
+  m_preview->SetPanel(m_previewRect);
   add(root, kOwnHeadline, u"OWN_TEAM_HEADLINE", kNoSprite, kNoSprite, local.Place(199, 521, 300, 50));
   m_ownBox = add(root, kOwnBox, u"", kPanelTeam, kNoSprite, own(kPanelTeam, 299, 571));
   add(root, kOwnName, u"", kNoSprite, kNoSprite, local.Place(299, 571 + th + 2, tw, 16));
@@ -230,7 +237,10 @@ void Menu_SinglePlayerStart::Activate() {
   UpdateArrowButtons();
 }
 
-void Menu_SinglePlayerStart::Update() { Menu::Update(); }
+void Menu_SinglePlayerStart::Update() {
+  Menu::Update();
+  if (IsVisible()) m_preview->Update(m_context && m_context->timer ? m_context->timer->realStep : 0.0);
+}
 
 void Menu_SinglePlayerStart::UpdateArrowButtons() {
   WormManager* manager = m_globals ? m_globals->GetWormManager() : nullptr;
@@ -244,9 +254,11 @@ void Menu_SinglePlayerStart::UpdateArrowButtons() {
 }
 
 void Menu_SinglePlayerStart::UpdateLevelPreview() {
-  m_previewWorld.reset();
+  m_preview->Clear();
   if (!m_currentLevel) return;
   m_currentLevel->SetSeedFromText(kLevelSeed);
+  // Small and quick, so no loading screen: each step through the levels builds one.
+  m_preview->Build(*m_currentLevel, nullptr);
   ++m_previewBuilds;
 }
 
@@ -437,10 +449,7 @@ void Menu_SinglePlayerStart::DrawRoot(const Rect& r) {
   const std::u16string title = Text(u"START_SINGLE_BUTTON");
   Rect area = r;
   DrawLabel(&title, &area);
-  if (m_globals && m_previewRect.right > m_previewRect.left)
-    m_globals->DrawRectBox(m_previewRect.left, m_previewRect.top, m_previewRect.right, m_previewRect.bottom,
-                           15, Modulate(0x4F000000, fade), Modulate(0x00000000, fade),
-                           Modulate(0x00000000, fade), 0, 0, 0, 0);
+  if (m_previewRect.right > m_previewRect.left) m_preview->Draw(fade);
   if (m_currentLevel && !IsCurrentLevelOpen()) {
     const double s = ComputeMenuLayout(m_graphics ? m_graphics->GetScreenWidth() : 1024.0,
                                        m_graphics ? m_graphics->GetScreenHeight() : 768.0)
@@ -495,7 +504,7 @@ void Menu_SinglePlayerStart::DrawElement(GUIElement* element, const GUIRect* rec
     case kLevelNumber: {
       if (m_levels.empty()) return;
       const std::u16string text =
-          platform::FormatW(Text(u"LEVEL_NR"), int32_t(m_levelIndex + 1), int32_t(m_levels.size()));
+          platform::FormatText(Text(u"LEVEL_NR"), int32_t(m_levelIndex + 1), int32_t(m_levels.size()));
       DrawText(kFontTextScaled, text, r, kDtCenter | kDtVCenter | kDtSingleLine, white);
       return;
     }

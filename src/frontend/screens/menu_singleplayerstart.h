@@ -16,6 +16,7 @@
 class DataArchive;
 class GUIElement;
 class LevelInfo;
+class LevelPreview;
 class Mannschaft;
 class Welt;
 struct LevelSources;
@@ -106,7 +107,7 @@ class Menu_SinglePlayerStart : public Menu {
   int32_t GetOwnIndex() const { return m_ownIndex; }
   int32_t GetOpponentIndex() const { return m_opponentIndex; }
   bool IsChoosingOwn() const { return m_choosingOwn; }
-  Welt* GetPreviewWorld() const { return m_previewWorld.get(); }
+  Welt* GetPreviewWorld() const;
   // Whether the current level may be played now.
   bool IsCurrentLevelOpen() const;
   // How often a preview was built (each level step and activation builds one).
@@ -125,7 +126,7 @@ class Menu_SinglePlayerStart : public Menu {
   void DrawText(int32_t font, const std::u16string& text, Rect area, uint32_t format, Argb colour);
 
   std::vector<MatchTeam>* m_matchTeams;
-  std::unique_ptr<Welt> m_previewWorld;
+  std::unique_ptr<LevelPreview> m_preview;
   std::vector<std::unique_ptr<LevelInfo>> m_levels;
   LevelInfo* m_currentLevel = nullptr;
   Rect m_previewRect{0, 0, 0, 0};
