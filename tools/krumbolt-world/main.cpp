@@ -27,7 +27,7 @@
 #include "engine/kvnode.h"
 #include "platform/image.h"
 #include "platform/text.h"
-#include "sheetfont.h"
+#include "content/sheetfont.h"
 #include "world/ebenenhintergrund.h"
 #include "world/landschaft.h"
 #include "world/levelinfo.h"

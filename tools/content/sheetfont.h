@@ -1,4 +1,4 @@
-// A 3 x 5 pixel font for the contact sheet's captions: digits, capitals and a few signs,
+// A 3 x 5 pixel font for the contact sheets' captions: digits, capitals and a few signs,
 // each glyph five rows of three bits (the high bit on the left).
 #pragma once
 
