@@ -16,6 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
+#include "world/renderextra.h"
 
 namespace display_test {
 namespace {
@@ -130,6 +131,25 @@ TEST_F(BattlePasses, PassesDrawOnlyWhenThereIsSomethingToShow) {
   battle.worm = nullptr;
   renderer->RenderOverlay();
   EXPECT_TRUE(device->RecordedDraws().empty());
+}
+
+// The light rays' silhouette is the sky left white where the land, drawn black, does not
+// block it: a world without clouds draws nothing but black into it and still has a
+// silhouette. An extra drawn only when something shows in colour has none then.
+TEST_F(BattlePasses, AnAlwaysDrawnExtraCountsEvenWhereAllItDrewWasBlack) {
+  auto doc = ParseBody(
+      u"<EINTRAG> <NAME> \"SILHOUETTE\" <\\NAME> <ALWAYS_RENDER> \"1\" <\\ALWAYS_RENDER>"
+      u" <RENDERABLE> \"EBENE_SPIEL\" <\\RENDERABLE>"
+      u" <COLORKEYS> \"EBENE_SPIEL\" <EINTRAG> \"0\" \"FF000000\" \"1\" <\\EINTRAG> <\\COLORKEYS> <\\EINTRAG>"
+      u"<EINTRAG> <NAME> \"SCHATTEN\" <\\NAME> <RENDERABLE> \"EBENE_SPIEL\" <\\RENDERABLE>"
+      u" <COLORKEYS> \"EBENE_SPIEL\" <EINTRAG> \"0\" \"FF000000\" \"1\" <\\EINTRAG> <\\COLORKEYS> <\\EINTRAG>",
+      u"RENDEREXTRAS");
+  globals->GetRenderExtras()->Load(doc.get());
+  for (const auto& [name, counts] : {std::pair{u"SILHOUETTE", true}, std::pair{u"SCHATTEN", false}}) {
+    device->ClearRecordedDraws();
+    EXPECT_EQ(renderer->RenderForEffect(name), counts) << platform::U16ToUtf8(name);
+    EXPECT_FALSE(device->RecordedDraws().empty()) << "the land is drawn black";
+  }
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ TEST(Textures, DeterministicSeamlessAndCorrectlyTransparent) {
       }
       EXPECT_GT(a.Pixel(a.Width() / 2, a.Height() / 2)[3], 128);
     }
-    if (t.name.find("hills") != std::string::npos) {
+    // The wide backdrops: clear above their highest ridge, the nearest range down to the foot.
+    if (t.name.find("hills") != std::string::npos || t.name.find("_fern") != std::string::npos) {
       for (int x = 0; x < a.Width(); ++x) {
         EXPECT_EQ(a.Pixel(x, 0)[3], 0);
         EXPECT_EQ(a.Pixel(x, a.Height() - 1)[3], 255);

@@ -42,6 +42,7 @@
 #include "platform/sound.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "posteffects/myposteffect.h"
 #include "posteffects/posteffectlibrary.h"
 #include "world/levelinfo.h"
 
@@ -93,6 +94,7 @@ Figures Measure(const platform::Image& frame) {
 struct Shot {
   Size size{};
   platform::Image withEffects, plain;
+  std::string effects;  // the effects running over the frame, by name
   std::string error;
 };
 
@@ -197,7 +199,12 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
     }
     menu.Render();
     shot.withEffects = ToImage(device->ReadPixels(), size);
-    if (PostEffectLibrary* effects = game->GetPostEffects()) effects->StopLevelEffects();
+    if (PostEffectLibrary* effects = game->GetPostEffects()) {
+      for (const MyPostEffect* effect : effects->GetActiveList())
+        shot.effects += (shot.effects.empty() ? "" : " ") + platform::U16ToUtf8(effect->GetName()) +
+                        (effect->WasRendered() ? "" : "(not drawn)");
+      effects->StopLevelEffects();
+    }
     menu.Render();
     shot.plain = ToImage(device->ReadPixels(), size);
   }
@@ -261,7 +268,7 @@ int main(int argc, char** argv) {
       break;
     }
     const Figures with = Measure(shot.withEffects), plain = Measure(shot.plain);
-    std::printf("%s %dx%d\n", levelName.c_str(), size.width, size.height);
+    std::printf("%s %dx%d effects: %s\n", levelName.c_str(), size.width, size.height, shot.effects.c_str());
     for (const auto& [label, f] : {std::pair{"effects", with}, std::pair{"plain  ", plain}})
       std::printf("  %s mean %6.1f (r %6.1f g %6.1f b %6.1f) clipped %5.1f %% sky blue clipped %5.1f %%\n", label,
                   f.Mean(), f.mean[0], f.mean[1], f.mean[2], f.clipped * 100.0, f.skyBlueClipped * 100.0);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "content/backdrops.h"
 #include "content/noise.h"
 
 namespace content {
@@ -290,9 +291,10 @@ Image SkyDay(int w, int h, uint32_t seed) {
 Image SkyDusk(int w, int h, uint32_t seed) {
   Ramp ramp({{0.0, 0x17163F}, {0.35, 0x4B3474}, {0.65, 0xC4667A}, {0.85, 0xF4A45E}, {1.0, 0xFBD58F}});
   return SkyGradient(w, h, seed, ramp, [&](int x, int y, Rgb c) {
-    double dx = (U(x, w) - 0.3) * 2.0, dy = (U(y, h) - 0.9);
+    // The low sun, where the backdrops' light rays start.
+    double dx = (U(x, w) - 0.18) * 2.0, dy = (U(y, h) - 0.58);
     double d = std::sqrt(dx * dx + dy * dy);
-    return Mix(c, Hex(0xFFE2A8), Clamp01(std::exp(-d * 4.0) * 0.5));
+    return Mix(c, Hex(0xFFE2A8), Clamp01(std::exp(-d * 4.0) * 0.5 + std::exp(-d * 30.0) * 0.5));
   });
 }
 
@@ -363,44 +365,6 @@ Image Cloud(int w, int h, uint32_t seed) {
   return img;
 }
 
-template <typename ColourFn>
-Image Hills(int w, int h, uint32_t seed, double base, double amp, ColourFn colour) {
-  Image img(w, h);
-  std::vector<double> ridge(w);
-  for (int x = 0; x < w; ++x) ridge[x] = h * (base - amp * Fbm1(U(x, w) * 4, 4, 6, 0.5, seed));
-  for (int x = 0; x < w; ++x) {
-    double slope = (ridge[(x + 1) % w] - ridge[(x + w - 1) % w]) * 0.5;
-    for (int y = 0; y < h; ++y) {
-      double cov = Clamp01(y + 0.5 - ridge[x] + 0.5);
-      if (cov <= 0) continue;
-      img.Set(x, y, colour(x, y, (y - ridge[x]) / h, slope, ridge[x] / h), cov);
-    }
-  }
-  return img;
-}
-
-Image HillsFar(int w, int h, uint32_t seed) {
-  Fractal tex{8, 4, 5, 0.5, seed + 1};
-  return Hills(w, h, seed, 0.85, 0.75, [&](int x, int y, double depth, double slope, double peak) {
-    Rgb col = Mix(Hex(0x7E93B5), Hex(0xA7B8CF), SmoothStep(0.0, 0.8, depth));
-    double rim = std::exp(-depth * 30.0);
-    col = col * (1.0 + rim * (0.15 * Clamp01(-slope * 0.5) - 0.1 * Clamp01(slope * 0.5)));
-    col = col * (0.95 + 0.1 * Fbm(U(x, w), U(y, h), tex));
-    double snow = SmoothStep(0.4, 0.25, peak) * SmoothStep(0.09, 0.02, depth);
-    return Mix(col, Hex(0xEEF3FA), snow);
-  });
-}
-
-Image HillsNear(int w, int h, uint32_t seed) {
-  Fractal tex{16, 8, 4, 0.5, seed + 1};
-  return Hills(w, h, seed, 0.75, 0.45, [&](int x, int y, double depth, double slope, double) {
-    Rgb col = Mix(Hex(0x4F7F45), Hex(0x2A4D2E), SmoothStep(0.0, 0.6, depth));
-    double rim = std::exp(-depth * 30.0);
-    col = col * (1.0 + rim * (0.2 * Clamp01(-slope * 0.4) - 0.12 * Clamp01(slope * 0.4)));
-    return col * (0.9 + 0.2 * Fbm(U(x, w), U(y, h), tex));
-  });
-}
-
 }  // namespace
 
 const std::vector<TextureInfo>& TextureCatalogue() {
@@ -423,6 +387,9 @@ const std::vector<TextureInfo>& TextureCatalogue() {
       {"texturen/sky/cloud_2.png", 256, 128, 1616, false, false, Cloud},
       {"texturen/sky/hills_far.png", 2048, 512, 1717, true, false, HillsFar},
       {"texturen/sky/hills_near.png", 2048, 512, 1818, true, false, HillsNear},
+      {"texturen/hintergrund/duenen_fern.png", 2048, 512, 1919, true, false, DunesFar},
+      {"texturen/hintergrund/schneeberge_fern.png", 2048, 512, 2020, true, false, SnowRangeFar},
+      {"texturen/hintergrund/vulkane_fern.png", 2048, 512, 2121, true, false, VolcanoesFar},
   };
   return catalogue;
 }

@@ -72,7 +72,8 @@ void LevelRenderer::RenderPass() {
 bool LevelRenderer::RenderForEffect(const std::u16string& name) {
   if (!m_globals || (m_host && !m_host->IsRoundStarted())) return false;
   RenderExtraListe* extras = m_globals->GetRenderExtras();
-  if (!extras || !extras->Find(&name)) return false;
+  const RenderExtra* extra = extras ? extras->Find(&name) : nullptr;
+  if (!extra) return false;
   SpriteRenderer* renderer = Renderer(m_context);
   if (!renderer || !Succeeded(renderer->Begin(SpriteRenderer::kAlphaBlend))) return false;
   const View v = CameraView(m_globals);
@@ -98,7 +99,10 @@ bool LevelRenderer::RenderForEffect(const std::u16string& name) {
   if (world) add(world->DrawForegroundAnimations(v.offset, v.scale));
   if (water) add(water->DrawForEffect(v.offset, v.scale, kDepthFront));
   renderer->End();
-  return drew;
+  // Only colour counts as drawn, so an extra that nothing glows in is skipped; but an extra
+  // drawn always (the sun's silhouette) means its black occluders over the cleared sky, and
+  // without clouds that is all it holds.
+  return drew || extra->RendersAlways();
 }
 
 void LevelRenderer::RenderOverlay() {

@@ -1,0 +1,24 @@
+// The backdrops' distant landscapes: ranges of hills, dunes, snow mountains and volcanoes
+// painted back to front, each farther range paler in the haze, with soft silhouettes, faces
+// lit from the sun's side and mist in the valleys. Wide ones are seamless sideways and clear
+// above their highest ridge; the mountains for the background layers stand alone.
+#pragma once
+
+#include <cstdint>
+
+#include "content/image.h"
+
+namespace content {
+
+// Behind the meadow: far blue mountains with snow on their peaks over forested foothills.
+Image HillsFar(int w, int h, uint32_t seed);
+// Rolling green hills with woods on their crests.
+Image HillsNear(int w, int h, uint32_t seed);
+// Behind the desert: rows of dunes fading into the heat haze.
+Image DunesFar(int w, int h, uint32_t seed);
+// Behind the snow fields: jagged snow mountains, blue in their shadows.
+Image SnowRangeFar(int w, int h, uint32_t seed);
+// Behind the volcano: dark ranges and smoking cones, their craters and lava glowing softly.
+Image VolcanoesFar(int w, int h, uint32_t seed);
+
+}  // namespace content
