@@ -3,11 +3,13 @@
 // writes both frames side by side into one PNG, so that a change of content can be looked at
 // in one picture.
 //
-//   battleview OUT.png [--level LEVEL] [--seed N] [--time SECONDS] [--plain]
+//   battleview OUT.png [--level LEVEL] [--seed N] [--time SECONDS] [--zoom F] [--plain]
 //
 // LEVEL is a level of the content archive ("mainmenu.lvl" by default, the menu level's
 // battle); --seed reseeds its world as the free game does; --time is how long the battle runs
-// before the picture (2 s by default, long enough for the worms to land). --plain adds a row
+// before the picture (2 s by default, long enough for the worms to land); --zoom below 1
+// shows more of the field around the worm at turn (the screen's own scale by default, as
+// the battle starts). --plain adds a row
 // of the same frames drawn without the post effects. For each size it prints figures of the
 // frame with and without the effects: the mean of each channel, the lift (mean with the
 // effects less the mean without), the share of pixels with a channel at 250 or more, and the
@@ -107,7 +109,7 @@ platform::Image ToImage(const std::vector<uint32_t>& pixels, Size size) {
 
 // One battle at one screen size, in an engine of its own (the game's managers are sized for
 // the screen when they are made).
-Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, double seconds) {
+Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, double seconds, double zoom) {
   Shot shot;
   shot.size = size;
   SteppedClock clock;
@@ -194,8 +196,8 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
     platform::GraphicsDevice* device = graphics->GetDevice();
     if (const Worm* worm = battle->GetLevel().GetActiveWorm()) {
       const Vector2 at = *const_cast<Worm*>(worm)->GetPosition();
-      game->GetCamera()->SetView({at.x - size.width / 2.0f, at.y - size.height / 2.0f, float(size.width),
-                                  float(size.height)});
+      const float w = float(size.width / zoom), h = float(size.height / zoom);
+      game->GetCamera()->SetView({at.x - w / 2.0f, at.y - h / 2.0f, w, h});
     }
     menu.Render();
     shot.withEffects = ToImage(device->ReadPixels(), size);
@@ -222,14 +224,14 @@ void Paste(platform::Image& sheet, const platform::Image& picture, int32_t left,
 
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: battleview OUT.png [--level LEVEL] [--seed N] [--time SECONDS] [--plain]\n");
+    std::fprintf(stderr, "usage: battleview OUT.png [--level LEVEL] [--seed N] [--time SECONDS] [--zoom F] [--plain]\n");
     return 2;
   }
   const std::string out = argv[1];
   std::string levelName = "mainmenu.lvl";
   bool reseed = false, plainRow = false;
   uint32_t seed = 0;
-  double seconds = 2.0;
+  double seconds = 2.0, zoom = 1.0;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--level" && i + 1 < argc) {
@@ -240,6 +242,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--time" && i + 1 < argc) {
       seconds = std::strtod(argv[++i], nullptr);
       if (!(seconds >= 0.0 && seconds <= 600.0)) seconds = 2.0;
+    } else if (arg == "--zoom" && i + 1 < argc) {
+      zoom = std::strtod(argv[++i], nullptr);
+      if (!(zoom >= 0.05 && zoom <= 8.0)) zoom = 1.0;
     } else if (arg == "--plain") {
       plainRow = true;
     } else {
@@ -260,7 +265,7 @@ int main(int argc, char** argv) {
   std::vector<Shot> shots;
   int result = 0;
   for (const Size size : kSizes) {
-    shots.push_back(Play(size, levelName, reseed, seed, seconds));
+    shots.push_back(Play(size, levelName, reseed, seed, seconds, zoom));
     const Shot& shot = shots.back();
     if (!shot.error.empty()) {
       std::fprintf(stderr, "battleview: %dx%d: %s\n", size.width, size.height, shot.error.c_str());
