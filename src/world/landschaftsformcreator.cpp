@@ -1,9 +1,12 @@
 // The common part of every landscape stage: defaults, common keys, descriptions.
 #include "world/landschaftsformcreator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/kvnode.h"
+#include "platform/numeric.h"
 #include "platform/text.h"
 #include "world/landschaft.h"
 #include "world/levelsetting.h"
@@ -39,6 +42,12 @@ LandschaftsFormCreator::LandschaftsFormCreator(const KVNode* section, const Leve
   section->Read(u"RAND", m_margins.top, 1);
   section->Read(u"RAND", m_margins.right, 2);
   section->Read(u"RAND", m_margins.bottom, 3);
+  for (unsigned i = 0; i < 4; ++i) {
+    double share = 0.0;
+    // A share outside 0..1 (or not a number) would reach past the layer.
+    if (section->Read(u"RAND_ANTEIL", share, i))
+      m_marginShares[i] = std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0;
+  }
   ReadColour(*section, u"MASKEN_FARBE", m_maskColour);
   ReadColour(*section, u"COLORKEY", m_colourKey);
   ReadBlend(*section, u"SRC_BLEND", m_sourceBlend);
@@ -60,8 +69,12 @@ uint32_t LandschaftsFormCreator::Grey(int32_t kind) {
 
 Rect LandschaftsFormCreator::WorkingRect(const Landschaft& layer) const {
   const Rect r = layer.GetRect();
-  return {r.left + m_margins.left, r.top + m_margins.top, r.right - m_margins.right,
-          r.bottom - m_margins.bottom};
+  const double width = double(int64_t(r.right) - r.left), height = double(int64_t(r.bottom) - r.top);
+  auto share = [](double size, double s) { return platform::TruncToInt(size * s); };
+  return {r.left + m_margins.left + share(width, m_marginShares[0]),
+          r.top + m_margins.top + share(height, m_marginShares[1]),
+          r.right - m_margins.right - share(width, m_marginShares[2]),
+          r.bottom - m_margins.bottom - share(height, m_marginShares[3])};
 }
 
 const LevelSetting& LandschaftsFormCreator::Setting() const {
@@ -72,6 +85,10 @@ std::u16string LandschaftsFormCreator::Describe() const {
   std::u16string out = TypeName();
   out += platform::FormatW(u" rand=%d,%d,%d,%d", m_margins.left, m_margins.top, m_margins.right,
                            m_margins.bottom);
+  if (m_marginShares[0] != 0.0 || m_marginShares[1] != 0.0 || m_marginShares[2] != 0.0 ||
+      m_marginShares[3] != 0.0)
+    out += platform::FormatW(u", shares=%.9g,%.9g,%.9g,%.9g", m_marginShares[0], m_marginShares[1],
+                             m_marginShares[2], m_marginShares[3]);
   DescribeHex(out, u"mask", m_maskColour);
   DescribeHex(out, u"key", m_colourKey);
   out += platform::FormatW(u", blend=%d,%d", m_sourceBlend, m_destBlend);

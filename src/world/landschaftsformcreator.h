@@ -38,6 +38,10 @@ class LandschaftsFormCreator {
   virtual const char16_t* TypeName() const = 0;
 
   const Rect& Margins() const { return m_margins; }
+  // Margins as shares of the layer's width (left, right) and height (top, bottom), added to
+  // the pixel margins: a shape placed so keeps its place on a world of any size and in a
+  // preview at any scale.
+  const double* MarginShares() const { return m_marginShares; }
   uint32_t MaskColour() const { return m_maskColour; }
   uint32_t ColourKey() const { return m_colourKey; }
   int32_t SourceBlend() const { return m_sourceBlend; }
@@ -64,6 +68,7 @@ class LandschaftsFormCreator {
   const LevelSetting& Setting() const;
 
   Rect m_margins{100, 100, 100, 0};
+  double m_marginShares[4] = {0.0, 0.0, 0.0, 0.0};
   uint32_t m_maskColour = 0xFFFFFFFF;
   uint32_t m_colourKey = 0xFFFFFFFF;
   int32_t m_sourceBlend = 9;

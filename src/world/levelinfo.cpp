@@ -91,8 +91,7 @@ void LevelInfo::Read(const KVNode& node) {
   ReadVector(node, u"SPIEL_SCROLL_CHANGE", gameScrollChange);
   if (const KVValue* colour = node.Find(u"SPIEL_COLOR_MULTIPLY"))
     gameColourMultiply = platform::WToUL16(colour->Text());
-  if (const KVValue* file = node.Find(u"SPIEL_FORM_CREATOR_FILE"))
-    gameCreator = LoadCreator(*file, m_sources.archive);
+  ReadCreators(node, u"SPIEL_FORM_CREATOR_FILE", m_sources.archive, gameCreators);
   ReadCount(node, u"ANZ_VG_EBENEN", foregroundCount);
   ReadVector(node, u"VG_SCROLL_OFFSET", foregroundScrollOffset);
   ReadVector(node, u"VG_SCROLL_CHANGE", foregroundScrollChange);
@@ -131,6 +130,22 @@ void LevelInfo::DrawRandomParts(bool reseedBeforeSetting) {
     platform::Rand();
   }
   if (randomSetting) setting = m_sources.katalog ? m_sources.katalog->PickRandomSetting() : nullptr;
+}
+
+size_t LevelInfo::CreatorIndex(uint32_t seed, size_t count) {
+  // Neighbouring seeds (typed seeds are sums of characters) take the files in turn, so any
+  // run of seeds shows every kind alike often.
+  return count < 2 ? 0 : size_t(seed % uint32_t(count));
+}
+
+const KVNode* LevelInfo::GameCreator() const {
+  if (gameCreators.empty()) return nullptr;
+  return gameCreators[CreatorIndex(seed, gameCreators.size())].get();
+}
+
+void LevelInfo::SetGameCreator(std::unique_ptr<KVNode> file) {
+  gameCreators.clear();
+  gameCreators.push_back(std::move(file));
 }
 
 void LevelInfo::Reseed(uint32_t newSeed) {

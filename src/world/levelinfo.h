@@ -126,6 +126,14 @@ class LevelInfo {
   std::unique_ptr<Landschaft> MakeLayer(LfcStageList& record, MyLoadScreen* loadScreen,
                                         const WorldBuildServices& services, Landschaft* mask = nullptr) const;
 
+  // The index into gameCreators of the file the seed picks among `count` files: the seed
+  // alone decides, so the preview and the battle agree, and no draw is made.
+  static size_t CreatorIndex(uint32_t seed, size_t count);
+  // The game layer's creator document for the level's seed, or null (the random recipe).
+  const KVNode* GameCreator() const;
+  // Makes `file` the one game creator file (tools and tests).
+  void SetGameCreator(std::unique_ptr<KVNode> file);
+
   const LevelSetting& GetSettingOrEmpty() const { return setting ? *setting : LevelSetting::Empty(); }
   const std::vector<SettingPostEffect>& GetPostEffects() const {
     return GetSettingOrEmpty().GetPostEffects();
@@ -148,7 +156,9 @@ class LevelInfo {
   int32_t backgroundCount = 0;
   Vector2 backgroundScrollOffset{0.9f, 0.9f};
   Vector2 backgroundScrollChange{-0.05f, -0.05f};
-  std::unique_ptr<KVNode> gameCreator;
+  // The game layer's creator files: one, or several of which the seed picks one (the free
+  // game's worlds come in shapes of several kinds). Unloadable files stay as null entries.
+  std::vector<std::unique_ptr<KVNode>> gameCreators;
   int32_t gameCount = 1;
   Vector2 gameScrollChange{-0.0025f, -0.0025f};
   Argb gameColourMultiply = 0xFFAFAFAF;

@@ -144,16 +144,16 @@ void LFC_Noise::Apply(Landschaft& layer, Landschaft& mask, MyLoadScreen*) {
   double lo, hi;
   Range(heights, lo, hi);
   const Rect store = layer.GetRect();
+  // The ramps shrink with the layer, so a preview shows the shape the battle gets.
+  const double ramp = m_scale > 0.0 ? kRampWidth * m_scale : kRampWidth;
   lfc::LockTiles(layer);
   lfc::LockTiles(mask);
   lfc::RunColumnBands(0, width, [&](int32_t firstColumn, int32_t endColumn) {
     for (int32_t i = firstColumn; i < endColumn; ++i) {
       double y = work.top + height * (Normalised(heights[size_t(i)], lo, hi) * m_amplitude + m_baseHeight);
       const int32_t x = work.left + i;
-      if (x - work.left < kRampWidth)
-        y = (y - work.bottom) * std::sqrt((x - work.left) / kRampWidth) + work.bottom;
-      if (work.right - x < kRampWidth)
-        y = (y - work.bottom) * std::sqrt((work.right - x) / kRampWidth) + work.bottom;
+      if (x - work.left < ramp) y = (y - work.bottom) * std::sqrt((x - work.left) / ramp) + work.bottom;
+      if (work.right - x < ramp) y = (y - work.bottom) * std::sqrt((work.right - x) / ramp) + work.bottom;
       if (x < store.left || x >= store.right) continue;
       // Rows from the bottom up while at or below the line; rows outside the store change
       // nothing, so the walk starts and ends inside it.
@@ -272,7 +272,8 @@ void LFC_ScanLine::RefineAndFill(Landschaft& layer, Landschaft& mask, const Rect
     }
   }
   if (stopped)
-    std::fprintf(stderr, "Krumbolt: %s: RANDOM_LOOPS would refine an outline past %d points; it stops there\n",
+    std::fprintf(stderr,
+                 "Krumbolt: %s: RANDOM_LOOPS would refine an outline past %d points; it stops there\n",
                  platform::U16ToUtf8(content::FileScope::Current()).c_str(), content::kMaxOutlinePoints);
 
   const Rect store = layer.GetRect();

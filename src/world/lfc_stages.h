@@ -126,7 +126,7 @@ class LFC_Noise : public LandschaftsFormCreator {
  public:
   // Octaves of the height line.
   static constexpr int32_t kOctaves = 50;
-  // Width of the ramps at the two ends, in pixels.
+  // Width of the ramps at the two ends, in pixels of a layer built at scale 1.
   static constexpr double kRampWidth = 200.0;
 
   LFC_Noise(const KVNode* section, const LevelSetting* setting, int32_t kind, double scale);

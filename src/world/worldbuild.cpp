@@ -50,8 +50,8 @@ void LevelInfo::FillRecord(int32_t group, int32_t index, LfcStageList& record,
   if (group == 0) {
     record.seed = seed + 2;
     record.parallax = Vector2(1.0f, 1.0f);
-    if (gameCreator)
-      LfcStageList::BuildFromFile(*this, record, setting, gameCreator.get(), 0);
+    if (const KVNode* creator = GameCreator())
+      LfcStageList::BuildFromFile(*this, record, setting, creator, 0);
     else
       LfcStageList::BuildRandom(*this, record, setting, 0);
     return;

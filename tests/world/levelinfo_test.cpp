@@ -232,8 +232,8 @@ TEST(LevelInfo, EveryKey) {
   EXPECT_EQ(level.gameCount, 2);
   EXPECT_EQ(level.gameScrollChange.y, -0.02f);
   EXPECT_EQ(level.gameColourMultiply, 0xFF8090A0u);
-  ASSERT_NE(level.gameCreator, nullptr);
-  EXPECT_NE(level.gameCreator->GetChild(0, u"LFC_NOISE"), nullptr);
+  ASSERT_NE(level.GameCreator(), nullptr);
+  EXPECT_NE(level.GameCreator()->GetChild(0, u"LFC_NOISE"), nullptr);
   EXPECT_EQ(level.foregroundCount, 1);
   EXPECT_EQ(level.foregroundScrollOffset.x, 1.2f);
   EXPECT_EQ(level.foregroundScrollChange.y, 0.2f);
@@ -243,6 +243,52 @@ TEST(LevelInfo, EveryKey) {
   EXPECT_EQ(level.defaultTeams.slots[0].wormCount, 4);
   EXPECT_EQ(level.bonusNames, (std::vector<std::u16string>{u"WENIG", u"VIEL", u"KEINE"}));
   EXPECT_EQ(level.bonusWeights, (std::vector<double>{0.5, 0.75, 1.0}));
+}
+
+// Several game creator files: the seed picks one in turn (a file that cannot be loaded stays
+// an empty entry, and its seeds take the random recipe); with one file every seed takes it.
+TEST(LevelInfo, TheSeedPicksAmongTheGameCreatorFiles) {
+  TempDir dir;
+  const std::u16string archivePath = dir.File("level.gob");
+  auto file = [](const char16_t* stage) {
+    return platform::U16ToUtf16LE(
+        u"<>\n \t<\\>\n<LFC>\n<" + std::u16string(stage) + u"><\\" + stage + u">\n<\\LFC>\n", true);
+  };
+  ASSERT_TRUE(WriteDataArchive(
+      archivePath,
+      {{u"a.lfc", file(u"LFC_NOISE")}, {u"b.lfc", file(u"LFC_SOBEL")}, {u"c.lfc", file(u"LFC_KACHELN")}}));
+  auto archive = DataArchive::Open(archivePath);
+  ASSERT_TRUE(archive);
+  LevelSources sources{nullptr, nullptr, archive.get()};
+  auto firstStage = [](const KVNode* creator) -> std::u16string {
+    return creator && !creator->Children().empty() ? creator->Children().front()->Name() : u"recipe";
+  };
+
+  auto several =
+      Level(uR"(<SPIEL_FORM_CREATOR_FILE> "a.lfc" "b.lfc" "fehlt.lfc" "C.LFC" <\SPIEL_FORM_CREATOR_FILE>)");
+  LevelInfo level(several.get(), sources);
+  ASSERT_EQ(level.gameCreators.size(), 4u);
+  EXPECT_EQ(level.gameCreators[2], nullptr);
+  const std::u16string inTurn[] = {u"LFC_NOISE", u"LFC_SOBEL", u"recipe", u"LFC_KACHELN"};
+  for (uint32_t seed = 100; seed < 108; ++seed) {
+    level.Reseed(seed);
+    EXPECT_EQ(firstStage(level.GameCreator()), inTurn[seed % 4]) << seed;
+  }
+  // A typed seed picks as its sum does: "ab" and "ba" alike.
+  level.SetSeedFromText(u"ab");
+  const std::u16string typed = firstStage(level.GameCreator());
+  level.SetSeedFromText(u"ba");
+  EXPECT_EQ(firstStage(level.GameCreator()), typed);
+  EXPECT_EQ(typed, inTurn[(u'a' + u'b') % 4]);
+
+  auto one = Level(uR"(<SPIEL_FORM_CREATOR_FILE> "b.lfc" <\SPIEL_FORM_CREATOR_FILE>)");
+  LevelInfo single(one.get(), sources);
+  for (uint32_t seed : {0u, 1u, 2u, 4711u, 0xFFFFFFFFu}) {
+    single.Reseed(seed);
+    EXPECT_EQ(firstStage(single.GameCreator()), u"LFC_SOBEL") << seed;
+  }
+  LevelInfo none(nullptr, sources);
+  EXPECT_EQ(none.GameCreator(), nullptr);
 }
 
 TEST(LevelInfo, WithoutKeysEveryDefault) {

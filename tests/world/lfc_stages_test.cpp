@@ -517,15 +517,18 @@ TEST_F(StageTest, AnOutlinesRefiningStopsAtItsLimit) {
   };
   const Case cases[] = {
       // 16 points split 9 times reach 8192; a tenth split would pass the limit.
-      {u"<STEPS> \"8\" <\\STEPS> <RANDOM_LOOPS> \"1000000\" \"40\" \"40\" <\\RANDOM_LOOPS>", 1 + 16 * 511, true},
+      {u"<STEPS> \"8\" <\\STEPS> <RANDOM_LOOPS> \"1000000\" \"40\" \"40\" <\\RANDOM_LOOPS>", 1 + 16 * 511,
+       true},
       {u"<STEPS> \"8\" <\\STEPS> <RANDOM_LOOPS> \"1\" \"2\" \"30\" <\\RANDOM_LOOPS>", 1 + 16 + 32, true},
       // As the shipped shapes are: 60 points, two splits and four smoothings make 3840.
-      {u"<STEPS> \"30\" \"30\" <\\STEPS> <RANDOM_LOOPS> \"1\" \"2\" \"4\" <\\RANDOM_LOOPS>", 1 + 60 + 120, false},
+      {u"<STEPS> \"30\" \"30\" <\\STEPS> <RANDOM_LOOPS> \"1\" \"2\" \"4\" <\\RANDOM_LOOPS>", 1 + 60 + 120,
+       false},
       {u"<STEPS> \"2147483647\" <\\STEPS> <RANDOM_LOOPS> \"0\" <\\RANDOM_LOOPS>", 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::U16ToUtf8(c.keys));
-    auto stage = Stage(u"LFC_NOISE_SCAN", u"<RAND> \"0\" \"0\" \"0\" \"0\" <\\RAND>" + std::u16string(c.keys));
+    auto stage =
+        Stage(u"LFC_NOISE_SCAN", u"<RAND> \"0\" \"0\" \"0\" \"0\" <\\RAND>" + std::u16string(c.keys));
     auto layer = GeneratorPack::Store({0, 0, 64, 64});
     auto mask = GeneratorPack::Store({0, 0, 64, 64});
     platform::SRand(9);
@@ -790,4 +793,71 @@ TEST_F(StageTest, EmptyWorkingRectanglesPaintNothing) {
           << platform::U16ToUtf8(section) << " " << platform::U16ToUtf8(margins);
     }
   }
+}
+
+// Margins given as shares of the layer keep a shape at its place on layers of any size: the
+// noise fill of the middle half covers the same share of a narrow and of a wide layer, and
+// the same share of a layer built at a quarter of its size. Shares past 0..1 are held there.
+TEST_F(StageTest, ShareMarginsPlaceAShapeAlikeOnEverySize) {
+  const struct {
+    const char16_t* shares;
+    Rect rect;
+    double scale;
+    int32_t firstColumn, endColumn;  // the solid columns, [first, end)
+  } cases[] = {
+      {u"\"0.25\" \"0\" \"0.25\" \"0\"", {0, 0, 800, 200}, 1.0, 200, 600},
+      {u"\"0.25\" \"0\" \"0.25\" \"0\"", {-800, -100, 800, 100}, 1.0, -400, 400},
+      {u"\"0.25\" \"0\" \"0.25\" \"0\"", {0, 0, 200, 50}, 0.25, 50, 150},
+      {u"\"-1\" \"0\" \"2\" \"0\"", {0, 0, 400, 100}, 1.0, 0, 0},
+      {u"\"-1\" \"0\" \"0.5\" \"0\"", {0, 0, 400, 100}, 1.0, 0, 200},
+  };
+  for (const auto& c : cases) {
+    auto stage =
+        Stage(u"LFC_NOISE",
+              u"<RAND> \"0\" \"0\" \"0\" \"0\" <\\RAND> <RAND_ANTEIL> " + std::u16string(c.shares) +
+                  u" <\\RAND_ANTEIL> <SCALE> \"3\" \"0.2\" <\\SCALE> <BASEHEIGHT> \"0.3\" <\\BASEHEIGHT>",
+              nullptr, 0, c.scale);
+    auto layer = GeneratorPack::Store(c.rect);
+    auto mask = GeneratorPack::Store(c.rect);
+    platform::SRand(5);
+    stage->Apply(*layer, *mask, nullptr);
+    int32_t first = c.rect.right, end = c.rect.left;
+    for (int32_t x = c.rect.left; x < c.rect.right; ++x)
+      if (Alpha(*layer, x, c.rect.bottom - 1) == 255u) {
+        first = std::min(first, x);
+        end = std::max(end, x + 1);
+      }
+    const std::string where = platform::U16ToUtf8(c.shares) + " scale " + std::to_string(c.scale);
+    if (c.firstColumn == c.endColumn) {
+      EXPECT_GT(first, end) << where << ": nothing is filled";
+      continue;
+    }
+    // The ramps bring the line down to the bottom row at the two ends.
+    EXPECT_LE(std::abs(first - c.firstColumn), 1) << where;
+    EXPECT_LE(std::abs(end - c.endColumn), 1) << where;
+  }
+}
+
+// The noise line's ramps at its two ends shrink with a preview's scale: a quarter-size layer
+// shows the same profile as the full one, a quarter as large. At full width the ramps took a
+// preview's whole narrow shape down to a low hump.
+TEST_F(StageTest, NoiseRampsShrinkWithThePreviewScale) {
+  const std::u16string body =
+      u"<RAND> \"0\" \"0\" \"0\" \"0\" <\\RAND> <SCALE> \"0\" \"0.3\" <\\SCALE> <BASEHEIGHT> \"0.2\" "
+      u"<\\BASEHEIGHT>";
+  auto full = Stage(u"LFC_NOISE", body, nullptr, 0, 1.0);
+  auto quarter = Stage(u"LFC_NOISE", body, nullptr, 0, 0.25);
+  auto big = GeneratorPack::Store({0, 0, 800, 400});
+  auto bigMask = GeneratorPack::Store({0, 0, 800, 400});
+  auto small = GeneratorPack::Store({0, 0, 200, 100});
+  auto smallMask = GeneratorPack::Store({0, 0, 200, 100});
+  full->Apply(*big, *bigMask, nullptr);
+  quarter->Apply(*small, *smallMask, nullptr);
+  auto surface = [](const Landschaft& store, int32_t x) {
+    const Rect r = store.GetRect();
+    int32_t y = r.top;
+    while (y < r.bottom && Alpha(store, x, y) == 0u) ++y;
+    return y;
+  };
+  for (int32_t x = 0; x < 200; x += 5) EXPECT_NEAR(surface(*small, x), surface(*big, x * 4) / 4.0, 1.5) << x;
 }

@@ -19,7 +19,7 @@ namespace {
 // The bodies of water and winds the catalogue names; their own files must define them.
 const std::set<std::u16string> kWaters = {u"SEE", u"OASE", u"EISWASSER", u"LAVASEE", u"SUMPF"};
 const std::set<std::u16string> kWinds = {u"BRISE",      u"WIND",          u"STURM",
-                                          u"HERBSTWIND", u"SCHNEETREIBEN", u"ASCHEREGEN"};
+                                         u"HERBSTWIND", u"SCHNEETREIBEN", u"ASCHEREGEN"};
 const std::set<std::u16string> kControls = {u"DEFAULT", u"CPU_LEICHT", u"CPU_MITTEL", u"CPU_SCHWER"};
 
 std::unique_ptr<DataArchive> OpenArchive() {
@@ -217,7 +217,8 @@ TEST_F(WorldContent, EveryLevelFile) {
     for (const auto& creator : level.backgroundCreators) EXPECT_NE(creator, nullptr) << where;
     for (const auto& creator : level.foregroundCreators) EXPECT_NE(creator, nullptr) << where;
     if (document->GetChild(0, u"SPIEL_FORM_CREATOR_FILE")) {
-      EXPECT_NE(level.gameCreator, nullptr) << where;
+      EXPECT_FALSE(level.gameCreators.empty()) << where;
+      for (const auto& creator : level.gameCreators) EXPECT_NE(creator, nullptr) << where;
     }
     EXPECT_GE(level.gameCount, 1) << where;
     EXPECT_GT(level.worldRect.Width(), 0) << where;

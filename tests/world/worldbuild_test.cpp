@@ -72,7 +72,7 @@ TEST_F(WorldBuildTest, PinnedWorldsOnEveryWorkerCountAndEveryRun) {
     auto level = pack.Level();
     level->Reseed(c.seed);
     if (c.files) {
-      level->gameCreator = LoadFixture("world/hills.lfc");
+      level->SetGameCreator(LoadFixture("world/hills.lfc"));
       level->backgroundCreators.push_back(LoadFixture("world/ridge.lfc"));
     }
     std::string first;
@@ -100,7 +100,7 @@ TEST_F(WorldBuildTest, EveryStageStartsFromItsGroupSeedPlusItsKind) {
   level->placeSettingObjects = false;
   const char16_t* noise =
       u"<LFC_NOISE> <RAND> \"0\" \"0\" \"0\" \"0\" <\\RAND> <SCALE> \"12\" \"0.4\" <\\SCALE> <\\LFC_NOISE>";
-  level->gameCreator = ParseBody(noise);
+  level->SetGameCreator(ParseBody(noise));
   level->backgroundCreators.push_back(ParseBody(noise));
   level->foregroundCreators.push_back(ParseBody(noise));
   auto world = Build(*level);
@@ -244,7 +244,7 @@ TEST_F(WorldBuildTest, TheLoadScreenCountsEveryStage) {
     // The stages and decorations of a layer draw before the next layer of its group is
     // planned, which the dry run does not do: with one layer per group the count is exact.
     level->backgroundCount = 1;
-    if (files) level->gameCreator = LoadFixture("world/hills.lfc");
+    if (files) level->SetGameCreator(LoadFixture("world/hills.lfc"));
     MyLoadScreen screen(nullptr, nullptr, nullptr);
     std::vector<std::pair<std::u16string, double>> applied;
     WorldBuildServices services = pack.Services();
