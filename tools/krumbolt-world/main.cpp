@@ -2,7 +2,7 @@
 // shows what came out.
 //
 //   krumbolt-world LEVEL [SEED] [--seed-text TEXT] [--png FILE] [--hash] [--times]
-//   krumbolt-world --sheet FILE [--seeds N,N,...] [--cell WIDTH] [--columns N]
+//   krumbolt-world --sheet FILE [--seeds N,N,...] [--setting NAME] [--cell WIDTH] [--columns N]
 //
 // LEVEL is an archive name ("rand_level.lvl", "kampagne/level01.lvl") or a file on disk.
 // SEED reseeds the level as a number; --seed-text reseeds it from a typed text as the game
@@ -12,7 +12,9 @@
 // --sheet writes a contact sheet: every level the archive ships and the free game's level
 // at a fixed set of seeds (or those of --seeds), each world with its water drawn in, a bar
 // under it that shows where the water line lies open (blue) or under land (brown), and a
-// caption; it prints the same figures, a line per world.
+// caption; it prints the same figures, a line per world. --setting NAME gives the free game's
+// worlds that setting, as the free game's location chooser does, and leaves the shipped
+// levels (which have their own) off the sheet.
 // Runs without a display: the graphics manager's null device loads the pictures.
 #include <algorithm>
 #include <cstdio>
@@ -39,9 +41,10 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: krumbolt-world LEVEL [SEED] [--seed-text TEXT] [--png FILE] [--hash] [--times]\n"
-               "       krumbolt-world --sheet FILE [--seeds N,N,...] [--cell WIDTH] [--columns N]\n");
+  std::fprintf(
+      stderr,
+      "usage: krumbolt-world LEVEL [SEED] [--seed-text TEXT] [--png FILE] [--hash] [--times]\n"
+      "       krumbolt-world --sheet FILE [--seeds N,N,...] [--setting NAME] [--cell WIDTH] [--columns N]\n");
   return 2;
 }
 
@@ -121,11 +124,16 @@ struct SheetCell {
 
 // One world of the sheet: built, its water drawn in, scaled to the cell's width.
 SheetCell MakeCell(const WorldData& data, APIContext& context, const WaterBodyList& bodies,
-                   const std::u16string& name, bool reseed, uint32_t seed, int32_t width) {
+                   const std::u16string& name, bool reseed, uint32_t seed, int32_t width,
+                   LevelSetting* setting = nullptr) {
   SheetCell cell;
   std::unique_ptr<KVNode> document = LoadKVFromArchive(name, data.archive);
   if (!document) return cell;
   std::unique_ptr<LevelInfo> level = data.Level(document.get());
+  if (setting) {
+    level->setting = setting;
+    level->randomSetting = false;
+  }
   if (reseed) level->Reseed(seed);
   std::unique_ptr<Welt> world = level->BuildWorld(nullptr, data.Services(&context));
   const int32_t waterRow = PickWaterLineRow(*level, *world, bodies);
@@ -156,31 +164,32 @@ SheetCell MakeCell(const WorldData& data, APIContext& context, const WaterBodyLi
   for (char& c : label)
     if (c == '\\') c = '/';
   if (reseed) label += " " + std::to_string(seed);
-  const std::string setting = platform::U16ToUtf8(level->GetSettingOrEmpty().GetNameId());
+  const std::string settingName = platform::U16ToUtf8(level->GetSettingOrEmpty().GetNameId());
   char figures[64];
   std::snprintf(figures, sizeof figures, "%.0f%%", openShare * 100.0);
-  cell.caption = label + " " + setting + " water " + figures + (sameBackground ? " same bg!" : "");
+  cell.caption = label + " " + settingName + " water " + figures + (sameBackground ? " same bg!" : "");
   cell.warn = openShare < 1.0 / 3.0 || sameBackground;
   char line[256];
   std::snprintf(line, sizeof line, "%-26s %-8s world %5dx%-5d water row %5d open %5.1f %%%s", label.c_str(),
-                setting.c_str(), r.right - r.left, r.bottom - r.top, waterRow, openShare * 100.0,
+                settingName.c_str(), r.right - r.left, r.bottom - r.top, waterRow, openShare * 100.0,
                 sameBackground ? "  background layers identical" : "");
   cell.line = line;
   return cell;
 }
 
 int WriteSheet(const WorldData& data, APIContext& context, const std::string& path,
-               std::vector<uint32_t> seeds, int32_t width, int32_t columns) {
+               std::vector<uint32_t> seeds, int32_t width, int32_t columns, LevelSetting* setting) {
   std::unique_ptr<KVNode> waterFile = LoadKVFromArchive(u"wasser.was", data.archive);
   const WaterBodyList bodies(waterFile.get());
   std::vector<SheetCell> cells;
-  for (const std::u16string& name : ShippedLevels(*data.archive)) {
-    cells.push_back(MakeCell(data, context, bodies, name, false, 0, width));
-    std::printf("%s\n", cells.back().line.c_str());
-    std::fflush(stdout);
-  }
+  if (!setting)
+    for (const std::u16string& name : ShippedLevels(*data.archive)) {
+      cells.push_back(MakeCell(data, context, bodies, name, false, 0, width));
+      std::printf("%s\n", cells.back().line.c_str());
+      std::fflush(stdout);
+    }
   for (uint32_t seed : seeds) {
-    cells.push_back(MakeCell(data, context, bodies, u"rand_level.lvl", true, seed, width));
+    cells.push_back(MakeCell(data, context, bodies, u"rand_level.lvl", true, seed, width, setting));
     std::printf("%s\n", cells.back().line.c_str());
     std::fflush(stdout);
   }
@@ -213,7 +222,7 @@ int WriteSheet(const WorldData& data, APIContext& context, const std::string& pa
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string levelName, seedText, pngPath, sheetPath;
+  std::string levelName, seedText, pngPath, sheetPath, settingName;
   std::vector<uint32_t> sheetSeeds = kSheetSeeds;
   int32_t cellWidth = 480, columns = 4;
   bool haveSeed = false, haveSeedText = false, printHash = false, printTimes = false;
@@ -225,6 +234,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--seed-text" && i + 1 < argc) {
       seedText = argv[++i];
       haveSeedText = true;
+    } else if (arg == "--setting" && i + 1 < argc) {
+      settingName = argv[++i];
     } else if (arg == "--sheet" && i + 1 < argc) {
       sheetPath = argv[++i];
     } else if (arg == "--seeds" && i + 1 < argc) {
@@ -275,8 +286,17 @@ int main(int argc, char** argv) {
   context.graphics = &graphics;
 
   const WorldData data(graphics, archive.get());
+  LevelSetting* setting = nullptr;
+  if (!settingName.empty()) {
+    const std::u16string id = platform::Utf8ToU16(settingName);
+    setting = data.katalog.FindSetting(&id);
+    if (!setting) {
+      std::fprintf(stderr, "krumbolt-world: no setting %s\n", settingName.c_str());
+      return 1;
+    }
+  }
   if (!sheetPath.empty()) {
-    const int result = WriteSheet(data, context, sheetPath, sheetSeeds, cellWidth, columns);
+    const int result = WriteSheet(data, context, sheetPath, sheetSeeds, cellWidth, columns, setting);
     context.graphics = nullptr;
     graphics.Release();
     return result;
@@ -293,6 +313,10 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<LevelInfo> levelInfo = data.Level(document.get());
   LevelInfo& level = *levelInfo;
+  if (setting) {
+    level.setting = setting;
+    level.randomSetting = false;
+  }
   if (haveSeedText)
     level.SetSeedFromText(platform::Utf8ToU16(seedText));
   else if (haveSeed)
