@@ -1,7 +1,7 @@
 // The world build: whole worlds of the free-game level at three sizes (S 1024 x 512,
-// M 2048 x 1024, L 4096 x 2048) and of every shipped level at its own size, on 1 and 8
-// workers with the time of each stage kind as counters; the rim stage on L over worker
-// counts, and the noise-line stage on L.
+// M 2048 x 1024, L 4096 x 2048), one of each of its shapes at L, and of every shipped level
+// at its own size, on 1 and 8 workers with the time of each stage kind as counters; the rim
+// stage on L over worker counts, and the noise-line stage on L.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -46,9 +46,9 @@ struct Pack {
     return info;
   }
   // The free-game level with a fixed seed and world size.
-  std::unique_ptr<LevelInfo> Level(int32_t halfWidth) const {
+  std::unique_ptr<LevelInfo> Level(int32_t halfWidth, uint32_t seed = 1234) const {
     auto info = data->Level(level.get());
-    info->Reseed(1234);
+    info->Reseed(seed);
     info->worldRect = {-halfWidth, -halfWidth / 2, halfWidth, halfWidth / 2};
     return info;
   }
@@ -81,6 +81,21 @@ void BM_BuildWorld(benchmark::State& state) {
 BENCHMARK(BM_BuildWorld)
     ->ArgNames({"size", "workers"})
     ->ArgsProduct({{0, 1, 2}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The free game's shapes at L: seeds 1230 .. 1234 take its creator files in turn (shape 0
+// is the first file, the band over the ground).
+void BM_BuildShape(benchmark::State& state) {
+  Pack& pack = TheTestPack();
+  platform::SetProcessorCountOverride(int(state.range(1)));
+  auto level = pack.Level(kHalfWidths[2], 1230 + uint32_t(state.range(0)));
+  RunBuilds(state, *level);
+  platform::SetProcessorCountOverride(0);
+}
+BENCHMARK(BM_BuildShape)
+    ->ArgNames({"shape", "workers"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

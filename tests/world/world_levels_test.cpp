@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/apicontext.h"
@@ -78,7 +80,6 @@ int32_t LongestWall(const Welt& world) {
     for (const auto& layer : *group) longest = std::max(longest, LongestWall(*layer));
   return longest;
 }
-
 
 // The first solid row of each column of a layer from the top, or the bottom where the column
 // is empty.
@@ -161,7 +162,9 @@ TEST_F(ShippedLevels, EveryLevelGivesGroundAndAir) {
     // Every creator file the level names is there and holds stages.
     for (const auto* files : {&level->backgroundCreators, &level->foregroundCreators})
       for (const auto& file : *files) EXPECT_NE(file, nullptr) << where;
-    for (const KVNode* creator : {level->gameCreator.get()}) {
+    for (const auto& file : level->gameCreators) {
+      const KVNode* creator = file.get();
+      EXPECT_NE(creator, nullptr) << where;
       if (!creator) continue;
       LfcStageList list;
       LfcStageList::BuildFromFile(*level, list, level->setting, creator, 0);
@@ -170,7 +173,7 @@ TEST_F(ShippedLevels, EveryLevelGivesGroundAndAir) {
     // The game layer gets a rim: its stages (from its file or the recipe) include the edge.
     {
       LfcStageList list;
-      LfcStageList::BuildFromFile(*level, list, level->setting, level->gameCreator.get(), 0);
+      LfcStageList::BuildFromFile(*level, list, level->setting, level->GameCreator(), 0);
       EXPECT_TRUE(std::any_of(list.stages.begin(), list.stages.end(), [](const auto& stage) {
         return dynamic_cast<const LFC_Sobel*>(stage.get());
       })) << where;
@@ -198,7 +201,7 @@ TEST_F(ShippedLevels, EveryLevelGivesGroundAndAir) {
         std::abs(rim[0] - inside[0]) + std::abs(rim[1] - inside[1]) + std::abs(rim[2] - inside[2]);
     EXPECT_GT(contrast, 40.0) << where;
     // The designed level again: its files give the same world.
-    if (level->gameCreator) {
+    if (level->GameCreator()) {
       EXPECT_EQ(WorldHash(*level->BuildWorld(nullptr, data->Services(&context))), WorldHash(*world)) << where;
     }
   }
@@ -265,4 +268,104 @@ TEST_F(ShippedLevels, NoWorldGlowsWithLavaThroughItsGround) {
     ASSERT_FALSE(world->GameLayers().empty());
     EXPECT_LT(LavaGlowInside(*world->GameLayers()[0]), 0.1) << platform::U16ToUtf8(name) << " seed " << seed;
   }
+}
+
+namespace {
+
+// What a world's shape is, read from its game layer above the sea (the rows above nine
+// tenths of its height, where the water stands): how many separate land masses stand there
+// (shapes of at least 1 % of that area; floating rocks and objects are smaller), and the
+// share of its columns that are roofed: solid, then open for a while, then solid again.
+struct WorldShape {
+  int32_t masses = 0;
+  double roofed = 0.0;
+};
+
+WorldShape MeasureShape(const Landschaft& layer) {
+  const Rect r = layer.GetRect();
+  const int32_t width = r.right - r.left;
+  const int32_t rows = (r.bottom - r.top) * 9 / 10;
+  std::vector<uint8_t> solid(size_t(width) * size_t(rows));
+  for (int32_t y = 0; y < rows; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      solid[size_t(y) * size_t(width) + size_t(x)] = layer.IsSolidAt(r.left + x, r.top + y);
+  WorldShape shape;
+  const int64_t least = int64_t(width) * rows / 100;
+  std::vector<int32_t> stack;
+  for (size_t start = 0; start < solid.size(); ++start) {
+    if (solid[start] != 1) continue;
+    int64_t area = 0;
+    stack.assign(1, int32_t(start));
+    solid[start] = 2;
+    while (!stack.empty()) {
+      const int32_t i = stack.back();
+      stack.pop_back();
+      ++area;
+      const int32_t x = i % width, y = i / width;
+      for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int32_t nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= width || ny >= rows) continue;
+        uint8_t& next = solid[size_t(ny) * size_t(width) + size_t(nx)];
+        if (next != 1) continue;
+        next = 2;
+        stack.push_back(ny * width + nx);
+      }
+    }
+    shape.masses += area >= least;
+  }
+  // A roof: solid, a gap of at least a twentieth of the height, then solid below it.
+  const int32_t gap = std::max(2, rows / 20);
+  int32_t roofed = 0;
+  for (int32_t x = 0; x < width; ++x) {
+    bool seenSolid = false, roof = false;
+    int32_t open = 0;
+    for (int32_t y = 0; y < rows && !roof; ++y) {
+      if (solid[size_t(y) * size_t(width) + size_t(x)]) {
+        roof = seenSolid && open >= gap;
+        seenSolid = true;
+        open = 0;
+      } else {
+        ++open;
+      }
+    }
+    roofed += roof;
+  }
+  shape.roofed = double(roofed) / double(width);
+  return shape;
+}
+
+}  // namespace
+
+// The free game's worlds differ in shape with their seed, not only in their setting: over
+// twenty seeds in a row they fall into several kinds by their land masses above the sea and
+// how much of their width has a roof over open ground, no kind takes most of them, and some
+// stand as islands (four masses or more). When every world was one wavy band over the ground
+// with a gap between, twelve of twenty fell into one kind and none had more than three masses.
+TEST_F(ShippedLevels, FreeGameWorldsComeInSeveralShapes) {
+  auto document = LoadKVFromArchive(u"rand_level.lvl", archive.get());
+  ASSERT_TRUE(document);
+  std::map<std::pair<int32_t, int32_t>, int32_t> kinds;
+  int32_t islands = 0;
+  std::string shapes;
+  constexpr int32_t kSeeds = 20;
+  for (int32_t seed = 1; seed <= kSeeds; ++seed) {
+    auto level = data->Level(document.get());
+    level->Reseed(uint32_t(seed));
+    // Built as the free game's preview builds it: a quarter of the size, no decorations.
+    level->buildScale = 0.25;
+    level->placeSettingObjects = false;
+    level->parallaxSteps = false;
+    auto world = level->BuildWorld(nullptr, data->Services(&context));
+    ASSERT_FALSE(world->GameLayers().empty());
+    const WorldShape shape = MeasureShape(*world->GameLayers()[0]);
+    const int32_t masses = std::min(shape.masses, 4);
+    const int32_t roof = shape.roofed < 0.25 ? 0 : shape.roofed < 0.6 ? 1 : 2;
+    ++kinds[{masses, roof}];
+    islands += shape.masses >= 4;
+    shapes += " " + std::to_string(seed) + ":" + std::to_string(shape.masses) + "/" +
+              std::to_string(int(shape.roofed * 100.0)) + "%";
+  }
+  EXPECT_GE(kinds.size(), 5u) << "masses/roofed:" << shapes;
+  for (const auto& [kind, count] : kinds) EXPECT_LE(count * 5, kSeeds * 2) << "masses/roofed:" << shapes;
+  EXPECT_GE(islands, 3) << "masses/roofed:" << shapes;
 }
