@@ -366,4 +366,119 @@ Image VolcanoesFar(int w, int h, uint32_t seed) {
   return img;
 }
 
+namespace {
+
+// A lone mountain's outline: feet in the bottom corners, the summit `top` (a fraction of the
+// height) below the upper edge, shoulders and lesser summits from noise.
+std::vector<double> MassifLine(int w, int h, double top, double rough, double round, uint32_t seed) {
+  std::vector<double> line(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    const double u = U(x, w);
+    // A broad rounded body (rounder for a smaller `round` power) carrying summits and
+    // shoulders from the noise, which fade out toward the feet.
+    const double body = std::pow(std::sin(3.14159265 * u), round);
+    const double peaks = 0.6 * (Fbm1(u * 3.0, 3, 4, 0.45, seed) - 0.5) * 2.2 + 0.4 * (Ridged1(u * 3.0, 3, 3, 0.35, seed + 1) - 0.45) * 2.0;
+    const double lift = body * (1.0 - top) * (1.0 - rough + rough * peaks);
+    line[size_t(x)] = std::clamp(h * (1.0 - lift), 2.0, double(h));
+  }
+  return line;
+}
+
+}  // namespace
+
+Image MountainGreen(int w, int h, uint32_t seed) {
+  Image img(w, h);
+  const double sun = 1.0;
+  Fractal woods{24, 24, 4, 0.5, seed + 8};
+  Fractal rock{16, 16, 5, 0.5, seed + 7};
+  const auto ridge = MassifLine(w, h, 0.14, 0.3, 0.6, seed + 1);
+  PaintRange(img, ridge, 1.0, [&](int x, int y, double depth) {
+    const double v = U(y, h), light = FaceLight(FaceSlope(ridge, x, depth), sun, 0.25);
+    // Bare rock about the summit, meadow below it, woods thickening toward the foot.
+    const double bare = SmoothStep(0.42, 0.28, v + 0.08 * (Fbm(U(x, w), v, rock) - 0.5)) * SmoothStep(90.0, 10.0, depth);
+    const double wood = SmoothStep(0.45, 0.7, Fbm(U(x, w), v, woods) + 0.3 * v);
+    Rgb col = Mix(Hex(0x6E9E4E), Hex(0x355E30), wood);
+    col = Mix(col, Hex(0x8E8A80) * (0.9 + 0.2 * Ridged(U(x, w), v, rock)), bare);
+    col = col * light * (0.93 + 0.14 * Fbm(U(x, w), v, rock));
+    return Mix(col, Hex(0x9FBFD8), 0.18);
+  });
+  return img;
+}
+
+Image SnowMountain(int w, int h, uint32_t seed) {
+  Image img(w, h);
+  const double sun = 1.0;
+  Fractal rock{16, 16, 5, 0.5, seed + 7};
+  const auto ridge = MassifLine(w, h, 0.06, 0.4, 0.8, seed + 1);
+  PaintRange(img, ridge, 1.0, [&](int x, int y, double depth) {
+    const double v = U(y, h), slope = FaceSlope(ridge, x, depth);
+    const double light = FaceLight(slope, sun, 0.3);
+    Rgb snow = Mix(Hex(0x9AAACB), Hex(0xE4ECF7), Clamp01(0.5 + 0.6 * (light - 1.0) / 0.3));
+    const double crease = Ridged(U(x, w), v, rock);
+    const double bare = SmoothStep(0.7, 0.9, std::fabs(slope) * 0.35 + crease * 0.55 + 0.12 * v) * 0.85;
+    Rgb col = Mix(snow, Hex(0x565F72) * light, bare);
+    return Mix(col, Hex(0xA9BCD8), 0.15);
+  });
+  return img;
+}
+
+Image DuneHill(int w, int h, uint32_t seed) {
+  Image img(w, h);
+  const double sun = 1.0;
+  Fractal ripples{48, 96, 3, 0.5, seed + 7};
+  std::vector<double> crest(static_cast<size_t>(w));
+  const double peak = 0.62 + 0.08 * HashUnit(seed, 1);
+  for (int x = 0; x < w; ++x) {
+    const double u = U(x, w);
+    // A long windward slope up to a sharp crest, a short steep lee face down to the foot.
+    const double hump = u < peak ? std::pow(std::sin(u / peak * 1.5707963), 1.6)
+                                 : std::pow(std::cos((u - peak) / (1.0 - peak) * 1.5707963), 1.3);
+    crest[size_t(x)] = std::clamp(h * (1.0 - 0.7 * hump - 0.03 * (Fbm1(u * 6, 6, 3, 0.5, seed) - 0.5)), 2.0, double(h));
+  }
+  PaintRange(img, crest, 1.0, [&](int x, int y, double depth) {
+    const double v = U(y, h);
+    const double side = std::tanh(FaceSlope(crest, x, 1.0 + depth * 1.2) * 6.0 * sun);
+    Rgb col = Mix(Hex(0xB4834C), Hex(0xE6C38A), 0.5 + 0.5 * side);
+    col = col * (0.95 + 0.1 * Fbm(U(x, w), v, ripples));
+    return col * (1.0 - 0.1 * SmoothStep(0.0, 200.0, depth));
+  });
+  return img;
+}
+
+Image Volcano(int w, int h, uint32_t seed) {
+  Image img(w, h);
+  const double sun = -1.0;
+  Fractal ash{16, 16, 5, 0.5, seed + 7};
+  const double crater = w * 0.07, top = h * 0.22, cx = w * 0.5;
+  std::vector<double> ridge(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    const double dx = std::fabs(x + 0.5 - cx);
+    const double t = std::clamp((dx - crater) / (cx - crater), 0.0, 1.0);
+    // Concave flanks, a dip for the crater, a little roughness on the slopes.
+    const double flank = top + (h - top) * (1.0 - std::pow(1.0 - t, 2.4));
+    const double notch = dx < crater ? 8.0 * (1.0 - dx / crater) : 0.0;
+    ridge[size_t(x)] = std::clamp(flank + notch + 6.0 * (Fbm1(U(x, w) * 8, 8, 4, 0.5, seed) - 0.5), 2.0, double(h));
+  }
+  const Rgb lava = Hex(0xFF7A24), hot = Hex(0xFFD27A);
+  PaintRange(img, ridge, 1.0, [&](int x, int y, double depth) {
+    const double v = U(y, h), light = FaceLight(FaceSlope(ridge, x, depth), sun, 0.25);
+    Rgb col = Mix(Hex(0x4A3A40), Hex(0x2A2026), SmoothStep(0.2, 0.9, v)) * light;
+    col = col * (0.88 + 0.24 * Ridged(U(x, w), v, ash));
+    // Two streams of lava from the crater, a hot core in a wide glow, cooling as they run.
+    const double drop = y - top;
+    for (const double side : {-1.0, 1.0}) {
+      if (drop <= 0.0) break;
+      const double path = cx + side * (crater * 0.5 + drop * 0.28) + 9.0 * std::sin(drop * 0.05 + side * 2.0);
+      const double dx = x + 0.5 - path, fade = std::max(0.0, 1.0 - drop / (h * (side < 0 ? 0.7 : 0.45)));
+      col = Mix(col, lava, 0.55 * fade * std::exp(-dx * dx / 90.0));
+      col = Mix(col, hot, fade * std::exp(-dx * dx / 5.0));
+    }
+    return col;
+  });
+  // The crater's fire lights the air over it.
+  Glow(img, cx, top - 4.0, crater * 1.4, 22.0, lava, 0.5);
+  Glow(img, cx, top + 3.0, crater * 0.9, 4.0, hot, 0.9);
+  return img;
+}
+
 }  // namespace content

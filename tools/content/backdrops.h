@@ -21,4 +21,15 @@ Image SnowRangeFar(int w, int h, uint32_t seed);
 // Behind the volcano: dark ranges and smoking cones, their craters and lava glowing softly.
 Image VolcanoesFar(int w, int h, uint32_t seed);
 
+// Lone mountains for the background layers' ground, their feet in the bottom corners, drawn
+// square (the layers place them in square boxes).
+// A green mountain, wooded below and bare rock about its summit.
+Image MountainGreen(int w, int h, uint32_t seed);
+// A jagged snow mountain with rock on its steep faces.
+Image SnowMountain(int w, int h, uint32_t seed);
+// A dune with a long windward slope and a sharp crest.
+Image DuneHill(int w, int h, uint32_t seed);
+// A volcano with a glowing crater and two lava streams.
+Image Volcano(int w, int h, uint32_t seed);
+
 }  // namespace content

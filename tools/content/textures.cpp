@@ -390,6 +390,10 @@ const std::vector<TextureInfo>& TextureCatalogue() {
       {"texturen/hintergrund/duenen_fern.png", 2048, 512, 1919, true, false, DunesFar},
       {"texturen/hintergrund/schneeberge_fern.png", 2048, 512, 2020, true, false, SnowRangeFar},
       {"texturen/hintergrund/vulkane_fern.png", 2048, 512, 2121, true, false, VolcanoesFar},
+      {"texturen/hintergrund/berg_gruen.png", 512, 512, 2222, false, false, MountainGreen},
+      {"texturen/hintergrund/schneeberg.png", 512, 512, 2323, false, false, SnowMountain},
+      {"texturen/hintergrund/duene.png", 512, 512, 2424, false, false, DuneHill},
+      {"texturen/hintergrund/vulkan.png", 512, 512, 2525, false, false, Volcano},
   };
   return catalogue;
 }
