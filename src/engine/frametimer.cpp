@@ -41,19 +41,21 @@ void FrameTimer::Reset() {
   now = last;
 }
 
+namespace {
+
+// Clock counts from `from` to `to`; 0 for a clock that stepped back.
+int64_t CountsBetween(uint64_t from, uint64_t to, bool performanceCounter) {
+  // The 32-bit tick count wraps; the difference taken in 32 bits stays right across it.
+  const int64_t counts = performanceCounter ? int64_t(to - from) : int64_t(uint32_t(uint32_t(to) - uint32_t(from)));
+  return std::max<int64_t>(counts, 0);
+}
+
+}  // namespace
+
 void FrameTimer::Tick() {
-  int64_t counts;
-  if (usesPerformanceCounter) {
-    now = m_clock->QueryCounter();
-    counts = int64_t(now - last);
-  } else {
-    // The 32-bit tick count wraps; the difference taken in 32 bits stays right across it.
-    now = m_clock->TickCount();
-    counts = int64_t(uint32_t(uint32_t(now) - uint32_t(last)));
-  }
+  now = usesPerformanceCounter ? m_clock->QueryCounter() : m_clock->TickCount();
   // A clock that steps back would give a negative frame; such a frame counts as 0.
-  if (counts < 0) counts = 0;
-  const double real = double(counts) * tickPeriod;
+  const double real = double(CountsBetween(last, now, usesPerformanceCounter)) * tickPeriod;
   realTotal += real;
   // Equal steps, as few as keep each within kMaxStep (the margin keeps a pass of exactly n
   // steps' length from becoming n + 1 through rounding).
@@ -65,6 +67,11 @@ void FrameTimer::Tick() {
 }
 
 void FrameTimer::NextStep() { StepGame(); }
+
+double FrameTimer::SinceTick() const {
+  const uint64_t at = usesPerformanceCounter ? m_clock->QueryCounter() : m_clock->TickCount();
+  return double(CountsBetween(last, at, usesPerformanceCounter)) * tickPeriod;
+}
 
 void FrameTimer::StepGame() {
   if (IsPaused()) {

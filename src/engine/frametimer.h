@@ -39,6 +39,8 @@ class FrameTimer {
   // The next step of the same pass: the game step again from the real one, so a pause set
   // during one step holds for the steps after it.
   void NextStep();
+  // The real time since the last Tick, read from the clock without moving the timer on.
+  double SinceTick() const;
   // Whether the game step stands still (either pause).
   bool IsPaused() const { return paused || focusPaused; }
 

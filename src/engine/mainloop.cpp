@@ -24,7 +24,11 @@ int MainLoop::Run() {
 
 double MainLoop::WaitTime() const {
   if (m_dispatched) return 0.0;
-  return std::clamp(1.0 / kRenderRate - renderAccumulator, 0.0, kMaxWait);
+  // The time since the pass's tick (its render above all) counts towards the next frame too:
+  // after a frame that took longer than 1/60 s the next is due at once. Sleeping then would
+  // leave the processor and the software rasteriser, which has finished the frame, idle.
+  const double sinceTick = m_context->timer ? m_context->timer->SinceTick() : 0.0;
+  return std::clamp(1.0 / kRenderRate - renderAccumulator - sinceTick, 0.0, kMaxWait);
 }
 
 bool MainLoop::Pass() {

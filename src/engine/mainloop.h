@@ -31,7 +31,7 @@ class MainLoop {
   // WaitTime); returns the exit code (the quit message's, else 0).
   int Run();
   // The wait after a pass: none after a message (more may be waiting), else until the
-  // render accumulator passes 1/60 s, at most kMaxWait.
+  // render accumulator with the time since the pass's tick passes 1/60 s, at most kMaxWait.
   double WaitTime() const;
   // One pass; false when the loop is to end.
   bool Pass();

@@ -165,6 +165,37 @@ TEST_F(Loop, RunWaitsBetweenPassesInsteadOfSpinning) {
   EXPECT_EQ(music, updates + 1);
 }
 
+// A frame follows the one before 1/60 s after it began, or at once when that one took longer:
+// the time a render took counts towards the wait after it.
+TEST_F(Loop, FramesFollowEachOtherAfterASixtiethOfASecondOrTheRenderTimeIfLonger) {
+  struct Case {
+    uint64_t renderMicros;
+    double period;
+  };
+  for (const Case& c : {Case{1000, 1.0 / 60.0}, Case{14000, 1.0 / 60.0}, Case{20000, 0.020}, Case{40000, 0.040}}) {
+    SCOPED_TRACE(c.renderMicros);
+    context.timer = std::make_unique<FrameTimer>(&clock);
+    loop = std::make_unique<MainLoop>(context);
+    std::vector<uint64_t> starts;
+    int waitsBetween = 0;
+    loop->waitForMessage = [&](double seconds) {
+      if (!starts.empty()) ++waitsBetween;
+      clock.counter += uint64_t(seconds * 1e6) + 1;
+    };
+    loop->renderScene = [&] {
+      starts.push_back(clock.counter);
+      clock.counter += c.renderMicros;
+      if (starts.size() == 8) context.running = false;
+    };
+    context.running = true;
+    loop->Run();
+    ASSERT_EQ(starts.size(), 8u);
+    for (size_t i = 1; i < starts.size(); ++i) EXPECT_NEAR(double(starts[i] - starts[i - 1]) / 1e6, c.period, 5e-5) << i;
+    // Frames longer than 1/60 s leave nothing to wait for between them.
+    if (c.period > 1.0 / 60.0) EXPECT_EQ(waitsBetween, 0);
+  }
+}
+
 // A pass that took long is made up in steps: every update sees at most 0.01 s, together they
 // see the pass's time; the input is read once, so a key that went down is one press, seen by
 // the listeners once and by the first step alone, while the later steps see it held.
