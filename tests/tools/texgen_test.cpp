@@ -160,13 +160,14 @@ TEST(Textures, DeterministicSeamlessAndCorrectlyTransparent) {
       EXPECT_GT(a.Pixel(a.Width() / 2, a.Height() / 2)[3], 128);
     }
     // The lone mountains stand on the bottom edge in the clear.
-    if (t.name.find("hintergrund/") != std::string::npos && t.name.find("_fern") == std::string::npos) {
+    const bool backdrop = t.name.find("hintergrund/") != std::string::npos || t.name.find("sky/hills") != std::string::npos;
+    if (backdrop && !t.tilesX) {
       for (int x = 0; x < a.Width(); ++x) EXPECT_EQ(a.Pixel(x, 0)[3], 0);
       for (int y = 0; y < a.Height() * 9 / 10; ++y) EXPECT_EQ(a.Pixel(0, y)[3], 0) << "the side above the foot";
       EXPECT_EQ(a.Pixel(a.Width() / 2, a.Height() - 1)[3], 255);
     }
     // The wide backdrops: clear above their highest ridge, the nearest range down to the foot.
-    if (t.name.find("hills") != std::string::npos || t.name.find("_fern") != std::string::npos) {
+    if (backdrop && t.tilesX) {
       for (int x = 0; x < a.Width(); ++x) {
         EXPECT_EQ(a.Pixel(x, 0)[3], 0);
         EXPECT_EQ(a.Pixel(x, a.Height() - 1)[3], 255);

@@ -145,6 +145,42 @@ const Ramp& DuskSky() {
   return ramp;
 }
 
+const Ramp& NightSky() {
+  static const Ramp ramp({{0.0, 0x03060F}, {0.55, 0x0A1530}, {0.85, 0x1B2D57}, {1.0, 0x2E4470}});
+  return ramp;
+}
+
+// The same landscape by moonlight: darkened and blued, sunk a little into the night sky's
+// haze; what glows by itself (lava, fire: far redder than blue) keeps its light.
+Image ByNight(Image img) {
+  const int w = img.Width(), h = img.Height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double alpha = img.Alpha(x, y);
+      if (alpha <= 0.0) continue;
+      const Rgb day = img.Get(x, y);
+      Rgb night = day * Rgb{0.3, 0.36, 0.52};
+      night = Mix(night, NightSky()(U(y, h)), 0.25);
+      const double glow = SmoothStep(0.35, 0.6, day.r - day.b);
+      img.Set(x, y, Mix(night, day, glow), alpha);
+    }
+  return img;
+}
+
+// The same landscape at dusk: the day's blue haze turned to the evening's violet and rose,
+// the light lower and warmer.
+Image AtDusk(Image img) {
+  const int w = img.Width(), h = img.Height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double alpha = img.Alpha(x, y);
+      if (alpha <= 0.0) continue;
+      const Rgb dusk = img.Get(x, y) * Rgb{0.72, 0.58, 0.66};
+      img.Set(x, y, Mix(dusk, DuskSky()(U(y, h)) * 0.8, 0.3), alpha);
+    }
+  return img;
+}
+
 }  // namespace
 
 Image HillsFar(int w, int h, uint32_t seed) {
@@ -480,5 +516,11 @@ Image Volcano(int w, int h, uint32_t seed) {
   Glow(img, cx, top + 3.0, crater * 0.9, 4.0, hot, 0.9);
   return img;
 }
+
+Image SnowRangeNight(int w, int h, uint32_t seed) { return ByNight(SnowRangeFar(w, h, seed)); }
+
+Image VolcanoesNight(int w, int h, uint32_t seed) { return ByNight(VolcanoesFar(w, h, seed)); }
+
+Image HillsDusk(int w, int h, uint32_t seed) { return AtDusk(HillsFar(w, h, seed)); }
 
 }  // namespace content

@@ -12,6 +12,8 @@ namespace content {
 
 // Behind the meadow: far blue mountains with snow on their peaks over forested foothills.
 Image HillsFar(int w, int h, uint32_t seed);
+// The same mountains (given the same seed) at dusk, for the evening sky.
+Image HillsDusk(int w, int h, uint32_t seed);
 // Rolling green hills with woods on their crests.
 Image HillsNear(int w, int h, uint32_t seed);
 // Behind the desert: rows of dunes fading into the heat haze.
@@ -20,6 +22,10 @@ Image DunesFar(int w, int h, uint32_t seed);
 Image SnowRangeFar(int w, int h, uint32_t seed);
 // Behind the volcano: dark ranges and smoking cones, their craters and lava glowing softly.
 Image VolcanoesFar(int w, int h, uint32_t seed);
+// The snow mountains and the volcanoes by moonlight, for the night skies: the same ranges
+// (given the same seed), darkened and blued, the lava still glowing.
+Image SnowRangeNight(int w, int h, uint32_t seed);
+Image VolcanoesNight(int w, int h, uint32_t seed);
 
 // Lone mountains for the background layers' ground, their feet in the bottom corners, drawn
 // square (the layers place them in square boxes).
