@@ -318,11 +318,16 @@ void MainMenu::Render() {
   APIGraphics* graphics = m_context->graphics;
   platform::GraphicsDevice* device = graphics ? graphics->GetDevice() : nullptr;
   if (!device) return;
-  device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, kBackground, 1.0f,
-                0);
+  PostEffectLibrary* effects = m_globals && IsLevelActive() ? m_globals->GetPostEffects() : nullptr;
+  const bool throughEffects = effects && effects->GetLevel() == this && effects->HasActiveEffects();
+  // The effects' finished picture is copied over the whole back buffer, and where it cannot be
+  // they clear it first themselves: a clear here would only be overwritten, and cost a software
+  // rasteriser a screen of memory and a wait before the copy.
+  if (!throughEffects)
+    device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, kBackground, 1.0f,
+                  0);
   if (IsLevelActive()) {
-    PostEffectLibrary* effects = m_globals ? m_globals->GetPostEffects() : nullptr;
-    if (effects && effects->GetLevel() == this && effects->HasActiveEffects()) {
+    if (throughEffects) {
       effects->RenderActive(kBackground);
     } else if (device->BeginScene()) {
       RenderPass();
