@@ -12,9 +12,12 @@
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -328,6 +331,64 @@ void Pictures(benchmark::State& state) {
   Rate(state);
 }
 
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The frame with the level's effects, split into its steps: after each step the driver is
+// waited for and the process's CPU time since the step before is booked to it, in
+// milliseconds per frame (the counters, named "effect.step" or the chain's own step).
+// Waiting after every step keeps the rasteriser's threads from running on into the next, so
+// the parts add up to somewhat more than the whole frame.
+void WholeFrameWithEffectsSplit(benchmark::State& state) {
+  Game& game = TheGame(state);
+  if (game.SetEffects(true) == 0) {
+    state.SkipWithError("the menu level switched on no post effects");
+    return;
+  }
+  platform::GraphicsDevice* device = game.graphics->GetDevice();
+  MyPostEffectRenderData& data = game.effects->GetRenderData();
+  std::map<std::string, double> booked;
+  double last = 0.0;
+  auto book = [&](const std::string& name) {
+    glFinish();
+    const double now = ProcessSeconds();
+    booked[name] += now - last;
+    last = now;
+  };
+  data.stepDone = [&](const std::u16string& effect, const char* step) {
+    std::string name;
+    for (char16_t c : effect) name += c == u' ' ? '_' : char(c);
+    for (const char* c = step; *c; ++c) name += *c == ' ' ? '_' : *c;
+    if (!effect.empty()) name.insert(effect.size(), ".");
+    book(name);
+  };
+  for (auto _ : state) {
+    last = ProcessSeconds();
+    game.Step();
+    book("game_step");
+    game.effects->RenderActive(0xFF1B2230);
+    if (device->BeginScene()) {
+      game.renderer->RenderOverlay();
+      device->EndScene();
+    }
+    book("overlay");
+    device->Present();
+    book("present");
+  }
+  data.stepDone = nullptr;
+  game.SetEffects(false);
+  double sum = 0.0;
+  for (const auto& [name, seconds] : booked) {
+    const double ms = seconds * 1e3 / double(state.iterations());
+    state.counters[name] = ms;
+    sum += ms;
+  }
+  state.counters["sum"] = sum;
+}
+
 // The effect chain alone over the battle's captured picture, and the capture alone.
 void EffectChain(benchmark::State& state) {
   Game& game = TheGame(state);
@@ -463,6 +524,7 @@ void Present(benchmark::State& state) {
 
 BATTLE_BENCH(WholeFrame);
 BATTLE_BENCH(WholeFrameWithEffects);
+BENCHMARK(WholeFrameWithEffectsSplit)->Arg(0)->Arg(1)->ArgName("zoomed_out")->Unit(benchmark::kMillisecond);
 BATTLE_BENCH(EffectChain);
 BATTLE_BENCH(SceneCapture);
 BENCHMARK(Pictures)->Arg(0)->ArgName("zoomed_out")->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr const char* kTechnique = "RenderPost";
+// The finishing pass's own steps, as the render data's step note names them.
+const std::u16string kFinishing = u"finishing pass";
 
 // The pixels a pass covers along one side when it shrinks the quad to `scale` of `size`:
 // those whose centres lie inside it.
@@ -209,6 +211,7 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
                      weighed ? part.last->ParamF_2() : 1.0f};
       glow.colour = weighed ? part.last->ParamV4_1().x : 0.0f;
       anyGlow = true;
+      data.NoteStep(part.last->GetName(), "held");
     }
     data.ResetQuad();
     data.UploadQuad();
@@ -245,6 +248,7 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
       over = held;
       depth.x = depth.x * w / float(pw);
       depth.y = depth.y * h / float(ph);
+      data.NoteStep(kFinishing, "held");
     }
   } else {
     // The glows composed at the size of the first one.
@@ -259,6 +263,7 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
       for (int c : {RD::kTopRight, RD::kBottomRight}) quad.v[c].x = float(cw) - 0.5f;
       for (int c : {RD::kBottomLeft, RD::kBottomRight}) quad.v[c].y = float(ch) - 0.5f;
       DrawPass(*fx, "Compose", over, quad);
+      data.NoteStep(kFinishing, "compose");
       // The whole small picture holds it; read at the glow's texels.
       depth = {first.values.x * float(first.picture->Width()) / float(cw),
                first.values.y * float(first.picture->Height()) / float(ch), 0.0f, 0.0f};
@@ -268,6 +273,7 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
   fx->SetVector(fx->GetParameterByName("g_Dof"), depth);
   fx->SetTexture(fx->GetParameterByName(platform::kEffectSourceTexture), general ? nullptr : over);
   DrawPass(*fx, general ? kTechnique : "Composed", data.Work(), data.quad);
+  data.NoteStep(kFinishing, "finish");
   // The effect file is shared and outlives these pictures: it keeps none of them.
   SetGlows(*fx, nullptr, 0.0f);
   for (const char* name : {platform::kEffectOriginalTexture, platform::kEffectSourceTexture})

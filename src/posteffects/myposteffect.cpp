@@ -259,6 +259,7 @@ void MyPostEffect::Render(MyPostEffectRenderData& data) {
       device->SetRenderTarget(kept);
       return;
     }
+    data.NoteStep(m_name, "extra");
     fx->SetTexture(m_extraHandle, extra);
   }
   fx->SetFloat(m_timeHandle, float(m_time));
@@ -328,7 +329,11 @@ void MyPostEffect::Render(MyPostEffectRenderData& data) {
   device->EndScene();
   data.SwapSourceAndWork();
   m_rendered = true;
-  if (MakesOriginal()) device->CopyRenderTarget(data.Source(), data.Org());
+  data.NoteStep(m_name, "passes");
+  if (MakesOriginal()) {
+    device->CopyRenderTarget(data.Source(), data.Org());
+    data.NoteStep(m_name, "copy");
+  }
   device->SetRenderTarget(kept);
 }
 

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/resetobjekt.h"
@@ -48,6 +50,14 @@ class MyPostEffectRenderData : public ResetObjekt {
   void ReadOriginalAsSource(bool on) { m_originalAsSource = on; }
   // A picture finished in WORK becomes ORG the same way (ORG's old picture goes to WORK).
   void SwapOrgAndWork() { m_org.swap(m_work); }
+
+  // Told after each step of the chain (the capture, an effect's render extra and passes, the
+  // finishing pass, the copy to the screen) with the effect's name (empty for the chain's
+  // own steps) and the step: benchmarks time the steps one by one. Unset, nothing is told.
+  std::function<void(const std::u16string& effect, const char* step)> stepDone;
+  void NoteStep(const std::u16string& effect, const char* step) const {
+    if (stepDone) stepDone(effect, step);
+  }
 
   platform::SpriteQuad quad;
   float scaleX = 1.0f;

@@ -205,11 +205,16 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background) {
   device->Clear(platform::kClearTarget, kCaptureClear, 1.0f, 0);
   m_scene->RenderPass();
   device->EndScene();
+  static const std::u16string kChain;
+  m_renderData.NoteStep(kChain, "capture");
   RenderChain();
   device->SetRenderTarget(kept);
   // The finished picture covers the back buffer pixel for pixel: a copy, where the device
   // can make one, does what drawing it unblended does.
-  if (!kept && device->CopyToBackBuffer(m_renderData.Org())) return;
+  if (!kept && device->CopyToBackBuffer(m_renderData.Org())) {
+    m_renderData.NoteStep(kChain, "to screen");
+    return;
+  }
   clearCallers();
   device->BeginScene();
   if (SpriteRenderer* sprites = graphics->GetSpriteRenderer(); sprites && Succeeded(sprites->Begin(0))) {
@@ -219,6 +224,7 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background) {
     sprites->End();
   }
   device->EndScene();
+  m_renderData.NoteStep(kChain, "to screen");
 }
 
 void PostEffectLibrary::RenderChain() {
