@@ -146,7 +146,8 @@ void FinishingPass::DrawPass(platform::Effect& fx, const char* technique, platfo
   device->EndScene();
 }
 
-bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRenderData& data) {
+bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRenderData& data, bool* shown) {
+  if (shown) *shown = false;
   if (!m_enabled || !m_graphics || !data.IsComplete()) return false;
   platform::GraphicsDevice* device = m_graphics->GetDevice();
   EffectCache* cache = m_graphics->GetEffectCache();
@@ -272,12 +273,20 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
   fx->SetVector(fx->GetParameterByName("g_Linear"), LinearPart(glows));
   fx->SetVector(fx->GetParameterByName("g_Dof"), depth);
   fx->SetTexture(fx->GetParameterByName(platform::kEffectSourceTexture), general ? nullptr : over);
-  DrawPass(*fx, general ? kTechnique : "Composed", data.Work(), data.quad);
+  // The pass covers every pixel of its target unblended: drawn into the back buffer, it
+  // leaves nothing there to copy.
+  const bool direct = shown && device->BackBufferWidth() == data.Width() && device->BackBufferHeight() == data.Height();
+  DrawPass(*fx, general ? kTechnique : "Composed", direct ? nullptr : data.Work(), data.quad);
   data.NoteStep(kFinishing, "finish");
   // The effect file is shared and outlives these pictures: it keeps none of them.
   SetGlows(*fx, nullptr, 0.0f);
   for (const char* name : {platform::kEffectOriginalTexture, platform::kEffectSourceTexture})
     fx->SetTexture(fx->GetParameterByName(name), nullptr);
+  if (direct) {
+    *shown = true;
+    device->SetRenderTarget(kept);
+    return true;
+  }
   // The finished picture becomes ORG: the targets trade places instead of copying it. A
   // caller that drew into ORG finds ORG its target again.
   data.SwapOrgAndWork();

@@ -64,7 +64,10 @@ class FinishingPass {
   // full size; SOURCE need not hold it) with the finishing pass, leaving the finished picture
   // in ORG. False, with nothing drawn, when the list does not fit the finishing pass or its
   // effect cannot be had: the caller runs the effects one by one.
-  bool Run(const std::vector<MyPostEffect*>& active, MyPostEffectRenderData& data);
+  // Given `shown`, the pass may draw the finished picture straight into the back buffer
+  // (when it has the pictures' size) instead: a copy of the screen less. `*shown` says
+  // whether it did; ORG then still holds the captured picture.
+  bool Run(const std::vector<MyPostEffect*>& active, MyPostEffectRenderData& data, bool* shown = nullptr);
   // How often Run finished the chain (for tests and benchmarks).
   uint64_t Runs() const { return m_runs; }
 

@@ -207,8 +207,9 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background) {
   device->EndScene();
   static const std::u16string kChain;
   m_renderData.NoteStep(kChain, "capture");
-  RenderChain();
+  const bool shown = RunChain(!kept);
   device->SetRenderTarget(kept);
+  if (shown) return;
   // The finished picture covers the back buffer pixel for pixel: a copy, where the device
   // can make one, does what drawing it unblended does.
   if (!kept && device->CopyToBackBuffer(m_renderData.Org())) {
@@ -227,10 +228,12 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background) {
   m_renderData.NoteStep(kChain, "to screen");
 }
 
-void PostEffectLibrary::RenderChain() {
+void PostEffectLibrary::RenderChain() { RunChain(false); }
+
+bool PostEffectLibrary::RunChain(bool toBackBuffer) {
   APIGraphics* graphics = m_context->graphics;
   platform::GraphicsDevice* device = graphics ? graphics->GetDevice() : nullptr;
-  if (!device || m_active.empty() || !m_renderData.IsComplete()) return;
+  if (!device || m_active.empty() || !m_renderData.IsComplete()) return false;
   platform::Texture* kept = device->RenderTarget();
   if (m_renderData.scaleX != 1.0f || m_renderData.scaleY != 1.0f) {
     m_renderData.ResetQuad();
@@ -238,7 +241,8 @@ void PostEffectLibrary::RenderChain() {
   }
   // The finishing pass reads the captured picture where it lies; the effects one by one read
   // it from SOURCE.
-  if (!m_finishing.Run(m_active, m_renderData)) {
+  bool shown = false;
+  if (!m_finishing.Run(m_active, m_renderData, toBackBuffer ? &shown : nullptr)) {
     device->CopyRenderTarget(m_renderData.Org(), m_renderData.Source());
     const size_t count = m_active.size();
     for (size_t i = 0; i < count && i < m_active.size(); ++i) {
@@ -247,6 +251,7 @@ void PostEffectLibrary::RenderChain() {
     }
   }
   device->SetRenderTarget(kept);
+  return shown;
 }
 
 void PostEffectLibrary::StopLevelEffects() {

@@ -66,8 +66,10 @@ class PostEffectLibrary : public CameraEffects {
   // The scene whose picture RenderActive captures; null for none.
   void SetLevel(PostEffectScene* scene) { m_scene = scene; }
   PostEffectScene* GetLevel() const { return m_scene; }
-  // Captures the scene into ORG, runs every listed effect in order and draws ORG over the
-  // whole screen. Call outside any begun scene; the caller draws its overlay afterwards.
+  // Captures the scene into ORG, runs every listed effect in order and draws the finished
+  // picture over the whole screen (drawn there by the finishing pass itself when the screen
+  // is the back buffer, ORG then left as captured). Call outside any begun scene; the caller
+  // draws its overlay afterwards.
   // Given a background, the caller leaves its target as the last frame left it: the finished
   // picture copied over it covers every pixel, and where the chain cannot copy it (or cannot
   // run) the target is cleared to the background first.
@@ -101,6 +103,9 @@ class PostEffectLibrary : public CameraEffects {
   }
 
  private:
+  // RenderChain; with `toBackBuffer`, the finishing pass may draw the finished picture
+  // straight into the back buffer: true when it did (ORG then holds the captured picture).
+  bool RunChain(bool toBackBuffer);
   std::vector<MyPostEffect*> m_active;
   std::vector<MyPostEffect*> m_stepped;
   std::vector<std::unique_ptr<MyPostEffect>> m_effects;

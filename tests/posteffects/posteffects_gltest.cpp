@@ -596,6 +596,15 @@ TEST_F(GlPostEffects, TheFinishingPassGivesThePictureOfTheEffectsOneByOne) {
     EXPECT_GT(compare(separate, captured).mean, 1.0) << "the effects change the picture";
     const auto chained = frame(c.names, true, 2, finished);
     EXPECT_EQ(finished, c.fits);
+    if (c.fits) {
+      // The pass drew the picture straight onto the screen and left ORG as captured: the
+      // chain run again over it leaves the same picture in ORG, the same way up.
+      library->RenderChain();
+      ASSERT_TRUE(device->SetRenderTarget(library->GetRenderData().Org()));
+      const auto inOrg = device->ReadPixels();
+      device->SetRenderTarget(nullptr);
+      EXPECT_TRUE(inOrg == chained) << "the picture in ORG";
+    }
     const Difference d = compare(chained, separate);
     if (c.fits) {
       // Rounded once instead of after every step; the glows' steps without their clamps
