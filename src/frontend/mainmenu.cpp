@@ -92,7 +92,11 @@ MainMenu::MainMenu(APIContext* context)
   if (m_context->language) m_context->language->LoadArchiveFile(u"sprache.lng", archive);
   LoadSceneResources();
   if (Quitting()) return;
-  LoadMenuSprites(graphics ? graphics->GetTexturDefCache() : nullptr, m_splashScreen.get(), archive);
+  // The sheets are decoded where first drawn, so these steps come far faster than frames:
+  // they go through the scene's step, which draws at most one a refresh.
+  TexturDefCache* textures = graphics ? graphics->GetTexturDefCache() : nullptr;
+  const auto step = [this] { Step(); };
+  LoadMenuSprites(textures, step, archive);
   LoadMenuSounds(m_context->sound ? &m_context->sound->Cache() : nullptr, archive);
   if (Quitting()) return;
   LoadDataFiles();

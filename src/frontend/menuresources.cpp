@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "engine/myloadscreen.h"
 #include "engine/searchpath.h"
 #include "engine/soundset.h"
 #include "engine/texturdefcache.h"
@@ -168,10 +167,6 @@ namespace {
 constexpr double kFallbackWidth = 1024.0;
 constexpr double kFallbackHeight = 768.0;
 
-void Step(MyLoadScreen* loadScreen) {
-  if (loadScreen) loadScreen->Advance(1.0);
-}
-
 const TexturPart* LoadPart(TexturDefCache* cache, const std::u16string& file, const char16_t* folder,
                            const char16_t* name, const DataArchive* archive) {
   if (!cache) return nullptr;
@@ -196,16 +191,19 @@ void LoadMenuSounds(SoundCache* cache, const DataArchive* archive) {
   KlickSounds[kKlickMenu] = cache->FindOrCreate({&menu, &path, archive});
 }
 
-void LoadMenuSprites(TexturDefCache* cache, MyLoadScreen* loadScreen, const DataArchive* archive) {
+void LoadMenuSprites(TexturDefCache* cache, const std::function<void()>& step, const DataArchive* archive) {
   if (!MenuSprites.empty()) return;
+  auto advance = [&step] {
+    if (step) step();
+  };
   MenuSprites.assign(kMenuSpriteCount, nullptr);
   const std::u16string misc = u"misc.png";
   if (cache) MenuSprites[kMiscImage] = cache->Get(TexturRequest{&misc, nullptr, nullptr, archive, true});
-  Step(loadScreen);
+  advance();
   const std::u16string menuFile = u"menu.prt";
   for (int32_t i = 1; i < kMenuSpriteCount; ++i) {
     MenuSprites[size_t(i)] = LoadPart(cache, menuFile, u"texturen\\menu", kMenuSpriteNames[i], archive);
-    Step(loadScreen);
+    advance();
   }
   if (!MenuSpritesNeu.empty()) return;
   MenuSpritesNeu.assign(kMenuSpriteNeuCount, nullptr);
@@ -213,7 +211,7 @@ void LoadMenuSprites(TexturDefCache* cache, MyLoadScreen* loadScreen, const Data
   for (int32_t index : kMenuSpriteNeuLoadOrder) {
     MenuSpritesNeu[size_t(index)] =
         LoadPart(cache, neuFile, u"texturen\\menu\\neu", kMenuSpriteNeuNames[index], archive);
-    Step(loadScreen);
+    advance();
   }
 }
 

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/gfxtypes.h"
 
 class DataArchive;
-class MyLoadScreen;
 class SoundCache;
 class SoundSet;
 class TexturDefCache;
@@ -179,9 +179,10 @@ extern std::vector<const TexturPart*> MenuSpritesNeu;
 
 // Fills KlickSounds once (entry 1, then entry 0); takes no loading steps.
 void LoadMenuSounds(SoundCache* cache, const DataArchive* archive);
-// Fills both sprite tables once, one loading step per entry (135 in all). A second call
-// changes nothing and takes no step. A sprite that cannot be loaded stays null.
-void LoadMenuSprites(TexturDefCache* cache, MyLoadScreen* loadScreen, const DataArchive* archive);
+// Fills both sprite tables once, calling step once per entry (135 in all); the loading
+// screen's step decides whether a frame is drawn. A second call changes nothing and takes no
+// step. A sprite that cannot be loaded stays null.
+void LoadMenuSprites(TexturDefCache* cache, const std::function<void()>& step, const DataArchive* archive);
 void ClearMenuResources();
 
 // The entry, or null when the table has none there (not loaded, or missing).

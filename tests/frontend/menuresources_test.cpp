@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/myloadscreen.h"
 #include "engine/soundset.h"
 #include "engine/texturdefcache.h"
 #include "platform/text.h"
@@ -16,13 +15,18 @@
 TEST(MenuResources, SpritesLoadOnceWithOneLoadingStepEachAtTheirIndexes) {
   EngineRun run;
   ClearMenuResources();
-  MyLoadScreen screen(nullptr, nullptr, run.graphics.get());
-  screen.SetMaximum(1000.0);
   TexturDefCache* cache = run.graphics->GetTexturDefCache();
   const DataArchive* archive = run.globals->GetArchive();
   ASSERT_NE(archive, nullptr) << "KRUMBOLT_GOB";
-  LoadMenuSprites(cache, &screen, archive);
-  EXPECT_EQ(screen.Progress(), 135.0);
+  platform::GraphicsDevice* device = run.graphics->GetDevice();
+  device->ClearRecordedDraws();
+  int steps = 0;
+  const auto step = [&steps] { ++steps; };
+  LoadMenuSprites(cache, step, archive);
+  EXPECT_EQ(steps, 135);
+  // The steps come far faster than frames: whether one draws is the step's to decide, and
+  // the tables draw nothing of their own.
+  EXPECT_TRUE(device->RecordedDraws().empty());
   ASSERT_EQ(MenuSprites.size(), size_t(kMenuSpriteCount));
   ASSERT_EQ(MenuSpritesNeu.size(), size_t(kMenuSpriteNeuCount));
   // Every sprite the archive holds sits at the index of its name.
@@ -38,8 +42,8 @@ TEST(MenuResources, SpritesLoadOnceWithOneLoadingStepEachAtTheirIndexes) {
   EXPECT_GT(found, 0);
   // A second filling changes nothing and takes no step.
   const std::vector<const TexturPart*> before = MenuSpritesNeu;
-  LoadMenuSprites(cache, &screen, archive);
-  EXPECT_EQ(screen.Progress(), 135.0);
+  LoadMenuSprites(cache, step, archive);
+  EXPECT_EQ(steps, 135);
   EXPECT_EQ(MenuSpritesNeu, before);
   // Past the end of a table, or before it, there is nothing.
   EXPECT_EQ(GetMenuSpriteNeu(kMenuSpriteNeuCount), nullptr);
