@@ -27,7 +27,9 @@ const TexturPart* RequestImage(const KVNode* node, const SearchPath& path, const
                                TexturDefCache* cache) {
   const KVValue* file = node->Find(u"TEXTUR_FILE");
   if (!file || !cache) return nullptr;
-  return cache->Get(file->Text(), &path, nullptr, archive);
+  // Decoded where first drawn or read: a run shows a fraction of the animations, and a
+  // battle without a screen draws none.
+  return cache->Get(TexturRequest{&file->Text(), &path, nullptr, archive, true});
 }
 
 // Sums in 64 bits, held to what a rectangle holds: extreme sheet values cannot overflow.

@@ -6,7 +6,9 @@
 const TexturePartRecord* GameCatalogueAssets::GetTexture(const std::u16string& file,
                                                          const SearchPath& searchPath,
                                                          const std::u16string* partName) {
-  return m_cache ? m_cache->Get(file, &searchPath, partName, m_archive) : nullptr;
+  // A run shows or stamps few of the catalogue's pictures: each is sized from its file's
+  // header now and decoded where it is first drawn, stamped or read.
+  return m_cache ? m_cache->Get(TexturRequest{&file, &searchPath, partName, m_archive, true}) : nullptr;
 }
 
 std::unique_ptr<BewegteAnimation> GameCatalogueAssets::CreateBewegteAnimation(std::u16string_view name) {

@@ -164,6 +164,13 @@ TEST(AnimationFrames, ImagesComeFromTheTextureCache) {
   EXPECT_EQ(frames.GetFrame(2)->texture->GetFolder(), u"anim");
   EXPECT_EQ(frames.GetFrame(2)->rect, (Rect{0, 0, 64, 32}));
   EXPECT_EQ(frames.GetFrame(3)->rect, (Rect{64, 0, 128, 32}));
+  // A run shows few of its animations: the sheet is sized from its header and decoded where
+  // first drawn or read, and then reads as the file's picture.
+  const platform::Texture& sheet = *frames.GetFrame(2)->texture->texture;
+  EXPECT_TRUE(sheet.IsDeferred());
+  EXPECT_EQ(sheet.Width(), 64);
+  EXPECT_EQ(sheet.PixelAt(5, 7), 0xFF000005u);
+  EXPECT_FALSE(sheet.IsDeferred());
 }
 
 TEST(Animation, PlayTypesWalkTheFrameOrderOverTime) {

@@ -147,10 +147,11 @@ TEST(WorldFrame, AComposedWorldMatchesTheStoredPicture) {
   const SettingMuster* soil = katalog.FindMuster(&soilName);
   const SettingMuster* grass = katalog.FindMuster(&grassName);
   ASSERT_TRUE(soil && soil->texture && grass && grass->texture);
-  // The backdrops' pictures hold no memory until drawn; the ground patterns, stamped into
-  // the terrain on the CPU, keep theirs.
+  // Loading the catalogue decodes none of its pictures: the backdrops' are read when drawn,
+  // the ground patterns' when the terrain is stamped with them.
   for (const auto& picture : backdrop->GetBackground()) EXPECT_FALSE(picture.texture->texture->HasCpuCopy());
-  EXPECT_TRUE(soil->texture->texture->HasCpuCopy());
+  EXPECT_TRUE(soil->texture->texture->IsDeferred());
+  EXPECT_TRUE(grass->texture->texture->IsDeferred());
 
   Welt world;
   world.Setup(level, &context);
