@@ -235,6 +235,8 @@ bool HeadlessBattle::Start() {
   m_level = std::make_unique<Level>(m_globals, &context);
   m_level->SetWinsNeeded(1);
   m_level->SetRoundTime(m_config.roundTime);
+  // On the null device nothing is ever drawn: the world is its main game layer alone.
+  m_level->SetWorldDrawn(m_config.openGL);
   if (!m_level->Load(*m_levelInfo, m_config.seed, nullptr, &m_error)) return false;
   if (!m_level->PlaceTeams(entries, m_levelInfo.get(), true, &m_error)) return false;
   // A scripted team's worms answer to its script; the team keeps the human control's name.

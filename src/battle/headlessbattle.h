@@ -78,7 +78,8 @@ struct HeadlessBattleConfig {
   // Names the per-user folder, so a battle never reads or writes the player's own files.
   std::u16string title = u"Krumbolt-headless";
   // Draws on OpenGL in a window of its own (offscreen under SDL_VIDEODRIVER=offscreen)
-  // instead of the null device, so its frames can be looked at.
+  // instead of the null device, so its frames can be looked at. On the null device the
+  // world is built without the layers that are only ever drawn (the result is the same).
   bool openGL = false;
 };
 

@@ -130,6 +130,7 @@ bool Level::Load(const LevelInfo& level, uint32_t seed, MyLoadScreen* loadScreen
     services.textures = m_context->graphics ? m_context->graphics->GetTexturDefCache() : nullptr;
     services.archive = m_globals->GetArchive();
     services.cancelled = cancelled;
+    services.drawn = m_worldDrawn;
     std::unique_ptr<Welt> world = level.BuildWorld(loadScreen, services);
     if (cancelled && cancelled()) {
       if (error) *error = u"The level's build was cancelled.";

@@ -97,6 +97,9 @@ class Level {
   int32_t GetWinsNeeded() const { return m_winsNeeded; }
   void SetRoundTime(double seconds) { m_baseTurnTime = seconds; }
   double GetRoundTime() const { return m_baseTurnTime; }
+  // Whether the worlds Load builds are drawn (true by default). A battle nobody sees builds
+  // only what it plays on, the main game layer (see WorldBuildServices::drawn).
+  void SetWorldDrawn(bool drawn) { m_worldDrawn = drawn; }
 
   // Builds the level's world into the game-wide object, hands the level's water, wind and
   // bonus set to their managers, sets the camera up and seeds the game's generator. False
@@ -218,6 +221,7 @@ class Level {
   std::vector<Mannschaft*> m_ranking;
   bool m_draw = false;
   int32_t m_winsNeeded = 1;
+  bool m_worldDrawn = true;
   std::u16string m_unlockKey;
   bool m_roundProcessingStarted = false;
   bool m_turnOverLatched = false;

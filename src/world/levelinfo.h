@@ -83,6 +83,11 @@ struct WorldBuildServices {
   // When given, asked before each layer and stage: true stops the build there, and the world
   // returned is unfinished, fit only to be thrown away (a quit during loading).
   std::function<bool()> cancelled;
+  // False for a world nobody sees (a battle without a screen): only the main game layer is
+  // built. The backdrop and foreground layers and the game layer's tinted copies are only
+  // drawn, and the main layer comes out the same without them, as each group of layers
+  // starts from a generator state the seed alone decides.
+  bool drawn = true;
 };
 
 class LevelInfo {

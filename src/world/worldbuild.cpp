@@ -87,6 +87,7 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   Landschaft mask(rect);
   mask.CreateTiles();
   for (int32_t group : {-1, 1}) {
+    if (!services.drawn) break;
     ReseedAndDiscard(group < 0 ? seed : seed + 1);
     const int32_t count = group < 0 ? backgroundCount : foregroundCount;
     for (int32_t i = 0; i < count; ++i) {
@@ -101,8 +102,8 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   if (services.cancelled && services.cancelled()) return world;
   LfcStageList record;
   FillRecord(0, 0, record, services);
-  world->SetGameLayers(MakeLayer(record, loadScreen, services, &mask), gameCount - 1, gameScrollChange.x,
-                       gameScrollChange.y, gameColourMultiply);
+  world->SetGameLayers(MakeLayer(record, loadScreen, services, &mask), services.drawn ? gameCount - 1 : 0,
+                       gameScrollChange.x, gameScrollChange.y, gameColourMultiply);
   return world;
 }
 
@@ -115,6 +116,7 @@ int32_t LevelInfo::DryRunBuild(MyLoadScreen*, const WorldBuildServices& services
   scratch.SetBackdrop(GetSettingOrEmpty().PickHintergrund());
   int32_t count = 0;
   for (int32_t group : {-1, 1}) {
+    if (!services.drawn) break;
     ReseedAndDiscard(group < 0 ? seed : seed + 1);
     const int32_t layers = group < 0 ? backgroundCount : foregroundCount;
     for (int32_t i = 0; i < layers; ++i) {

@@ -201,6 +201,32 @@ TEST_F(WorldBuildTest, GameLayerCopiesFollowTheMainLayer) {
   EXPECT_GT(solid, 1000);
 }
 
+TEST_F(WorldBuildTest, AWorldNobodySeesIsTheDrawnWorldsMainLayerAlone) {
+  for (const bool files : {false, true}) {
+    auto level = pack.Level();
+    level->Reseed(files ? 99 : 1);
+    level->foregroundCount = 1;
+    if (files) {
+      level->SetGameCreator(LoadFixture("world/hills.lfc"));
+      level->backgroundCreators.push_back(LoadFixture("world/ridge.lfc"));
+    }
+    auto drawn = Build(*level);
+    ASSERT_EQ(drawn->GameLayers().size(), 3u);
+    ASSERT_FALSE(drawn->BackgroundLayers().empty());
+    ASSERT_FALSE(drawn->ForegroundLayers().empty());
+    WorldBuildServices services = pack.Services();
+    services.drawn = false;
+    auto unseen = level->BuildWorld(nullptr, services);
+    ASSERT_NE(unseen, nullptr);
+    EXPECT_TRUE(unseen->BackgroundLayers().empty());
+    EXPECT_TRUE(unseen->ForegroundLayers().empty());
+    ASSERT_EQ(unseen->GameLayers().size(), 1u);
+    // The layer the battle plays on, decorations included, bit for bit.
+    EXPECT_EQ(LayerHash(*unseen->GameLayers()[0]), LayerHash(*drawn->GameLayers()[0])) << "files " << files;
+    EXPECT_EQ(unseen->GetGameLandschaft(), unseen->GameLayers()[0].get());
+  }
+}
+
 TEST_F(WorldBuildTest, CloudsDriftInTheSettingsBandAtTheTop) {
   auto level = pack.Level();
   level->Reseed(3);
