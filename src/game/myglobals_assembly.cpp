@@ -175,7 +175,8 @@ void MyGlobals::CreateDeviceObjects() {
   m_animations->SetGraphics(graphics);
   if (TexturDefCache* cache = graphics ? graphics->GetTexturDefCache() : nullptr) {
     const std::u16string file = u"misc.prt", part = u"RECTS";
-    m_boxTexture = cache->Get(file, nullptr, &part, m_archive.get());
+    // Only drawn, and only by some screens: decoded where first drawn.
+    m_boxTexture = cache->Get(TexturRequest{&file, nullptr, &part, m_archive.get(), true});
   }
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 3; ++column)
