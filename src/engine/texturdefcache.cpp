@@ -85,7 +85,7 @@ TexturPart::TexturPart(APIGraphics* graphics, const TexturPartDesc& desc)
   // A texture of its own: the rectangle copied into the top-left corner of the smallest
   // power-of-two texture that holds it. Nothing is made for a rectangle that does not lie
   // wholly inside the image, so the part stays invalid.
-  const platform::Texture& source = *desc.source;
+  platform::Texture& source = *desc.source;
   if (m_width <= 0 || m_height <= 0 || src.left < 0 || src.top < 0 || src.right > source.Width() ||
       src.bottom > source.Height())
     return;
@@ -96,10 +96,16 @@ TexturPart::TexturPart(APIGraphics* graphics, const TexturPartDesc& desc)
   int32_t pitch = 0;
   uint32_t* out = own->Lock(&rect, pitch);
   if (!out) return;
-  for (int32_t y = 0; y < m_height; ++y) {
-    const uint32_t* row = source.Pixels() + size_t(src.top + y) * size_t(source.Width()) + size_t(src.left);
-    std::copy(row, row + m_width, out + size_t(y) * size_t(pitch));
-  }
+  // An image that gave its memory back is read again first; one the device holds is read for
+  // the cut alone, which takes nothing of it later.
+  if (source.IsReleased()) source.Refill();
+  source.LookAtPixels([&](const uint32_t* pixels) {
+    if (!pixels) return;
+    for (int32_t y = 0; y < m_height; ++y) {
+      const uint32_t* row = pixels + size_t(src.top + y) * size_t(source.Width()) + size_t(src.left);
+      std::copy(row, row + m_width, out + size_t(y) * size_t(pitch));
+    }
+  });
   own->Unlock();
   m_texture = std::move(own);
   texture = m_texture.get();

@@ -219,8 +219,9 @@ bool NoneReadsLevelZero(const SpriteQuad* quads, size_t count, float width, floa
 // A texture whose device copy may start at level 1: its chain is made here from the CPU copy.
 bool CanLeaveOutLevelZero(const Texture& texture) {
   const int32_t w = texture.Width(), h = texture.Height();
-  return texture.Levels() > 1 && !texture.IsRenderTarget() && texture.Pixels() && (w & (w - 1)) == 0 &&
-         (h & (h - 1)) == 0;
+  // A copy given back counts as held: MakeChain reads it again for the levels alone.
+  return texture.Levels() > 1 && !texture.IsRenderTarget() &&
+         (texture.HeldPixels() || texture.CpuCopyDropped()) && (w & (w - 1)) == 0 && (h & (h - 1)) == 0;
 }
 
 class GlTexture final : public TextureGpu {
@@ -722,14 +723,18 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
         if (texture->HasRefill()) m_uploaded.insert(texture);
         return gpu;
       }
-      std::unique_ptr<void, decltype(&std::free)> zeros(nullptr, &std::free);
-      const void* pixels = texture->Pixels();
-      if (!pixels) {
-        zeros.reset(std::calloc(size_t(texture->Width()) * size_t(texture->Height()), sizeof(uint32_t)));
-        pixels = zeros.get();
-      }
-      glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, texture->Width(), texture->Height(), 0, GL_BGRA,
-                   kUploadType, pixels);
+      // A picture that gave its copy back (its device copy went for one without level 0) is
+      // read again for the upload alone: the device holds it whole again.
+      texture->LookAtPixels([&](const uint32_t* held) {
+        std::unique_ptr<void, decltype(&std::free)> zeros(nullptr, &std::free);
+        const void* pixels = held;
+        if (!pixels) {
+          zeros.reset(std::calloc(size_t(texture->Width()) * size_t(texture->Height()), sizeof(uint32_t)));
+          pixels = zeros.get();
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, texture->Width(), texture->Height(), 0, GL_BGRA,
+                     kUploadType, pixels);
+      });
       gpu->chainStale = texture->Levels() > 1;
       texture->ClearDirty();
       if (texture->HasRefill()) m_uploaded.insert(texture);
@@ -761,29 +766,37 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture->Levels() - 1 - gpu->leftOut);
     }
-    int32_t w = texture->Width(), h = texture->Height();
-    const uint32_t* from = texture->Pixels();
-    if (!from || texture->IsRenderTarget() || (w & (w - 1)) != 0 || (h & (h - 1)) != 0) {
+    const int32_t width = texture->Width(), height = texture->Height();
+    if (texture->IsRenderTarget() || (width & (width - 1)) != 0 || (height & (height - 1)) != 0) {
       glGenerateMipmap(GL_TEXTURE_2D);
       return;
     }
-    // Two levels at a time: the one read and the one made.
-    const size_t half = size_t(std::max(1, w / 2)) * size_t(std::max(1, h / 2));
-    const auto levels = std::make_unique_for_overwrite<uint32_t[]>(2 * half);
-    int32_t pitch = w;
-    for (int32_t level = 1; level < texture->Levels(); ++level) {
-      uint32_t* to = levels.get() + (level % 2 ? 0 : half);
-      HalveLevel(from, w, h, pitch, to);
-      w = std::max(1, w / 2);
-      h = std::max(1, h / 2);
-      const GLint held = level - gpu->leftOut;
-      if (first)
-        glTexImage2D(GL_TEXTURE_2D, held, kStoredFormat, w, h, 0, GL_BGRA, kUploadType, to);
-      else
-        glTexSubImage2D(GL_TEXTURE_2D, held, 0, 0, w, h, GL_BGRA, kUploadType, to);
-      from = to;
-      pitch = w;
-    }
+    // The levels are made once per change: a picture that gave its copy back is read again
+    // for them alone.
+    texture->LookAtPixels([&](const uint32_t* from) {
+      if (!from) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return;
+      }
+      int32_t w = width, h = height;
+      // Two levels at a time: the one read and the one made.
+      const size_t half = size_t(std::max(1, w / 2)) * size_t(std::max(1, h / 2));
+      const auto levels = std::make_unique_for_overwrite<uint32_t[]>(2 * half);
+      int32_t pitch = w;
+      for (int32_t level = 1; level < texture->Levels(); ++level) {
+        uint32_t* to = levels.get() + (level % 2 ? 0 : half);
+        HalveLevel(from, w, h, pitch, to);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        const GLint held = level - gpu->leftOut;
+        if (first)
+          glTexImage2D(GL_TEXTURE_2D, held, kStoredFormat, w, h, 0, GL_BGRA, kUploadType, to);
+        else
+          glTexSubImage2D(GL_TEXTURE_2D, held, 0, 0, w, h, GL_BGRA, kUploadType, to);
+        from = to;
+        pitch = w;
+      }
+    });
   }
 
   // Whether drawing the quads with the texture's chain reads no texel of its level 0 where

@@ -138,6 +138,41 @@ void Texture::ReadDroppedCopy() const {
   m_dropped.store(false, std::memory_order_release);
 }
 
+void Texture::LookAtPixels(const std::function<void(const uint32_t*)>& look) const {
+  if (!m_dropped.load(std::memory_order_acquire) || m_deferred) {
+    look(Pixels());
+    return;
+  }
+  const size_t words = size_t(m_width) * size_t(m_height);
+  std::unique_ptr<ZeroPages> pages;
+  std::vector<uint32_t> small;
+  uint32_t* scratch = nullptr;
+  // Large pictures take pages of their own, which go back to the system with the look.
+  if (words * sizeof(uint32_t) >= kPagedBytes) {
+    pages = std::make_unique<ZeroPages>(words * sizeof(uint32_t));
+    pages->Populate(0, pages->Size());
+    scratch = static_cast<uint32_t*>(pages->Data());
+  } else {
+    small.assign(words, 0u);
+    scratch = small.data();
+  }
+  bool read = false;
+  {
+    std::lock_guard<std::mutex> lock(g_readBackMutex);
+    // Another thread may have read the copy back for keeps meanwhile.
+    if (m_dropped.load(std::memory_order_relaxed))
+      read = m_refill(scratch);
+    else
+      scratch = nullptr;
+  }
+  // A picture that cannot be read now is read as Pixels reads it (clear, and sent again).
+  if (!scratch || !read) {
+    look(Pixels());
+    return;
+  }
+  look(scratch);
+}
+
 bool Texture::DeferPixels(std::function<bool(uint32_t*)> refill) {
   if (!refill || IsRenderTarget() || (m_pixels && !OwnsPixels())) return false;
   FreeCpuCopy();
@@ -219,19 +254,14 @@ void Texture::MarkDirty(int32_t firstRow, int32_t endRow) {
   }
 }
 
-AlphaRows MeasureAlphaRows(const Texture& texture, const Rect& rect) {
-  const int32_t left = std::clamp(rect.left, 0, texture.Width()),
-                right = std::clamp(rect.right, left, texture.Width());
-  const int32_t top = std::clamp(rect.top, 0, texture.Height()),
-                bottom = std::clamp(rect.bottom, top, texture.Height());
-  const int32_t rows = bottom - top;
-  AlphaRows result{0, rows, rows};
-  const uint32_t* pixels = texture.Pixels();
-  if (!pixels || left == right) return result;
+namespace {
+
+void MeasureRows(const uint32_t* pixels, int32_t width, int32_t left, int32_t right, int32_t top,
+                 int32_t rows, AlphaRows& result) {
   bool seen = false;
   bool opaqueBelow = true;
   for (int32_t y = rows; y-- > 0;) {
-    const uint32_t* row = pixels + size_t(top + y) * size_t(texture.Width());
+    const uint32_t* row = pixels + size_t(top + y) * size_t(width);
     uint32_t any = 0, all = 0xFF000000u;
     for (int32_t x = left; x < right; ++x) {
       any |= row[x];
@@ -248,6 +278,21 @@ AlphaRows MeasureAlphaRows(const Texture& texture, const Rect& rect) {
     }
   }
   if (!seen) result.firstShown = result.endShown = 0;
+}
+
+}  // namespace
+
+AlphaRows MeasureAlphaRows(const Texture& texture, const Rect& rect) {
+  const int32_t left = std::clamp(rect.left, 0, texture.Width()),
+                right = std::clamp(rect.right, left, texture.Width());
+  const int32_t top = std::clamp(rect.top, 0, texture.Height()),
+                bottom = std::clamp(rect.bottom, top, texture.Height());
+  const int32_t rows = bottom - top;
+  AlphaRows result{0, rows, rows};
+  if (left == right) return result;
+  texture.LookAtPixels([&](const uint32_t* pixels) {
+    if (pixels) MeasureRows(pixels, texture.Width(), left, right, top, rows, result);
+  });
   return result;
 }
 

@@ -77,6 +77,13 @@ class Texture {
       m_matchesRefill.store(false, std::memory_order_relaxed);
     return m_pixels;
   }
+  // Shows level 0 to `look` as Pixels gives it, but keeps no copy read again for it: where
+  // the device holds the picture and its copy was given back, the picture is read into
+  // memory of the look's own, which goes when the look ends. For readers that look once and
+  // remember what they learnt (a measure, the smaller levels made once), so that the copy
+  // does not stay as for a reader that comes back. A picture never read yet (DeferPixels) is
+  // read for keeps, as Pixels would: its first upload gives it back.
+  void LookAtPixels(const std::function<void(const uint32_t* pixels)>& look) const;
   // Whether level 0 is in memory now (false while released or dropped).
   bool HasCpuCopy() const { return m_pixels != nullptr; }
   // Writes a whole picture (width x height words) to level 0 and marks it all for upload.

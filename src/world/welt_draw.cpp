@@ -114,10 +114,11 @@ void Welt::DrawBackdrop(const Vector2& zoom, const Vector2& scrollFraction, Argb
       behind[j] = running;
       platform::Texture& texture = *placed[j].picture->texture;
       if (pictures[j].opacityMeasuredAt != texture.ChangeCount()) {
-        const uint32_t* pixels = texture.Pixels();
-        const size_t width = size_t(texture.Width());
-        pictures[j].opacity = AlphaBlocks::Measure(texture.Width(), pixels ? texture.Height() : 0, [&](int32_t y) {
-          return pixels + size_t(y) * width;
+        // Measured once per change: a picture the device holds is read for the measure alone.
+        texture.LookAtPixels([&](const uint32_t* pixels) {
+          const size_t width = size_t(texture.Width());
+          pictures[j].opacity = AlphaBlocks::Measure(texture.Width(), pixels ? texture.Height() : 0,
+                                                     [&](int32_t y) { return pixels + size_t(y) * width; });
         });
         pictures[j].opacityMeasuredAt = texture.ChangeCount();
       }

@@ -357,6 +357,90 @@ TEST(Texture, ADroppedCopyIsReadAgainForItsFirstReaderOrWriterAndKeptFromThen) {
   }
 }
 
+TEST(Texture, ALookAtADroppedCopyReadsItForTheLookAloneAndLeavesItGivenBack) {
+  for (const int32_t side : {4, 256}) {
+    SCOPED_TRACE(side);
+    const uint32_t last = 0xFF000000u | uint32_t(side * side - 1);
+    const size_t lastAt = size_t(side) * size_t(side) - 1;
+    {
+      Uploaded up(side);
+      ASSERT_TRUE(up.texture.DropCpuCopy());
+      const uint64_t change = up.texture.ChangeCount();
+      for (int look = 1; look <= 2; ++look) {
+        uint32_t seen = 0;
+        up.texture.LookAtPixels([&](const uint32_t* pixels) {
+          ASSERT_NE(pixels, nullptr);
+          seen = pixels[lastAt];
+        });
+        EXPECT_EQ(seen, last);
+        EXPECT_EQ(up.reads, look) << "each look reads the picture";
+        // Nothing is kept and nothing changed: the copy stays given back.
+        EXPECT_TRUE(up.texture.CpuCopyDropped());
+        EXPECT_EQ(up.texture.HeldPixels(), nullptr);
+        EXPECT_EQ(up.texture.ChangeCount(), change);
+        EXPECT_FALSE(up.texture.IsDirty());
+      }
+      // A reader after the looks still gets the picture, and keeps it.
+      EXPECT_EQ(up.texture.PixelAt(side - 1, side - 1), last);
+      EXPECT_TRUE(up.texture.HasCpuCopy());
+      EXPECT_FALSE(up.texture.DropCpuCopy());
+    }
+    {
+      // A copy in memory is shown as it is, without reading anything.
+      Uploaded up(side);
+      const uint32_t* held = up.texture.HeldPixels();
+      up.texture.LookAtPixels([&](const uint32_t* pixels) { EXPECT_EQ(pixels, held); });
+      EXPECT_EQ(up.reads, 0);
+      // The look keeps it droppable: a measure is no reader coming back.
+      EXPECT_TRUE(up.texture.DropCpuCopy());
+    }
+    {
+      // Unreadable when looked at: read as a reader would read it (clear, sent to the device).
+      Uploaded up(side);
+      ASSERT_TRUE(up.texture.DropCpuCopy());
+      up.readable = false;
+      uint32_t seen = 1;
+      up.texture.LookAtPixels([&](const uint32_t* pixels) { seen = pixels ? pixels[lastAt] : 1; });
+      EXPECT_EQ(seen, 0u);
+      EXPECT_FALSE(up.texture.CpuCopyDropped());
+      EXPECT_TRUE(up.texture.IsDirty());
+    }
+    {
+      // The alpha measure looks: it leaves a dropped copy given back.
+      Uploaded up(side);
+      ASSERT_TRUE(up.texture.DropCpuCopy());
+      const platform::AlphaRows rows = platform::MeasureAlphaRows(up.texture, Rect{0, 0, side, side});
+      EXPECT_EQ(rows.firstShown, 0);
+      EXPECT_EQ(rows.endShown, side);
+      EXPECT_EQ(rows.opaqueFrom, 0);
+      EXPECT_TRUE(up.texture.CpuCopyDropped());
+    }
+    {
+      // A picture never read yet is read for keeps by a look, as by any first reader: its
+      // upload gives it back.
+      int reads = 0;
+      Texture texture(side, side, 0);
+      ASSERT_TRUE(texture.DeferPixels([&](uint32_t* pixels) {
+        ++reads;
+        pixels[lastAt] = last;
+        return true;
+      }));
+      uint32_t seen = 0;
+      texture.LookAtPixels([&](const uint32_t* pixels) { seen = pixels[lastAt]; });
+      EXPECT_EQ(seen, last);
+      EXPECT_TRUE(texture.HasCpuCopy());
+      EXPECT_EQ(texture.PixelAt(side - 1, side - 1), last);
+      EXPECT_EQ(reads, 1);
+    }
+  }
+  // A released texture and a render target without a copy show nothing.
+  Texture released(8, 8, 1);
+  ASSERT_TRUE(released.ReleasePixels());
+  Texture target(8, 8, 1, platform::kUsageRenderTarget);
+  for (const Texture* texture : {&released, &target})
+    texture->LookAtPixels([](const uint32_t* pixels) { EXPECT_EQ(pixels, nullptr); });
+}
+
 TEST(Texture, OnlyAPictureTheDeviceHoldsAsItsRefillReadsItDropsItsCopy) {
   struct Case {
     const char* name;
