@@ -7,6 +7,7 @@
 #include "engine/soundset.h"
 #include "engine/texturdefcache.h"
 #include "platform/numeric.h"
+#include "platform/texture.h"
 
 const char16_t* const kMenuSpriteNames[kMenuSpriteCount] = {
     u"misc.png",
@@ -219,6 +220,14 @@ void ClearMenuResources() {
   KlickSounds.clear();
   MenuSprites.clear();
   MenuSpritesNeu.clear();
+}
+
+void ReleaseMenuBackdrops(TexturDefCache* cache) {
+  if (!cache) return;
+  for (int32_t index = kBgMainmenu; index <= kBgHelp; ++index) {
+    const TexturPart* part = GetMenuSpriteNeu(index);
+    if (part && part->texture && !part->texture->IsDeferred()) cache->Release(part);
+  }
 }
 
 const TexturPart* GetMenuSprite(int32_t index) {

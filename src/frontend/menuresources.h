@@ -184,6 +184,10 @@ void LoadMenuSounds(SoundCache* cache, const DataArchive* archive);
 // step. A sprite that cannot be loaded stays null.
 void LoadMenuSprites(TexturDefCache* cache, const std::function<void()>& step, const DataArchive* archive);
 void ClearMenuResources();
+// Gives back the memory of the pages' backdrop pictures (their images, on the CPU and on the
+// device) while a battle plays: each is read again where it is next drawn. Pictures never
+// read yet hold nothing and are left as they are.
+void ReleaseMenuBackdrops(TexturDefCache* cache);
 
 // The entry, or null when the table has none there (not loaded, or missing).
 const TexturPart* GetMenuSprite(int32_t index);

@@ -23,15 +23,18 @@
 #include "engine/apiinput.h"
 #include "engine/myglobals.h"
 #include "engine/sprache.h"
+#include "engine/texturdefcache.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menu.h"
 #include "frontend/menubattle.h"
+#include "frontend/menuresources.h"
 #include "objects/mannschaft.h"
 #include "objects/waffe.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/input.h"
 #include "platform/text.h"
+#include "platform/texture.h"
 #include "platform/window.h"
 #include "posteffects/posteffectlibrary.h"
 #include "support/gl_engine.h"
@@ -469,3 +472,40 @@ TEST(BattlePlay, TheStoreOpensAndPicksOnTheShortestAndTheLargestScreen) {
 }
 
 }  // namespace
+
+TEST(BattlePlay, ThePagesBackdropsGiveTheirMemoryBackForABattleAndShowAsBeforeAfterIt) {
+  PlayedScene scene;
+  ASSERT_TRUE(scene.engine.Ready()) << scene.engine.error;
+  MainMenu& menu = *scene.menu;
+  platform::GraphicsDevice* device = scene.engine.graphics->GetDevice();
+  scene.Frames(1.0);
+  menu.Render();
+  const std::vector<uint32_t> page = device->ReadPixels();
+  const TexturPart* backdrop = GetMenuSpriteNeu(kBgMainmenu);
+  ASSERT_TRUE(backdrop && backdrop->texture);
+  ASSERT_NE(backdrop->texture->Gpu(), nullptr) << "the main page drew its backdrop";
+
+  WormManager& roster = *scene.engine.game->GetWormManager();
+  while (roster.Teams().size() < 2) roster.AddTeam(std::make_unique<Mannschaft>(roster, true));
+  std::vector<MatchTeam>& match = menu.GetMatchTeams();
+  match.clear();
+  for (size_t i = 0; i < 2; ++i) match.push_back({roster.Teams()[i].get(), 0, {}});
+  MatchSetup setup;
+  setup.teams = match;
+  setup.wins = 1;
+  setup.level = menu.GetMenuLevel();
+  ASSERT_TRUE(menu.StartLevel(setup, true));
+  // Gone on both sides while the battle plays.
+  EXPECT_TRUE(backdrop->texture->IsReleased());
+  EXPECT_EQ(backdrop->texture->Gpu(), nullptr);
+  EXPECT_FALSE(backdrop->texture->HasCpuCopy());
+  scene.Frames(0.5);
+  EXPECT_TRUE(backdrop->texture->IsReleased()) << "the battle does not draw it";
+
+  // The page shows again as it showed: its backdrop is read again where it is drawn.
+  menu.SwitchMenu(Menu::kMain);
+  scene.Frames(1.0);
+  menu.Render();
+  EXPECT_FALSE(backdrop->texture->IsReleased());
+  EXPECT_TRUE(page == device->ReadPixels()) << "the main page looks as it did before the battle";
+}
