@@ -5,6 +5,7 @@
 # one by one: the world's tile stores and the driver's large blocks are among them).
 # Usage: memsplit.sh BUILD_DIR [SECONDS] [SCREEN]
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 seconds=${2:-12}
 screen=${3:-1024x768}
@@ -28,49 +29,4 @@ sleep "$seconds"
 cp "/proc/$pid/smaps" "$work/smaps"
 kill -TERM "$pid"
 wait "$runner" || true
-python3 - "$work/smaps" <<'PY'
-import collections, re, sys
-rss = collections.Counter()
-anon = []
-name = None
-for line in open(sys.argv[1]):
-    m = re.match(r"^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ \S+\s*(.*)$", line)
-    if m:
-        name = m.group(3) or "[anon]"
-        size = (int(m.group(2), 16) - int(m.group(1), 16)) >> 10
-        continue
-    if line.startswith("Rss:"):
-        kb = int(line.split()[1])
-        rss[name] += kb
-        if name == "[anon]" and kb:
-            anon.append((kb, size))
-groups = collections.Counter()
-libs = collections.Counter()
-for n, kb in rss.items():
-    base = n.rsplit("/", 1)[-1]
-    if re.search(r"libLLVM|_dri\.so|libgallium|libGL|libEGL|libglapi|mesa_shader_cache", n):
-        groups["graphics driver (" + ("libLLVM" if "LLVM" in n else "rest") + ")"] += kb
-    elif n.endswith("/krumbolt"):
-        groups["program"] += kb
-    elif ".so" in base:
-        groups["other shared libraries"] += kb
-        libs[base] += kb
-    elif n == "[heap]":
-        groups["heap"] += kb
-    elif n == "[anon]":
-        groups["anonymous mappings"] += kb
-    elif n.startswith("/SYSV"):
-        groups["shared memory with the X server"] += kb
-    else:
-        groups["other files, stacks"] += kb
-total = sum(rss.values())
-print("resident %.1f MB" % (total / 1024))
-for n, kb in groups.most_common():
-    print("  %7.1f MB  %s" % (kb / 1024, n))
-print("largest other shared libraries (%d mapped):" % len(libs))
-for n, kb in libs.most_common(8):
-    print("  %7.1f MB  %s" % (kb / 1024, n))
-print("largest anonymous mappings (resident of reserved):")
-for kb, size in sorted(anon, reverse=True)[:8]:
-    print("  %7.1f MB of %7.1f MB" % (kb / 1024, size / 1024))
-PY
+python3 "$here/smapsplit.py" "$work/smaps"
