@@ -235,7 +235,8 @@ Landschaft::Landschaft(const Landschaft& other)
       m_parallax(other.m_parallax),
       m_offset(other.m_offset),
       m_depth(other.m_depth),
-      m_graphics(other.m_graphics) {
+      m_graphics(other.m_graphics),
+      m_props(other.m_props) {
   m_grid.assign(other.m_grid.size(), nullptr);
   m_tiles.resize(other.m_tiles.size());
   std::vector<Rect> rects;
@@ -431,6 +432,7 @@ void Landschaft::Tint(Argb colour) {
 }
 
 void Landschaft::Clear() {
+  m_props.clear();
   ForgetAllBlocks();
   ForEachTile([&](size_t i) { m_tiles[i]->Clear(); });
 }

@@ -182,7 +182,7 @@ class Landschaft {
 
   // An empty store over the rectangle: parallax (1, 1), offset (0, 0), no tiles yet.
   explicit Landschaft(const Rect& world);
-  // A copy of the rectangle, parallax, offset, depth and every pixel; the animation names
+  // A copy of the rectangle, parallax, offset, depth, props and every pixel; the animation names
   // and animations are not copied.
   Landschaft(const Landschaft& other);
   Landschaft& operator=(const Landschaft&) = delete;
@@ -334,7 +334,7 @@ class Landschaft {
   Rect GetRect() const { return m_rect; }
   // Multiplies every pixel by the colour, channel by channel, truncating.
   void Tint(Argb colour);
-  // Every pixel cleared, as a new store's are.
+  // Every pixel cleared and the props forgotten, as a new store's are.
   void Clear();
 
   // Decorations: the layer's moving animations, drawn with the layer.
@@ -349,6 +349,18 @@ class Landschaft {
   std::vector<std::u16string>& AnimationNames() { return m_animationNames; }
   // Brought up to date first (so not from two threads at once).
   const std::vector<std::unique_ptr<BewegteAnimation>>& Animations() const;
+
+  // The objects the form stages set into the store, each by the box it covers (turned
+  // with it) and how it was placed; a ground object also by the point its foot stands on.
+  // Later placements keep clear of these boxes. Copies of the store keep the list.
+  enum class PropPlace : int32_t { kGround, kAir, kEarth, kEdge };
+  struct Prop {
+    Rect box;
+    Vector2 foot;
+    PropPlace place;
+  };
+  void AddProp(const Prop& prop) { m_props.push_back(prop); }
+  const std::vector<Prop>& Props() const { return m_props; }
 
   void SetDepth(int32_t depth) { m_depth = depth; }
   int32_t GetDepth() const { return m_depth; }
@@ -488,6 +500,7 @@ class Landschaft {
   std::vector<std::unique_ptr<BewegteAnimation>> m_animations;
   mutable PendingSteps m_animationSteps;
   APIGraphics* m_graphics = nullptr;
+  std::vector<Prop> m_props;
   // Atomic because workers may write neighbouring pixels of one store at once.
   mutable std::unique_ptr<std::atomic<uint8_t>[]> m_blocks;
   mutable std::unique_ptr<uint16_t[]> m_blockRows;

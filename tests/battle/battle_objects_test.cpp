@@ -139,6 +139,9 @@ TEST(BattleObjects, ARocketFlyingIntoAGateComesOutOfItsPartnerAtItsSpeed) {
   const uint32_t rocket = FireRocket(battle, entryCentre - Vector2(0.0f, 160.0f), {0.0f, 350.0f});
   ASSERT_NE(rocket, 0u);
   bool through = false;
+  // Its speed a frame before it went in: the wind drifts it sideways on its way down, and the
+  // partner sends it on as it came.
+  Vector2 before{0.0f, 350.0f};
   for (int i = 0; i < 60 && !through; ++i) {
     ASSERT_TRUE(battle.Step());
     Objekt* shell = battle.Globals().FindObject(rocket);
@@ -146,8 +149,9 @@ TEST(BattleObjects, ARocketFlyingIntoAGateComesOutOfItsPartnerAtItsSpeed) {
     if ((*shell->GetPosition() - exit.GetCentre()).Length() < 2.0f) {
       through = true;
       EXPECT_GT(shell->GetSpeed()->y, 300.0f) << "on at its speed, downwards";
-      EXPECT_LT(std::abs(shell->GetSpeed()->x), 30.0f);
+      EXPECT_LT(std::abs(shell->GetSpeed()->x - before.x), 15.0f) << "and sideways as it came";
     }
+    before = *shell->GetSpeed();
   }
   EXPECT_TRUE(through) << "out of the partner's centre";
   EXPECT_FALSE(entry.IsReady()) << "both rest";

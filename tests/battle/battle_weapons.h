@@ -76,8 +76,10 @@ struct Seen {
   float othersMoved = 0.0f;
   // The damage every worm took in the round, when the turn began and when it ended.
   double damageBefore = 0.0, damageAfter = 0.0;
-  // The worm placed before the club, and how far it went.
+  // The worm placed before the club, where, and how far from there it went.
   uint32_t victim = 0;
+  Vector2 victimPlaced{0.0f, 0.0f};
+  float clubSide = 1.0f;
   float victimMoved = 0.0f;
   // Particles of the weapon's own type lying in the world when its turn ended, and the
   // nearest of them to where the worm stood.
@@ -189,8 +191,22 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
     g.cursorPoint = where;
     if (t >= from && t < from + 5) in.buttons[0] = 0x80;
   };
-  // Face the enemy first.
-  if (t < 3 && (foe.x > me.x) != worm.IsFacingRight()) Key(in, foe.x > me.x ? kRight : kLeft);
+  // The club's blow throws up and ahead: it is swung to the side where the air is open that
+  // way, so the worm it meets can fly (against a wall or a tree it goes nowhere).
+  if (name == u"Schlaeger" && t == 0) {
+    Landschaft* land = g.GetWelt() ? g.GetWelt()->GetGameLandschaft() : nullptr;
+    auto open = [&](float side) {
+      int32_t solid = 0;
+      for (float d = 12.0f; d <= 90.0f; d += 6.0f)
+        solid += land && land->IsSolidAt(me.x + side * (16.0f + d), me.y - 8.0f - d);
+      return solid;
+    };
+    const float towards = foe.x > me.x ? 1.0f : -1.0f;
+    s.clubSide = open(-towards) < open(towards) ? -towards : towards;
+  }
+  // Face the enemy first (for the club, the side it is swung to).
+  const bool right = name == u"Schlaeger" ? s.clubSide > 0.0f : foe.x > me.x;
+  if (t < 3 && right != worm.IsFacingRight()) Key(in, right ? kRight : kLeft);
   if (name == u"Wurmwechsel") {
     tap(kSpace, 20);
     tap(kTab, 60);
@@ -220,10 +236,21 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
     if (t >= 30 && t < 60) Key(in, kUp);
     if (t >= 80) click(s.target, 80);
   } else if (name == u"Schlaeger") {
-    // The nearest enemy stands right before him, so the blow meets someone.
+    // The nearest enemy stands right before him, so the blow meets someone: at his height,
+    // or on the ground there where it rises (on a slope or beside a stone his height would
+    // put it into the ground, where no blow moves it).
     if (t == 0 && enemy)
       if (Worm* victim = WormById(*p.battle, enemy->GetId())) {
-        *victim->GetPosition() = me + Vector2(foe.x > me.x ? 16.0f : -16.0f, 0.0f);
+        const float side = 16.0f * s.clubSide;
+        float rise = 0.0f;
+        if (Landschaft* land = g.GetWelt() ? g.GetWelt()->GetGameLandschaft() : nullptr) {
+          int32_t mine = 0, theirs = 0;
+          if (land->FindSurfaceY(int32_t(me.x), int32_t(me.y), 60, mine) &&
+              land->FindSurfaceY(int32_t(me.x + side), int32_t(me.y), 60, theirs))
+            rise = float(std::min(0, theirs - mine));
+        }
+        *victim->GetPosition() = me + Vector2(side, rise);
+        s.victimPlaced = me + Vector2(side, rise);
         *victim->GetSpeed() = Vector2(0.0f, 0.0f);
         s.victim = victim->GetId();
       }

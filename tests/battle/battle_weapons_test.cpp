@@ -52,7 +52,7 @@ TEST(BattleWeapons, EveryWeaponOfTheFileWorksInABattleAndTheBattleGoesOn) {
         if (const Worm* other = WormById(b, id); other && other != plan->firstWorm)
           s.othersMoved = std::max(s.othersMoved, (At(*other) - at).Length());
       if (const Worm* victim = WormById(b, s.victim))
-        s.victimMoved = (At(*victim) - s.wormsBefore[s.victim]).Length();
+        s.victimMoved = (At(*victim) - s.victimPlaced).Length();
       if (const auto* plane = dynamic_cast<const Flugzeug*>(w))
         s.planeGone = !plane->GetPlaneId() || !g.FindObject(*plane->GetPlaneId());
       if (const PartikelInfo* own = w->GetProjectile())

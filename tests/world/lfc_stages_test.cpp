@@ -319,6 +319,58 @@ TEST_F(StageTest, ObjectsHangFromTheirHorizontalAnchor) {
   }
 }
 
+// Ground objects on two fixtures, each placed from many seeds: where land stands in a comb of
+// two-pixel spikes beside a broad plateau, every object stands on the plateau; on flat ground
+// crowded with objects, every foot is on the ground itself and no two boxes overlap (objects
+// drawn as they were placed were found as ground by the next, and stood on each other).
+TEST_F(StageTest, GroundObjectsStandOnBroadLandAndNeverOnEachOther) {
+  OwnSetting own(pack, Block(u"OBJEKTE", u"KLOTZ", u"\"0.5\" \"1\""));
+  ASSERT_NE(own.setting, nullptr);
+  auto stage = Stage(u"LFC_FORMEN",
+                     u"<RAND> \"0\" \"0\" \"0\" \"0\" <\\RAND> <ANZ_FORMEN> \"30\" \"0\" <\\ANZ_FORMEN>"
+                     u"<MASKEN_FARBE> \"FFFF0000\" <\\MASKEN_FARBE>",
+                     own.setting);
+  struct Case {
+    const char* name;
+    std::function<void(Landschaft&)> land;
+    std::function<bool(const Vector2& foot)> footAllowed;
+  };
+  const Case cases[] = {
+      {"comb and plateau",
+       [](Landschaft& layer) {
+         for (int32_t x = 20; x < 200; x += 20) Fill(layer, {x, 100, x + 2, 300}, 0xFF806040);
+         Fill(layer, {220, 150, 400, 300}, 0xFF806040);
+       },
+       [](const Vector2& foot) { return foot.x >= 220.0f; }},
+      {"crowded flat ground", [](Landschaft& layer) { Fill(layer, {0, 150, 400, 300}, 0xFF806040); },
+       [](const Vector2& foot) { return foot.y >= 149.0f && foot.y <= 150.0f; }},
+  };
+  for (const Case& c : cases) {
+    size_t placed = 0;
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      auto layer = GeneratorPack::Store({0, 0, 400, 300});
+      auto mask = GeneratorPack::Store({0, 0, 400, 300});
+      c.land(*layer);
+      platform::SRand(seed);
+      stage->Apply(*layer, *mask, nullptr);
+      const auto& props = layer->Props();
+      placed += props.size();
+      for (size_t i = 0; i < props.size(); ++i) {
+        EXPECT_EQ(props[i].place, Landschaft::PropPlace::kGround);
+        EXPECT_TRUE(c.footAllowed(props[i].foot))
+            << c.name << " seed " << seed << ": foot at " << props[i].foot.x << "," << props[i].foot.y;
+        for (size_t j = 0; j < i; ++j) {
+          const Rect& a = props[i].box;
+          const Rect& b = props[j].box;
+          EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+              << c.name << " seed " << seed << ": objects " << j << " and " << i << " overlap";
+        }
+      }
+    }
+    EXPECT_GT(placed, 8u) << c.name;
+  }
+}
+
 TEST_F(StageTest, TilesCoverTheWorkingRectangleExactly) {
   // A copied opaque pattern in 30 x 20 tiles inside margins 10, 5, 20, 15: every pixel of
   // the working rectangle and nothing else. The rows are bounded by the top and bottom

@@ -1,7 +1,8 @@
 // Every shipped level builds a world from the built archive: ground to stand on in the game
 // layer across its width, air above it, a rim along the ground that stands out from the
-// ground inside, a backdrop behind it, no straight walls of wrongly filled hills, the creator
-// files it names found and made into stages, and a designed level's world the same again.
+// ground inside, a backdrop behind it, no straight walls of wrongly filled hills, objects apart
+// and on land, the creator files it names found and made into stages, and a designed level's
+// world the same again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,6 +144,37 @@ double LavaGlowInside(const Landschaft& layer) {
   return inside ? double(glowing) / double(inside) : 0.0;
 }
 
+// What is wrong with the objects the stages set into a layer, one line each: two boxes on
+// one plane that overlap (an object on or in another), and ground objects without land of
+// some width under the foot. Under the box, where none of the object's own pixels lie, the
+// middle two fifths of its width must be mostly land: a branch on a pinch a pixel wide is
+// not, a stone on a steep slope is.
+std::string PropFaults(const Landschaft& layer, int32_t& grounded) {
+  using Place = Landschaft::PropPlace;
+  auto plane = [](Place p) { return p == Place::kEarth ? 1 : p == Place::kEdge ? 2 : 0; };
+  std::string faults;
+  const auto& props = layer.Props();
+  for (size_t i = 0; i < props.size(); ++i) {
+    const Rect& a = props[i].box;
+    for (size_t j = 0; j < i; ++j) {
+      const Rect& b = props[j].box;
+      if (plane(props[i].place) == plane(props[j].place) && a.left < b.right && b.left < a.right &&
+          a.top < b.bottom && b.top < a.bottom)
+        faults += " overlap(" + std::to_string(j) + "," + std::to_string(i) + ")";
+    }
+    if (props[i].place != Place::kGround) continue;
+    ++grounded;
+    const int32_t x = int32_t(props[i].foot.x), half = std::max(2, (a.right - a.left) / 5);
+    int32_t land = 0;
+    // Under the last row lies the world's floor.
+    const bool floor = a.bottom + 2 >= layer.GetRect().bottom;
+    for (int32_t cx = x - half; cx <= x + half; ++cx) land += floor || layer.IsSolidAt(cx, a.bottom + 2);
+    if (land * 5 < (2 * half + 1) * 3)
+      faults += " footing(" + std::to_string(x) + "," + std::to_string(int32_t(props[i].foot.y)) + ")";
+  }
+  return faults;
+}
+
 }  // namespace
 
 TEST_F(ShippedLevels, EveryLevelGivesGroundAndAir) {
@@ -200,6 +232,11 @@ TEST_F(ShippedLevels, EveryLevelGivesGroundAndAir) {
     const double contrast =
         std::abs(rim[0] - inside[0]) + std::abs(rim[1] - inside[1]) + std::abs(rim[2] - inside[2]);
     EXPECT_GT(contrast, 40.0) << where;
+    // The objects of every layer stand apart, and those on the ground on land.
+    int32_t grounded = 0;
+    for (const auto* group : {&world->BackgroundLayers(), &world->GameLayers(), &world->ForegroundLayers()})
+      for (const auto& layer : *group) EXPECT_EQ(PropFaults(*layer, grounded), "") << where;
+    EXPECT_GT(grounded, 0) << where;
     // The designed level again: its files give the same world.
     if (level->GameCreator()) {
       EXPECT_EQ(WorldHash(*level->BuildWorld(nullptr, data->Services(&context))), WorldHash(*world)) << where;

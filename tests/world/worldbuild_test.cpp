@@ -64,9 +64,9 @@ TEST_F(WorldBuildTest, PinnedWorldsOnEveryWorkerCountAndEveryRun) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {"recipe, seed 1", 1, false, 16160184991784941268ull},
-      {"recipe, seed 4711", 4711, false, 12295656743934443330ull},
-      {"creator files, seed 99", 99, true, 7461258817181600170ull},
+      {"recipe, seed 1", 1, false, 6513691092626074920ull},
+      {"recipe, seed 4711", 4711, false, 6267723039334857614ull},
+      {"creator files, seed 99", 99, true, 18017291465223714790ull},
   };
   for (const Case& c : cases) {
     auto level = pack.Level();
