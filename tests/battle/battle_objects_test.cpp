@@ -13,6 +13,7 @@
 
 #include "battle_moments.h"
 #include "objects/bonussettings.h"
+#include "platform/numeric.h"
 #include "platform/text.h"
 #include "world/collisionshape.h"
 
@@ -69,18 +70,20 @@ TEST(BattleObjects, CratesFallAsTheTurnPassesToTheOtherTeamAndRestOnTheGround) {
     ++resting;
     const Vector2 p = *crate->GetPosition();
     SCOPED_TRACE(testing::Message() << "crate at " << p.x << ", " << p.y);
-    // Its box as the world's collision test sees it: free a pixel higher (a crate on a slope
-    // settles by less than a pixel into it), on ground two pixels lower.
+    // Its box as the crate collides with it (a box covers its truncated extent, right and
+    // bottom exclusive): free where it rests, on ground two pixels lower. A box of the
+    // unrounded corners reaches into one more column and row, which a crate beside a steep
+    // side of a notch overlaps by a fraction of a pixel.
     const Vector2 half = *crate->GetSize() * 0.5f;
-    CollisionShape box;
-    box.kind = CollisionShape::kBox;
-    box.points[0] = p - half - Vector2(0.0f, 1.0f);
-    box.points[1] = p + half - Vector2(0.0f, 1.0f);
+    const CollisionShape box = CollisionShape::MakeBox(
+        Rect{platform::TruncToInt(p.x - half.x), platform::TruncToInt(p.y - half.y),
+             platform::TruncToInt(p.x + half.x), platform::TruncToInt(p.y + half.y)});
     Vector2 hit;
     EXPECT_FALSE(battle.Globals().GetWelt()->TestCollision(box, hit)) << "never in the ground";
-    box.points[0].y += 3.0f;
-    box.points[1].y += 3.0f;
-    EXPECT_TRUE(battle.Globals().GetWelt()->TestCollision(box, hit)) << "on it";
+    CollisionShape lower = box;
+    lower.points[0].y += 2.0f;
+    lower.points[1].y += 2.0f;
+    EXPECT_TRUE(battle.Globals().GetWelt()->TestCollision(lower, hit)) << "on it";
   }
   EXPECT_GT(resting, 0);
 }

@@ -80,6 +80,9 @@ struct Seen {
   uint32_t victim = 0;
   Vector2 victimPlaced{0.0f, 0.0f};
   float clubSide = 1.0f;
+  // The bazooka: the frame its worm, out of reach of every gate, begins to aim (-1 while it
+  // walks out).
+  int64_t aimFrom = -1;
   float victimMoved = 0.0f;
   // Particles of the weapon's own type lying in the world when its turn ended, and the
   // nearest of them to where the worm stood.
@@ -279,11 +282,49 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
   } else if (name == u"Gewehr") {
     tap(kSpace, 10);
     tap(kSpace, 100);
-  } else if (name == u"Luftschlag" || name == u"Lenkrakete") {
+  } else if (name == u"Luftschlag") {
+    // The bombs fall from the sky: the enemy clicked is one with open air above it (under an
+    // island they would strike the island), the nearest of those.
+    if (t == 0) {
+      Landschaft* land = g.GetWelt() ? g.GetWelt()->GetGameLandschaft() : nullptr;
+      float best = 1e30f;
+      for (Mannschaft* team : p.battle->Teams())
+        for (Worm* w : team->Worms()) {
+          if (w->IsDead() || w->GetTeam() == worm.GetTeam() || !land) continue;
+          const Vector2 at = At(*w);
+          bool open = true;
+          for (float x = at.x - 30.0f; open && x <= at.x + 30.0f; x += 6.0f)
+            for (float y = at.y - 20.0f; open && y > float(land->GetRect().top); y -= 2.0f)
+              open = !land->IsSolidAt(x, y);
+          const float d = (at - me).LengthSq() + (open ? 0.0f : 1e20f);
+          if (d < best) best = d, s.target = at;
+        }
+    }
+    click(s.target, 10);
+    tap(kSpace, 30);
+  } else if (name == u"Bazooka") {
+    // A gate within reach of the worm would send the rocket off as it leaves the barrel: it
+    // first walks away from any gate, then turns to the enemy, charges a second and lets go.
+    const TeleporterListe* gates = g.GetTeleporterListe();
+    if (s.aimFrom < 0) {
+      Teleporter* near = nullptr;
+      for (const auto& gate : gates->GetPlaced())
+        if ((gate->GetCentre() - me).Length() < 90.0f) near = gate.get();
+      if (near && t < 800)
+        Key(in, near->GetCentre().x > me.x ? kLeft : kRight);
+      else
+        s.aimFrom = t + 20;
+      return;
+    }
+    const int64_t a = t - s.aimFrom;
+    if (a >= 0 && a < 3 && (foe.x > me.x) != worm.IsFacingRight()) Key(in, foe.x > me.x ? kRight : kLeft);
+    if (a >= 10 && a < 20) Key(in, kUp);
+    if (a >= 30 && a < 130) Key(in, kSpace);
+  } else if (name == u"Lenkrakete") {
     click(foe, 10);
     tap(kSpace, 30, name == u"Lenkrakete" ? 80 : 5);
   } else {
-    // The bazooka and the grenade: charge a second and let go.
+    // The grenade: charge a second and let go.
     if (t >= 10 && t < 20) Key(in, kUp);
     if (t >= 30 && t < 130) Key(in, kSpace);
   }

@@ -149,7 +149,7 @@ TEST(BattleWeapons, EveryWeaponOfTheFileWorksInABattleAndTheBattleGoesOn) {
       << "the dynamite went off where it was lit";
   EXPECT_LT(distance(seen.at(u"Auto").clearedMiddle, seen.at(u"Auto").foe), 200.0f)
       << "the car was driven to the enemy and set off";
-  EXPECT_LT(std::abs(seen.at(u"Luftschlag").clearedMiddle.x - seen.at(u"Luftschlag").foe.x), 120.0f)
+  EXPECT_LT(std::abs(seen.at(u"Luftschlag").clearedMiddle.x - seen.at(u"Luftschlag").target.x), 120.0f)
       << "the bombs fell over the clicked enemy";
   EXPECT_GT(seen.at(u"Luftschlag").damageAfter, seen.at(u"Luftschlag").damageBefore);
   EXPECT_GT(seen.at(u"Armageddon").cleared, 4 * seen.at(u"Bazooka").cleared) << "meteors all over";
