@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "content/noise.h"
@@ -150,35 +151,38 @@ const Ramp& NightSky() {
   return ramp;
 }
 
-// The same landscape by moonlight: darkened and blued, sunk a little into the night sky's
-// haze; what glows by itself (lava, fire: far redder than blue) keeps its light.
-Image ByNight(Image img) {
+// Every opaque-ish pixel of a landscape graded anew: grade(colour, v) gives the new colour,
+// where v runs from 0 at the top row to 1 at the bottom; the alpha stays.
+template <typename Grade>
+Image Regraded(Image img, Grade grade) {
   const int w = img.Width(), h = img.Height();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const double alpha = img.Alpha(x, y);
       if (alpha <= 0.0) continue;
-      const Rgb day = img.Get(x, y);
-      Rgb night = day * Rgb{0.3, 0.36, 0.52};
-      night = Mix(night, NightSky()(U(y, h)), 0.25);
-      const double glow = SmoothStep(0.35, 0.6, day.r - day.b);
-      img.Set(x, y, Mix(night, day, glow), alpha);
+      img.Set(x, y, grade(img.Get(x, y), U(y, h)), alpha);
     }
   return img;
+}
+
+// The same landscape by moonlight: darkened and blued, sunk a little into the night sky's
+// haze; what glows by itself (lava, fire: far redder than blue) keeps its light.
+Image ByNight(Image img) {
+  return Regraded(std::move(img), [](const Rgb& day, double v) {
+    Rgb night = day * Rgb{0.3, 0.36, 0.52};
+    night = Mix(night, NightSky()(v), 0.25);
+    const double glow = SmoothStep(0.35, 0.6, day.r - day.b);
+    return Mix(night, day, glow);
+  });
 }
 
 // The same landscape at dusk: the day's blue haze turned to the evening's violet and rose,
 // the light lower and warmer.
 Image AtDusk(Image img) {
-  const int w = img.Width(), h = img.Height();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double alpha = img.Alpha(x, y);
-      if (alpha <= 0.0) continue;
-      const Rgb dusk = img.Get(x, y) * Rgb{0.72, 0.58, 0.66};
-      img.Set(x, y, Mix(dusk, DuskSky()(U(y, h)) * 0.8, 0.3), alpha);
-    }
-  return img;
+  return Regraded(std::move(img), [](const Rgb& day, double v) {
+    const Rgb dusk = day * Rgb{0.72, 0.58, 0.66};
+    return Mix(dusk, DuskSky()(v) * 0.8, 0.3);
+  });
 }
 
 }  // namespace
