@@ -1,6 +1,8 @@
 // Processor count and the worker pool.
 #include "platform/workers.h"
 
+#include <sched.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -19,9 +21,21 @@ int ProcessorCount() {
     long n = std::strtol(env, &end, 10);
     if (end != env && n > 0) return n > 256 ? 256 : int(n);
   }
-  // Asked once: the library reads the system's files on every call, and terrain stamps ask
-  // for every crumb of earth that settles.
-  static const unsigned n = std::thread::hardware_concurrency();
+  // Asked once: terrain stamps ask for every crumb of earth that settles.
+  static const int n = SystemProcessorCount();
+  return n;
+}
+
+int SystemProcessorCount() {
+  // A process pinned to some processors (taskset, a container's cpuset) gains nothing from
+  // more workers than it may run on: they would only take turns on the same processors.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : int(n);
 }
 

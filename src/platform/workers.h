@@ -15,8 +15,11 @@
 namespace platform {
 
 // The number of processors, at least 1: the environment variable KRUMBOLT_THREADS when it
-// holds a positive number, else what the system reports.
+// holds a positive number, else SystemProcessorCount() as it was on the first call.
 int ProcessorCount();
+// The processors the calling thread may run on (its affinity mask), at least 1; the
+// machine's count when the mask cannot be read.
+int SystemProcessorCount();
 // Makes ProcessorCount return n (tests compare results over worker counts); 0 restores
 // the environment or the system's count.
 void SetProcessorCountOverride(int n);

@@ -1,8 +1,10 @@
 // The worker pool runs every job exactly once and returns only when all are done; the
-// processor count follows the override, then KRUMBOLT_THREADS, then the system.
+// processor count follows the override, then KRUMBOLT_THREADS, then the processors the
+// process may run on.
 #include "platform/workers.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdlib>
 
@@ -31,10 +33,27 @@ TEST(WorkerPool, ProcessorCountComesFromOverrideEnvironmentOrSystem) {
   for (const char* bad : {"0", "-2", "many", ""}) {
     setenv("KRUMBOLT_THREADS", bad, 1);
     EXPECT_GE(platform::ProcessorCount(), 1) << bad;
-    EXPECT_EQ(platform::ProcessorCount(), int(std::max(1u, std::thread::hardware_concurrency()))) << bad;
+    EXPECT_EQ(platform::ProcessorCount(), platform::SystemProcessorCount()) << bad;
   }
   if (saved)
     setenv("KRUMBOLT_THREADS", keep.c_str(), 1);
   else
     unsetenv("KRUMBOLT_THREADS");
+}
+
+TEST(WorkerPool, SystemCountIsTheAffinityMaskNotTheMachine) {
+  cpu_set_t saved;
+  CPU_ZERO(&saved);
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(platform::SystemProcessorCount(), CPU_COUNT(&saved));
+  // Pinned to one processor (as `taskset -c 0` does), the thread counts one.
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(platform::SystemProcessorCount(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(platform::SystemProcessorCount(), CPU_COUNT(&saved));
 }
