@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/apicontext.h"
 #include "engine/apigraphics.h"
@@ -616,6 +619,105 @@ TEST_F(GlPostEffects, TheFinishingPassGivesThePictureOfTheEffectsOneByOne) {
     } else {
       EXPECT_EQ(d.max, 0);
     }
+  }
+}
+
+// The shipped bloom around a white cloud-sized box on a blue sky, at both screen sizes: away
+// from the box the glow only fades, up, down and sideways. A blur whose taps lie farther
+// apart than its small picture's pixels lays copies of the box beside it, which a player saw
+// as a lighter frame around every cloud.
+TEST_F(GlPostEffects, TheShippedBloomFadesSteadilyAwayFromABrightBox) {
+  constexpr uint32_t kSky = 0xFF3070C0;
+  class Box : public BandScene {
+   public:
+    explicit Box(APIGraphics* graphics) : BandScene(graphics), m_graphics(graphics), m_white(1, 1) {
+      m_white.MutablePixels()[0] = 0xFFFFFFFF;
+    }
+    Rect box;
+    void RenderPass() override {
+      const int32_t w = int32_t(m_graphics->GetScreenWidth()), h = int32_t(m_graphics->GetScreenHeight());
+      box = {w / 2 - 128, h / 2 - 48, w / 2 + 128, h / 2 + 48};
+      m_graphics->GetSpriteRenderer()->Begin(SpriteRenderer::kAlphaBlend);
+      Fill({0, 0, w, h}, kSky);
+      Fill(box, 0xFFFFFFFF);
+      m_graphics->GetSpriteRenderer()->End();
+    }
+    bool RenderForEffect(const std::u16string&) override { return false; }
+
+   private:
+    void Fill(const Rect& r, uint32_t colour) {
+      const Rect source{0, 0, 1, 1};
+      m_graphics->GetSpriteRenderer()->DrawRect(&m_white, &source, &r, SpriteRenderer::kStretch,
+                                                SpriteRenderer::kStretch, colour);
+    }
+    APIGraphics* m_graphics;
+    platform::Texture m_white;
+  };
+  auto shipped = LoadKVFromArchive(u"PostEffects.efx", archive.get());
+  ASSERT_NE(shipped, nullptr);
+  for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    library.reset();
+    graphics->Release();
+    std::string error;
+    window = platform::Window::Create(u"posteffects", width, height, &error);
+    ASSERT_NE(window, nullptr) << error;
+    DisplayEnvironment env;
+    env.adapterModes.push_back({uint32_t(width), uint32_t(height), 60, kFormatX8R8G8B8});
+    graphics = std::make_unique<APIGraphics>(context, env);
+    context.mainWindow = window.get();
+    ASSERT_EQ(graphics->Create(), kResultOk);
+    context.graphics = graphics.get();
+    Box scene(graphics.get());
+    library = std::make_unique<PostEffectLibrary>(&context);
+    library->SetLevel(&scene);
+    library->Load(shipped.get(), archive.get());
+    MyPostEffect* bloom = library->CreateEffect(u"Bloom").release();
+    ASSERT_NE(bloom, nullptr);
+    library->ActivateEffect(bloom);
+    // A low threshold and a strong glow, so that any copy would stand out.
+    bloom->CallSetParamF_1(0.5f, nullptr);
+    bloom->CallSetParamF_2(1.0f, nullptr);
+    platform::GraphicsDevice* device = graphics->GetDevice();
+    device->Clear(platform::kClearTarget, 0xFFFF00FF, 1.0f, 0);
+    library->RenderActive();
+    const auto screen = device->ReadPixels();
+    const int32_t sw = int32_t(graphics->GetScreenWidth());
+    // The glow in red, where the sky has least: what the bloom adds to the sky.
+    auto glow = [&](int32_t x, int32_t y) {
+      return Channel(screen[size_t(y) * size_t(sw) + size_t(x)], 16) - Channel(kSky, 16);
+    };
+    const Rect& b = scene.box;
+    const int32_t cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    struct Way {
+      const char* name;
+      int32_t x, y, dx, dy;
+    };
+    const Way ways[] = {{"up", cx, b.top - 2, 0, -1},
+                        {"down", cx, b.bottom + 1, 0, 1},
+                        {"left", b.left - 2, cy, -1, 0},
+                        {"right", b.right + 1, cy, 1, 0}};
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.name);
+      EXPECT_GT(glow(way.x, way.y), 20) << "a glow beside the box";
+      std::string profile;
+      std::vector<int> g;
+      for (int32_t step = 0; step < 240; ++step) {
+        g.push_back(glow(way.x + way.dx * step, way.y + way.dy * step));
+        if (step % 6 == 0) profile += " " + std::to_string(g.back());
+      }
+      int low = g[0];
+      for (size_t d = 1; d < g.size(); ++d) {
+        // Never brighter again farther out (but for rounding)...
+        ASSERT_LE(g[d], low + 2) << "the glow rises again " << d << " pixels from the box; every 6 pixels:" << profile;
+        low = std::min(low, g[d]);
+        // ...nor level over a stretch and then falling away in a step: the edge of a copy.
+        if (d + 16 < g.size() && g[d] - g[d + 8] <= 2)
+          ASSERT_LE(g[d + 8] - g[d + 16], 6) << "a step in the glow " << d + 8 << " pixels from the box; every 6 pixels:" << profile;
+      }
+      EXPECT_LE(low, 2) << "the glow fades out";
+    }
+    library.reset();
   }
 }
 
