@@ -22,6 +22,8 @@
 	grey (moving a colour away from its grey, and weighing it, keeps that form however many
 	steps follow one another) and one colour of the small picture; only where a step clamps
 	(a bright picture under a strong glow) does this differ from the steps one after another.
+	"ComposedOpaque" is "Composed" for the glows alone: their small picture keeps the whole
+	picture (alpha 1) and a glow step makes the picture opaque, so it reads and writes no alpha.
 	<PARAM> <NAME> "g_Textur_GlowA" <\NAME> <TYPE> "TEXTURE" <\TYPE> <\PARAM>
 	<PARAM> <NAME> "g_Textur_GlowB" <\NAME> <TYPE> "TEXTURE" <\TYPE> <\PARAM>
 	<PARAM> <NAME> "g_GlowA" <\NAME> <TYPE> "VEC4" <\TYPE> <VALUE> "1" "1" "0" "1" <\VALUE> <\PARAM>
@@ -97,6 +99,28 @@ void main() {
   vec3 c = g_Linear.x * picture.rgb + g_Linear.y * dot(picture.rgb, kLuminance);
   // The target holds 0 .. 1: it clamps what is written.
   o_Color = vec4(c * over.a + over.rgb, max(picture.a, g_Finish.z));
+}
+" <\FRAGMENT>
+		<\PASS>
+	<\TECHNIQUE>
+	<TECHNIQUE>
+		<NAME> "ComposedOpaque" <\NAME>
+		<PASS>
+			<NAME> "Finish" <\NAME>
+			<BLEND> "OFF" <\BLEND>
+			<LAYOUT> "POST" <\LAYOUT>
+			<VERTEX> "
+void main() {
+  gl_Position = PixelToClip(a_Position.xy);
+  v_Tex0 = a_Tex0 * g_Dof.xy;
+  v_Tex1 = a_Tex1;
+}
+" <\VERTEX>
+			<FRAGMENT> "
+void main() {
+  vec3 picture = texture(g_Textur_ORG, v_Tex1).rgb;
+  vec3 over = texture(g_Textur_SRC, v_Tex0).rgb;
+  o_Color = vec4(g_Linear.x * picture + g_Linear.y * dot(picture, kLuminance) + over, 1.0);
 }
 " <\FRAGMENT>
 		<\PASS>

@@ -20,15 +20,27 @@ void main() {
   int samples = int(clamp(q.w, 1.0, 128.0));
   vec2 uv = v_Tex1;
   vec2 step = (uv - g_Vec4_Param1.xy) * q.x / float(samples);
+  float decay = q.z;
   float illumination = 1.0;
   vec3 rays = vec3(0.0);
-  for (int i = 0; i < 128; ++i) {
-    if (i >= samples) break;
-    uv -= step;
-    rays += texture(g_Textur_EXTRA, uv).rgb * illumination * q.y;
-    illumination *= q.z;
+  // Four samples a round, the later ones weighed by the decay in one sum: the loop's own
+  // work, which costs the software rasteriser as much as the reads, comes a quarter as often.
+  int i = 0;
+  for (; i + 4 <= samples; i += 4) {
+    vec3 a = texture(g_Textur_EXTRA, uv - step).rgb;
+    vec3 b = texture(g_Textur_EXTRA, uv - 2.0 * step).rgb;
+    vec3 c = texture(g_Textur_EXTRA, uv - 3.0 * step).rgb;
+    uv -= 4.0 * step;
+    vec3 d = texture(g_Textur_EXTRA, uv).rgb;
+    rays += illumination * (a + decay * (b + decay * (c + decay * d)));
+    illumination *= decay * decay * decay * decay;
   }
-  o_Color = vec4(max(rays * g_Float_Param1 - vec3(g_Float_Param2), 0.0), 1.0);
+  for (; i < samples; ++i) {
+    uv -= step;
+    rays += texture(g_Textur_EXTRA, uv).rgb * illumination;
+    illumination *= decay;
+  }
+  o_Color = vec4(max(rays * (q.y * g_Float_Param1) - vec3(g_Float_Param2), 0.0), 1.0);
 }
 " <\FRAGMENT>
 		<\PASS>

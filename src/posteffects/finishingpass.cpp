@@ -238,6 +238,8 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
   fx->SetTexture(fx->GetParameterByName(platform::kEffectSourceTexture), nullptr);
   bool general = false;
   platform::Texture* over = data.Source();
+  // The depth of field's small picture says in its alpha how much of the picture stays.
+  const char* technique = "Composed";
   if (blurred && composed) {
     // The blur's small picture moves out of SOURCE's corner into a texture of its own size:
     // the sampler's edge clamp then keeps the stretched reads inside it, and the pass reads
@@ -265,6 +267,10 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
       for (int c : {RD::kBottomLeft, RD::kBottomRight}) quad.v[c].y = float(ch) - 0.5f;
       DrawPass(*fx, "Compose", over, quad);
       data.NoteStep(kFinishing, "compose");
+      // The glows' small picture keeps the whole picture, and a glow step ran: the finished
+      // picture is opaque. The pass leaves out what would change nothing (a quarter less
+      // work a pixel for the software rasteriser).
+      technique = "ComposedOpaque";
       // The whole small picture holds it; read at the glow's texels.
       depth = {first.values.x * float(first.picture->Width()) / float(cw),
                first.values.y * float(first.picture->Height()) / float(ch), 0.0f, 0.0f};
@@ -273,10 +279,11 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
   fx->SetVector(fx->GetParameterByName("g_Linear"), LinearPart(glows));
   fx->SetVector(fx->GetParameterByName("g_Dof"), depth);
   fx->SetTexture(fx->GetParameterByName(platform::kEffectSourceTexture), general ? nullptr : over);
+  if (general) technique = kTechnique;
   // The pass covers every pixel of its target unblended: drawn into the back buffer, it
   // leaves nothing there to copy.
   const bool direct = shown && device->BackBufferWidth() == data.Width() && device->BackBufferHeight() == data.Height();
-  DrawPass(*fx, general ? kTechnique : "Composed", direct ? nullptr : data.Work(), data.quad);
+  DrawPass(*fx, technique, direct ? nullptr : data.Work(), data.quad);
   data.NoteStep(kFinishing, "finish");
   // The effect file is shared and outlives these pictures: it keeps none of them.
   SetGlows(*fx, nullptr, 0.0f);
