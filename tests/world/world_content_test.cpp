@@ -167,6 +167,30 @@ TEST_F(WorldContent, EverySettingResolvesItsNames) {
   }
 }
 
+// Behind every setting, in every light it may pick, stands a landscape of its own: the
+// nearest picture of each of its backdrops belongs to no other setting (the desert and the
+// autumn valley once took the meadow's mountains for their evenings).
+TEST_F(WorldContent, EverySettingsBackdropsShowALandscapeOfItsOwn) {
+  const KVNode* settings = document->GetChild(0, u"SETTINGS");
+  ASSERT_NE(settings, nullptr);
+  std::map<const TexturePartRecord*, std::u16string> owner;
+  for (const auto& node : settings->Children()) {
+    std::u16string id;
+    node->Read(u"NAME_ID", id);
+    const LevelSetting* setting = katalog.FindSetting(&id);
+    ASSERT_NE(setting, nullptr) << U8(id);
+    for (const EbenenHintergrund* backdrop : setting->GetBackdrops().entries) {
+      ASSERT_NE(backdrop, nullptr) << U8(id);
+      ASSERT_GE(backdrop->GetBackground().size(), 2u) << U8(backdrop->GetName());
+      const TexturePartRecord* landscape = backdrop->GetBackground().back().texture;
+      ASSERT_NE(landscape, nullptr) << U8(backdrop->GetName());
+      const auto [at, added] = owner.emplace(landscape, id);
+      EXPECT_TRUE(added || at->second == id)
+          << U8(id) << " shows the landscape of " << U8(at->second) << " behind " << U8(backdrop->GetName());
+    }
+  }
+}
+
 TEST_F(WorldContent, LayerPropertiesAndRenderExtras) {
   for (const char16_t* name : {u"ERDE", u"MOND", u"SCHWER"}) EXPECT_EQ(properties.Find(name).name, name);
   EXPECT_GE(properties.GetCount(), 4u);

@@ -527,4 +527,169 @@ Image VolcanoesNight(int w, int h, uint32_t seed) { return ByNight(VolcanoesFar(
 
 Image HillsDusk(int w, int h, uint32_t seed) { return AtDusk(HillsFar(w, h, seed)); }
 
+namespace {
+
+// A row of mesas and buttes: flat tops on steep cliffs with a talus at their feet, `count`
+// of them across the width on a low rolling base; the line keeps wrapping with the width.
+std::vector<double> MesaLine(int w, int h, double base, double top, int count, uint32_t seed) {
+  std::vector<double> line(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) line[size_t(x)] = h * (base - 0.03 * (Fbm1(U(x, w) * 6, 6, 3, 0.5, seed) - 0.5));
+  for (int i = 0; i < count; ++i) {
+    const double cx = (i + 0.25 + 0.5 * HashUnit(uint32_t(i), seed, 1)) * w / count;
+    // A broad mesa or a narrow butte, some of them tall.
+    const double half = w / count * (0.06 + 0.26 * HashUnit(uint32_t(i), seed, 2));
+    const double crown = h * (top + (base - top) * 0.55 * HashUnit(uint32_t(i), seed, 3));
+    const double cliff = 3.0 + 5.0 * HashUnit(uint32_t(i), seed, 4), talus = half * 0.7 + 14.0;
+    for (int x = 0; x < w; ++x) {
+      double dx = std::fabs(x + 0.5 - cx);
+      dx = std::min(dx, w - dx);
+      if (dx > half + cliff + talus) continue;
+      // The cap rock: level with a little roughness, then the cliff, then the talus slope
+      // falling concavely to the base.
+      const double cap = crown + h / 200.0 * (Fbm1(U(x, w) * 64, 64, 2, 0.5, seed + uint32_t(i)) - 0.5);
+      const double shoulder = crown + (line[size_t(x)] - crown) * 0.45;
+      double row;
+      if (dx <= half)
+        row = cap;
+      else if (dx <= half + cliff)
+        row = cap + (shoulder - cap) * SmoothStep(0.0, 1.0, (dx - half) / cliff);
+      else
+        row = shoulder + (line[size_t(x)] - shoulder) * (1.0 - std::pow(1.0 - (dx - half - cliff) / talus, 2.0));
+      line[size_t(x)] = std::min(line[size_t(x)], row);
+    }
+  }
+  for (double& row : line) row = std::clamp(row, 3.0, h - 6.0);
+  return line;
+}
+
+const Ramp& AutumnWoods() {
+  // Rust, red, orange, gold and the last green of the oaks.
+  static const Ramp ramp({{0.0, 0x7E3020}, {0.3, 0xB24A26}, {0.5, 0xD27A2C}, {0.7, 0xDDA83E}, {0.85, 0xB9A046}, {1.0, 0x5E6A34}});
+  return ramp;
+}
+
+}  // namespace
+
+Image DesertDusk(int w, int h, uint32_t seed) {
+  Image img(w, h);
+  const double sun = -1.0;  // the low sun of the dusk sky lies on the left
+  // Rows and slopes are painted for a picture 512 rows high and scaled to this one's.
+  const double k = h / 512.0;
+  Fractal gullies{128, int(4 * k), 4, 0.55, seed + 7};
+  Fractal ripples{96, int(48 * k), 3, 0.5, seed + 8};
+  // Far mesas in the evening haze, then nearer buttes, their sunward cliffs glowing, their
+  // faces furrowed by gullies and banded in layers of rock.
+  struct Rocks {
+    double base, top;
+    int count;
+    uint32_t lit, face, shade;
+    double haze, soft;
+  };
+  const Rocks rocks[] = {
+      {0.6, 0.45, 4, 0xD08A70, 0x9A6470, 0x5E4468, 0.5, 1.3},
+      {0.7, 0.53, 3, 0xE08850, 0xA85C48, 0x4E3042, 0.24, 1.0},
+  };
+  uint32_t next = seed;
+  for (const Rocks& r : rocks) {
+    const auto ridge = MesaLine(w, h, r.base, r.top, r.count, ++next);
+    const uint32_t layers = ++next;
+    PaintRange(img, ridge, r.soft, [&](int x, int y, double depth) {
+      const double v = U(y, h);
+      // The cliffs and talus slopes turn to or from the sun; the faces toward us lie between.
+      const double side = std::tanh(FaceSlope(ridge, x, 1.0 + depth * 0.15 / k) / k * 1.2 * sun);
+      Rgb col = side >= 0.0 ? Mix(Hex(r.face), Hex(r.lit), side) : Mix(Hex(r.face), Hex(r.shade), -side);
+      // Layers of rock of uneven thickness, and gullies running down the faces.
+      const double band = Fbm1((y / k + 9.0 * Fbm(U(x, w), v, ripples)) * 0.09, 64, 3, 0.55, layers);
+      const double gully = Ridged(U(x, w), v, gullies) * SmoothStep(0.35, 0.7, Fbm(U(x, w), v * 0.5, ripples));
+      col = col * (0.9 + 0.16 * band) * (1.02 - 0.22 * gully);
+      // The cap rock catches the last light.
+      col = Mix(col, Hex(0xF2A878), 0.45 * SmoothStep(5.0 * k, 0.0, depth));
+      return Mix(col, DuskSky()(v) * 0.85, r.haze * (0.8 + 0.2 * SmoothStep(0.5, 0.9, v)));
+    });
+  }
+  // Rows of dunes, their windward slopes lit orange and their lee faces in violet shade.
+  struct Row {
+    double base, amp;
+    int count;
+    uint32_t lit, shade;
+    double haze, soft;
+  };
+  const Row rows[] = {
+      {0.79, 0.05, 8, 0xD99258, 0x6E4C62, 0.2, 1.0},
+      {0.89, 0.05, 5, 0xCF8046, 0x5E3E52, 0.06, 0.8},
+  };
+  for (const Row& row : rows) {
+    const auto crest = DuneLine(w, h, row.base, row.amp, row.count, ++next);
+    PaintRange(img, crest, row.soft, [&](int x, int y, double depth) {
+      const double v = U(y, h);
+      const double side = std::tanh(FaceSlope(crest, x, 1.0 + depth * 1.5 / k) / k * 8.0 * sun);
+      Rgb col = Mix(Hex(row.shade), Hex(row.lit), 0.5 + 0.5 * side);
+      col = col * (0.96 + 0.08 * Fbm(U(x, w), v, ripples));
+      col = col * (1.0 - 0.15 * SmoothStep(0.0, 90.0 * k, depth));
+      return Mix(col, DuskSky()(v) * 0.85, row.haze);
+    });
+  }
+  // The evening's haze over the sand at the foot.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (img.Alpha(x, y) > 0.0)
+        img.Set(x, y, Mix(img.Get(x, y), Hex(0xB07C86), 0.3 * SmoothStep(0.9, 1.0, U(y, h))), img.Alpha(x, y));
+  return img;
+}
+
+Image AutumnHillsDusk(int w, int h, uint32_t seed) {
+  Image img(w, h);
+  const double sun = -1.0;
+  // Rows and slopes are painted for a picture 512 rows high and scaled to this one's.
+  const double k = h / 512.0;
+  Fractal crowns{192, int(48 * k), 3, 0.5, seed + 8};
+  Fractal patches{32, int(8 * k), 3, 0.55, seed + 9};
+  // Far mountains, blue-violet in the evening haze.
+  const auto far = RidgeLine(w, h, {0.44, 0.13, 5, 0.45, seed + 1});
+  PaintRange(img, far, 1.3, [&](int x, int y, double depth) {
+    const double v = U(y, h), light = FaceLight(FaceSlope(far, x, depth / k) / k, sun, 0.22);
+    Rgb col = Mix(Hex(0x6A5A88), Hex(0x5C4E78), SmoothStep(0.0, 140.0 * k, depth)) * light;
+    col = col * (0.95 + 0.1 * Fbm(U(x, w), v, patches));
+    return Mix(col, DuskSky()(v) * 0.9, 0.45 + 0.2 * SmoothStep(0.45, 0.8, v));
+  });
+  // Three rows of wooded hills in their autumn colours, from the farthest, most hazed, to
+  // the nearest, darkest, with round crowns on every crest; each in the low light from the
+  // left, the crests catching it and the slopes darkening toward the valley below.
+  struct Hills {
+    Profile shape;
+    int spacing;
+    double crowns, haze, soft, dim, colour;
+  };
+  const Hills hills[] = {
+      {{0.57, 0.07, 5, 0.0, seed + 2}, 8, 6.0, 0.55, 1.1, 0.9, 0.45},
+      {{0.69, 0.08, 7, 0.0, seed + 3}, 11, 9.0, 0.3, 1.0, 0.75, 0.75},
+      {{0.83, 0.08, 9, 0.0, seed + 4}, 15, 13.0, 0.1, 0.8, 0.6, 1.0},
+  };
+  uint32_t next = seed + 10;
+  for (const Hills& hl : hills) {
+    const auto ground = RidgeLine(w, h, hl.shape);
+    auto crest = ground;
+    AddTreeline(crest, ++next, hl.spacing, hl.crowns * k * 0.6, false);
+    PaintRange(img, crest, hl.soft, [&](int x, int y, double depth) {
+      const double v = U(y, h), light = FaceLight(FaceSlope(ground, x, depth / k) / k, sun, 0.25);
+      // Stands of trees by colour (the farther, the more alike in the haze), each crown
+      // shaded round.
+      Rgb col = Mix(Hex(0xB0602E), AutumnWoods()(Fbm(U(x, w), v, patches)), hl.colour);
+      col = col * (0.78 + 0.34 * Fbm(U(x, w), v, crowns));
+      // Measured from the ground under the crowns, so each crown does not drag a streak of
+      // light and shade down the slope below it.
+      const double below = (y + 0.5 - ground[size_t(x)]) / k;
+      const double rim = SmoothStep(8.0, -4.0, below);
+      col = col * light * hl.dim * Rgb{0.92, 0.74, 0.74} * (1.0 + 0.25 * rim) * (1.0 - 0.3 * SmoothStep(10.0, 110.0, below));
+      return Mix(col, DuskSky()(v) * 0.8, hl.haze);
+    });
+  }
+  // Evening mist in the valley at the foot.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (img.Alpha(x, y) > 0.0)
+        img.Set(x, y, Mix(img.Get(x, y), Hex(0x8A6A84), 0.45 * SmoothStep(0.88, 1.0, U(y, h))), img.Alpha(x, y));
+  return img;
+}
+
 }  // namespace content

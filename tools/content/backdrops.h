@@ -26,6 +26,12 @@ Image VolcanoesFar(int w, int h, uint32_t seed);
 // (given the same seed), darkened and blued, the lava still glowing.
 Image SnowRangeNight(int w, int h, uint32_t seed);
 Image VolcanoesNight(int w, int h, uint32_t seed);
+// Behind the desert at dusk: mesas and buttes banded in layers of rock, their cliffs and the
+// dunes before them lit by the low sun on the left, the far ones lost in the evening haze.
+Image DesertDusk(int w, int h, uint32_t seed);
+// Behind the autumn valley at dusk: far round mountains in violet haze over hills wooded in
+// rust, red, orange and gold, tree crowns on their crests and mist at their feet.
+Image AutumnHillsDusk(int w, int h, uint32_t seed);
 
 // Lone mountains for the background layers' ground, their feet in the bottom corners, drawn
 // square (the layers place them in square boxes).

@@ -393,6 +393,8 @@ const std::vector<TextureInfo>& TextureCatalogue() {
       {"texturen/hintergrund/vulkane_fern.png", 2048, 512, 2121, true, false, VolcanoesFar},
       {"texturen/hintergrund/schneeberge_nacht.png", 2048, 512, 2020, true, false, SnowRangeNight},
       {"texturen/hintergrund/vulkane_nacht.png", 2048, 512, 2121, true, false, VolcanoesNight},
+      {"texturen/hintergrund/wueste_abend.png", 2048, 1024, 2626, true, false, DesertDusk},
+      {"texturen/hintergrund/herbst_abend.png", 2048, 1024, 2727, true, false, AutumnHillsDusk},
       {"texturen/hintergrund/berg_gruen.png", 512, 512, 2222, false, false, MountainGreen},
       {"texturen/hintergrund/schneeberg.png", 512, 512, 2323, false, false, SnowMountain},
       {"texturen/hintergrund/duene.png", 512, 512, 2424, false, false, DuneHill},
