@@ -5,6 +5,7 @@
 
 #include "engine/apicontext.h"
 #include "engine/frametimer.h"
+#include "engine/kvnode.h"
 #include "engine/myglobals.h"
 #include "platform/numeric.h"
 #include "world/ebenenhintergrund.h"
@@ -31,6 +32,11 @@ void Welt::Setup(const LevelInfo& level, APIContext* context) {
     m_water = globals->GetWasserManager();
   DeleteLayers();
   m_layerProperties = level.layerProperties;
+  m_spawnRule = SpawnRule{};
+  if (const KVNode* creator = level.GameCreator()) {
+    creator->Read(u"START_UEBER_WASSER", m_spawnRule.aboveWater);
+    creator->Read(u"START_UNTER_FELS", m_spawnRule.underRock);
+  }
   auto scaled = [&](int32_t v) { return platform::TruncToInt(double(v) * level.buildScale); };
   m_rect = {scaled(level.worldRect.left), scaled(level.worldRect.top), scaled(level.worldRect.right),
             scaled(level.worldRect.bottom)};

@@ -52,6 +52,15 @@ class Welt : public WorldBounds {
     double end = 2000.0;
     double needed = 50.0;
   };
+  // Where the spawn search may put a worm, by the game layer's creator file: the least
+  // height of its ground above the water ("START_UEBER_WASSER"), and whether it must stand
+  // under rock ("START_UNTER_FELS": at least kRockAbove solid pixels in its column above
+  // it, as inside a cave rather than on its roof).
+  struct SpawnRule {
+    double aboveWater = 300.0;
+    bool underRock = false;
+  };
+  static constexpr int32_t kRockAbove = 48;
   // Attempts after which the drop and spawn searches give up: a world without any valid
   // place would otherwise keep them searching for ever.
   static constexpr int kMaxPlacementAttempts = 10000;
@@ -188,11 +197,17 @@ class Welt : public WorldBounds {
   // A place in open air above a free column, well above the water. False when none was
   // found within the attempts (out untouched). Without a main layer: (0, needed).
   bool FindDropPosition(Vector2& out, const DropParameters& parameters);
-  // Moves the object to a place on the ground, apart from the earlier ones (a rule dropped
-  // after 100 candidates), and records it. False when no place was found within the
-  // attempts, or without a main layer; the object is then left where it was.
+  // Moves the object to a place on the ground that keeps the spawn rule, apart from the
+  // earlier ones (a rule dropped after 100 candidates), and records it. When the level's
+  // rule leaves no place within the attempts, the default rule is tried the same way.
+  // False when no place was found, or without a main layer; the object is then left
+  // where it was.
   bool FindSpawnPosition(PlaceableObject& object, double minDistance, const Vector2* preset);
   const std::vector<SpawnPosition>& SpawnPositions() const { return m_spawnPositions; }
+  const SpawnRule& GetSpawnRule() const { return m_spawnRule; }
+  void SetSpawnRule(const SpawnRule& rule) { m_spawnRule = rule; }
+  // At least kRockAbove solid pixels of the main layer in the column over the place.
+  bool IsUnderRock(int32_t x, int32_t y) const;
 
  private:
   using LayerGroup = std::vector<std::unique_ptr<Landschaft>>;
@@ -215,6 +230,7 @@ class Welt : public WorldBounds {
   Rect m_rect;
   EbenenEigenschaft m_layerProperties;
   std::vector<SpawnPosition> m_spawnPositions;
+  SpawnRule m_spawnRule;
   const WaterSurface* m_water = nullptr;
 
   // Answers of the box test, the area test and the surface tangent on the main layer, kept

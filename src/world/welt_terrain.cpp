@@ -219,37 +219,53 @@ bool Welt::FindDropPosition(Vector2& out, const DropParameters& parameters) {
   return false;
 }
 
+bool Welt::IsUnderRock(int32_t x, int32_t y) const {
+  const Landschaft* main = m_main;
+  if (!main) return false;
+  int32_t solid = 0;
+  for (int64_t r = int64_t(y) - 1; r >= m_rect.top && solid < kRockAbove; --r)
+    if (main->IsSolidAt(x, int32_t(r))) ++solid;
+  return solid >= kRockAbove;
+}
+
 bool Welt::FindSpawnPosition(PlaceableObject& object, double minDistance, const Vector2* preset) {
   Landschaft* main = GetGameLandschaft();
   if (!main) return false;
   const double width = double(m_rect.right) - m_rect.left, height = double(m_rect.bottom) - m_rect.top;
   const double water = WaterSurfaceY();
   const int32_t gap = platform::TruncToInt(object.GetSize().y);
-  int tries = 0;
-  for (int attempt = 0; attempt < kMaxPlacementAttempts; ++attempt) {
-    double y = platform::RandFraction() * height + m_rect.top;
-    double x = platform::RandFraction() * (0.8 * width) + m_rect.left + 0.1 * width;
-    if (attempt == 0 && preset) {
-      x = preset->x;
-      y = preset->y;
+  // The level's rule first; where it leaves no place, the usual one.
+  const SpawnRule rules[2] = {m_spawnRule, SpawnRule{}};
+  const int passes = m_spawnRule.aboveWater == rules[1].aboveWater && m_spawnRule.underRock == rules[1].underRock ? 1 : 2;
+  for (int pass = 0; pass < passes; ++pass) {
+    const SpawnRule& rule = rules[pass];
+    int tries = 0;
+    for (int attempt = 0; attempt < kMaxPlacementAttempts; ++attempt) {
+      double y = platform::RandFraction() * height + m_rect.top;
+      double x = platform::RandFraction() * (0.8 * width) + m_rect.left + 0.1 * width;
+      if (attempt == 0 && preset) {
+        x = preset->x;
+        y = preset->y;
+      }
+      int32_t row = 0;
+      if (!main->FindGroundRow(platform::TruncToInt(x), platform::TruncToInt(y), platform::TruncToInt(height),
+                               gap, row))
+        continue;
+      if (row > water - rule.aboveWater || row < m_rect.top + 0.1 * height) continue;
+      if (rule.underRock && !IsUnderRock(platform::TruncToInt(x), row - gap)) continue;
+      const Vector2 p(float(x), float(row - 2));
+      ++tries;
+      if (tries < 100) {
+        bool apart = true;
+        for (size_t s = m_spawnPositions.size(); s-- > 0 && apart;)
+          apart =
+              double((p - m_spawnPositions[s].position).Length()) >= minDistance + m_spawnPositions[s].distance;
+        if (!apart) continue;
+      }
+      object.GetPosition() = p;
+      m_spawnPositions.push_back({p, minDistance});
+      return true;
     }
-    int32_t row = 0;
-    if (!main->FindGroundRow(platform::TruncToInt(x), platform::TruncToInt(y), platform::TruncToInt(height),
-                             gap, row))
-      continue;
-    if (row > water - 300.0 || row < m_rect.top + 0.1 * height) continue;
-    const Vector2 p(float(x), float(row - 2));
-    ++tries;
-    if (tries < 100) {
-      bool apart = true;
-      for (size_t s = m_spawnPositions.size(); s-- > 0 && apart;)
-        apart =
-            double((p - m_spawnPositions[s].position).Length()) >= minDistance + m_spawnPositions[s].distance;
-      if (!apart) continue;
-    }
-    object.GetPosition() = p;
-    m_spawnPositions.push_back({p, minDistance});
-    return true;
   }
   return false;
 }

@@ -9,6 +9,10 @@
 #include "battle/control/steuerungliste.h"
 #include "battle/headlessbattle.h"
 #include "engine/myglobals.h"
+#include "objects/mannschaft.h"
+#include "objects/worm.h"
+#include "world/landschaft.h"
+#include "world/welt.h"
 #include "platform/text.h"
 #include "support/user_folder.h"
 
@@ -113,6 +117,63 @@ TEST_F(CpuBattle, ABattleTornDownWhileTheComputerThinksLeavesNoPlannerBehind) {
     }
   }
   EXPECT_TRUE(tornMidPlan);
+}
+
+TEST_F(CpuBattle, TheComputerAimsOnlyAtWormsInTheBattle) {
+  // The level's team slots let fewer worms play than the teams have; the rest never enter
+  // the battle and wait where they were made, where no shot should go.
+  HeadlessBattleConfig config = Computers(u"CPU_SCHWER", 5, 3);
+  config.level = u"rand_level.lvl";
+  HeadlessBattle battle(config);
+  ASSERT_TRUE(battle.Start());
+  CPUSteuerung* cpu = Control(battle, u"CPU_SCHWER");
+  ASSERT_NE(cpu, nullptr);
+  std::vector<Vector2> playing;
+  size_t members = 0;
+  for (const Mannschaft* team : battle.Teams()) {
+    members += team->Worms().size();
+    for (Worm* w : team->PlayOrder()) {
+      playing.push_back(*w->GetPosition());
+      playing.push_back(w->GetShotPosition(0, false));
+    }
+  }
+  ASSERT_GT(members * 2, playing.size()) << "every member plays: nothing to tell apart";
+  while (cpu->GetCandidates().empty() && battle.Step()) {
+  }
+  ASSERT_FALSE(cpu->GetCandidates().empty());
+  for (const ShotCandidate& c : cpu->GetCandidates())
+    EXPECT_NE(std::find(playing.begin(), playing.end(), c.to), playing.end()) << c.to.x << "," << c.to.y;
+}
+
+TEST_F(CpuBattle, OnCaveWorldsEveryWormStartsInsideTheCaveOnTheGround) {
+  // The free game's seeds 2, 7, 12, ... build the cave world.
+  for (uint32_t seed : {2u, 7u, 12u, 17u, 22u}) {
+    SCOPED_TRACE(seed);
+    HeadlessBattleConfig config = Computers(u"CPU_MITTEL", seed, 3);
+    config.level = u"rand_level.lvl";
+    config.teams.resize(4, config.teams[0]);
+    HeadlessBattle battle(config);
+    ASSERT_TRUE(battle.Start());
+    Welt* world = battle.Globals().GetWelt();
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(world->GetSpawnRule().underRock);
+    const Landschaft& land = *world->GetGameLandschaft();
+    int worms = 0;
+    for (const Mannschaft* team : battle.Teams())
+      for (Worm* w : team->PlayOrder()) {
+        const Vector2 p = *w->GetPosition();
+        const int32_t x = int32_t(p.x), y = int32_t(p.y);
+        ++worms;
+        // Rock over its head, and ground within a few rows under its feet.
+        EXPECT_TRUE(world->IsUnderRock(x, y - int32_t(w->GetSize()->y))) << p.x << "," << p.y;
+        bool ground = false;
+        for (int32_t r = y; r <= y + 4 && !ground; ++r) ground = land.IsSolidAt(x, r);
+        EXPECT_TRUE(ground) << p.x << "," << p.y;
+        EXPECT_LT(p.y, world->WaterSurfaceY()) << p.x << "," << p.y;
+      }
+    // The level's team slots say how many of each team's worms play.
+    EXPECT_GE(worms, 8);
+  }
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ class CpuTurn : public WormWorld {
     a = Make(40.0f, red);
     b = Make(400.0f, blue);
     for (Worm* w : {a.get(), b.get()}) w->SetWorld(globals->GetWelt());
+    // Into the battle, where they stand.
+    for (Worm* w : {a.get(), b.get()}) {
+      const Vector2 at = *w->GetPosition();
+      w->GetTeam()->AddWormToPlayOrder(w, globals->GetWelt(), &at);
+      *w->GetPosition() = at;
+    }
     Manager().ClearSelection();
     Manager().AddTeamToGame(red);
     Manager().AddTeamToGame(blue);

@@ -347,6 +347,51 @@ TEST(SpawnPosition, NoPlaceIsReportedAfterABoundedSearch) {
   EXPECT_FALSE(empty.FindSpawnPosition(t, 10.0, nullptr));
 }
 
+TEST(SpawnPosition, ACaveRulePutsTheObjectUnderTheRoofAndFallsBackWhereThereIsNone) {
+  // An 800 x 800 world: a roof from row 100 to 200 across the whole width over a floor
+  // from row 600, the water at 700. The floor is too near the water for the usual rule, so
+  // that puts the object on the roof; the cave rule puts it on the floor, under the rock.
+  const Rect r{0, 0, 800, 800};
+  auto caveWorld = [&] {
+    auto world = World(r, 600);
+    Landschaft& land = *world->GetGameLandschaft();
+    for (int32_t y = 100; y < 200; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) *land.LockedPixel(x, y) = terrain_test::kEarth;
+    land.UnlockAll();
+    return world;
+  };
+  Water water(700.0);
+  const struct {
+    const char* what;
+    Welt::SpawnRule rule;
+    float row;
+    bool underRock;
+  } cases[] = {
+      {"the usual rule", Welt::SpawnRule{}, 98.0f, false},
+      {"the cave rule", Welt::SpawnRule{40.0, true}, 598.0f, true},
+      {"rock above, the usual height", Welt::SpawnRule{300.0, true}, 98.0f, false},  // falls back
+  };
+  for (const auto& c : cases) {
+    auto world = caveWorld();
+    world->SetWaterSurface(&water);
+    world->SetSpawnRule(c.rule);
+    platform::SRand(5);
+    for (int i = 0; i < 6; ++i) {
+      Thing t;
+      ASSERT_TRUE(world->FindSpawnPosition(t, 30.0, nullptr)) << c.what;
+      EXPECT_EQ(t.position.y, c.row) << c.what;
+      EXPECT_EQ(world->IsUnderRock(int32_t(t.position.x), int32_t(t.position.y) - 20), c.underRock) << c.what;
+    }
+  }
+  // Without a roof the cave rule finds no place and the usual one is used.
+  auto open = World(r, 300);
+  open->SetWaterSurface(&water);
+  open->SetSpawnRule({40.0, true});
+  Thing t;
+  ASSERT_TRUE(open->FindSpawnPosition(t, 30.0, nullptr));
+  EXPECT_EQ(t.position.y, 298.0f);
+}
+
 TEST(DropPosition, TheGroundMayLieExactlyAHundredRowsAboveTheWater) {
   // Flat ground from row 300; the first candidate (draws 41 for y, 18467 for x) finds the
   // ground at row 300. With the water at 400 that row is exactly 100 above it and is taken;

@@ -93,6 +93,7 @@ void CPUSteuerung::Reset(Worm* worm) {
   m_chosen = -1;
   m_routePosition = -1;
   m_pauseTimer = 1.0;
+  m_walkTime = 0.0;
   m_graphDirty = true;
   // The copy and the graph stay for the next turn: the copy is taken again in place, the
   // graph built again over what the ground changed. The battle's end lets both go.
@@ -147,8 +148,12 @@ void CPUSteuerung::SplitWorms() {
   WormManager* manager = g ? g->GetWormManager() : nullptr;
   if (!manager || !m_person) return;
   const Mannschaft* mine = m_person->GetTeam();
+  // A team's worms beyond those in its play order never enter the battle: they wait
+  // where they were made, and aiming at them or walking towards them wastes the turn.
   for (Mannschaft* team : manager->PlayingTeams())
     for (Worm* w : team->Worms()) {
+      const std::vector<Worm*>& playing = team->PlayOrder();
+      if (std::find(playing.begin(), playing.end(), w) == playing.end()) continue;
       if (!Usable(w) && w != m_person) continue;
       (team == mine ? m_ownTeam : m_enemies).push_back(w);
     }
@@ -427,6 +432,19 @@ void CPUSteuerung::Update() {
   // it does when the shots were flown inline.
   if (before == Job::kShots) return;
 
+  // Walking ends when it has taken long enough, wherever the route has got to: the turn
+  // is for shooting, and a route that leads nowhere (a jump that falls short again and
+  // again) would otherwise eat it.
+  if (m_mode == kWalk) {
+    MyGlobals* g = Globals();
+    APIContext* ctx = g ? g->GetContext() : nullptr;
+    if (m_pauseTimer <= 0.0) m_walkTime += (ctx && ctx->timer) ? ctx->timer->gameStep : FrameTimer::kMaxStep;
+    if (m_walkTime > kLongestWalk && m_person->CanMove()) {
+      m_mode = kChooseShot;
+      m_routePosition = -1;
+      m_replan = false;
+    }
+  }
   if (m_mode == kWalk && m_routePosition != -1 && m_person->CanMove() && m_replan) {
     m_replan = false;
     StartThinking();

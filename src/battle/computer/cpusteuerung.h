@@ -38,6 +38,9 @@ class CPUSteuerung : public Steuerung {
   // After this many turns of a team in a row in which its enemies lost no health, its next
   // turn starts by walking towards them.
   static constexpr int32_t kIdleTurnsBeforeApproach = 2;
+  // The longest a turn walks (seconds of game time, pauses left out) before it stops where
+  // it is and chooses its shot.
+  static constexpr double kLongestWalk = 15.0;
 
   explicit CPUSteuerung(std::u16string name = u"CPU");
   ~CPUSteuerung() override;
@@ -157,6 +160,7 @@ class CPUSteuerung : public Steuerung {
   bool m_replan = false;
   int32_t m_mode = kChooseShot;
   double m_pauseTimer = 0.0;
+  double m_walkTime = 0.0;
   Job m_job = Job::kNone;
   bool m_approach = false;
   bool m_approached = false;
