@@ -43,6 +43,10 @@ constexpr const char* kTintedFragmentShader = sprite_programs::kTinted;
 constexpr size_t kMaxQuadsPerCall = 4096;
 // Vertex buffers of kMaxQuadsPerCall quads each that the draws take in turn.
 constexpr size_t kVertexRing = 3;
+// A device copy that its picture could make again is let go after this many frames undrawn
+// (a few seconds), looked for every kIdleSweepPresents frames.
+constexpr uint64_t kIdlePresents = 120;
+constexpr uint64_t kIdleSweepPresents = 15;
 
 // Pixel words 0xAARRGGBB lie in memory as the bytes B, G, R, A on this little-endian machine:
 // uploaded as GL_BGRA bytes, which the software rasteriser copies as they are, whereas as packed
@@ -98,6 +102,18 @@ bool CutToArea(QuadVertex* v, float width, float height) {
   at(cx0, cy1, v[2]);
   at(cx1, cy1, v[3]);
   return true;
+}
+
+// Whether the quad lies wholly beyond one edge of the drawing area, where it covers no
+// pixel centre: drawing it changes nothing, whatever its shape.
+bool OutsideArea(const SpriteQuad& quad, float width, float height) {
+  auto all = [&](auto beyond) {
+    return std::all_of(std::begin(quad.v), std::end(quad.v), beyond);
+  };
+  return all([](const QuadVertex& v) { return v.x <= 0.0f; }) ||
+         all([&](const QuadVertex& v) { return v.x >= width; }) ||
+         all([](const QuadVertex& v) { return v.y <= 0.0f; }) ||
+         all([&](const QuadVertex& v) { return v.y >= height; });
 }
 
 // Which sprite program a draw takes. Blending straight alpha leaves the target as it was where
@@ -242,6 +258,8 @@ class GlTexture final : public TextureGpu {
   // memory, and draws the same picture: coordinates are fractions of the texture, so the level
   // of detail falls by one with the size and the filter reads the same levels.
   int32_t leftOut = 0;
+  // The device's Present count when the texture was last drawn, drawn into or bound.
+  uint64_t lastUse = 0;
 };
 
 GLuint Compile(GLenum type, const char* source, std::string* error) {
@@ -450,6 +468,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window->Native()));
     BindTarget();
     DropUploadedCopies();
+    if (++m_presents % kIdleSweepPresents == 0) ForgetIdleCopies();
     return true;
   }
 
@@ -530,6 +549,11 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
         }
       return;
     }
+    // A batch that draws nothing on the target neither uploads its texture nor makes its
+    // smaller levels: the world's layers are handed over whole, most of their tiles off screen.
+    const float areaW = float(AreaWidth()), areaH = float(AreaHeight());
+    if (std::all_of(quads, quads + count, [&](const SpriteQuad& q) { return OutsideArea(q, areaW, areaH); }))
+      return;
     // The white texture (no texture) is one texel: every filter reads the same.
     const double areaX = double(TargetWidth()) / AreaWidth(), areaY = double(TargetHeight()) / AreaHeight();
     Sampling sampling = texture ? ChooseSampling(quads, count, float(texture->Width()),
@@ -554,7 +578,6 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
                 : sampling == Sampling::LevelZero ? m_levelZeroSampler
                                                   : 0);
     if (sampling == Sampling::Chain) MakeChain(texture);
-    const float areaW = float(AreaWidth()), areaH = float(AreaHeight());
     while (count > 0) {
       size_t n = std::min(count, kMaxQuadsPerCall);
       m_vertices.clear();
@@ -657,6 +680,22 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     m_uploaded.clear();
   }
 
+  // A picture kept whole in memory needs no device copy while it is not drawn: the world's
+  // tiles hold their pixels for the terrain, and those the camera left long ago would keep
+  // their device copies (with smaller levels) for nothing. Such a copy goes after a while
+  // unused and is made again from the pixels, levels and all, at the picture's next draw.
+  // Pictures read again from their files when needed keep theirs: reading costs more.
+  void ForgetIdleCopies() {
+    std::vector<Texture*> idle;
+    for (Texture* texture : m_textures) {
+      const auto* gpu = static_cast<const GlTexture*>(texture->Gpu());
+      if (gpu && m_presents - gpu->lastUse >= kIdlePresents && !texture->IsRenderTarget() &&
+          !texture->IsReleased() && !texture->CpuCopyDropped() && texture->HeldPixels())
+        idle.push_back(texture);
+    }
+    for (Texture* texture : idle) texture->DropGpu();
+  }
+
   GLuint CurrentFramebuffer() const {
     if (m_target && m_target->Gpu()) return static_cast<GlTexture*>(m_target->Gpu())->framebuffer;
     return m_backFramebuffer;
@@ -698,9 +737,11 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
       gpu = nullptr;
     }
     bool fresh = gpu == nullptr;
+    if (!fresh) gpu->lastUse = m_presents;
     if (fresh) {
       auto made = std::make_unique<GlTexture>(this, texture);
       gpu = made.get();
+      gpu->lastUse = m_presents;
       texture->SetGpu(std::move(made));
       m_textures.insert(texture);
       BindTexture(gpu->name);
@@ -919,6 +960,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
   DrawState m_state;
   GLuint m_boundTexture = 0;
   std::unordered_set<Texture*> m_textures;
+  uint64_t m_presents = 0;
   // Pictures with a refill uploaded whole since the last Present (DropUploadedCopies).
   std::unordered_set<Texture*> m_uploaded;
   gl::EffectPassDrawer* m_effectPass = nullptr;

@@ -977,6 +977,88 @@ TEST_F(GlDeviceTest, APictureThatCanBeReadAgainGivesItsCopyBackAfterAFrameAndDra
   EXPECT_EQ(droppedReads, 2);
 }
 
+TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) {
+  // `held` keeps its pixels in memory (as a world tile does), `reread` gave its copy back and
+  // would be read again from its file, `target` lives on the device alone, `busy` is drawn
+  // every frame.
+  std::vector<uint32_t> picture(64 * 32);
+  uint32_t seed = 4242;
+  for (uint32_t& p : picture) p = seed = seed * 1664525u + 1013904223u;
+  auto make = [&] {
+    auto t = std::make_shared<Texture>(64, 32, 0);
+    std::copy(picture.begin(), picture.end(), t->MutablePixels());
+    t->MarkAllDirty();
+    return t;
+  };
+  auto held = make(), reread = make(), busy = make();
+  reread->SetRefill([&](uint32_t* p) {
+    std::copy(picture.begin(), picture.end(), p);
+    return true;
+  });
+  auto target = std::make_shared<Texture>(16, 16, 1, platform::kUsageRenderTarget);
+  auto draw = [&](Texture* t, float scale) {
+    device->Clear(platform::kClearTarget, 0xFF0000FF, 1.0f, 0);
+    batch->Begin(0);
+    const Vector2 size(scale, scale), pos(3, 2);
+    batch->SetTransform(platform::Transformation2D(nullptr, 0, &size, nullptr, 0, &pos));
+    batch->Draw(t, nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    batch->End();
+    return device->ReadPixels();
+  };
+  // At its own size and shrunk, so that its copy holds the smaller levels too.
+  const auto ownSize = draw(held.get(), 1.0f), shrunk = draw(held.get(), 0.37f);
+  draw(reread.get(), 1.0f);
+  ASSERT_TRUE(device->SetRenderTarget(target.get()));
+  device->Clear(platform::kClearTarget, 0xFF00FF00, 1.0f, 0);
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  ASSERT_TRUE(device->Present());
+  ASSERT_TRUE(reread->CpuCopyDropped());
+
+  for (int frame = 0; frame < 60; ++frame) {
+    draw(busy.get(), 1.0f);
+    ASSERT_TRUE(device->Present());
+  }
+  EXPECT_NE(held->Gpu(), nullptr) << "a second without a draw is no while";
+  for (int frame = 0; frame < 200; ++frame) {
+    draw(busy.get(), 1.0f);
+    ASSERT_TRUE(device->Present());
+  }
+  EXPECT_EQ(held->Gpu(), nullptr);
+  EXPECT_NE(busy->Gpu(), nullptr);
+  EXPECT_NE(reread->Gpu(), nullptr) << "its device copy is the only one in memory";
+  EXPECT_NE(target->Gpu(), nullptr) << "its pixels live on the device alone";
+  ASSERT_TRUE(held->HasCpuCopy());
+
+  EXPECT_EQ(draw(held.get(), 0.37f), shrunk);
+  EXPECT_EQ(draw(held.get(), 1.0f), ownSize);
+  // The target still holds what was drawn into it.
+  EXPECT_EQ(Channel(draw(target.get(), 1.0f)[size_t(5) * 64 + 6], 8), 0xFF);
+}
+
+TEST_F(GlDeviceTest, ASpriteWhollyOffTheTargetSendsNothingToTheDevice) {
+  auto texture = Pattern(16, 16);
+  struct Case {
+    const char* name;
+    float x, y, scale;
+    bool uploaded;
+  } cases[] = {
+      {"left of it", -16.0f, 10.0f, 1.0f, false},
+      {"starting at its right edge", 64.0f, 10.0f, 1.0f, false},
+      {"below it, shrunk", 10.0f, 48.0f, 0.5f, false},
+      {"one column on it", -15.0f, 10.0f, 1.0f, true},
+      {"one row on it, shrunk", 10.0f, 44.0f, 0.5f, true},
+  };
+  for (const Case& c : cases) {
+    texture->DropGpu();
+    batch->Begin(0);
+    const Vector2 size(c.scale, c.scale), pos(c.x, c.y);
+    batch->SetTransform(platform::Transformation2D(nullptr, 0, &size, nullptr, 0, &pos));
+    batch->Draw(texture.get(), nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    batch->End();
+    EXPECT_EQ(texture->Gpu() != nullptr, c.uploaded) << c.name;
+  }
+}
+
 TEST_F(GlDeviceTest, NeitherTheBackBufferNorATargetKeepsADepthOrStencilBuffer) {
   // No draw tests depth or stencil: a buffer for them would only cost memory and clears.
   auto attached = [](GLenum attachment) {
