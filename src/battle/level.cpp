@@ -131,6 +131,7 @@ bool Level::Load(const LevelInfo& level, uint32_t seed, MyLoadScreen* loadScreen
     services.archive = m_globals->GetArchive();
     services.cancelled = cancelled;
     services.drawn = m_worldDrawn;
+    services.waters = m_globals->GetWasserManager();
     std::unique_ptr<Welt> world = level.BuildWorld(loadScreen, services);
     if (cancelled && cancelled()) {
       if (error) *error = u"The level's build was cancelled.";

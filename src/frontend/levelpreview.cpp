@@ -19,6 +19,7 @@
 #include "world/ebenenhintergrund.h"
 #include "world/levelinfo.h"
 #include "world/settingkatalog.h"
+#include "world/wassermanager.h"
 #include "world/welt.h"
 
 namespace {
@@ -112,6 +113,7 @@ bool LevelPreview::Build(LevelInfo& level, MyLoadScreen* loadScreen,
   services.animations = m_globals ? m_globals->GetAnimationManager() : nullptr;
   services.textures = m_context && m_context->graphics ? m_context->graphics->GetTexturDefCache() : nullptr;
   services.archive = m_globals ? m_globals->GetArchive() : nullptr;
+  services.waters = m_globals ? m_globals->GetWasserManager() : nullptr;
   m_world = level.BuildWorld(loadScreen, services);
   kept.Restore(level);
   if (loadScreen) loadScreen->ReleasePictures();

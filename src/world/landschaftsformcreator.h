@@ -33,6 +33,15 @@ class LandschaftsFormCreator {
   // Margins: left and top are added to the layer's rectangle, right and bottom subtracted.
   void SetRand(const Rect& margins) { m_margins = margins; }
 
+  // The game layer and the row of its water line, for a stage of a layer drawn in front of
+  // the water: what it sets on the bottom edge (reeds, icebergs, basalt) must stand where
+  // the water line lies open, not before land. Null (the default) leaves the edge free.
+  struct WaterFront {
+    const Landschaft* ground = nullptr;
+    int32_t row = 0;
+  };
+  void SetWaterFront(const WaterFront& front) { m_waterFront = front; }
+
   // The stage's class name and its parameters as one line of text (diagnostics and tests).
   std::u16string Describe() const;
   virtual const char16_t* TypeName() const = 0;
@@ -77,6 +86,7 @@ class LandschaftsFormCreator {
   bool m_clamp = false;
   int32_t m_kind;
   double m_scale;
+  WaterFront m_waterFront;
 };
 
 // Appends ", name=value" pieces to a description, numbers written exactly.

@@ -88,6 +88,10 @@ struct WorldBuildServices {
   // drawn, and the main layer comes out the same without them, as each group of layers
   // starts from a generator state the seed alone decides.
   bool drawn = true;
+  // The bodies of water the level's setting picks from. When given, the foreground's water
+  // plants and rocks stand where the game layer leaves the water line open (the body is
+  // picked as the battle picks it right after the build, without a draw of its own).
+  const WaterBodyLookup* waters = nullptr;
 };
 
 class LevelInfo {

@@ -348,6 +348,7 @@ void LFC_HGObjektePlacer::Apply(Landschaft& layer, Landschaft& mask, MyLoadScree
       x = TruncToInt(RandFraction() * width);
     }
     y = TruncToInt(RandFraction() * height);
+    int32_t side = 0;
     if (!o->placeInAir) {
       int32_t sides = 0;
       for (bool edge : o->edges) sides += edge ? 1 : 0;
@@ -355,7 +356,6 @@ void LFC_HGObjektePlacer::Apply(Landschaft& layer, Landschaft& mask, MyLoadScree
       const int32_t k = TruncToInt(sides * RandFraction());
       // The first allowed side at which the running count reaches k: k = 0 and k = 1 both
       // choose the first one.
-      int32_t side = 0;
       for (int32_t i = 0, running = 0; i < 4; ++i) {
         if (!o->edges[size_t(i)]) continue;
         if (++running >= k) {
@@ -384,12 +384,25 @@ void LFC_HGObjektePlacer::Apply(Landschaft& layer, Landschaft& mask, MyLoadScree
     const double angle = RandFraction() * (o->rotationMax - o->rotationMin) + o->rotationMin;
     const Rect box = TurnedBox(dest, Vector2(w * o->rotationCentre.x, h * o->rotationCentre.y), angle);
     if (OverlapsProp(layer, box, 0, PropPlace::kEdge)) continue;
+    if (!o->placeInAir && side == 3 && !OverOpenWater(box)) continue;
     batch.AddToBoth(ObjectStamp(*o, dest, w, h, angle, *this), m_maskColour);
     layer.AddProp({box, Vector2(float(x), float(y)), PropPlace::kEdge});
     placed.push_back({Vector2(float(x), float(y)), Vector2(w, h)});
     failures = 0;
   }
   batch.Draw(layer, mask);
+}
+
+bool LFC_HGObjektePlacer::OverOpenWater(const Rect& box) const {
+  const Landschaft* ground = m_waterFront.ground;
+  if (!ground) return true;
+  // Across the middle three fifths of its width (the picture's own edges are mostly clear),
+  // every column of the game layer is clear at the water line. The layer in front slides a
+  // little against the game layer with the camera; they meet where the player looks at it.
+  const int32_t margin = (box.right - box.left) / 5;
+  for (int32_t x = box.left + margin; x < box.right - margin; ++x)
+    if (ground->IsSolidAt(x, m_waterFront.row)) return false;
+  return true;
 }
 
 void LFC_HGObjektePlacer::DescribeParameters(std::u16string& out) const {

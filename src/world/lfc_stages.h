@@ -54,6 +54,8 @@ class LFC_HGObjektePlacer : public LandschaftsFormCreator {
 
  protected:
   void DescribeParameters(std::u16string& out) const override;
+  // Whether the box stands over open water, as the water front says (always without one).
+  bool OverOpenWater(const Rect& box) const;
 
   double m_countBase = 10.0;
   double m_countRange = 5.0;

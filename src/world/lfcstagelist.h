@@ -52,5 +52,7 @@ class LfcStageList {
   // Where the pictures of file stages come from (null: they have none).
   TexturDefCache* textures = nullptr;
   const DataArchive* archive = nullptr;
+  // For a layer in front of the water: handed to every stage before it paints.
+  LandschaftsFormCreator::WaterFront waterFront;
   std::vector<std::unique_ptr<LandschaftsFormCreator>> stages;
 };

@@ -4,6 +4,7 @@
 // between the reseeds (the recipe's draws, the decorations, the last stage of a layer)
 // carries on into the next layer of the same group.
 #include <chrono>
+#include <cmath>
 
 #include "engine/animationmanager.h"
 #include "engine/apicontext.h"
@@ -16,7 +17,9 @@
 #include "world/landschaft.h"
 #include "world/levelinfo.h"
 #include "world/lfcstagelist.h"
+#include "world/wasser.h"
 #include "world/welt.h"
+#include "world/worldlook.h"
 
 namespace {
 
@@ -86,17 +89,23 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   const Rect rect = world->GetWorldRect();
   Landschaft mask(rect);
   mask.CreateTiles();
-  for (int32_t group : {-1, 1}) {
-    if (!services.drawn) break;
+  // The background layers, the game layer, then the foreground, whose water plants stand
+  // where the game layer leaves the water open. Each group starts from a state its seed
+  // decides, so the order changes none of them; the generator is left as the game layer
+  // left it, where the battle picks the water.
+  auto buildGroup = [&](int32_t group, const LandschaftsFormCreator::WaterFront& front) {
     ReseedAndDiscard(group < 0 ? seed : seed + 1);
     const int32_t count = group < 0 ? backgroundCount : foregroundCount;
     for (int32_t i = 0; i < count; ++i) {
-      if (services.cancelled && services.cancelled()) return world;
+      if (services.cancelled && services.cancelled()) return false;
       LfcStageList record;
       FillRecord(group, i, record, services);
+      record.waterFront = front;
       world->AddLayer(MakeLayer(record, loadScreen, services, &mask), group);
     }
-  }
+    return true;
+  };
+  if (services.drawn && !buildGroup(-1, {})) return world;
 
   ReseedAndDiscard(seed + 2);
   if (services.cancelled && services.cancelled()) return world;
@@ -104,6 +113,20 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   FillRecord(0, 0, record, services);
   world->SetGameLayers(MakeLayer(record, loadScreen, services, &mask), services.drawn ? gameCount - 1 : 0,
                        gameScrollChange.x, gameScrollChange.y, gameColourMultiply);
+
+  if (services.drawn && foregroundCount > 0) {
+    const uint32_t afterGame = platform::RandState();
+    LandschaftsFormCreator::WaterFront front;
+    if (services.waters && world->GetGameLandschaft()) {
+      // The body the battle will pick from this same state right after the build.
+      const LevelWasser* body = GetSettingOrEmpty().PickWasser(services.waters);
+      platform::SRand(afterGame);
+      front.ground = world->GetGameLandschaft();
+      front.row = int32_t(std::floor(double(WaterLineRow(worldRect, body ? body->GetHeight() : 0.0)) * buildScale));
+    }
+    buildGroup(1, front);
+    platform::SRand(afterGame);
+  }
   return world;
 }
 
@@ -197,6 +220,7 @@ std::unique_ptr<Landschaft> LevelInfo::MakeLayer(LfcStageList& record, MyLoadScr
     // Every stage of a layer starts from the same state of the generator.
     ReseedAndDiscard(record.seed + uint32_t(kind));
     const auto start = std::chrono::steady_clock::now();
+    stage->SetWaterFront(record.waterFront);
     stage->Apply(*layer, *mask, loadScreen);
     if (services.stageTimes)
       services.stageTimes->emplace_back(

@@ -17,6 +17,8 @@ WorldData::WorldData(APIGraphics& graphics_, const DataArchive* archive_)
   content::FileScope scope(u"WorldSetting.wst");
   katalog.Load(LoadKVFromArchive(u"WorldSetting.wst", archive).get(), &assets, nullptr);
   properties.Load(LoadKVFromArchive(u"eigenschaften.egs", archive).get());
+  // The bodies of water alone, without their types and pictures: the build needs their heights.
+  waters = std::make_unique<WaterBodyList>(LoadKVFromArchive(u"wasser.was", archive).get());
 }
 
 std::unique_ptr<LevelInfo> WorldData::Level(const KVNode* document) const {
@@ -29,5 +31,6 @@ WorldBuildServices WorldData::Services(APIContext* context) const {
   services.animations = &animations;
   services.textures = graphics.GetTexturDefCache();
   services.archive = archive;
+  services.waters = waters.get();
   return services;
 }

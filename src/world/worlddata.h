@@ -1,5 +1,5 @@
 // The world side of the game's data read straight from the archive: the moving animations,
-// the setting catalogue with its pictures, and the layer properties. The game-wide object
+// the setting catalogue with its pictures, the layer properties and the bodies of water. The game-wide object
 // holds these for the game; tools and benchmarks that build worlds without it load them
 // here, through a graphics manager's texture cache (the null device will do).
 #pragma once
@@ -11,6 +11,7 @@
 #include "world/ebeneneigenschaft.h"
 #include "world/levelinfo.h"
 #include "world/settingkatalog.h"
+#include "world/worldlook.h"
 
 class APIContext;
 class APIGraphics;
@@ -34,4 +35,5 @@ class WorldData {
   GameCatalogueAssets assets;
   SettingKatalog katalog;
   EbenenEigenschaften properties;
+  std::unique_ptr<WaterBodyList> waters;
 };

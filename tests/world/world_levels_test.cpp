@@ -247,10 +247,11 @@ TEST_F(ShippedLevels, EveryLevelGivesGroundAndAir) {
 // What a player sees of each world: water open at its line across a good part of the width
 // (the water line lay under land on 78-99 % of it), and background layers that differ (two
 // layers built from one file lay over each other as one drifting hill).
-TEST_F(ShippedLevels, WaterShowsAtItsLineAndBackgroundLayersDiffer) {
+TEST_F(ShippedLevels, WaterShowsAtItsLineWithItsPlantsInItAndBackgroundLayersDiffer) {
   auto waterFile = LoadKVFromArchive(u"wasser.was", archive.get());
   ASSERT_TRUE(waterFile);
   const WaterBodyList bodies(waterFile.get());
+  int32_t inWater = 0;
   auto build = [&](const char16_t* name, uint32_t seed, double& open, bool& sameBackground) {
     auto document = LoadKVFromArchive(name, archive.get());
     ASSERT_TRUE(document);
@@ -259,7 +260,21 @@ TEST_F(ShippedLevels, WaterShowsAtItsLineAndBackgroundLayersDiffer) {
     auto world = level->BuildWorld(nullptr, data->Services(&context));
     ASSERT_FALSE(world->GameLayers().empty());
     // The water is picked right after the build, as the battle does.
-    open = OpenWaterShare(*world->GameLayers()[0], PickWaterLineRow(*level, *world, bodies));
+    const Landschaft& ground = *world->GameLayers()[0];
+    const int32_t line = PickWaterLineRow(*level, *world, bodies);
+    open = OpenWaterShare(ground, line);
+    // What stands on the foreground's bottom edge (reeds, icebergs, basalt) stands in the
+    // water: across the middle of its width the water line lies open, not under land.
+    for (const auto& front : world->ForegroundLayers())
+      for (const Landschaft::Prop& prop : front->Props()) {
+        const Rect& box = prop.box;
+        const int32_t margin = (box.right - box.left) / 5;
+        int32_t land = 0;
+        for (int32_t x = box.left + margin; x < box.right - margin; ++x) land += ground.IsSolidAt(x, line);
+        EXPECT_EQ(land, 0) << platform::U16ToUtf8(name) << " seed " << seed << ": the object at " << prop.foot.x
+                           << " stands before land over " << land << " columns";
+        ++inWater;
+      }
     sameBackground = false;
     const auto& backs = world->BackgroundLayers();
     for (size_t i = 0; i < backs.size(); ++i)
@@ -287,6 +302,7 @@ TEST_F(ShippedLevels, WaterShowsAtItsLineAndBackgroundLayersDiffer) {
     shares += " " + std::to_string(int(open * 100.0));
   }
   EXPECT_GE(openWorlds * 3, worlds * 2) << "open shares (%):" << shares;
+  EXPECT_GT(inWater, 40) << "objects in the water";
 }
 
 // The lava glows in the rim of a volcano world, never through its whole ground: one volcano
