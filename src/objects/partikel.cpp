@@ -425,6 +425,12 @@ bool Partikel::Render(const Vector2& offset, const Vector2& scale, Argb colour, 
                                       (a - 180.0) * kDegToRad, &place, c);
 }
 
+bool Partikel::ExtraTakesParticles() const {
+  const RenderExtraListe* extras = m_services->renderExtras;
+  const ::RenderExtra* entry = extras ? extras->GetCurrent() : nullptr;
+  return entry && entry->RendersIn(::RenderExtra::kParticles);
+}
+
 bool Partikel::RenderExtra(const Vector2& offset, const Vector2& scale, int32_t layer) {
   RenderExtraListe* extras = m_services->renderExtras;
   ::RenderExtra* entry = extras ? extras->GetCurrent() : nullptr;

@@ -81,6 +81,8 @@ class Partikel : public Objekt {
   // Drawing: screen = world * scale + offset per axis.
   bool Render(const Vector2& offset, const Vector2& scale, Argb colour, int32_t layer, float pivot);
   bool RenderExtra(const Vector2& offset, const Vector2& scale, int32_t layer);
+  // Whether the current render-extra entry draws particles at all (false without one).
+  bool ExtraTakesParticles() const;
   void ActivateRenderExtras();
 
   void ScaleSize(double factor);
