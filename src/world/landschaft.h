@@ -383,6 +383,11 @@ class Landschaft {
   // The graphics manager that draws the layer: the engine context's when the store is
   // made; tests hand in their own.
   void SetGraphics(APIGraphics* graphics) { m_graphics = graphics; }
+  // A store nobody sees needs only its alpha, which is all that tells solid from empty:
+  // with colours not kept, stamps and the build's stages may leave the colour channels as
+  // they find them wherever they can work the alpha out without them.
+  void SetColoursKept(bool kept) { m_coloursKept = kept; }
+  bool ColoursKept() const { return m_coloursKept; }
 
   // Terrain searches.
   bool FindSurfaceY(int32_t x, int32_t y, int32_t range, int32_t& row) const;
@@ -500,6 +505,7 @@ class Landschaft {
   std::vector<std::unique_ptr<BewegteAnimation>> m_animations;
   mutable PendingSteps m_animationSteps;
   APIGraphics* m_graphics = nullptr;
+  bool m_coloursKept = true;
   std::vector<Prop> m_props;
   // Atomic because workers may write neighbouring pixels of one store at once.
   mutable std::unique_ptr<std::atomic<uint8_t>[]> m_blocks;

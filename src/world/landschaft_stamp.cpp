@@ -94,6 +94,9 @@ struct StampSetup {
   // Every channel blends by the same two factors (source alpha over the ground, say), so a
   // pixel works them out once.
   bool sharedFactors = false;
+  // Only the alpha is blended (the colour channels keep the ground's): the store keeps no
+  // colours and the alpha's blend reads no colour channel.
+  bool alphaOnly = false;
 
   // The source position of column u (row v) of a destination `dest` wide (high) over a
   // source `source` wide (high), mirrored or not: the tables hold exactly these values.
@@ -282,12 +285,16 @@ void StampTile(const StampSetup& s, LandschaftTile& tile, std::vector<RemovedPix
         src.c[0] = BilinearSample::Modulated(alphaValue, s.modulation[0]);
         // A clear sample blended by its own alpha leaves the ground as it was.
         if (s.shortcut == StampSetup::kKeepWhereClear && src.c[0] == 0) continue;
-        const double redValue = b.SameBytes(16, 24) ? alphaValue : b.Weighted(16);
-        const double greenValue = b.SameBytes(8, 16) ? redValue : b.Weighted(8);
-        const double blueValue = b.SameBytes(0, 8) ? greenValue : b.Weighted(0);
-        src.c[1] = BilinearSample::Modulated(redValue, s.modulation[1]);
-        src.c[2] = BilinearSample::Modulated(greenValue, s.modulation[2]);
-        src.c[3] = BilinearSample::Modulated(blueValue, s.modulation[3]);
+        if (s.alphaOnly) {
+          src.c[1] = src.c[2] = src.c[3] = 0;
+        } else {
+          const double redValue = b.SameBytes(16, 24) ? alphaValue : b.Weighted(16);
+          const double greenValue = b.SameBytes(8, 16) ? redValue : b.Weighted(8);
+          const double blueValue = b.SameBytes(0, 8) ? greenValue : b.Weighted(0);
+          src.c[1] = BilinearSample::Modulated(redValue, s.modulation[1]);
+          src.c[2] = BilinearSample::Modulated(greenValue, s.modulation[2]);
+          src.c[3] = BilinearSample::Modulated(blueValue, s.modulation[3]);
+        }
       } else {
         src = SampleNearest(s, ix, iy);
         if (s.shortcut == StampSetup::kKeepWhereClear && src.c[0] == 0) continue;
@@ -301,6 +308,14 @@ void StampTile(const StampSetup& s, LandschaftTile& tile, std::vector<RemovedPix
         if (stamp.collectRemoved && removed && IsEmptyPixel(erased) && alpha > 192)
           removed->push_back(
               {fx, fy, uint8_t(alpha), uint8_t(before >> 16), uint8_t(before >> 8), uint8_t(before)});
+        continue;
+      }
+      if (s.alphaOnly) {
+        // The alpha's factors read the sample's alpha or the ground's (indices 0 and 4).
+        const int32_t ground[4] = {int32_t(before >> 24), 0, 0, 0};
+        const int32_t alpha = Blend(s, FactorValue(s.sourceFactor[0], src.c, ground),
+                                    FactorValue(s.destFactor[0], src.c, ground), src.c[0], ground[0]);
+        *writable(x) = (uint32_t(alpha) << 24) | (before & 0x00FFFFFFu);
         continue;
       }
       if (stamp.useFixedColour) {
@@ -435,6 +450,20 @@ bool PrepareStamp(const LandStamp& stamp, StampSetup& s, bool& drawable) {
   return true;
 }
 
+// Whether a stamp into `layer` may blend the alpha alone: the layer keeps no colours, the
+// stamp does not erase, its mask (if any) covers the layer (outside a mask the ground's
+// own colour is tested), and the alpha's factors read no colour channel.
+bool AlphaOnly(const Landschaft& layer, const StampSetup& s) {
+  const LandStamp& stamp = *s.stamp;
+  if (layer.ColoursKept() || stamp.erase) return false;
+  if (stamp.maskLayer) {
+    const Rect m = stamp.maskLayer->GetRect(), r = layer.GetRect();
+    if (m.left > r.left || m.top > r.top || m.right < r.right || m.bottom < r.bottom) return false;
+  }
+  auto alphaOnly = [](const FactorSpec& f) { return f.sign == 0.0f || f.index == 0 || f.index == 4; };
+  return alphaOnly(s.sourceFactor[0]) && alphaOnly(s.destFactor[0]);
+}
+
 bool Touches(const Rect& box, const Rect& t) {
   return !(box.right < t.left || t.right < box.left || box.bottom < t.top || t.bottom < box.top);
 }
@@ -445,6 +474,7 @@ bool Landschaft::StampTexture(const LandStamp& stamp, std::vector<RemovedPixel>*
   StampSetup s;
   bool drawable = false;
   if (!PrepareStamp(stamp, s, drawable)) return false;
+  s.alphaOnly = AlphaOnly(*this, s);
   if (drawable) ForgetBlocks(s.clip.left, s.clip.top, s.clip.right, s.clip.bottom);
   const int64_t area =
       drawable ? int64_t(s.clip.right - int64_t(s.clip.left)) * (int64_t(s.clip.bottom) - s.clip.top) : 0;
@@ -516,6 +546,7 @@ void Landschaft::StampTextures(const std::vector<LandStamp>& stamps) {
   for (size_t i = 0; i < stamps.size(); ++i) {
     bool drawable = false;
     if (PrepareStamp(stamps[i], setups[i], drawable) && drawable) {
+      setups[i].alphaOnly = AlphaOnly(*this, setups[i]);
       drawn.push_back(i);
       const Rect& clip = setups[i].clip;
       ForgetBlocks(clip.left, clip.top, clip.right, clip.bottom);

@@ -296,7 +296,9 @@ void LFC_ScanLine::RefineAndFill(Landschaft& layer, Landschaft& mask, const Rect
     for (int32_t c = c0; c <= c1; ++c) columnEdges[size_t(c - store.left)].push_back(index);
   }
   std::optional<NoiseGrid2> noise;
-  if (m_perlin) noise.emplace(m_perlinScaling, 0.5, m_perlinIterations, 0, work.top, work.bottom);
+  // The noise only greys the colours.
+  if (m_perlin && layer.ColoursKept())
+    noise.emplace(m_perlinScaling, 0.5, m_perlinIterations, 0, work.top, work.bottom);
   const ColumnFill fill{
       &edgeList, &columnEdges, store.left, work.top, work.bottom, m_maskColour, noise ? &*noise : nullptr,
       m_greyMin, m_greyMax};

@@ -167,8 +167,9 @@ void RunSobel(const SobelJob& job) {
       }
       if (gx == 0 && gy == 0) continue;
       uint32_t* m = job.mask->LockedPixel(x, y);
-      uint32_t* p = job.layer->LockedPixel(x, y);
       if (m) *m = (*m & 0xFF000000u) | maskRgb;
+      // The layer's rim is only greyed: a layer without colours keeps it as it is.
+      uint32_t* p = job.layer->ColoursKept() ? job.layer->LockedPixel(x, y) : nullptr;
       if (!p || (*p >> 24) == 0) continue;
       uint32_t grey = 0;
       if (job.falloff) {

@@ -162,6 +162,8 @@ std::unique_ptr<Landschaft> LevelInfo::MakeLayer(LfcStageList& record, MyLoadScr
   auto layer = std::make_unique<Landschaft>(rect);
   // The layer draws through the build's graphics manager.
   if (services.context) layer->SetGraphics(services.context->graphics);
+  // Unseen, the main layer is read only for its solidity: its colours are not worked out.
+  layer->SetColoursKept(services.drawn);
   layer->CreateTiles();
   std::unique_ptr<Landschaft> ownMask;
   Landschaft* mask = reusedMask;

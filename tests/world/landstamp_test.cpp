@@ -219,6 +219,81 @@ TEST(LandStamp, KeepSolidMaskAndFixedColourChooseWhatIsDrawn) {
   EXPECT_EQ(*plain->PeekPixel(0, 0), 0x80FF8040u);
 }
 
+TEST(LandStamp, AStoreWithoutColoursGetsTheAlphaOfOneWithColours) {
+  // Stamps of every kind the game makes, into two stores alike but for their colours:
+  // the one that keeps none must come out with the same alpha at every pixel, its colours
+  // left as the ground had them. Erasing and a mask smaller than the store blend colours
+  // as ever (the mask's edge tests the ground's own colour).
+  std::vector<uint32_t> texels(13 * 9);
+  for (size_t i = 0; i < texels.size(); ++i)
+    texels[i] = uint32_t((i * 37) % 256) << 24 | uint32_t((i * 91) % 256) << 16 | uint32_t(i * 13 % 256) << 8 | 0x5Au;
+  auto image = Image(13, 9, texels);
+  const Rect area{-20, -12, 300, 280};
+  // Ground of changing alpha and colour over the whole store, across its tiles.
+  auto ground = [&](Landschaft& land) {
+    for (int32_t y = area.top; y < area.bottom; ++y)
+      for (int32_t x = area.left; x < area.right; ++x)
+        *land.LockedPixel(x, y) = uint32_t((x * 7 + y * 3) & 255) << 24 | uint32_t((x ^ y) & 0xFFFF) << 4;
+    land.UnlockAll();
+  };
+  auto mask = Store(area);
+  for (int32_t y = area.top; y < area.bottom; ++y)
+    for (int32_t x = area.left; x < area.right; ++x) *mask->LockedPixel(x, y) = (x / 5 + y / 7) % 3 ? 0xFF00FF00 : 0xFFFF0000;
+  mask->UnlockAll();
+  auto smallMask = Store({0, 0, 100, 100}, 0xFF00FF00);
+  const double turn = 33.0;
+  const Vector2 centre(40.0f, 25.0f);
+  struct Case {
+    const char* what;
+    int32_t sourceMode, destMode;
+    bool bilinear, turned, masked, small, erase, clamp;
+    Rect dest;
+  };
+  const Case cases[] = {
+      {"corpse", 9, 11, true, false, false, false, false, false, {10, 20, 74, 100}},
+      {"mirrored corpse", 9, 11, true, false, false, false, false, false, {74, 20, 10, 100}},
+      {"turned crumb", 9, 11, true, true, false, false, false, false, {100, 100, 180, 150}},
+      {"fill tiles", 10, 0, false, false, true, false, false, false, {-20, -12, 200, 200}},
+      {"covering tiles", 1, 2, false, false, true, false, false, true, {100, 50, 300, 280}},
+      {"mask beside the store", 10, 0, false, false, true, true, false, false, {50, 50, 150, 150}},
+      {"every other mode", 6, 8, true, true, false, false, false, true, {0, 0, 257, 257}},
+      {"erase", 9, 11, false, false, false, false, true, false, {30, 30, 90, 90}},
+  };
+  for (const Case& c : cases) {
+    auto coloured = Store(area), plain = Store(area);
+    ground(*coloured);
+    ground(*plain);
+    plain->SetColoursKept(false);
+    LandStamp stamp(image.get(), {0, 0, 13, 9}, c.dest, c.turned ? &centre : nullptr, c.turned ? &turn : nullptr,
+                    c.bilinear, 0xC0FFFFFF, c.sourceMode, c.destMode, c.clamp);
+    stamp.erase = c.erase;
+    if (c.masked) {
+      stamp.maskLayer = c.small ? smallMask.get() : mask.get();
+      stamp.maskColour = 0x0000FF00;
+    }
+    // One stamp alone, and a batch of it and a shifted copy (the layer stages' way).
+    LandStamp shifted = stamp;
+    shifted.destination = {c.dest.left + 17, c.dest.top + 11, c.dest.right + 17, c.dest.bottom + 11};
+    for (Landschaft* land : {coloured.get(), plain.get()}) {
+      ASSERT_TRUE(land->StampTexture(stamp, nullptr)) << c.what;
+      land->StampTextures({shifted, stamp});
+    }
+    int64_t differing = 0, recoloured = 0;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+      for (int32_t x = area.left; x < area.right; ++x) {
+        const uint32_t a = *coloured->PeekPixel(x, y), b = *plain->PeekPixel(x, y);
+        differing += (a >> 24) != (b >> 24);
+        const uint32_t before = uint32_t((x ^ y) & 0xFFFF) << 4;
+        if (c.erase || c.small)
+          recoloured += a != b;
+        else
+          recoloured += (b & 0xFFFFFFu) != before && (b >> 24) != 0;
+      }
+    EXPECT_EQ(differing, 0) << c.what;
+    EXPECT_EQ(recoloured, 0) << c.what;
+  }
+}
+
 TEST(LandStamp, ReversedDestinationMirrorsTheImage) {
   LandStamp wide(nullptr, {0, 0, 4, 1}, {100, 0, 0, 50}, nullptr, nullptr, false, 0xFFFFFFFF, 1, 0, true);
   EXPECT_EQ(wide.destination, (Rect{0, 0, 100, 50}));

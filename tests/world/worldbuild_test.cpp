@@ -221,8 +221,34 @@ TEST_F(WorldBuildTest, AWorldNobodySeesIsTheDrawnWorldsMainLayerAlone) {
     EXPECT_TRUE(unseen->BackgroundLayers().empty());
     EXPECT_TRUE(unseen->ForegroundLayers().empty());
     ASSERT_EQ(unseen->GameLayers().size(), 1u);
-    // The layer the battle plays on, decorations included, bit for bit.
-    EXPECT_EQ(LayerHash(*unseen->GameLayers()[0]), LayerHash(*drawn->GameLayers()[0])) << "files " << files;
+    // The layer the battle plays on, its alpha (what tells solid from empty) bit for bit;
+    // unseen, its colours are not worked out.
+    const Landschaft& a = *unseen->GameLayers()[0];
+    const Landschaft& b = *drawn->GameLayers()[0];
+    ASSERT_EQ(a.GetRect(), b.GetRect());
+    EXPECT_FALSE(a.ColoursKept());
+    EXPECT_TRUE(b.ColoursKept());
+    int64_t differing = 0, solid = 0;
+    const Rect r = a.GetRect();
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) {
+        const uint32_t* p = a.PeekPixel(x, y);
+        const uint32_t* q = b.PeekPixel(x, y);
+        ASSERT_TRUE(p && q);
+        differing += (*p >> 24) != (*q >> 24);
+        solid += IsSolidPixel(*q);
+      }
+    EXPECT_EQ(differing, 0) << "files " << files;
+    EXPECT_GT(solid, 1000) << "files " << files;
+    EXPECT_EQ(a.Props().size(), b.Props().size()) << "files " << files;
+    // Its decorations too.
+    ASSERT_EQ(a.Animations().size(), b.Animations().size()) << "files " << files;
+    for (size_t i = 0; i < a.Animations().size(); ++i) {
+      ASSERT_TRUE(a.Animations()[i] && b.Animations()[i]);
+      EXPECT_EQ(a.Animations()[i]->GetName(), b.Animations()[i]->GetName());
+      EXPECT_EQ(a.Animations()[i]->GetPosition().x, b.Animations()[i]->GetPosition().x);
+      EXPECT_EQ(a.Animations()[i]->GetPosition().y, b.Animations()[i]->GetPosition().y);
+    }
     EXPECT_EQ(unseen->GetGameLandschaft(), unseen->GameLayers()[0].get());
   }
 }
