@@ -176,4 +176,16 @@ TEST_F(CpuBattle, OnCaveWorldsEveryWormStartsInsideTheCaveOnTheGround) {
   }
 }
 
+TEST_F(CpuBattle, WormsInCaveChambersWalkingCannotJoinStillFightItOut) {
+  // Seed 62's cave world starts the two teams in chambers walled off by the pillars, where
+  // neither can shoot the other: the medium computer teleports over to the easy one's.
+  HeadlessBattleConfig config = Computers(u"CPU_MITTEL", 62, 3);
+  config.level = u"rand_level.lvl";
+  config.teams[1].strength = u"CPU_LEICHT";
+  HeadlessBattle battle(config);
+  const HeadlessBattleResult r = battle.Run();
+  ASSERT_TRUE(r.started) << platform::U16ToUtf8(r.error);
+  EXPECT_TRUE(r.decided) << r.cappedBy << " after " << r.turns << " turns";
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "../objects/worm_fixture.h"
 #include "battle/computer/cpusteuerung.h"
 #include "battle/computer/routeplanner.h"
+#include "battle/computer/terrainsnapshot.h"
 #include "world/terrain_art.h"
 
 namespace {
@@ -236,6 +237,42 @@ TEST(CpuKeys, AnAngleStepOfNothingIsRefused) {
     EXPECT_EQ(c.angles[0], -80.0);
     EXPECT_EQ(c.angles[2], k.step);
   }
+}
+
+TEST(CpuTeleport, TheDestinationIsTheFreePlaceNearestTheApproachDistanceFromAnEnemyInSight) {
+  // 400 x 100: ground from row 90 and a wall at x 200 .. 203 up to row 20; the enemy's
+  // head is at (300, 80). The places of the graph stand on the ground (row 89).
+  std::vector<std::string> rows(100, std::string(400, '.'));
+  for (int y = 90; y < 100; ++y) rows[size_t(y)] = std::string(400, '#');
+  for (int y = 20; y < 90; ++y)
+    for (int x = 200; x < 204; ++x) rows[size_t(y)][size_t(x)] = '#';
+  auto snapshot = [&] {
+    std::vector<const char*> p;
+    for (auto& r : rows) p.push_back(r.c_str());
+    return TerrainSnapshot::FromRows(p);
+  };
+  const std::vector<Vector2> enemies{Vector2(300.0f, 80.0f)};
+  auto destination = [&](const TerrainSnapshot& terrain, const std::vector<int32_t>& xs, double water) {
+    NavGraph graph;
+    for (int32_t x : xs) graph.AddNode(x, 89);
+    graph.BuildColumnIndex();
+    return CPUSteuerung::TeleportDestination(graph, terrain, enemies, water, 30.0);
+  };
+  const TerrainSnapshot open = snapshot();
+  // Behind the wall (x 140) or nearer than 80 (x 260, 330, 360): nowhere to go.
+  EXPECT_FALSE(destination(open, {140, 260, 330, 360}, 1e30));
+  // In sight, 80 and 95 away: 95 is nearer the approach distance; the worm stands a row
+  // over the place.
+  auto best = destination(open, {140, 260, 220, 395}, 1e30);
+  ASSERT_TRUE(best);
+  EXPECT_EQ(*best, Vector2(395.0f, 88.0f));
+  // Places less than 40 over the water do not count.
+  EXPECT_FALSE(destination(open, {220, 395}, 100.0));
+  // Rock 20 rows over the better place leaves no room for the body there.
+  rows[69].replace(390, 10, std::string(10, '#'));
+  best = destination(snapshot(), {220, 395}, 1e30);
+  ASSERT_TRUE(best);
+  EXPECT_EQ(*best, Vector2(220.0f, 88.0f));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "battle/computer/terrainsnapshot.h"
 #include "battle/weapons/waffen_nahkampf.h"
+#include "battle/weapons/waffen_werkzeug.h"
 #include "battle/weapons/waffenset.h"
 #include "engine/apicontext.h"
 #include "engine/frametimer.h"
@@ -94,6 +95,7 @@ void CPUSteuerung::Reset(Worm* worm) {
   m_routePosition = -1;
   m_pauseTimer = 1.0;
   m_walkTime = 0.0;
+  m_teleported = false;
   m_graphDirty = true;
   // The copy and the graph stay for the next turn: the copy is taken again in place, the
   // graph built again over what the ground changed. The battle's end lets both go.
@@ -276,6 +278,11 @@ void CPUSteuerung::ChooseShot() {
       sw.life = type->lifetime.base;
       sw.windFactor = type->windFactor.base;
     }
+    if (g) {
+      const std::optional<DamageEstimate> estimate = EstimateDamage(*w, *g, m_person->GetEigenschaften().radius);
+      if (estimate && !estimate->sparesShooter)
+        sw.clearance = std::max({0.0, estimate->ramp.nearDistance, estimate->ramp.farDistance});
+    }
     setup.weapons.push_back(sw);
   }
   std::shared_ptr<const TerrainSnapshot> terrain = Terrain();
@@ -376,6 +383,8 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
       StartThinking();
       return;
     }
+    // Walking got it nowhere near a shot: a teleport it may use takes it to the enemies.
+    if (m_shotsTaken == 0 && ChooseTeleport()) return;
     // Else a shot that hurts nobody may still dig a way; with none, the turn runs out.
     m_chosen = PickCandidate(m_candidates, draw, true);
     if (m_chosen < 0) {
@@ -392,6 +401,76 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
   ++m_shotsTaken;
   m_chosenWeapon = m_usable[size_t(m_candidates[size_t(m_chosen)].weapon)];
   m_person->SetWeapon(m_chosenWeapon);
+}
+
+std::optional<Vector2> CPUSteuerung::TeleportDestination(const NavGraph& graph, const TerrainSnapshot& terrain,
+                                                         const std::vector<Vector2>& enemies, double waterY,
+                                                         double headroom) {
+  std::optional<Vector2> best;
+  double bestOff = 0.0;
+  const int32_t room = int32_t(std::ceil(std::max(headroom, 1.0)));
+  for (const NavGraph::Node& n : graph.Nodes()) {
+    if (!(double(n.y) < waterY - kTeleportAboveWater)) continue;
+    const Vector2 head(float(n.x), float(n.y - room));
+    double nearest = INFINITY;
+    const Vector2* target = nullptr;
+    for (const Vector2& e : enemies) {
+      const double d = std::hypot(double(e.x) - n.x, double(e.y) - n.y);
+      if (d < nearest) nearest = d, target = &e;
+    }
+    if (!target || nearest < kTeleportNearest) continue;
+    const double off = std::fabs(nearest - NavGraph::kApproachDistance);
+    if (best && off >= bestOff) continue;
+    // Room for the body over the ground and a free line from its head to the enemy.
+    bool free = true;
+    for (int32_t k = 0; k < room && free; ++k) free = !terrain.IsSolid(n.x, int64_t(n.y) - k);
+    if (!free || terrain.TraceSegment(head, *target, nullptr)) continue;
+    best = Vector2(float(n.x), float(n.y - 1));
+    bestOff = off;
+  }
+  return best;
+}
+
+bool CPUSteuerung::ChooseTeleport() {
+  MyGlobals* g = Globals();
+  WaffenSet* set = g ? g->GetWaffenSet() : nullptr;
+  if (!set || !m_person || !m_graph || m_teleported) return false;
+  Waffe* teleport = nullptr;
+  for (Waffe* w : set->Weapons())
+    if (dynamic_cast<Teleport*>(w) && w->HasAmmoFor(*m_person) && !w->IsExhausted() &&
+        std::find(weapons.begin(), weapons.end(), w->GetName()) != weapons.end())
+      teleport = w;
+  if (!teleport) return false;
+  std::vector<Vector2> enemies;
+  for (Worm* e : m_enemies) enemies.push_back(e->GetShotPosition(0, false));
+  Welt* welt = g->GetWelt();
+  const std::optional<Vector2> to = TeleportDestination(*m_graph, *Terrain(), enemies,
+                                                        welt ? welt->WaterSurfaceY() : 1e30,
+                                                        double(m_person->GetSize()->y));
+  if (!to) return false;
+  m_teleported = true;
+  ShotCandidate c;
+  c.weapon = int32_t(m_usable.size());
+  m_usable.push_back(teleport);
+  c.from = *m_person->GetPosition();
+  c.to = *to;
+  c.aimPoint = *to;
+  c.impact = *to;
+  c.windImpact = *to;
+  // It goes as the worm stands: no turning, no aiming.
+  c.facingRight = m_person->IsFacingRight();
+  c.angle = -m_person->GetAimAngle();
+  c.strength = 1.0;
+  m_candidates.push_back(c);
+  m_chosen = int32_t(m_candidates.size()) - 1;
+  m_pauseTimer = DrawPause();
+  m_targetSet = false;
+  m_graphDirty = true;
+  m_mode = kAimAndFire;
+  ++m_shotsTaken;
+  m_chosenWeapon = teleport;
+  m_person->SetWeapon(teleport);
+  return true;
 }
 
 bool CPUSteuerung::CollectPlan() {

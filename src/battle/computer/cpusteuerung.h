@@ -116,6 +116,18 @@ class CPUSteuerung : public Steuerung {
   static constexpr double kWorthOfBest = 0.5;
   static int32_t PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo);
 
+  // Where a teleport takes the worm when walking got it nowhere near a shot: the standing
+  // place of the graph (above the water by kTeleportAboveWater, with `headroom` free rows
+  // over it and a free line from there to its nearest enemy, who is at least
+  // kTeleportNearest away) whose distance to its nearest enemy comes nearest to the
+  // approach distance; the first in graph order on ties. The worm's position there, or
+  // nothing without such a place.
+  static constexpr double kTeleportAboveWater = 40.0;
+  static constexpr double kTeleportNearest = 80.0;
+  static std::optional<Vector2> TeleportDestination(const NavGraph& graph, const TerrainSnapshot& terrain,
+                                                    const std::vector<Vector2>& enemies, double waterY,
+                                                    double headroom);
+
  private:
   enum class Job { kNone, kRoute, kShots };
 
@@ -133,6 +145,9 @@ class CPUSteuerung : public Steuerung {
   bool CollectPlan();
   void TakeUpRoute(PlanResult& result);
   void TakeUpShots(PlanResult& result);
+  // Once a turn, with no shot taken yet: a teleport in the weapon list, with ammunition,
+  // to a place near the enemies (see TeleportDestination) becomes the turn's shot.
+  bool ChooseTeleport();
   double DrawPause() const;
   // Books how the enemies of the worm's team fared since its team's last turn; true when
   // they have lost nothing for long enough that this turn should close in on them.
@@ -161,6 +176,7 @@ class CPUSteuerung : public Steuerung {
   int32_t m_mode = kChooseShot;
   double m_pauseTimer = 0.0;
   double m_walkTime = 0.0;
+  bool m_teleported = false;
   Job m_job = Job::kNone;
   bool m_approach = false;
   bool m_approached = false;

@@ -261,7 +261,7 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
           c.aimPoint = c.to;
           c.impact = c.to;
           ShotCandidate best = c;
-          bool kept = false, inRange = false;
+          bool kept = false, inRange = false, bestClose = true;
           // The worm turns to the target; the muzzle is on that side.
           const bool towardsRight = target.position.x > me.position.x;
           for (int64_t n = 0; n < angleCount; ++n) {
@@ -283,11 +283,15 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
               continue;
             }
             SimulateFlight(trial, weapon, setup.gravity, terrain, setup, stats);
-            if (trial.error < best.error) {
+            // A flight that goes off within the blast's reach of the shooter (under an
+            // overhang, into the wall beside it) is taken only when every flight does.
+            const bool close = Distance(trial.impact, me.centre) < weapon.clearance;
+            if ((!close && bestClose && trial.error < c.error) || (close == bestClose && trial.error < best.error)) {
               best = trial;
+              bestClose = close;
               kept = true;
             }
-            if (kept && best.error == 0.0) break;
+            if (kept && best.error == 0.0 && !bestClose) break;
           }
           if (kept) {
             ShotCandidate carried = best;

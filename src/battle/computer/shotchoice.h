@@ -54,6 +54,9 @@ struct ShotWeapon {
   double windFactor = 0.0;
   // Where the weapon lets its shots go, by aim angle (the weapon's own table).
   std::vector<ShotPosEntry> shotPositions;
+  // How far from the shooter its shot must go off to spare it (the reach of its blast; 0:
+  // anywhere). Of the ballistic flights, those that go off nearer come after all others.
+  double clearance = 0.0;
 };
 
 struct ShotSetup {
