@@ -712,8 +712,9 @@ TEST_F(GlPostEffects, TheShippedBloomFadesSteadilyAwayFromABrightBox) {
         ASSERT_LE(g[d], low + 2) << "the glow rises again " << d << " pixels from the box; every 6 pixels:" << profile;
         low = std::min(low, g[d]);
         // ...nor level over a stretch and then falling away in a step: the edge of a copy.
-        if (d + 16 < g.size() && g[d] - g[d + 8] <= 2)
+        if (d + 16 < g.size() && g[d] - g[d + 8] <= 2) {
           ASSERT_LE(g[d + 8] - g[d + 16], 6) << "a step in the glow " << d + 8 << " pixels from the box; every 6 pixels:" << profile;
+        }
       }
       EXPECT_LE(low, 2) << "the glow fades out";
     }

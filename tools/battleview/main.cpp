@@ -149,7 +149,10 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
   input->Init(std::make_unique<platform::ScriptedInputDevice>());
   sound->Init(std::make_unique<platform::NullSoundDevice>());
 
-  {
+  // The battle in a scope of its own: however it ends, the game and then the device let go
+  // of their objects below it while the window's context still stands (the device's
+  // effects given back after the window went crashed the tool on a level it lacked).
+  [&] {
     MainMenu menu(&context);
     MenuBattle* battle = menu.GetBattle();
     std::unique_ptr<LevelInfo> ownLevel;
@@ -161,7 +164,7 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
       std::unique_ptr<KVNode> document = LoadKVFromArchive(name, game->GetArchive());
       if (!document) {
         shot.error = "no level " + levelName + " in the archive";
-        return shot;
+        return;
       }
       ownLevel = std::make_unique<LevelInfo>(
           document.get(), LevelSources{game->GetLayerProperties(), game->GetSettingKatalog(), game->GetArchive()});
@@ -169,7 +172,7 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
     }
     if (!battle || !level) {
       shot.error = "the menu scene has no battle (krumbolt.gob?)";
-      return shot;
+      return;
     }
     if (reseed) level->Reseed(seed);
     MatchSetup setup;
@@ -182,7 +185,7 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
     setup.level = level;
     if (!menu.StartLevelWith(setup, true, 1, false)) {
       shot.error = "the battle did not start: " + platform::U16ToUtf8(battle->GetError());
-      return shot;
+      return;
     }
     const int frames = int(seconds * 100.0 + 0.5);
     for (int i = 0; i < frames; ++i) {
@@ -209,7 +212,7 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
     }
     menu.Render();
     shot.plain = ToImage(device->ReadPixels(), size);
-  }
+  }();
   context.globals.reset();
   graphics->Release();
   return shot;
