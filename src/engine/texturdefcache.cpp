@@ -2,6 +2,7 @@
 #include "engine/texturdefcache.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 #include "engine/apigraphics.h"
@@ -225,6 +226,104 @@ const TexturPart* TexturDefCache::LoadTexturDef(const TexturRequest& request) {
     }
   }
   return result;
+}
+
+std::vector<const TexturePartRecord*> TexturDefCache::OwnCopies(
+    const std::vector<const TexturePartRecord*>& parts) {
+  std::vector<const TexturePartRecord*> answers(parts.begin(), parts.end());
+  // The image records and, for each, which of the asked parts are its shared parts.
+  std::vector<std::pair<TexturPart*, std::vector<size_t>>> byImage;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (!parts[i]) continue;
+    for (const auto& record : m_records) {
+      const auto found = std::find_if(record->m_parts.begin(), record->m_parts.end(), [&](const auto& part) {
+        return static_cast<const TexturePartRecord*>(part.get()) == parts[i] && !part->m_cutOut;
+      });
+      if (found == record->m_parts.end()) continue;
+      auto group = std::find_if(byImage.begin(), byImage.end(),
+                                [&](const auto& g) { return g.first == record.get(); });
+      if (group == byImage.end()) group = byImage.insert(byImage.end(), {record.get(), {}});
+      group->second.push_back(i);
+      break;
+    }
+  }
+  constexpr int32_t kBlock = 16;
+  for (auto& [image, asked] : byImage) {
+    platform::Texture& sheet = *image->m_texture;
+    const int32_t sheetW = sheet.Width(), sheetH = sheet.Height();
+    // The smaller levels of other sizes are made by the driver's own filter, which the copy
+    // would not match.
+    if (!std::has_single_bit(uint32_t(sheetW)) || !std::has_single_bit(uint32_t(sheetH)) || sheetW < kBlock ||
+        sheetH < kBlock)
+      continue;
+    // The copies made before answer again; the rest are made from one reading of the image.
+    std::vector<std::pair<size_t, TexturPart*>> toMake;
+    for (size_t i : asked) {
+      const auto& part = *std::find_if(image->m_parts.begin(), image->m_parts.end(), [&](const auto& p) {
+        return static_cast<const TexturePartRecord*>(p.get()) == parts[i];
+      });
+      if (const TexturPart* held =
+              image->FindHeldPart(part->m_definitionFile, part->m_nameId, part->m_sourceRect, true)) {
+        answers[i] = held;
+        continue;
+      }
+      toMake.push_back({i, part.get()});
+    }
+    if (toMake.empty()) continue;
+    auto cut = [&](const uint32_t* pixels) {
+      if (!pixels) return;
+      for (auto& [i, part] : toMake) {
+        const Rect& src = part->m_sourceRect;
+        // Along each axis: from a whole block before the part to a whole block after it,
+        // widened to a power of two; one that would run off the image ends at its edge
+        // instead, where the filter then stops on both as it does on the image.
+        auto span = [](int32_t from, int32_t to, int32_t size, int32_t& start) {
+          start = std::max(0, from / kBlock * kBlock - kBlock);
+          const int32_t length =
+              std::min(size, platform::NextPowerOfTwo((to + kBlock - 1) / kBlock * kBlock + kBlock - start));
+          start = std::min(start, size - length);
+          return length;
+        };
+        Rect region;
+        const int32_t width = span(src.left, src.right, sheetW, region.left);
+        const int32_t height = span(src.top, src.bottom, sheetH, region.top);
+        region.right = region.left + width;
+        region.bottom = region.top + height;
+        auto own = std::make_shared<platform::Texture>(width, height, 0, platform::kUsageAutoGenMipmap);
+        int32_t pitch = 0;
+        const Rect all{0, 0, width, height};
+        uint32_t* out = own->Lock(&all, pitch);
+        if (!out) continue;
+        for (int32_t y = region.top; y < region.bottom; ++y) {
+          const uint32_t* row = pixels + size_t(y) * size_t(sheetW) + size_t(region.left);
+          std::copy(row, row + (region.right - region.left), out + size_t(y - region.top) * size_t(pitch));
+        }
+        own->Unlock();
+        const TexturPartDesc desc{
+            &part->m_nameId, &part->m_textureFile, &part->m_folder, &part->m_definitionFile, true, nullptr,
+            nullptr,         image->m_archive};
+        auto copy = std::make_unique<TexturPart>(m_graphics, desc);
+        copy->m_sourceRect = src;
+        copy->m_width = src.right - src.left;
+        copy->m_height = src.bottom - src.top;
+        copy->m_texture = std::move(own);
+        copy->texture = copy->m_texture.get();
+        copy->rect = {src.left - region.left, src.top - region.top, src.right - region.left,
+                      src.bottom - region.top};
+        image->m_parts.push_back(std::move(copy));
+        answers[i] = image->m_parts.back().get();
+      }
+    };
+    // An image not read yet, or given back, is read for the copies alone, into memory that
+    // goes with them; one held (or held by the device) is looked at as it is.
+    if (sheet.IsDeferred() || sheet.IsReleased()) {
+      std::vector<uint32_t> read(size_t(sheetW) * size_t(sheetH));
+      if (RefillFor(*image)(read.data())) cut(read.data());
+    } else {
+      sheet.LookAtPixels(cut);
+    }
+  }
+  return answers;
 }
 
 TexturPart* TexturDefCache::ImageOf(const TexturePartRecord* part) {

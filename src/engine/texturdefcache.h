@@ -128,6 +128,15 @@ class TexturDefCache {
   // Reads a released image of the record again; true when it holds its pixels afterwards.
   bool Restore(const TexturePartRecord* part);
 
+  // Copies of parts in textures of their own, for a user that draws a few small parts of
+  // large images for long (the battle's display), so that the images need not be held while
+  // they draw. Each copy holds its part with the image's pixels around it, out to a whole block
+  // of 16 texels beyond its edges: the filter and the smaller levels (to the fifth) read the
+  // same texels there as on the image, so the copy draws as the part did. Each image is read
+  // once for all its parts given. The answers stand in the order asked: the copy, made once and
+  // kept by the cache, or the record asked with where it is no part of an image of this cache.
+  std::vector<const TexturePartRecord*> OwnCopies(const std::vector<const TexturePartRecord*>& parts);
+
   size_t GetCount() const { return m_records.size(); }
   const std::vector<std::unique_ptr<TexturPart>>& Records() const { return m_records; }
 

@@ -282,8 +282,10 @@ bool MainMenu::LoadLevel(MatchSetup& setup, bool newGame, uint32_t seed, bool re
 }
 
 bool MainMenu::StartLevelWith(MatchSetup& setup, bool newGame, uint32_t seed, bool reuseWorld) {
-  // The pages' backdrops do not show in the battle: their memory goes before the world is
-  // built, and they are read again when a page is next drawn.
+  // The battle's display draws its parts of the menu sheets from copies of its own; the
+  // pages' backdrops do not show in the battle: their memory goes before the world is built,
+  // and they are read again when a page is next drawn.
+  if (m_battle) m_battle->GetDisplay().GetHud().TakeOwnCopies();
   if (m_context->graphics) ReleaseMenuBackdrops(m_context->graphics->GetTexturDefCache());
   bool started = false;
   if (!LoadLevel(setup, newGame, seed, reuseWorld, &started) || !started) return false;

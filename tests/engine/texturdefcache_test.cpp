@@ -409,3 +409,62 @@ TEST_F(TextureDefinitions, ADeferredSheetIsSizedFromItsFileAndDecodedAtItsFirstN
   EXPECT_TRUE(std::equal(now->texture->Pixels(), now->texture->Pixels() + words, late->texture->Pixels()));
   EXPECT_EQ(deferred(notImage, nullptr, nullptr, nullptr), nullptr);
 }
+
+TEST_F(TextureDefinitions, OwnCopiesHoldTheirPartsWithTheSheetAroundThemAndLeaveTheSheetUnread) {
+  const SearchPath root = Folders({u"", u"Texturen", u"alt"});
+  const SearchPath defs = Folders({u"defs", u"Texturen"});
+  const std::u16string misc = u"misc.prt", other = u"other.prt", knopfName = u"Knopf", pfeilName = u"Pfeil",
+                       ganzName = u"GANZ";
+  // The sheet of a definition file without cut-outs is not read until something needs it.
+  const TexturPart* pfeil = cache->Get(TexturRequest{&other, &defs, &pfeilName, full.get(), true});
+  ASSERT_NE(pfeil, nullptr);
+  ASSERT_TRUE(pfeil->texture->IsDeferred());
+  const auto first = cache->OwnCopies({pfeil});
+  EXPECT_TRUE(pfeil->texture->IsDeferred()) << "read for the copies alone";
+  cache->Get(TexturRequest{&misc, &root, &knopfName, full.get(), true});
+  // Asked again, the first of the file's two Knopf parts.
+  const TexturPart* knopf = cache->Get(TexturRequest{&misc, &root, &knopfName, full.get(), true});
+  ASSERT_NE(knopf, nullptr);
+  ASSERT_EQ(knopf->rect, (Rect{10, 20, 110, 70}));
+  const TexturPart* ganz = cache->Get(TexturRequest{&misc, &root, &ganzName, full.get(), true});
+  ASSERT_TRUE(knopf && ganz);
+  const auto copies = cache->OwnCopies({knopf, nullptr, pfeil, ganz});
+  ASSERT_EQ(copies.size(), 4u);
+  EXPECT_EQ(copies[1], nullptr);
+  EXPECT_EQ(copies[2], first[0]) << "made once";
+  EXPECT_EQ(copies[3], ganz) << "a whole image is no part to copy";
+
+  struct Expect {
+    const TexturPart* part;
+    size_t at;
+    Rect region;  // of the sheet, that the copy holds
+  } expects[] = {
+      // Knopf (10, 20)-(110, 70): a block of 16 before and after, widened to powers of two.
+      {knopf, 0, {0, 0, 128, 128}},
+      // Pfeil (0, 64)-(32, 96): from the sheet's left edge; 64 rows from the block before it.
+      {pfeil, 2, {0, 48, 64, 112}},
+  };
+  for (const Expect& e : expects) {
+    const TexturePartRecord* copy = copies[e.at];
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->texture, e.part->texture);
+    const Rect& src = e.part->rect;
+    EXPECT_EQ(copy->rect, (Rect{src.left - e.region.left, src.top - e.region.top, src.right - e.region.left,
+                                src.bottom - e.region.top}));
+    ASSERT_EQ(copy->texture->Width(), e.region.right - e.region.left);
+    ASSERT_EQ(copy->texture->Height(), e.region.bottom - e.region.top);
+    for (int32_t y = 0; y < copy->texture->Height(); ++y)
+      for (int32_t x = 0; x < copy->texture->Width(); ++x)
+        ASSERT_EQ(copy->texture->PixelAt(x, y), Tagged(0x11, e.region.left + x, e.region.top + y))
+            << x << "," << y;
+  }
+
+  // Asked again, the same copies; a copy answers for itself.
+  const size_t parts = PartCount();
+  EXPECT_EQ(cache->OwnCopies({knopf, pfeil}), (std::vector<const TexturePartRecord*>{copies[0], copies[2]}));
+  EXPECT_EQ(cache->OwnCopies({copies[0]}), (std::vector<const TexturePartRecord*>{copies[0]}));
+  EXPECT_EQ(PartCount(), parts);
+  // The sheet given back leaves the copies as they are.
+  cache->Release(knopf);
+  EXPECT_EQ(copies[0]->texture->PixelAt(10, 20), Tagged(0x11, 10, 20));
+}

@@ -142,6 +142,13 @@ LevelHud::~LevelHud() {
   if (m_context->input) m_context->input->UnregisterControl(this);
 }
 
+void LevelHud::TakeOwnCopies() {
+  TexturDefCache* cache = m_context->graphics ? m_context->graphics->GetTexturDefCache() : nullptr;
+  if (!cache) return;
+  const auto copies = cache->OwnCopies({std::begin(m_textures), std::end(m_textures)});
+  std::copy(copies.begin(), copies.end(), std::begin(m_textures));
+}
+
 void LevelHud::SetScreenSize(int32_t width, int32_t height) {
   m_screenWidth = std::max(0, width);
   m_screenHeight = std::max(0, height);

@@ -108,6 +108,9 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // The screen the display lays itself out on: the graphics manager's, unless one is given
   // (0, 0 returns to the graphics manager's).
   void SetScreenSize(int32_t width, int32_t height);
+  // The parts take textures of their own (see TexturDefCache::OwnCopies), so that the menu
+  // sheets they come from need not be held in the battle. Once made, the copies stay.
+  void TakeOwnCopies();
   int32_t ScreenWidth() const;
   int32_t ScreenHeight() const;
 
