@@ -16,8 +16,9 @@
 	"RenderPost" reads the glows itself: three pictures a pixel. "Composed" reads two: the
 	captured picture, and in the source one small picture that holds what is laid over it
 	(rgb) and how much of the picture stays (alpha), made at the small size by "Compose" from
-	the glows, or by the depth of field's blur (pe_dofblur.fx) from the glows, the blur and the
-	key. The picture's part is the glows' steps without their clamps: the colour strengthening
+	the glows, by the last glow's own small pass where its effect file can (the light rays',
+	pe_scatterrays.fx), or by the depth of field's blur (pe_dofblur.fx) from the glows, the blur
+	and the key. The picture's part is the glows' steps without their clamps: the colour strengthening
 	is linear, so the steps become x of g_Linear times the picture plus y of g_Linear times its
 	grey (moving a colour away from its grey, and weighing it, keeps that form however many
 	steps follow one another) and one colour of the small picture; only where a step clamps

@@ -53,6 +53,11 @@ bool FinishingPass::ComposesDepthMix(const platform::Effect& fx) {
   return fx.GetParameterByName("g_Finish") && fx.GetParameterByName("g_Dof") && fx.GetParameterByName("g_Linear");
 }
 
+bool FinishingPass::ComposesGlows(const platform::Effect& fx) {
+  return fx.GetParameterByName("g_Textur_GlowA") && fx.GetParameterByName("g_GlowB") &&
+         fx.GetParameterByName("g_Finish") && !fx.GetParameterByName("g_Dof");
+}
+
 bool FinishingPass::ReadsPicture(const MyPostEffect& effect) {
   const platform::Effect* fx = effect.GetEffect();
   // Unknown: taken as reading it.
@@ -166,6 +171,15 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
   bool composed = false;
   platform::Vector4 depth{1.0f, 1.0f, 0.0f, 0.0f};
   const float w = float(data.Width()), h = float(data.Height());
+  // The last glow to run, where no depth of field follows, may compose the glows in its own
+  // last small pass (the light rays' scatter does): the pass's small step is left out.
+  const Part* lastGlow = nullptr;
+  for (const Part& part : m_parts) {
+    if (!part.effect->IsEnabled()) continue;
+    lastGlow = part.step == Step::kDepthKeyMix ? nullptr : &part;
+  }
+  // The slot whose held picture holds the glows composed.
+  int composedIn = -1;
   for (const Part& part : m_parts) {
     const bool isDepth = part.step == Step::kDepthKeyMix;
     const int slot = isDepth ? -1 : glowCount++;
@@ -189,10 +203,35 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
           composing.push_back(child);
         }
       }
+    const bool weighed = part.step == Step::kGlowWeighedColoured;
+    const float strength = part.last->ParamF_1(), weight = weighed ? part.last->ParamF_2() : 1.0f;
+    const float colour = weighed ? part.last->ParamV4_1().x : 0.0f;
+    platform::Effect* composer = nullptr;
+    if (&part == lastGlow && part.effect->ChildCount() >= 2) {
+      platform::Effect* child = part.effect->GetChild(part.effect->ChildCount() - 2)->GetEffect();
+      if (child && ComposesGlows(*child)) {
+        // The glow before as the pass's small step reads it, this glow's own values as the
+        // second: the earlier one's colour step, then this one's.
+        const Glow* earlier = slot == 1 && glows[0].picture ? &glows[0] : nullptr;
+        child->SetTexture(child->GetParameterByName("g_Textur_GlowA"), earlier ? earlier->picture : nullptr);
+        child->SetVector(child->GetParameterByName("g_GlowA"),
+                         earlier ? earlier->values : platform::Vector4{1.0f, 1.0f, 0.0f, 1.0f});
+        child->SetVector(child->GetParameterByName("g_GlowB"), {1.0f, 1.0f, strength, weight});
+        child->SetVector(child->GetParameterByName("g_Finish"),
+                         {earlier ? earlier->colour : 0.0f, colour, 0.0f, 1.0f});
+        composer = child;
+      }
+    }
     const bool ran = part.effect->RenderAllButLast(data);
     // Shared effect files: the next user finds them as loaded, holding no picture that
     // could go before they are drawn again.
     for (platform::Effect* child : composing) SetGlows(*child, nullptr, 0.0f);
+    if (composer) {
+      composer->SetTexture(composer->GetParameterByName("g_Textur_GlowA"), nullptr);
+      composer->SetVector(composer->GetParameterByName("g_GlowA"), {1.0f, 1.0f, 0.0f, 1.0f});
+      composer->SetVector(composer->GetParameterByName("g_GlowB"), {1.0f, 1.0f, 0.0f, 1.0f});
+      composer->SetVector(composer->GetParameterByName("g_Finish"), {0.0f, 0.0f, 0.0f, 0.0f});
+    }
     data.ReadOriginalAsSource(false);
     if (!ran) continue;
     const float sx = data.scaleX, sy = data.scaleY;
@@ -207,11 +246,10 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
     if (held && device->CopyRenderTargetCorner(data.Source(), held)) {
       Glow& glow = glows[slot];
       glow.picture = held;
-      const bool weighed = part.step == Step::kGlowWeighedColoured;
-      glow.values = {sx * w / float(pw), sy * h / float(ph), part.last->ParamF_1(),
-                     weighed ? part.last->ParamF_2() : 1.0f};
-      glow.colour = weighed ? part.last->ParamV4_1().x : 0.0f;
+      glow.values = {sx * w / float(pw), sy * h / float(ph), strength, weight};
+      glow.colour = colour;
       anyGlow = true;
+      if (composer) composedIn = slot;
       data.NoteStep(part.last->GetName(), "held");
     }
     data.ResetQuad();
@@ -253,6 +291,11 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
       depth.y = depth.y * h / float(ph);
       data.NoteStep(kFinishing, "held");
     }
+  } else if (composedIn >= 0) {
+    // The last glow's small pass composed them: its held picture is the small step's.
+    over = glows[composedIn].picture;
+    depth = {glows[composedIn].values.x, glows[composedIn].values.y, 0.0f, 0.0f};
+    technique = "ComposedOpaque";
   } else {
     // The glows composed at the size of the first one.
     const Glow& first = glows[0].picture ? glows[0] : glows[1];

@@ -86,6 +86,10 @@ class FinishingPass {
   // Whether a depth of field's blur can finish its taps and compose its share of the pass
   // (its effect file takes the glows, the mix and the picture's part).
   static bool ComposesDepthMix(const platform::Effect& fx);
+  // Whether a glow's last small pass can lay the glow before it and its own picture together
+  // as the pass's small step does (its effect file takes the first glow and the finish values,
+  // and no depth of field's mix).
+  static bool ComposesGlows(const platform::Effect& fx);
   // One pass of the finishing effect's technique over the whole target.
   void DrawPass(platform::Effect& fx, const char* technique, platform::Texture* target,
                 const platform::SpriteQuad& quad);
