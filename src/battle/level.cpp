@@ -274,7 +274,7 @@ void Level::Update() {
 }
 
 void Level::Update(double dt, double real) {
-  const bool live = m_state == (kRunning | kRoundStarted);
+  const bool live = IsLive();
   if (live) UpdateManagers(dt, real);
   m_panelAnimator.Step(dt * kPanelSpeedFactor);
   if (!live) return;

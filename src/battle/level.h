@@ -121,6 +121,8 @@ class Level {
   void BeginRound();
   void SetRunning(bool running);
   uint32_t GetState() const { return m_state; }
+  // Running with its round started: only then does an update move anything.
+  bool IsLive() const { return m_state == (kRunning | kRoundStarted); }
 
   // One frame with the context's frame timer (its scaled and real step).
   void Update();

@@ -335,9 +335,14 @@ void MainMenu::Render() {
   if (!throughEffects)
     device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, kBackground, 1.0f,
                   0);
+  // The battle stands (paused, or its round over) and stood at the last frame too: it draws
+  // the same picture, and the effects may show the one they finished then. A frame of another
+  // screen between (the options, where the look can change) starts the count again.
+  const bool stands = IsLevelActive() && m_battle && !m_battle->GetLevel().IsLive();
+  m_standingFrames = stands ? m_standingFrames + 1 : 0;
   if (IsLevelActive()) {
     if (throughEffects) {
-      effects->RenderActive(kBackground);
+      effects->RenderActive(kBackground, m_standingFrames >= 2);
     } else if (device->BeginScene()) {
       RenderPass();
       device->EndScene();

@@ -161,6 +161,8 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   std::unique_ptr<MyLoadScreen> m_startScreen;
   std::unique_ptr<MyLoadScreen> m_previewScreen;
   int32_t m_currentId = 0;
+  // Frames drawn in a row with the battle standing (see Render).
+  uint32_t m_standingFrames = 0;
   int32_t m_previousId = 0;
   std::vector<std::unique_ptr<Menu>> m_screens;
   double m_holdTime = 0.0;

@@ -113,6 +113,12 @@ void MyPE_EffectCombination::SetParamF_2(const float& value, const double* time)
   if (MyPostEffect* combine = FirstChildOf<MyPE_BloomCombine>()) combine->SetParamF_1(value, time);
 }
 
+void MyPE_EffectCombination::AppendDrawnState(std::vector<float>& out) const {
+  MyPostEffect::AppendDrawnState(out);
+  out.push_back(float(m_children.size()));
+  for (const auto& child : m_children) child->AppendDrawnState(out);
+}
+
 void MyPE_EffectCombination::Describe(std::ostream& out, const std::string& prefix) const {
   out << prefix << "AnzEffects: " << m_children.size() << std::endl;
   const std::string inner = prefix + "  ";

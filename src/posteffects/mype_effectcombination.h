@@ -38,6 +38,7 @@ class MyPE_EffectCombination : public MyPostEffect {
   void SetParamF_1(const float& value, const double* time) override;
   void SetParamF_2(const float& value, const double* time) override;
   void Describe(std::ostream& out, const std::string& prefix) const override;
+  void AppendDrawnState(std::vector<float>& out) const override;
 
   // The last depth-of-field child, or null. Owned by the combination; a later Create
   // replaces it.

@@ -179,6 +179,13 @@ void MyPostEffect::Create() {
   m_f_1Handle = fx->GetParameterByName("g_Float_Param1");
   m_f_2Handle = fx->GetParameterByName("g_Float_Param2");
   m_timeHandle = fx->GetParameterByName("g_time");
+  // Every effect has the time; only an effect whose shaders name it draws differently as it runs.
+  const platform::EffectDescription& text = fx->Description();
+  auto names = [](const std::string& code) { return code.find("g_time") != std::string::npos; };
+  m_readsTime = names(text.common);
+  for (const platform::EffectTechniqueDesc& technique : text.techniques)
+    for (const platform::EffectPassDesc& pass : technique.passes)
+      m_readsTime = m_readsTime || names(pass.vertex) || names(pass.fragment);
   // Offsets written in pixels become texels of the current screen.
   const float w = ScreenWidth(), h = ScreenHeight();
   for (uint32_t i = 0;; ++i) {
@@ -396,3 +403,12 @@ bool MyPostEffect::BlendsFinished() const {
 }
 
 void MyPostEffect::Describe(std::ostream&, const std::string&) const {}
+
+void MyPostEffect::AppendDrawnState(std::vector<float>& out) const {
+  const PEVector4& a = m_v4_1.Current();
+  const PEVector4& b = m_v4_2.Current();
+  const platform::Vector2& scaling = m_scaling.Current();
+  out.insert(out.end(), {a.x, a.y, a.z, a.w, b.x, b.y, b.z, b.w, m_f_1.Current(), m_f_2.Current(), scaling.x,
+                         scaling.y, m_enabled ? 1.0f : 0.0f, m_invertScaling ? 1.0f : 0.0f});
+  if (m_readsTime) out.push_back(float(m_time));
+}

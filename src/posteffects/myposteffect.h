@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/resetobjekt.h"
 #include "platform/effect.h"
@@ -63,6 +64,10 @@ class MyPostEffect : public ResetObjekt {
   virtual void SetParamF_2(const float& value, const double* time);
   // A readable line per parameter, for debugging; the base writes nothing.
   virtual void Describe(std::ostream& out, const std::string& prefix) const;
+  // Everything of the effect its passes draw from, as numbers: the four parameters, the
+  // scaling, whether it is on and, for an effect file that reads the running time, the time.
+  // Two frames with the same numbers over the same scene draw the same picture.
+  virtual void AppendDrawnState(std::vector<float>& out) const;
 
   void OnResetDevice() override;
   void OnLostDevice() override;
@@ -141,6 +146,7 @@ class MyPostEffect : public ResetObjekt {
   PostEffectLibrary* m_library = nullptr;
   platform::EffectHandle m_technique;
   platform::EffectHandle m_timeHandle;
+  bool m_readsTime = false;
   double m_time = 0.0;
   platform::EffectHandle m_v4_1Handle, m_v4_2Handle, m_f_1Handle, m_f_2Handle;
   pe::WertAnimator<PEVector4> m_v4_1, m_v4_2;

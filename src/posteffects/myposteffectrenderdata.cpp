@@ -39,6 +39,7 @@ void MyPostEffectRenderData::ResetQuad() {
 }
 
 void MyPostEffectRenderData::OnResetDevice() {
+  ++m_generation;
   platform::GraphicsDevice* device = m_graphics ? m_graphics->GetDevice() : nullptr;
   m_width = m_graphics ? int32_t(m_graphics->GetScreenWidth()) : 0;
   m_height = m_graphics ? int32_t(m_graphics->GetScreenHeight()) : 0;

@@ -78,6 +78,8 @@ class MyPostEffectRenderData : public ResetObjekt {
   platform::Texture* Source() const { return m_originalAsSource ? m_org.get() : m_source.get(); }
   platform::Texture* Work() const { return m_work.get(); }
   int32_t Width() const { return m_width; }
+  // Counts the resets: targets made again hold none of the pictures drawn before.
+  uint32_t Generation() const { return m_generation; }
   int32_t Height() const { return m_height; }
   uint64_t Uploads() const { return m_uploads; }
 
@@ -97,6 +99,7 @@ class MyPostEffectRenderData : public ResetObjekt {
   std::vector<ReducedExtra> m_reducedExtras;
   std::vector<ReducedExtra> m_held;
   int32_t m_width = 0;
+  uint32_t m_generation = 0;
   int32_t m_height = 0;
   uint64_t m_uploads = 0;
 };

@@ -176,10 +176,43 @@ bool PostEffectLibrary::RenderLevelExtra(const std::u16string& name) {
   return m_scene ? m_scene->RenderForEffect(name) : false;
 }
 
-void PostEffectLibrary::RenderActive(std::optional<uint32_t> background) {
+std::vector<float> PostEffectLibrary::DrawnState() const {
+  std::vector<float> state;
+  state.reserve(16 * m_active.size() + 8);
+  state.push_back(float(m_renderData.Width()));
+  state.push_back(float(m_renderData.Height()));
+  state.push_back(m_renderData.scaleX);
+  state.push_back(m_renderData.scaleY);
+  state.push_back(m_finishing.IsEnabled() ? 1.0f : 0.0f);
+  state.push_back(float(m_active.size()));
+  for (const MyPostEffect* effect : m_active) effect->AppendDrawnState(state);
+  return state;
+}
+
+void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sceneStands) {
   APIGraphics* graphics = m_context->graphics;
   platform::GraphicsDevice* device = graphics ? graphics->GetDevice() : nullptr;
+  m_stillShown = false;
   if (!device) return;
+  // A standing scene: the picture kept from the last frame that ran the chain, where every
+  // number the chain draws from is the same (a pause screen's blur still fading in is not).
+  const bool toScreen = device->RenderTarget() == nullptr;
+  std::vector<float> state;
+  if (sceneStands && toScreen && m_scene && m_renderData.IsComplete() && !m_active.empty()) {
+    state = DrawnState();
+    // The list itself as well as the numbers: two effects of one kind trading places draw a
+    // different picture.
+    if (m_still.valid && m_still.org == m_renderData.Org() &&
+        m_still.generation == m_renderData.Generation() && m_still.list == m_active && m_still.state == state &&
+        device->CopyToBackBuffer(m_renderData.Org())) {
+      m_stillShown = true;
+      m_renderData.NoteStep(std::u16string(), "kept picture to screen");
+      return;
+    }
+  } else {
+    sceneStands = false;
+  }
+  m_still.valid = false;
   // The caller's target, cleared where the finished picture will not be copied over it whole.
   auto clearCallers = [&] {
     if (background) device->Clear(platform::kClearTarget, *background, 1.0f, 0);
@@ -207,9 +240,17 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background) {
   device->EndScene();
   static const std::u16string kChain;
   m_renderData.NoteStep(kChain, "capture");
-  const bool shown = RunChain(!kept);
+  // A standing scene's finished picture stays in ORG for the frames after this one.
+  const bool shown = RunChain(!kept && !sceneStands);
   device->SetRenderTarget(kept);
   if (shown) return;
+  if (sceneStands) {
+    m_still.valid = true;
+    m_still.org = m_renderData.Org();
+    m_still.generation = m_renderData.Generation();
+    m_still.list = m_active;
+    m_still.state = std::move(state);
+  }
   // The finished picture covers the back buffer pixel for pixel: a copy, where the device
   // can make one, does what drawing it unblended does.
   if (!kept && device->CopyToBackBuffer(m_renderData.Org())) {
@@ -228,7 +269,10 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background) {
   m_renderData.NoteStep(kChain, "to screen");
 }
 
-void PostEffectLibrary::RenderChain() { RunChain(false); }
+void PostEffectLibrary::RenderChain() {
+  m_still.valid = false;
+  RunChain(false);
+}
 
 bool PostEffectLibrary::RunChain(bool toBackBuffer) {
   APIGraphics* graphics = m_context->graphics;

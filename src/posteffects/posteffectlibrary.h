@@ -73,7 +73,13 @@ class PostEffectLibrary : public CameraEffects {
   // Given a background, the caller leaves its target as the last frame left it: the finished
   // picture copied over it covers every pixel, and where the chain cannot copy it (or cannot
   // run) the target is cleared to the background first.
-  void RenderActive(std::optional<uint32_t> background = std::nullopt);
+  // With `sceneStands` the caller says its scene draws the same picture as last frame (a
+  // paused battle, nothing moving): while the listed effects draw from the same numbers too,
+  // the finished picture kept from the frame that last ran the chain is copied to the screen
+  // again instead of capturing the scene and running the chain (see StillPictureShown).
+  void RenderActive(std::optional<uint32_t> background = std::nullopt, bool sceneStands = false);
+  // Whether the last RenderActive showed the kept picture without drawing the scene.
+  bool StillPictureShown() const { return m_stillShown; }
   // The chain alone: every listed effect over the picture captured in ORG, through the
   // finishing pass where the list allows it, the finished picture left in ORG.
   void RenderChain();
@@ -106,6 +112,21 @@ class PostEffectLibrary : public CameraEffects {
   // RenderChain; with `toBackBuffer`, the finishing pass may draw the finished picture
   // straight into the back buffer: true when it did (ORG then holds the captured picture).
   bool RunChain(bool toBackBuffer);
+  // The numbers the listed effects draw from this frame, in list order, with the targets'
+  // size: the same list with equal numbers over a standing scene gives the same finished
+  // picture.
+  std::vector<float> DrawnState() const;
+  // The finished picture of a standing scene, kept in ORG: valid while nothing else has
+  // drawn into the chain's targets since (any other chain run or device reset forgets it).
+  struct StillPicture {
+    bool valid = false;
+    const platform::Texture* org = nullptr;
+    uint32_t generation = 0;
+    std::vector<MyPostEffect*> list;
+    std::vector<float> state;
+  };
+  StillPicture m_still;
+  bool m_stillShown = false;
   std::vector<MyPostEffect*> m_active;
   std::vector<MyPostEffect*> m_stepped;
   std::vector<std::unique_ptr<MyPostEffect>> m_effects;

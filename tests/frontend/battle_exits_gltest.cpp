@@ -18,6 +18,10 @@
 #include "support/menu_battle.h"
 #include "frontend/screens/menu_ended.h"
 #include "frontend/screens/menu_levelpause.h"
+#include "posteffects/mype_effectcombination.h"
+#include "posteffects/mype_kinds.h"
+#include "posteffects/myposteffect.h"
+#include "posteffects/posteffectlibrary.h"
 #include "objects/mannschaft.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
@@ -114,6 +118,82 @@ TEST_P(BattleExitsPictures, PauseAndGameEndedOverTheBattle) {
   const GUIElement* button = menu.GetScreen(Menu::kGameEnded)->FindElement(Menu_Ended::kEndButton);
   ASSERT_NE(button, nullptr);
   EXPECT_GT(Differing(battle, ended, w, button->GetRect().ToCorners()), 100);
+}
+
+// A paused battle stands: after the blur has faded in, the effects' finished picture is kept
+// and shown again, pixel for pixel what drawing the scene through the effects gives, until
+// something the effects draw from moves or the battle goes on.
+TEST(BattleStandingPicture, PausedBattleIsKeptOnlyWhileNothingMoves) {
+  GlEngine engine(1024, 768);
+  ASSERT_TRUE(engine.Ready()) << engine.error;
+  engine.game->RegisterFonts();
+  MainMenu menu(&engine.context);
+  ASSERT_NE(menu.GetBattle(), nullptr) << "the menu world (KRUMBOLT_GOB)";
+  WormManager& roster = *engine.game->GetWormManager();
+  while (roster.Teams().size() < 2) roster.AddTeam(std::make_unique<Mannschaft>(roster, true));
+  auto frames = [&](int n) {
+    engine.Step(n, [&] {
+      engine.input->Update();
+      menu.Update();
+    });
+  };
+  frames(3);
+  ASSERT_TRUE(StartMenuBattle(menu, u"CPU_MITTEL", 5));
+  frames(100);
+  PostEffectLibrary* effects = engine.game->GetPostEffects();
+  ASSERT_NE(effects, nullptr);
+  platform::GraphicsDevice* device = engine.graphics->GetDevice();
+  struct Frame {
+    std::vector<uint32_t> pixels;
+    bool kept;
+  };
+  // One frame: the battle's update, then the picture.
+  auto frame = [&] {
+    frames(1);
+    menu.Render();
+    return Frame{device->ReadPixels(), effects->StillPictureShown()};
+  };
+  // Running, nothing is kept.
+  EXPECT_FALSE(frame().kept);
+  EXPECT_FALSE(frame().kept);
+
+  menu.GetScreen(Menu::kIngame)->OpenPause();
+  // The blur fades in over the standing battle: every frame is drawn.
+  for (int i = 0; i < 20; ++i) ASSERT_FALSE(frame().kept) << i;
+  ASSERT_EQ(menu.GetCurrentId(), Menu::kPause);
+  // Faded in, the first standing frame is drawn and kept, the ones after it are shown again.
+  frames(600);
+  const Frame drawn = frame();
+  EXPECT_FALSE(drawn.kept);
+  const Frame second = frame();
+  const Frame third = frame();
+  EXPECT_TRUE(third.kept);
+  EXPECT_TRUE(second.pixels == drawn.pixels);
+  EXPECT_TRUE(third.pixels == drawn.pixels) << "the kept picture differs from the drawn one";
+
+  // A number an effect draws from moves (the light rays' sun): drawn again, and differently;
+  // set back, kept again.
+  MyPostEffect* rays = effects->GetScatter();
+  if (auto* combination = dynamic_cast<MyPE_EffectCombination*>(rays)) rays = combination->FindScatter();
+  ASSERT_NE(rays, nullptr) << "the menu level's light rays";
+  const PEVector4 sun = rays->ParamV4_1();
+  rays->SetParamV4_1({sun.x + 0.3f, sun.y + 0.2f, sun.z, sun.w}, nullptr);
+  const Frame moved = frame();
+  EXPECT_FALSE(moved.kept);
+  EXPECT_FALSE(moved.pixels == third.pixels);
+  rays->SetParamV4_1(sun, nullptr);
+  const Frame back = frame();
+  EXPECT_FALSE(back.kept);
+  EXPECT_TRUE(back.pixels == drawn.pixels);
+  EXPECT_TRUE(frame().kept);
+
+  // The battle goes on: drawn every frame again.
+  engine.keys->SetKey(kEscape, true);
+  frames(5);
+  engine.keys->SetKey(kEscape, false);
+  frames(40);
+  ASSERT_EQ(menu.GetCurrentId(), Menu::kIngame);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(frame().kept) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoSizes, BattleExitsPictures, ::testing::Values(Size{1024, 768}, Size{1920, 1080}),
