@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "battle/headlessbattle.h"
 #include "battle/level.h"
+#include "battle/weapons/waffen_luft.h"
 #include "battle/weapons/waffen_werkzeug.h"
 #include "battle/weapons/waffenset.h"
 #include "engine/myglobals.h"
@@ -32,11 +34,14 @@
 #include "support/battle_harness.h"
 #include "support/user_folder.h"
 #include "world/landschaft.h"
+#include "world/wassermanager.h"
 #include "world/welt.h"
+#include "world/wind.h"
 
 namespace battle_weapons {
 
-inline constexpr uint8_t kSpace = 57, kLeft = 203, kRight = 205, kUp = 200, kTab = 15, kThree = 4;
+inline constexpr uint8_t kSpace = 57, kLeft = 203, kRight = 205, kUp = 200, kDown = 208, kTab = 15,
+                         kThree = 4;
 
 inline std::string U8(const std::u16string& s) { return platform::U16ToUtf8(s); }
 
@@ -80,9 +85,18 @@ struct Seen {
   uint32_t victim = 0;
   Vector2 victimPlaced{0.0f, 0.0f};
   float clubSide = 1.0f;
-  // The bazooka: the frame its worm, out of reach of every gate, begins to aim (-1 while it
-  // walks out).
+  // The bazooka and the grenade: the frame their worm, out of reach of every gate, begins to
+  // aim (-1 while it walks out).
   int64_t aimFrom = -1;
+  // The bazooka's aim, reckoned when it begins: the angle and side, the enemy's centre it is
+  // aimed at (target), where the reckoned flight ends (aimed) and whether it meets the enemy
+  // there; set once the worm's aim has come round to it.
+  double aimAngle = 0.0;
+  bool aimRight = true, aimReckoned = false, aimMeets = false, aimHeld = false;
+  Vector2 aimed{0.0f, 0.0f};
+  // The air strike: whether the air was open along every warhead's path down to the enemy
+  // clicked.
+  bool lineOpen = false;
   float victimMoved = 0.0f;
   // Particles of the weapon's own type lying in the world when its turn ended, and the
   // nearest of them to where the worm stood.
@@ -180,6 +194,135 @@ inline const Worm* NearestEnemy(HeadlessBattle& battle, const Worm& worm) {
 
 inline void Key(InputState& in, uint8_t key, bool down = true) { in.keyboard.keys[key] = down ? 0x80 : 0; }
 
+// A shell's flight as the game moves its particles, a 0.01 s step at a time (speed first,
+// then position) under a constant pull: it ends where a point of its 24-pixel box first
+// meets the ground, where it comes within `reach` of `target` (met), or where it leaves the
+// world, sinks below the water or comes near a gate, which would send it elsewhere (lost).
+struct ShellFlight {
+  Vector2 end{0.0f, 0.0f};
+  bool met = false, lost = false;
+};
+
+inline ShellFlight FlyShell(const Landschaft& land, float waterY, const std::vector<Vector2>& gates,
+                            Vector2 p, Vector2 v, const Vector2& pull, const Vector2& target, float reach) {
+  const Rect r = land.GetRect();
+  const Vector2 box[] = {{0.0f, 0.0f}, {-10.0f, 0.0f}, {10.0f, 0.0f}, {0.0f, -10.0f}, {0.0f, 10.0f}};
+  ShellFlight f;
+  for (int i = 0; i < 800; ++i) {
+    v += pull * 0.01f;
+    p += v * 0.01f;
+    f.end = p;
+    if ((p - target).Length() < reach) {
+      f.met = true;
+      return f;
+    }
+    if (p.x < float(r.left) || p.x >= float(r.right) || p.y < float(r.top) ||
+        p.y >= std::min(waterY, float(r.bottom))) {
+      f.lost = true;
+      return f;
+    }
+    for (const Vector2& gate : gates)
+      if ((p - gate).Length() < 60.0f) {
+        f.lost = true;
+        return f;
+      }
+    for (const Vector2& d : box)
+      if (land.IsSolidAt(p.x + d.x, p.y + d.y)) return f;
+  }
+  f.lost = true;
+  return f;
+}
+
+// Reckons a shot's aim at full charge, as a player who reads the wind would: for every
+// living enemy and every angle (half a degree apart) the shell's flight from where the
+// weapon lets it go, under the world's gravity and this turn's wind as the shell takes them;
+// the aim whose flight meets an enemy, or else ends nearest one, wins (the nearer enemy on a
+// tie).
+inline void ReckonAim(Seen& s, HeadlessBattle& battle, const Waffe& weapon, const Worm& worm) {
+  MyGlobals& g = battle.Globals();
+  const Landschaft* land = g.GetWelt() ? g.GetWelt()->GetGameLandschaft() : nullptr;
+  if (!land) return;
+  const Vector2 me = At(worm);
+  const PartikelInfo* shell = weapon.GetProjectile();
+  Vector2 pull = g.GetWelt()->GetGravity() * float(shell ? shell->gravity.base : 1.0);
+  if (shell && shell->windFactor.base != 0.0 && g.GetWindManager())
+    if (const Wind* wind = g.GetWindManager()->GetCurrentWind())
+      pull += wind->ForceOnParticle(me) * float(shell->windFactor.base);
+  const float waterY = g.GetWasserManager() ? float(g.GetWasserManager()->GetSurfaceY()) : 1e9f;
+  const Vector2 size = *const_cast<Worm&>(worm).GetSize();
+  const float speed = float(weapon.GetStrength());
+  std::vector<Vector2> gates;
+  for (const auto& gate : g.GetTeleporterListe()->GetPlaced()) gates.push_back(gate->GetCentre());
+  float best = 1e30f;
+  for (Mannschaft* team : battle.Teams())
+    for (Worm* w : team->Worms()) {
+      if (w->IsDead() || w->GetTeam() == worm.GetTeam()) continue;
+      const Vector2 centre = At(*w) + w->GetProperties().centre;
+      // A shell that does not meet worms flies on through them to the ground.
+      const float reach = shell && shell->collisionWorm ? float(w->GetEigenschaften().radius) + 12.0f : 0.0f;
+      const bool right = centre.x > me.x;
+      for (double angle = -85.0; angle <= 85.0; angle += 0.5) {
+        const double rad = angle * 3.14159265358979 / 180.0;
+        const Vector2 direction(float(right ? std::cos(rad) : -std::cos(rad)), float(std::sin(rad)));
+        const Vector2 from = weapon.GetShotPosition(me, size, !right, angle, false);
+        const ShellFlight f = FlyShell(*land, waterY, gates, from, direction * speed, pull, centre, reach);
+        if (f.lost) continue;
+        const float score = (f.met ? 0.0f : (f.end - centre).Length()) + 0.01f * (centre - me).Length();
+        if (score < best) {
+          best = score;
+          s.aimAngle = angle;
+          s.aimRight = right;
+          s.target = centre;
+          s.aimed = f.end;
+          s.aimMeets = f.met;
+          s.aimReckoned = true;
+        }
+      }
+    }
+}
+
+// Whether the air strike's warheads, each falling along its own line of the row (the file's
+// five, 250 pixels wide, at the row's slope through the target), find open air from the top
+// of the world down to the target: down to the row's height at the target, raised by the
+// warhead's distance from the row's middle (ground about the target may rise that much at a
+// slope of 45 degrees) and a little more, across the warhead's own width.
+inline bool StrikeLineOpen(const Landschaft& land, float top, const Vector2& target, bool fromLeft,
+                           float slope) {
+  constexpr int kWarheads = 5;
+  constexpr float kRowWidth = 250.0f, kHalfWarhead = 12.0f;
+  for (int k = 1; k <= kWarheads; ++k) {
+    const float offset = kRowWidth / kWarheads * (float(k) - 0.5f) - kRowWidth / 2.0f;
+    const float lowest = target.y - 40.0f - std::fabs(offset);
+    for (float y = top; y < lowest; y += 2.0f) {
+      const float x = target.x + offset + (fromLeft ? slope : -slope) * (y - target.y);
+      for (float dx = -kHalfWarhead; dx <= kHalfWarhead; dx += 4.0f)
+        if (land.IsSolidAt(x + dx, y)) return false;
+    }
+  }
+  return true;
+}
+
+// The keys of a shot aimed by reckoning, `a` frames after its aiming began: it reckons the
+// aim, turns to that side, brings the aim round to the angle and charges in full (a full
+// charge lets the shot go by itself).
+inline void AimAndCharge(Plan& p, Seen& s, InputState& in, const Worm& worm, int64_t a) {
+  if (a < 0) return;
+  if (a == 0) ReckonAim(s, *p.battle, *p.weapon, worm);
+  if (a < 3) {
+    Key(in, kLeft, false);
+    Key(in, kRight, false);
+    if (s.aimRight != worm.IsFacingRight()) Key(in, s.aimRight ? kRight : kLeft);
+  }
+  if (a < 10) return;
+  const double off = worm.GetAimAngle() - s.aimAngle;
+  if (!s.aimHeld && std::fabs(off) > 0.2) {
+    Key(in, off > 0.0 ? kUp : kDown);
+    return;
+  }
+  s.aimHeld = true;
+  if (p.weapon->GetUsesThisTurn() == 0) Key(in, kSpace);
+}
+
 // The keys and the mouse of one frame of a weapon's turn, `t` frames after it began.
 inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm& worm, int64_t t) {
   MyGlobals& g = p.battle->Globals();
@@ -194,8 +337,10 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
     g.cursorPoint = where;
     if (t >= from && t < from + 5) in.buttons[0] = 0x80;
   };
-  // The club's blow throws up and ahead: it is swung to the side where the air is open that
-  // way, so the worm it meets can fly (against a wall or a tree it goes nowhere).
+  // The club's blow throws up and ahead, a short hop: it is swung to the side where the air
+  // is open that way and the ground falls away beyond, so the worm it meets flies on down
+  // the slope (against a wall, a tree or rising ground it goes nowhere); never over a drop
+  // into the water.
   if (name == u"Schlaeger" && t == 0) {
     Landschaft* land = g.GetWelt() ? g.GetWelt()->GetGameLandschaft() : nullptr;
     auto open = [&](float side) {
@@ -204,11 +349,18 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
         solid += land && land->IsSolidAt(me.x + side * (16.0f + d), me.y - 8.0f - d);
       return solid;
     };
+    auto drop = [&](float side) {
+      const float x = me.x + side * 56.0f;
+      for (float y = me.y - 30.0f; land && y < me.y + 300.0f; y += 1.0f)
+        if (land->IsSolidAt(x, y)) return y - me.y;
+      return -1000.0f;
+    };
+    auto score = [&](float side) { return float(open(side)) * 100.0f - drop(side); };
     const float towards = foe.x > me.x ? 1.0f : -1.0f;
-    s.clubSide = open(-towards) < open(towards) ? -towards : towards;
+    s.clubSide = score(-towards) < score(towards) ? -towards : towards;
   }
   // Face the enemy first (for the club, the side it is swung to).
-  const bool right = name == u"Schlaeger" ? s.clubSide > 0.0f : foe.x > me.x;
+  bool right = name == u"Schlaeger" ? s.clubSide > 0.0f : foe.x > me.x;
   if (t < 3 && right != worm.IsFacingRight()) Key(in, right ? kRight : kLeft);
   if (name == u"Wurmwechsel") {
     tap(kSpace, 20);
@@ -220,7 +372,8 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
   } else if (name == u"Beamer") {
     tap(kSpace, 10);
     for (int i = 0; i < 3; ++i)
-      if (t >= 40 + 40 * i && t < 80 + 40 * i) click(me + Vector2(-150.0f + 150.0f * float(i), -60.0f), 40 + 40 * i);
+      if (t >= 40 + 40 * i && t < 80 + 40 * i)
+        click(me + Vector2(-150.0f + 150.0f * float(i), -60.0f), 40 + 40 * i);
   } else if (name == u"Schild") {
     tap(kThree, 5);
     click(me, 10);
@@ -276,35 +429,66 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
     // Sent off, they go off at whatever they meet.
     tap(kSpace, 10);
   } else if (name == u"Flugzeug") {
+    // The plane leaves the way the worm faces: to the side with the more open air ahead
+    // (into a hill beside him it crashes at once), then it is turned round.
+    if (t == 0) {
+      Landschaft* land = g.GetWelt() ? g.GetWelt()->GetGameLandschaft() : nullptr;
+      auto open = [&](float side) {
+        int32_t clear = 0;
+        for (float d = 20.0f; d <= 300.0f && land && !land->IsSolidAt(me.x + side * d, me.y - 30.0f);
+             d += 4.0f)
+          ++clear;
+        return clear;
+      };
+      s.clubSide = open(1.0f) >= open(-1.0f) ? 1.0f : -1.0f;
+    }
+    if (t < 3) {
+      Key(in, kLeft, false);
+      Key(in, kRight, false);
+      if ((s.clubSide > 0.0f) != worm.IsFacingRight()) Key(in, s.clubSide > 0.0f ? kRight : kLeft);
+    }
     tap(kSpace, 10);
-    if (t >= 60 && t < 120) Key(in, foe.x > me.x ? kRight : kLeft);
+    if (t >= 60 && t < 120) Key(in, s.clubSide > 0.0f ? kLeft : kRight);
     tap(kSpace, 200);
   } else if (name == u"Gewehr") {
     tap(kSpace, 10);
     tap(kSpace, 100);
   } else if (name == u"Luftschlag") {
-    // The bombs fall from the sky: the enemy clicked is one with open air above it (under an
-    // island they would strike the island), the nearest of those.
+    // The bombs fall from the sky along slanted lines, from the side the worm faces: the
+    // enemy clicked is one with open air along the whole strike (under an island, or with a
+    // hill's overhang over the row, they would strike that), the nearest of those; the worm
+    // turns to it.
     if (t == 0) {
       Landschaft* land = g.GetWelt() ? g.GetWelt()->GetGameLandschaft() : nullptr;
+      const auto* strike = dynamic_cast<const AirStrike*>(p.weapon);
+      const float slope = strike && strike->GetVelocity().y != 0.0f
+                              ? std::fabs(strike->GetVelocity().x / strike->GetVelocity().y)
+                              : 0.0f;
+      const float top = g.GetWelt() ? float(g.GetWelt()->GetWorldRect().top) + 100.0f : 0.0f;
       float best = 1e30f;
       for (Mannschaft* team : p.battle->Teams())
         for (Worm* w : team->Worms()) {
           if (w->IsDead() || w->GetTeam() == worm.GetTeam() || !land) continue;
           const Vector2 at = At(*w);
-          bool open = true;
-          for (float x = at.x - 30.0f; open && x <= at.x + 30.0f; x += 6.0f)
-            for (float y = at.y - 20.0f; open && y > float(land->GetRect().top); y -= 2.0f)
-              open = !land->IsSolidAt(x, y);
+          const bool open = StrikeLineOpen(*land, top, at, at.x > me.x, slope);
           const float d = (at - me).LengthSq() + (open ? 0.0f : 1e20f);
-          if (d < best) best = d, s.target = at;
+          if (d < best) best = d, s.target = at, s.lineOpen = open;
         }
+    }
+    right = s.target.x > me.x;
+    if (t < 3) {
+      Key(in, kLeft, false);
+      Key(in, kRight, false);
+      if (right != worm.IsFacingRight()) Key(in, right ? kRight : kLeft);
     }
     click(s.target, 10);
     tap(kSpace, 30);
-  } else if (name == u"Bazooka") {
-    // A gate within reach of the worm would send the rocket off as it leaves the barrel: it
-    // first walks away from any gate, then turns to the enemy, charges a second and lets go.
+  } else if (name == u"Bazooka" || name == u"Granate") {
+    // A gate within reach of the worm would send the shell off as it leaves the barrel or
+    // the hand: it first walks away from any gate. The rocket is then aimed by reckoning, at
+    // full charge. The grenade is lobbed a short way towards the enemy (45 degrees up, a
+    // third of the charge) on a fuse of three seconds: it goes off about where it lands
+    // rather than rolling on for the five seconds it is given (off a slope into the water).
     const TeleporterListe* gates = g.GetTeleporterListe();
     if (s.aimFrom < 0) {
       Teleporter* near = nullptr;
@@ -316,20 +500,37 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
         s.aimFrom = t + 20;
       return;
     }
+    const bool grenade = name == u"Granate";
+    if (!grenade) {
+      AimAndCharge(p, s, in, worm, t - s.aimFrom);
+      return;
+    }
     const int64_t a = t - s.aimFrom;
-    if (a >= 0 && a < 3 && (foe.x > me.x) != worm.IsFacingRight()) Key(in, foe.x > me.x ? kRight : kLeft);
-    if (a >= 10 && a < 20) Key(in, kUp);
-    if (a >= 30 && a < 130) Key(in, kSpace);
+    tap(kThree, s.aimFrom, 5);
+    const double off = worm.GetAimAngle() + 45.0;
+    if (!s.aimHeld && std::fabs(off) > 0.2) {
+      if (a >= 10) Key(in, off > 0.0 ? kUp : kDown);
+      return;
+    }
+    s.aimHeld = true;
+    if (p.weapon->GetUsesThisTurn() == 0 && worm.GetStrength() < 0.3) Key(in, kSpace);
   } else if (name == u"Lenkrakete") {
     click(foe, 10);
-    tap(kSpace, 30, name == u"Lenkrakete" ? 80 : 5);
+    tap(kSpace, 30, 80);
   } else {
-    // The grenade: charge a second and let go.
-    if (t >= 10 && t < 20) Key(in, kUp);
-    if (t >= 30 && t < 130) Key(in, kSpace);
+    // The grenade: lobbed at 45 degrees up towards the enemy (the aim a worm last had may
+    // roll it off into the water), half charged.
+    if (t < 10) return;
+    const double off = worm.GetAimAngle() + 45.0;
+    if (!s.aimHeld && std::fabs(off) > 0.2) {
+      Key(in, off > 0.0 ? kUp : kDown);
+      return;
+    }
+    if (!s.aimHeld) s.aimFrom = t;
+    s.aimHeld = true;
+    if (t >= s.aimFrom + 20 && t < s.aimFrom + 120) Key(in, kSpace);
   }
 }
-
 
 // The script of both teams: each turn takes the next weapon of kOrder.
 inline ScriptedSteuerung::Script WeaponScript(std::shared_ptr<Plan> plan) {
@@ -379,7 +580,7 @@ inline ScriptedSteuerung::Script WeaponScript(std::shared_ptr<Plan> plan) {
 inline HeadlessBattleConfig WeaponBattle(std::shared_ptr<Plan> plan, bool openGL = false) {
   HeadlessBattleConfig config;
   config.level = u"mainmenu.lvl";
-  config.seed = 5;
+  config.seed = 24;
   config.wormsPerTeam = 3;
   config.roundTime = 20.0;
   config.maxTurns = int32_t(kWeapons) + 3;

@@ -32,8 +32,10 @@ TEST(BattleWeapons, EveryWeaponOfTheFileWorksInABattleAndTheBattleGoesOn) {
   battle.onFrame = [&, checks](HeadlessBattle& b) {
     if (checks) checks(b);
     if (!flame) flame = b.Globals().GetPartikelListe()->FindInfo(u"FLAMME");
-    if (const auto* rausch = dynamic_cast<PostEffectWaffe*>(b.Globals().GetWaffenSet()->FindByName(u"Rausch")))
-      for (const auto& instance : rausch->GetInstances()) plan->dazzled = plan->dazzled || instance->IsActive();
+    if (const auto* rausch =
+            dynamic_cast<PostEffectWaffe*>(b.Globals().GetWaffenSet()->FindByName(u"Rausch")))
+      for (const auto& instance : rausch->GetInstances())
+        plan->dazzled = plan->dazzled || instance->IsActive();
     Waffe* w = plan->weapon;
     if (!w || plan->turnOver) return;
     Seen& s = plan->seen[w->GetName()];
@@ -51,8 +53,7 @@ TEST(BattleWeapons, EveryWeaponOfTheFileWorksInABattleAndTheBattleGoesOn) {
       for (const auto& [id, at] : s.wormsBefore)
         if (const Worm* other = WormById(b, id); other && other != plan->firstWorm)
           s.othersMoved = std::max(s.othersMoved, (At(*other) - at).Length());
-      if (const Worm* victim = WormById(b, s.victim))
-        s.victimMoved = (At(*victim) - s.victimPlaced).Length();
+      if (const Worm* victim = WormById(b, s.victim)) s.victimMoved = (At(*victim) - s.victimPlaced).Length();
       if (const auto* plane = dynamic_cast<const Flugzeug*>(w))
         s.planeGone = !plane->GetPlaneId() || !g.FindObject(*plane->GetPlaneId());
       if (const PartikelInfo* own = w->GetProjectile())
@@ -141,7 +142,14 @@ TEST(BattleWeapons, EveryWeaponOfTheFileWorksInABattleAndTheBattleGoesOn) {
     SCOPED_TRACE(U8(name));
     EXPECT_GT(seen.at(name).cleared, 40) << "a crater";
   }
-  EXPECT_TRUE(toward(seen.at(u"Bazooka"))) << "the rocket flew towards the enemy";
+  // The rocket, aimed at an enemy in this turn's wind, strikes where its reckoned flight
+  // ends: by the enemy, or on the ground before it.
+  const Seen& rocket = seen.at(u"Bazooka");
+  ASSERT_TRUE(rocket.aimReckoned) << "an enemy within its reach";
+  EXPECT_TRUE(rocket.aimMeets) << "the reckoned flight meets an enemy";
+  EXPECT_TRUE(rocket.aimHeld) << "the worm's aim came round to the reckoned angle";
+  EXPECT_LT(distance(rocket.clearedMiddle, rocket.aimed), 50.0f)
+      << "the rocket struck where it was aimed (" << rocket.aimed.x << ", " << rocket.aimed.y << ")";
   EXPECT_TRUE(toward(seen.at(u"Gewehr"))) << "the rifle shot towards the enemy";
   EXPECT_LT(distance(seen.at(u"Lenkrakete").clearedMiddle, seen.at(u"Lenkrakete").foe), 120.0f)
       << "the homing missile struck by the enemy it was sent at";
@@ -149,6 +157,7 @@ TEST(BattleWeapons, EveryWeaponOfTheFileWorksInABattleAndTheBattleGoesOn) {
       << "the dynamite went off where it was lit";
   EXPECT_LT(distance(seen.at(u"Auto").clearedMiddle, seen.at(u"Auto").foe), 200.0f)
       << "the car was driven to the enemy and set off";
+  EXPECT_TRUE(seen.at(u"Luftschlag").lineOpen) << "an enemy with open air along the whole strike";
   EXPECT_LT(std::abs(seen.at(u"Luftschlag").clearedMiddle.x - seen.at(u"Luftschlag").target.x), 120.0f)
       << "the bombs fell over the clicked enemy";
   EXPECT_GT(seen.at(u"Luftschlag").damageAfter, seen.at(u"Luftschlag").damageBefore);

@@ -280,10 +280,9 @@ TEST_F(ShippedLevels, WaterShowsAtItsLineWithItsPlantsInItAndBackgroundLayersDif
     for (size_t i = 0; i < backs.size(); ++i)
       for (size_t j = i + 1; j < backs.size(); ++j) sameBackground |= SamePixels(*backs[i], *backs[j]);
   };
-  // The menu's level is left out: its world is the field of the scripted weapons battle, whose
-  // shots are aimed at that world as it stands.
-  for (const char16_t* name : {u"kampagne\\level01.lvl", u"kampagne\\level02.lvl", u"kampagne\\level03.lvl",
-                               u"kampagne\\level04.lvl", u"kampagne\\level05.lvl"}) {
+  for (const char16_t* name :
+       {u"mainmenu.lvl", u"kampagne\\level01.lvl", u"kampagne\\level02.lvl", u"kampagne\\level03.lvl",
+        u"kampagne\\level04.lvl", u"kampagne\\level05.lvl"}) {
     double open = 0.0;
     bool same = true;
     build(name, 0, open, same);
