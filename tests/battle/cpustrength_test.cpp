@@ -62,8 +62,11 @@ TEST_F(CpuStrength, MediumWinsMoreThanEasy) {
   EXPECT_GT(t.stronger, t.weaker) << t.stronger << " won, " << t.weaker << " lost, " << t.neither << " neither";
 }
 
+// The menu level's lake and sea decide some battles by a worm knocked into the water early,
+// whoever is stronger: these two strengths, closer to each other, are told apart over more
+// seeds.
 TEST_F(CpuStrength, HardWinsMoreThanMedium) {
-  const Tally t = Play(Computer(u"CPU_SCHWER"), Computer(u"CPU_MITTEL"), {1, 2, 3, 4, 5});
+  const Tally t = Play(Computer(u"CPU_SCHWER"), Computer(u"CPU_MITTEL"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   EXPECT_GT(t.stronger, t.weaker) << t.stronger << " won, " << t.weaker << " lost, " << t.neither << " neither";
 }
 
