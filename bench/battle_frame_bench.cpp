@@ -34,9 +34,11 @@
 #include "engine/myglobals.h"
 #include "engine/spriterenderer.h"
 #include "frontend/mainmenu.h"
+#include "objects/kraftfeldliste.h"
 #include "objects/mannschaft.h"
 #include "objects/partikelinfo.h"
 #include "objects/partikelliste.h"
+#include "objects/teleporterliste.h"
 #include "objects/worm.h"
 #include "objects/wormmanager.h"
 #include "platform/image.h"
@@ -421,6 +423,77 @@ void SceneCapture(benchmark::State& state) {
   Rate(state);
 }
 
+// The scene's own drawing into the effects' capture target, split as the level renderer draws
+// it: after each part the driver is waited for and the process's CPU time since the part
+// before is booked to it, in milliseconds per frame. The parts are drawn in the renderer's
+// order with its calls (a change to LevelRenderer::RenderPass belongs here too).
+void SceneCaptureSplit(benchmark::State& state) {
+  Game& game = TheGame(state);
+  game.SetEffects(true);
+  platform::GraphicsDevice* device = game.graphics->GetDevice();
+  MyPostEffectRenderData& data = game.effects->GetRenderData();
+  SpriteRenderer* sprites = game.graphics->GetSpriteRenderer();
+  MyGlobals* g = game.globals;
+  Welt* world = g->GetWelt();
+  PartikelListe* particles = g->GetPartikelListe();
+  WasserManager* water = g->GetWasserManager();
+  WormManager* worms = g->GetWormManager();
+  Vector2 o, s, c;
+  g->GetCamera()->GetViewTransform(o, s, c);
+  std::map<std::string, double> booked;
+  double last = 0.0;
+  auto book = [&](const char* name) {
+    sprites->Batch()->Flush();
+    glFinish();
+    const double now = ProcessSeconds();
+    booked[name] += now - last;
+    last = now;
+  };
+  auto depth = [&](int d, const char* p, const char* w) {
+    particles->Render(o, s, 0xFFFFFFFF, d);
+    book(p);
+    water->Draw(o, s, 0xFFFFFFFF, d);
+    book(w);
+  };
+  for (auto _ : state) {
+    platform::Texture* kept = device->RenderTarget();
+    last = ProcessSeconds();
+    device->SetRenderTarget(data.Org());
+    device->BeginScene();
+    device->Clear(platform::kClearTarget, 0xFF808080, 1.0f, 0);
+    book("clear");
+    sprites->Begin(SpriteRenderer::kAlphaBlend);
+    world->DrawBackground(o, s, c, 0xFFFFFFFF, true, true);
+    book("background");
+    depth(LevelRenderer::kDepthBehind, "particles_behind", "water_behind");
+    g->GetKraftfeldListe()->Render(o, s);
+    world->DrawGameLayers(o, s, 0xFFFFFFFF);
+    book("fields_game_layers");
+    depth(LevelRenderer::kDepthBetween, "particles_between", "water_between");
+    worms->DrawWorms(o, s, 0xFFFFFFFF, 0);
+    worms->DrawWorms(o, s, 0xFFFFFFFF, 1);
+    g->GetTeleporterListe()->Render(o, s);
+    g->GetWaffenSet()->DrawAll(o, s, false);
+    book("worms_gates_weapons");
+    depth(LevelRenderer::kDepthFront, "particles_front", "water_front");
+    world->DrawForegroundLayers(o, s, 0xFFFFFFFF);
+    book("foreground");
+    depth(LevelRenderer::kDepthNearest, "particles_nearest", "water_nearest");
+    sprites->End();
+    device->EndScene();
+    device->SetRenderTarget(kept);
+    book("end");
+  }
+  game.SetEffects(false);
+  double sum = 0.0;
+  for (const auto& [name, seconds] : booked) {
+    const double ms = seconds * 1e3 / double(state.iterations());
+    state.counters[name] = ms;
+    sum += ms;
+  }
+  state.counters["sum"] = sum;
+}
+
 // The same frame with every layer drawn whole, hidden parts included: what leaving them out saves.
 void WholeFrameEverythingDrawn(benchmark::State& state) {
   Game& game = TheGame(state);
@@ -527,6 +600,7 @@ BATTLE_BENCH(WholeFrameWithEffects);
 BENCHMARK(WholeFrameWithEffectsSplit)->Arg(0)->Arg(1)->ArgName("zoomed_out")->Unit(benchmark::kMillisecond);
 BATTLE_BENCH(EffectChain);
 BATTLE_BENCH(SceneCapture);
+BENCHMARK(SceneCaptureSplit)->Arg(0)->Arg(1)->ArgName("zoomed_out")->Unit(benchmark::kMillisecond);
 BENCHMARK(Pictures)->Arg(0)->ArgName("zoomed_out")->Iterations(1)->Unit(benchmark::kMillisecond);
 BATTLE_BENCH(WholeFrameEverythingDrawn);
 BATTLE_BENCH(GameStep);
