@@ -216,9 +216,25 @@ class Welt : public WorldBounds {
   // A screen-sized cover when drawing in `colour` may leave hidden parts out, else nothing.
   std::optional<ScreenCover> NewCover(Argb colour) const;
   // The group drawn last to first, each layer leaving out what those in front hide and its
-  // clear parts (everything drawn when NewCover gives no cover).
-  void DrawGroupLeavingOut(const LayerGroup& group, const Vector2& camera, const Vector2& zoom, Argb colour);
+  // clear parts (everything drawn when NewCover gives no cover). Given the covers each layer
+  // is drawn over (as many as the group has layers), they are not worked out again.
+  void DrawGroupLeavingOut(const LayerGroup& group, const Vector2& camera, const Vector2& zoom, Argb colour,
+                           const std::vector<ScreenCover>* behind = nullptr);
+  // What the game layers' opaque texels are learnt from, tile by tile (the picture, its
+  // change count and whether it is locked), with the layers' placement.
+  std::vector<uint64_t> GameLayersState() const;
   bool m_leaveOutHidden = true;
+  // The covers each game layer is drawn over, as DrawBackground worked them out on its way to
+  // the layers behind when the game layers follow: DrawGameLayers takes them instead of
+  // working them out again, for the same view, colour and screen over the same layers.
+  struct GameCovers {
+    Vector2 camera, zoom;
+    Argb colour = 0;
+    uint32_t screenW = 0, screenH = 0;
+    std::vector<uint64_t> state;
+    std::vector<ScreenCover> behind;
+  };
+  std::optional<GameCovers> m_gameCovers;
   void DeleteLayers();
 
   APIGraphics* m_graphics = nullptr;

@@ -1,6 +1,7 @@
 // Drawing the world: the backdrop and the three layer groups, in colour, and the effect
 // passes that take their colours from the current render extra.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -142,16 +143,40 @@ std::optional<ScreenCover> Welt::NewCover(Argb colour) const {
   return ScreenCover(m_graphics->GetScreenWidth(), m_graphics->GetScreenHeight());
 }
 
+std::vector<uint64_t> Welt::GameLayersState() const {
+  std::vector<uint64_t> state;
+  for (const auto& layer : m_gameLayers) {
+    for (const Vector2& v : {layer->GetParallax(), layer->GetOffset()})
+      state.push_back(uint64_t(std::bit_cast<uint32_t>(v.x)) << 32 | std::bit_cast<uint32_t>(v.y));
+    state.push_back(layer->Tiles().size());
+    for (const auto& tile : layer->Tiles()) {
+      const platform::Texture* texture = tile->GetTexture();
+      state.push_back(uint64_t(reinterpret_cast<uintptr_t>(texture)));
+      state.push_back((texture ? texture->ChangeCount() : 0) << 1 | (tile->IsLocked() ? 1 : 0));
+    }
+  }
+  return state;
+}
+
 void Welt::DrawBackground(const Vector2& camera, const Vector2& zoom, const Vector2& scrollFraction,
                           Argb colour, bool drawBackdrop, bool gameLayersFollow) {
+  m_gameCovers.reset();
   std::optional<ScreenCover> cover = NewCover(colour);
   if (!cover) {
     if (drawBackdrop && m_backdrop) DrawBackdrop(zoom, scrollFraction, colour);
     DrawLayers(m_backgroundLayers, camera, zoom, colour);
     return;
   }
-  if (gameLayersFollow)
-    for (const auto& layer : m_gameLayers) layer->HideOpaque(*cover, camera, zoom);
+  if (gameLayersFollow) {
+    // Front to back, as DrawGameLayers works them out.
+    GameCovers held{camera, zoom, colour, m_graphics->GetScreenWidth(), m_graphics->GetScreenHeight(), GameLayersState(), {}};
+    held.behind.reserve(m_gameLayers.size());
+    for (const auto& layer : m_gameLayers) {
+      held.behind.push_back(*cover);
+      layer->HideOpaque(*cover, camera, zoom);
+    }
+    m_gameCovers = std::move(held);
+  }
   // Front to back: what the layers in front of each hide.
   std::vector<ScreenCover> behind;
   behind.reserve(m_backgroundLayers.size());
@@ -164,17 +189,27 @@ void Welt::DrawBackground(const Vector2& camera, const Vector2& zoom, const Vect
 }
 
 void Welt::DrawGameLayers(const Vector2& camera, const Vector2& zoom, Argb colour) {
-  DrawGroupLeavingOut(m_gameLayers, camera, zoom, colour);
+  std::optional<GameCovers> held = std::move(m_gameCovers);
+  m_gameCovers.reset();
+  const bool same = held && held->camera == camera && held->zoom == zoom && held->colour == colour && m_graphics &&
+                    held->screenW == m_graphics->GetScreenWidth() && held->screenH == m_graphics->GetScreenHeight() &&
+                    held->behind.size() == m_gameLayers.size() && held->state == GameLayersState();
+  DrawGroupLeavingOut(m_gameLayers, camera, zoom, colour, same ? &held->behind : nullptr);
 }
 
 void Welt::DrawForegroundLayers(const Vector2& camera, const Vector2& zoom, Argb colour) {
   DrawGroupLeavingOut(m_foregroundLayers, camera, zoom, colour);
 }
 
-void Welt::DrawGroupLeavingOut(const LayerGroup& group, const Vector2& camera, const Vector2& zoom, Argb colour) {
+void Welt::DrawGroupLeavingOut(const LayerGroup& group, const Vector2& camera, const Vector2& zoom, Argb colour,
+                               const std::vector<ScreenCover>* given) {
   std::optional<ScreenCover> cover = NewCover(colour);
   if (!cover) {
     DrawLayers(group, camera, zoom, colour);
+    return;
+  }
+  if (given && given->size() == group.size()) {
+    for (size_t i = group.size(); i-- > 0;) group[i]->Draw(camera, zoom, colour, &(*given)[i]);
     return;
   }
   // Front to back: what the layers in front of each hide.

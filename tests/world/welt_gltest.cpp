@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include "engine/animationmanager.h"
@@ -250,6 +251,42 @@ TEST(WorldFrame, AComposedWorldMatchesTheStoredPicture) {
     EXPECT_LE(largest, 4) << "camera " << at.x << ", " << at.y << " zoom " << zoom.x;
     EXPECT_LT(differing, whole.size() / 1000) << "camera " << at.x << ", " << at.y << " zoom " << zoom.x;
   }
+
+  // The game layers are drawn over the covers the background worked out for them on its way:
+  // the same pixels as covers worked out afresh. Where the view or the terrain changed in
+  // between, they work out their own (the held ones would leave out parts that now show).
+  const Vector2 one(1.0f, 1.0f);
+  auto gameLayersAfter = [&](const std::function<void()>& before) {
+    device.Clear(platform::kClearTarget, 0xFF000000, 1.0f, 0);
+    EXPECT_EQ(sprites.Begin(SpriteRenderer::kAlphaBlend), kResultOk);
+    before();
+    EXPECT_EQ(sprites.End(), kResultOk);
+    device.Clear(platform::kClearTarget, 0xFF000000, 1.0f, 0);
+    EXPECT_EQ(sprites.Begin(SpriteRenderer::kAlphaBlend), kResultOk);
+    world.DrawGameLayers(camera, one, 0xFFFFFFFF);
+    EXPECT_EQ(sprites.End(), kResultOk);
+    return device.ReadPixels();
+  };
+  auto background = [&](const Vector2& at) {
+    return [&world, at, one] { world.DrawBackground(at, one, {0.5f, 0.5f}, 0xFFFFFFFF, true, true); };
+  };
+  const auto afresh = gameLayersAfter([] {});
+  EXPECT_TRUE(gameLayersAfter(background(camera)) == afresh);
+  EXPECT_TRUE(gameLayersAfter(background({camera.x + 160.0f, camera.y - 120.0f})) == afresh);
+  // A hole cut through the soil under the screen's centre after the background was drawn.
+  Landschaft* land = world.GetGameLandschaft();
+  ASSERT_NE(land, nullptr);
+  auto cut = [&] {
+    for (int32_t y = 250; y < 330; ++y)
+      for (int32_t x = -60; x < 60; ++x) *land->LockedPixel(x, y) = 0;
+    land->UnlockAll();
+  };
+  const auto holed = gameLayersAfter([&] {
+    background(camera)();
+    cut();
+  });
+  EXPECT_TRUE(gameLayersAfter([] {}) == holed);
+  EXPECT_FALSE(holed == afresh);
 
   // Moving the camera 100 pixels slides the terrain by 100 pixels: a row of soil comes
   // along whole (and differs from the row slid by the far hills' 90).
