@@ -10,6 +10,7 @@
 #include <string>
 
 #include "battle/computer/navgraph.h"
+#include "battle/computer/navgraph_common.h"
 #include "battle/computer/terrainsnapshot.h"
 #include "world/landschaft.h"
 #include "world/linewalk.h"
@@ -353,6 +354,75 @@ TEST(NavGraph, ABuildOverChangedGroundIsTheGraphOfANewBuild) {
       EXPECT_EQ(a[i].to.x, b[i].to.x) << name;
       EXPECT_EQ(a[i].kind, b[i].kind) << name;
     }
+  }
+  EXPECT_GT(reused, 1000u);
+}
+
+TEST(NavGraph, ChangesOnARaysPixelsOrAtBlockCornersReachTheKeptGraph) {
+  // What the kept graph forgets is told by blocks of 16 pixels from the copy's top left:
+  // single pixels flipped on the far pixels of slanting rays and a third of the way along
+  // them, and small craters and rocks centred on the corners where four blocks meet, must
+  // still reach it, round by round, and it must equal a graph built anew.
+  const int32_t ox = -37, oy = 21;
+  const int w = 360, h = 240;
+  std::vector<std::string> art(size_t(h), std::string(size_t(w), '.'));
+  for (int x = 0; x < w; ++x)
+    for (int y = 150 + int(18.0 * std::sin(x * 0.05)); y < h; ++y) art[size_t(y)][size_t(x)] = '#';
+  for (int x = 40; x < 120; ++x) art[70][size_t(x)] = '#';
+  for (int x = 200; x < 300; ++x) art[90][size_t(x)] = '#';
+  auto snapshot = [&] {
+    std::vector<const char*> rows;
+    for (auto& r : art) rows.push_back(r.c_str());
+    return TerrainSnapshot::FromRows(rows, ox, oy);
+  };
+  PlanSnapshot plan = Worm(0.0f, 0.0f);
+  plan.person = Vector2(float(ox + 180), float(oy + 120));
+  plan.enemies = {{float(ox + 20), float(oy + 100)}};
+  NavGraph kept;
+  ASSERT_TRUE(kept.Build(snapshot(), plan));
+  std::mt19937 rng(5);
+  auto flip = [&](int64_t x, int64_t y) {
+    if (x >= 0 && x < w && y >= 0 && y < h) art[size_t(y)][size_t(x)] = art[size_t(y)][size_t(x)] == '#' ? '.' : '#';
+  };
+  size_t reused = 0;
+  for (int round = 0; round < 6; ++round) {
+    if (round % 2 == 0) {
+      // On the rays of a few reachable places: the last pixel and one a third of the way.
+      std::vector<size_t> reachable;
+      for (size_t i = 0; i < kept.Nodes().size(); ++i)
+        if (kept.Nodes()[i].reachable) reachable.push_back(i);
+      ASSERT_FALSE(reachable.empty());
+      for (int k = 0; k < 4; ++k) {
+        const NavGraph::Node& n = kept.Nodes()[reachable[rng() % reachable.size()]];
+        const size_t r = rng() % navgraph::kRays;
+        const double deg = double(r) / 19.0 * 270.0 + 135.0;
+        const int32_t ex = int32_t(std::floor(navgraph::kRayLength * std::cos(deg * navgraph::kRadiansPerDegree)));
+        const int32_t ey = int32_t(std::floor(navgraph::kRayLength * std::sin(deg * navgraph::kRadiansPerDegree)));
+        LineWalk walk(0, 0, ex, ey);
+        const int64_t steps = walk.StepCount(), at = round == 0 ? steps : steps / 3;
+        for (int64_t s = 0; s < at; ++s) walk.Step();
+        flip(int64_t(n.x) - ox + walk.X(), int64_t(n.y) - 1 - oy + walk.Y());
+      }
+    } else {
+      // Craters and rocks of radius 3 centred on block corners.
+      for (int k = 0; k < 5; ++k) {
+        const int cx = 16 * int(1 + rng() % unsigned(w / 16 - 1)), cy = 16 * int(1 + rng() % unsigned(h / 16 - 1));
+        const char fill = k % 2 ? '#' : '.';
+        for (int y = cy - 3; y <= cy + 3; ++y)
+          for (int x = cx - 3; x <= cx + 3; ++x)
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 9 && x >= 0 && x < w && y >= 0 && y < h)
+              art[size_t(y)][size_t(x)] = fill;
+      }
+    }
+    const TerrainSnapshot terrain = snapshot();
+    const std::string name = "round " + std::to_string(round);
+    NavGraph fresh;
+    const bool ok = fresh.Build(terrain, plan);
+    ASSERT_EQ(kept.Build(terrain, plan), ok) << name;
+    if (!ok) continue;
+    ExpectSameGraph(kept, fresh, name);
+    if (HasFatalFailure()) return;
+    reused += fresh.FeaturesWorkedOut() - kept.FeaturesWorkedOut();
   }
   EXPECT_GT(reused, 1000u);
 }
