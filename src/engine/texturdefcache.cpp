@@ -248,7 +248,11 @@ std::vector<const TexturePartRecord*> TexturDefCache::OwnCopies(
     }
   }
   constexpr int32_t kBlock = 16;
-  for (auto& [image, asked] : byImage) {
+  for (auto& group : byImage) {
+    // Named, not bound: the lambda below captures the image, and not every compiler lets a
+    // lambda capture a structured binding.
+    auto* const image = group.first;
+    const auto& asked = group.second;
     platform::Texture& sheet = *image->m_texture;
     const int32_t sheetW = sheet.Width(), sheetH = sheet.Height();
     // The smaller levels of other sizes are made by the driver's own filter, which the copy
