@@ -148,6 +148,9 @@ class Game {
     const float h = out ? float(r.bottom - r.top) : 768.0f, w = h * 1024.0f / 768.0f;
     camera->SetView(ViewRect{float(r.left + r.right) / 2.0f - w / 2.0f, float(r.bottom) - h, w, h});
     camera->Update(0.01, false);
+    // The battle's camera steers, and tells the depth of field its blur for the zoom as it
+    // does; this one stands still (the first scene's camera is off), so it is told here.
+    camera->UpdateFocalPlane();
   }
 
   void Teams() {

@@ -201,16 +201,20 @@ void CameraManager::Steer(double step, bool overGui, const InputState& mouse, do
   FitView(m_view, m_bounds, aspect);
   m_manualTimer -= step;
 
-  if (m_hasDof && m_effects) {
-    const double range = m_zoomRange[1] - m_zoomRange[0];
-    // A range of no width gives no focal value: the focus stays where it was.
-    if (range != 0.0) {
-      const double zoom = std::max(width / m_view.width, height / m_view.height);
-      double u = (zoom - m_zoomRange[0]) / range;
-      if (m_clampFocal) u = std::clamp(u, 0.0, 1.0);
-      m_effects->SetFocalPlane(float(m_focal[0] + (m_focal[1] - m_focal[0]) * u));
-    }
-  }
+  UpdateFocalPlane();
+}
+
+void CameraManager::UpdateFocalPlane() {
+  if (!m_hasDof || !m_effects) return;
+  double width = 0.0, height = 0.0;
+  ScreenSize(width, height);
+  const double range = m_zoomRange[1] - m_zoomRange[0];
+  // A range of no width gives no focal value: the focus stays where it was.
+  if (range == 0.0 || width <= 0.0 || height <= 0.0) return;
+  const double zoom = std::max(width / m_view.width, height / m_view.height);
+  double u = (zoom - m_zoomRange[0]) / range;
+  if (m_clampFocal) u = std::clamp(u, 0.0, 1.0);
+  m_effects->SetFocalPlane(float(m_focal[0] + (m_focal[1] - m_focal[0]) * u));
 }
 
 void CameraManager::OnMouseWheel(const InputState* state) {

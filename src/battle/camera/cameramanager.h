@@ -97,6 +97,9 @@ class CameraManager : public MyControl, public CameraJobTaker {
   const double* GetFocalValues() const { return m_focal; }
   const double* GetZoomRange() const { return m_zoomRange; }
   bool HasDepthOfField() const { return m_hasDof; }
+  // The depth of field's blur for the view's zoom, told to the effects (each steered update
+  // does it; a view set from outside can ask for it at once).
+  void UpdateFocalPlane();
 
  private:
   void ScreenSize(double& width, double& height) const;
