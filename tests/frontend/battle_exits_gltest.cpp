@@ -37,6 +37,39 @@ struct Size {
 
 class BattleExitsPictures : public ::testing::TestWithParam<Size> {};
 
+// The menu on the screen with two teams in the roster, a battle of the menu level started and
+// played for a second; its frames are stepped as the main loop steps them.
+struct BattleOnScreen {
+  explicit BattleOnScreen(Size size) : engine(size.w, size.h) {}
+  // False, with the reason in the engine's error, without a screen, the menu world or a battle.
+  bool Start() {
+    if (!engine.Ready()) return false;
+    engine.game->RegisterFonts();
+    menu = std::make_unique<MainMenu>(&engine.context);
+    if (!menu->GetBattle()) {
+      engine.error = "the menu world (KRUMBOLT_GOB)";
+      return false;
+    }
+    WormManager& roster = *engine.game->GetWormManager();
+    while (roster.Teams().size() < 2) roster.AddTeam(std::make_unique<Mannschaft>(roster, true));
+    Frames(3);
+    if (!StartMenuBattle(*menu, u"CPU_MITTEL", 5)) {
+      engine.error = "the battle did not start";
+      return false;
+    }
+    Frames(100);
+    return true;
+  }
+  void Frames(int n) {
+    engine.Step(n, [&] {
+      engine.input->Update();
+      menu->Update();
+    });
+  }
+  GlEngine engine;
+  std::unique_ptr<MainMenu> menu;
+};
+
 // How many pixels of the rectangle differ between two frames.
 int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, const Rect& r) {
   int n = 0;
@@ -47,22 +80,12 @@ int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, in
 
 TEST_P(BattleExitsPictures, PauseAndGameEndedOverTheBattle) {
   const Size size = GetParam();
-  GlEngine engine(size.w, size.h);
-  ASSERT_TRUE(engine.Ready()) << engine.error;
-  engine.game->RegisterFonts();
-  MainMenu menu(&engine.context);
-  ASSERT_NE(menu.GetBattle(), nullptr) << "the menu world (KRUMBOLT_GOB)";
+  BattleOnScreen rig(size);
+  ASSERT_TRUE(rig.Start()) << rig.engine.error;
+  GlEngine& engine = rig.engine;
+  MainMenu& menu = *rig.menu;
   WormManager& roster = *engine.game->GetWormManager();
-  while (roster.Teams().size() < 2) roster.AddTeam(std::make_unique<Mannschaft>(roster, true));
-  auto frames = [&](int n) {
-    engine.Step(n, [&] {
-      engine.input->Update();
-      menu.Update();
-    });
-  };
-  frames(3);
-  ASSERT_TRUE(StartMenuBattle(menu, u"CPU_MITTEL", 5));
-  frames(100);
+  auto frames = [&](int n) { rig.Frames(n); };
   platform::GraphicsDevice* device = engine.graphics->GetDevice();
   const int w = device->BackBufferWidth(), h = device->BackBufferHeight();
   const std::string suffix = "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
@@ -124,22 +147,11 @@ TEST_P(BattleExitsPictures, PauseAndGameEndedOverTheBattle) {
 // and shown again, pixel for pixel what drawing the scene through the effects gives, until
 // something the effects draw from moves or the battle goes on.
 TEST(BattleStandingPicture, PausedBattleIsKeptOnlyWhileNothingMoves) {
-  GlEngine engine(1024, 768);
-  ASSERT_TRUE(engine.Ready()) << engine.error;
-  engine.game->RegisterFonts();
-  MainMenu menu(&engine.context);
-  ASSERT_NE(menu.GetBattle(), nullptr) << "the menu world (KRUMBOLT_GOB)";
-  WormManager& roster = *engine.game->GetWormManager();
-  while (roster.Teams().size() < 2) roster.AddTeam(std::make_unique<Mannschaft>(roster, true));
-  auto frames = [&](int n) {
-    engine.Step(n, [&] {
-      engine.input->Update();
-      menu.Update();
-    });
-  };
-  frames(3);
-  ASSERT_TRUE(StartMenuBattle(menu, u"CPU_MITTEL", 5));
-  frames(100);
+  BattleOnScreen rig({1024, 768});
+  ASSERT_TRUE(rig.Start()) << rig.engine.error;
+  GlEngine& engine = rig.engine;
+  MainMenu& menu = *rig.menu;
+  auto frames = [&](int n) { rig.Frames(n); };
   PostEffectLibrary* effects = engine.game->GetPostEffects();
   ASSERT_NE(effects, nullptr);
   platform::GraphicsDevice* device = engine.graphics->GetDevice();
