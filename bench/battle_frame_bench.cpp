@@ -342,6 +342,18 @@ double ProcessSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// Seconds booked to named steps over the run, as counters in milliseconds per frame, with
+// their sum.
+void ReportBooked(benchmark::State& state, const std::map<std::string, double>& booked) {
+  double sum = 0.0;
+  for (const auto& [name, seconds] : booked) {
+    const double ms = seconds * 1e3 / double(state.iterations());
+    state.counters[name] = ms;
+    sum += ms;
+  }
+  state.counters["sum"] = sum;
+}
+
 // The frame with the level's effects, split into its steps: after each step the driver is
 // waited for and the process's CPU time since the step before is booked to it, in
 // milliseconds per frame (the counters, named "effect.step" or the chain's own step).
@@ -385,13 +397,7 @@ void WholeFrameWithEffectsSplit(benchmark::State& state) {
   }
   data.stepDone = nullptr;
   game.SetEffects(false);
-  double sum = 0.0;
-  for (const auto& [name, seconds] : booked) {
-    const double ms = seconds * 1e3 / double(state.iterations());
-    state.counters[name] = ms;
-    sum += ms;
-  }
-  state.counters["sum"] = sum;
+  ReportBooked(state, booked);
 }
 
 // The effect chain alone over the battle's captured picture, and the capture alone.
@@ -488,13 +494,7 @@ void SceneCaptureSplit(benchmark::State& state) {
     book("end");
   }
   game.SetEffects(false);
-  double sum = 0.0;
-  for (const auto& [name, seconds] : booked) {
-    const double ms = seconds * 1e3 / double(state.iterations());
-    state.counters[name] = ms;
-    sum += ms;
-  }
-  state.counters["sum"] = sum;
+  ReportBooked(state, booked);
 }
 
 // The same frame with every layer drawn whole, hidden parts included: what leaving them out saves.

@@ -36,6 +36,17 @@ class GlDeviceTest : public ::testing::Test {
     return pixels[size_t(y) * size_t(width) + size_t(x)];
   }
 
+  // The texture drawn at (3, 2), scaled, over a cleared blue target: the target's pixels.
+  std::vector<uint32_t> DrawScaled(Texture* t, float scale) {
+    device->Clear(platform::kClearTarget, 0xFF0000FF, 1.0f, 0);
+    batch->Begin(0);
+    const Vector2 size(scale, scale), pos(3, 2);
+    batch->SetTransform(platform::Transformation2D(nullptr, 0, &size, nullptr, 0, &pos));
+    batch->Draw(t, nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    batch->End();
+    return device->ReadPixels();
+  }
+
   std::shared_ptr<Texture> Pattern(int w, int h) {
     auto t = std::make_shared<Texture>(w, h);
     for (int y = 0; y < h; ++y)
@@ -915,24 +926,15 @@ TEST_F(GlDeviceTest, APictureThatCanBeReadAgainGivesItsCopyBackAfterAFrameAndDra
   };
   int droppedReads = 0, shrunkReads = 0;
   auto kept = make(nullptr), dropped = make(&droppedReads), shrunk = make(&shrunkReads);
-  auto draw = [&](Texture* t, float scale) {
-    device->Clear(platform::kClearTarget, 0xFF0000FF, 1.0f, 0);
-    batch->Begin(0);
-    const Vector2 size(scale, scale), pos(3, 2);
-    batch->SetTransform(platform::Transformation2D(nullptr, 0, &size, nullptr, 0, &pos));
-    batch->Draw(t, nullptr, nullptr, nullptr, 0xFFFFFFFF);
-    batch->End();
-    return device->ReadPixels();
-  };
-  draw(dropped.get(), 1.0f);
-  draw(shrunk.get(), 0.25f);
+  DrawScaled(dropped.get(), 1.0f);
+  DrawScaled(shrunk.get(), 0.25f);
   EXPECT_TRUE(dropped->HasCpuCopy()) << "kept until the frame is over";
   ASSERT_TRUE(device->Present());
   for (Texture* t : {dropped.get(), shrunk.get()}) {
     EXPECT_TRUE(t->CpuCopyDropped());
     EXPECT_FALSE(t->HasCpuCopy());
   }
-  draw(kept.get(), 1.0f);
+  DrawScaled(kept.get(), 1.0f);
   ASSERT_TRUE(device->Present());
   EXPECT_TRUE(kept->HasCpuCopy()) << "nothing to read it again from";
 
@@ -951,8 +953,8 @@ TEST_F(GlDeviceTest, APictureThatCanBeReadAgainGivesItsCopyBackAfterAFrameAndDra
       {shrunk.get(), 1.0f, 1, 1},
   };
   for (const Step& s : steps) {
-    const auto want = draw(kept.get(), s.scale);
-    const auto got = draw(s.texture, s.scale);
+    const auto want = DrawScaled(kept.get(), s.scale);
+    const auto got = DrawScaled(s.texture, s.scale);
     int differ = 0;
     for (size_t p = 0; p < want.size(); ++p) differ += want[p] != got[p];
     EXPECT_EQ(differ, 0) << "at scale " << s.scale;
@@ -963,7 +965,7 @@ TEST_F(GlDeviceTest, APictureThatCanBeReadAgainGivesItsCopyBackAfterAFrameAndDra
   // A device made anew holds nothing: it reads the pictures whose copies went.
   ASSERT_TRUE(device->Present());
   auto fresh = make(&droppedReads);
-  draw(fresh.get(), 1.0f);
+  DrawScaled(fresh.get(), 1.0f);
   ASSERT_TRUE(device->Present());
   ASSERT_TRUE(fresh->CpuCopyDropped());
   batch.reset();
@@ -972,8 +974,8 @@ TEST_F(GlDeviceTest, APictureThatCanBeReadAgainGivesItsCopyBackAfterAFrameAndDra
   device = GraphicsDevice::CreateOpenGL(*window, 64, 48, &error);
   ASSERT_NE(device, nullptr) << error;
   batch = std::make_unique<SpriteBatch>(*device);
-  const auto want = draw(kept.get(), 1.0f);
-  EXPECT_EQ(draw(fresh.get(), 1.0f), want);
+  const auto want = DrawScaled(kept.get(), 1.0f);
+  EXPECT_EQ(DrawScaled(fresh.get(), 1.0f), want);
   EXPECT_EQ(droppedReads, 2);
 }
 
@@ -996,18 +998,9 @@ TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) 
     return true;
   });
   auto target = std::make_shared<Texture>(16, 16, 1, platform::kUsageRenderTarget);
-  auto draw = [&](Texture* t, float scale) {
-    device->Clear(platform::kClearTarget, 0xFF0000FF, 1.0f, 0);
-    batch->Begin(0);
-    const Vector2 size(scale, scale), pos(3, 2);
-    batch->SetTransform(platform::Transformation2D(nullptr, 0, &size, nullptr, 0, &pos));
-    batch->Draw(t, nullptr, nullptr, nullptr, 0xFFFFFFFF);
-    batch->End();
-    return device->ReadPixels();
-  };
   // At its own size and shrunk, so that its copy holds the smaller levels too.
-  const auto ownSize = draw(held.get(), 1.0f), shrunk = draw(held.get(), 0.37f);
-  draw(reread.get(), 1.0f);
+  const auto ownSize = DrawScaled(held.get(), 1.0f), shrunk = DrawScaled(held.get(), 0.37f);
+  DrawScaled(reread.get(), 1.0f);
   ASSERT_TRUE(device->SetRenderTarget(target.get()));
   device->Clear(platform::kClearTarget, 0xFF00FF00, 1.0f, 0);
   ASSERT_TRUE(device->SetRenderTarget(nullptr));
@@ -1015,12 +1008,12 @@ TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) 
   ASSERT_TRUE(reread->CpuCopyDropped());
 
   for (int frame = 0; frame < 60; ++frame) {
-    draw(busy.get(), 1.0f);
+    DrawScaled(busy.get(), 1.0f);
     ASSERT_TRUE(device->Present());
   }
   EXPECT_NE(held->Gpu(), nullptr) << "a second without a draw is no while";
   for (int frame = 0; frame < 200; ++frame) {
-    draw(busy.get(), 1.0f);
+    DrawScaled(busy.get(), 1.0f);
     ASSERT_TRUE(device->Present());
   }
   EXPECT_EQ(held->Gpu(), nullptr);
@@ -1029,10 +1022,10 @@ TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) 
   EXPECT_NE(target->Gpu(), nullptr) << "its pixels live on the device alone";
   ASSERT_TRUE(held->HasCpuCopy());
 
-  EXPECT_EQ(draw(held.get(), 0.37f), shrunk);
-  EXPECT_EQ(draw(held.get(), 1.0f), ownSize);
+  EXPECT_EQ(DrawScaled(held.get(), 0.37f), shrunk);
+  EXPECT_EQ(DrawScaled(held.get(), 1.0f), ownSize);
   // The target still holds what was drawn into it.
-  EXPECT_EQ(Channel(draw(target.get(), 1.0f)[size_t(5) * 64 + 6], 8), 0xFF);
+  EXPECT_EQ(Channel(DrawScaled(target.get(), 1.0f)[size_t(5) * 64 + 6], 8), 0xFF);
 }
 
 TEST_F(GlDeviceTest, ASpriteWhollyOffTheTargetSendsNothingToTheDevice) {
