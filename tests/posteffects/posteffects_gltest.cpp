@@ -61,7 +61,7 @@ class BandScene : public PostEffectScene {
     return drew;
   }
 
- private:
+ protected:
   void Fill(const Rect& r, uint32_t colour) {
     const Rect source{0, 0, 1, 1};
     m_graphics->GetSpriteRenderer()->DrawRect(&m_white, &source, &r, SpriteRenderer::kStretch,
@@ -630,9 +630,7 @@ TEST_F(GlPostEffects, TheShippedBloomFadesSteadilyAwayFromABrightBox) {
   constexpr uint32_t kSky = 0xFF3070C0;
   class Box : public BandScene {
    public:
-    explicit Box(APIGraphics* graphics) : BandScene(graphics), m_graphics(graphics), m_white(1, 1) {
-      m_white.MutablePixels()[0] = 0xFFFFFFFF;
-    }
+    explicit Box(APIGraphics* graphics) : BandScene(graphics) {}
     Rect box;
     void RenderPass() override {
       const int32_t w = int32_t(m_graphics->GetScreenWidth()), h = int32_t(m_graphics->GetScreenHeight());
@@ -643,15 +641,6 @@ TEST_F(GlPostEffects, TheShippedBloomFadesSteadilyAwayFromABrightBox) {
       m_graphics->GetSpriteRenderer()->End();
     }
     bool RenderForEffect(const std::u16string&) override { return false; }
-
-   private:
-    void Fill(const Rect& r, uint32_t colour) {
-      const Rect source{0, 0, 1, 1};
-      m_graphics->GetSpriteRenderer()->DrawRect(&m_white, &source, &r, SpriteRenderer::kStretch,
-                                                SpriteRenderer::kStretch, colour);
-    }
-    APIGraphics* m_graphics;
-    platform::Texture m_white;
   };
   auto shipped = LoadKVFromArchive(u"PostEffects.efx", archive.get());
   ASSERT_NE(shipped, nullptr);
