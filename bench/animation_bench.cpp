@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/animationmanager.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/spriterenderer.h"
-#include "engine/texturdefcache.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/spriterenderer.h"
+#include "engine/graphics/texturdefcache.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
 #include "platform/window.h"

@@ -14,7 +14,7 @@
 #include "battle/computer/navgraph.h"
 #include "battle/computer/shotchoice.h"
 #include "battle/computer/terrainsnapshot.h"
-#include "world/landschaft.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/effect.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/graphics/effect.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"
 
 namespace {

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "objects/eventhost.h"
-#include "objects/eventtable.h"
-#include "objects/explosionsevent.h"
-#include "objects/partikelliste.h"
-#include "objects/simservices.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "objects/events/eventhost.h"
+#include "objects/events/eventtable.h"
+#include "objects/events/explosionsevent.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/base/simservices.h"
 #include "platform/random.h"
 #include "support/frame_animations.h"
-#include "world/welt.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

@@ -28,13 +28,13 @@
 #include <vector>
 
 #include "battle/camera/cameramanager.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/apiinput.h"
-#include "engine/apisound.h"
-#include "engine/effect.h"
-#include "engine/myglobals.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/input/apiinput.h"
+#include "engine/sound/apisound.h"
+#include "engine/graphics/effect.h"
+#include "engine/core/myglobals.h"
+#include "engine/graphics/spriterenderer.h"
 #include "frontend/menu.h"
 #include "frontend/mainmenu.h"
 #include "platform/image.h"
@@ -47,9 +47,9 @@
 #include "posteffects/myposteffect.h"
 #include "posteffects/myposteffectrenderdata.h"
 #include "posteffects/posteffectlibrary.h"
-#include "world/ebenenhintergrund.h"
-#include "world/wassermanager.h"
-#include "world/welt.h"
+#include "world/setting/ebenenhintergrund.h"
+#include "world/elements/wassermanager.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

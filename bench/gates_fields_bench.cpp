@@ -10,17 +10,17 @@
 #include <memory>
 #include <vector>
 
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "objects/kraftfeldliste.h"
-#include "objects/partikelinfo.h"
-#include "objects/partikelliste.h"
-#include "objects/person.h"
-#include "objects/simservices.h"
-#include "objects/teleporterliste.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "objects/fields/kraftfeldliste.h"
+#include "objects/particles/partikelinfo.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/persons/person.h"
+#include "objects/base/simservices.h"
+#include "objects/fields/teleporterliste.h"
 #include "platform/random.h"
-#include "world/landschaft.h"
-#include "world/welt.h"
+#include "world/terrain/landschaft.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // against reading the 256 key bytes alone.
 #include <benchmark/benchmark.h>
 
-#include "engine/apiinput.h"
+#include "engine/input/apiinput.h"
 
 namespace {
 

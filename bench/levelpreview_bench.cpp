@@ -14,17 +14,17 @@
 #include <memory>
 #include <string>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/apiinput.h"
-#include "engine/apisound.h"
-#include "engine/myglobals.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/input/apiinput.h"
+#include "engine/sound/apisound.h"
+#include "engine/core/myglobals.h"
 #include "frontend/levelpreview.h"
 #include "frontend/mainmenu.h"
 #include "frontend/screens/menu_startgame.h"
 #include "platform/text.h"
 #include "platform/window.h"
-#include "world/levelinfo.h"
+#include "world/level/levelinfo.h"
 
 namespace {
 

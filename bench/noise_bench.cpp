@@ -4,7 +4,7 @@
 // draws it.
 #include <benchmark/benchmark.h>
 
-#include "world/valuenoise.h"
+#include "world/generator/valuenoise.h"
 
 namespace {
 

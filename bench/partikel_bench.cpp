@@ -9,16 +9,16 @@
 #include <memory>
 #include <vector>
 
-#include "engine/animation.h"
-#include "engine/animationmanager.h"
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "engine/texturdefcache.h"
-#include "objects/distanceramp.h"
-#include "objects/partikelliste.h"
-#include "objects/simservices.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/texturdefcache.h"
+#include "objects/base/distanceramp.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/base/simservices.h"
 #include "platform/random.h"
-#include "world/welt.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

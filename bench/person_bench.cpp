@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "objects/partikelinfo.h"
-#include "objects/person.h"
-#include "objects/simservices.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "objects/particles/partikelinfo.h"
+#include "objects/persons/person.h"
+#include "objects/base/simservices.h"
 #include "platform/random.h"
-#include "world/landschaft.h"
-#include "world/welt.h"
+#include "world/terrain/landschaft.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"
 #include "posteffects/mype_effectcombination.h"
 #include "posteffects/mype_kinds.h"

@@ -10,10 +10,10 @@
 
 #include "platform/random.h"
 #include "platform/workers.h"
-#include "world/landschaft.h"
-#include "world/landstamp.h"
-#include "world/navnode.h"
-#include "world/welt.h"
+#include "world/terrain/landschaft.h"
+#include "world/terrain/landstamp.h"
+#include "world/terrain/navnode.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // which draws its text twenty times.
 #include <benchmark/benchmark.h>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/fontmanager.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/font.h"
 #include "platform/text.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/wavefile.h"
+#include "engine/sound/wavefile.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
 #include "platform/random.h"
 #include "platform/text.h"
-#include "world/levelinfo.h"
-#include "world/settingkatalog.h"
-#include "world/weightedlist.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/settingkatalog.h"
+#include "world/generator/weightedlist.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/kvnode.h"
-#include "engine/renderextralookup.h"
-#include "engine/spriterenderer.h"
-#include "world/ebenenhintergrund.h"
-#include "world/welt.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/kvnode.h"
+#include "engine/services/renderextralookup.h"
+#include "engine/graphics/spriterenderer.h"
+#include "world/setting/ebenenhintergrund.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <cstdlib>
 #include <map>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "platform/workers.h"
-#include "world/landschaft.h"
-#include "world/lfc_stages.h"
-#include "world/welt.h"
-#include "world/worlddata.h"
+#include "world/terrain/landschaft.h"
+#include "world/generator/lfc_stages.h"
+#include "world/battleworld/welt.h"
+#include "world/level/worlddata.h"
 
 namespace {
 

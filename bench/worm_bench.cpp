@@ -12,21 +12,21 @@
 #include <memory>
 #include <vector>
 
-#include "engine/animationmanager.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "engine/myglobals.h"
-#include "engine/spriterenderer.h"
-#include "objects/mannschaft.h"
-#include "objects/simservices.h"
-#include "objects/worm.h"
-#include "objects/wormmanager.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "engine/core/myglobals.h"
+#include "engine/graphics/spriterenderer.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/base/simservices.h"
+#include "objects/persons/worm.h"
+#include "objects/persons/wormmanager.h"
 #include "platform/random.h"
-#include "world/landschaft.h"
-#include "world/welt.h"
+#include "world/terrain/landschaft.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

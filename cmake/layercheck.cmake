@@ -41,6 +41,12 @@ endfunction()
 
 set(KNOWN ${LAYER_ORDER} videodecoder)
 
+# The layers kept in family folders: each of their files lies in one of the folders named here
+# (see README.md, Layout), never loose in the layer's own folder.
+set(LAYER_FAMILIES_engine core data graphics animation input sound gui services)
+set(LAYER_FAMILIES_world terrain generator setting level battleworld elements)
+set(LAYER_FAMILIES_objects base particles events persons fields weapon bonus)
+
 # The layer of what `line` includes when `line` is an include the file's layer may not make,
 # else empty, into `out`.
 function(upward_target line out)
@@ -75,6 +81,13 @@ foreach(file ${files})
   if(NOT layer OR NOT layer IN_LIST KNOWN)
     list(APPEND problems "${file}: lies in no layer of the map (src/<layer>/...)")
     continue()
+  endif()
+  if(DEFINED LAYER_FAMILIES_${layer})
+    string(REGEX MATCH "^src/${layer}/([^/]+)/" _ "${file}")
+    if(NOT CMAKE_MATCH_1 OR NOT CMAKE_MATCH_1 IN_LIST LAYER_FAMILIES_${layer})
+      string(REPLACE ";" ", " families "${LAYER_FAMILIES_${layer}}")
+      list(APPEND problems "${file}: lies in no family folder of ${layer}/ (${families})")
+    endif()
   endif()
   layer_may_include(${layer} allowed_layers)
   get_filename_component(dir "${file}" DIRECTORY)
@@ -111,6 +124,6 @@ if(problems)
   foreach(problem IN LISTS problems)
     message(NOTICE "${problem}")
   endforeach()
-  message(FATAL_ERROR "${count} include(s) run up the layer map (see README.md, Layout)")
+  message(FATAL_ERROR "${count} file(s) break the layer map (see README.md, Layout)")
 endif()
-message(STATUS "layercheck: every include under src/ runs down the layer map")
+message(STATUS "layercheck: every file under src/ lies in its place and includes down the layer map")

@@ -3,27 +3,27 @@
 // definition copied, placed into extreme areas, regenerated and stepped), and the setting
 // catalogue's counts run as the loops they bound.
 // fuzz-seeds: data/animationen.ani data/ebenen_animationen.ani data/WorldSetting.wst
-// fuzz-sources: src/world/catalogueassets.cpp src/world/ebenenhintergrund.cpp src/world/levelsetting.cpp
-// fuzz-sources: src/world/settingkatalog.cpp src/world/settingobjekt.cpp src/world/weightedlist.cpp
-// fuzz-sources: src/world/renderextra.cpp src/engine/searchpath.cpp src/platform/random.cpp
-// fuzz-sources: src/platform/clock.cpp src/engine/bewegteanimation.cpp src/engine/animation.cpp
-// fuzz-sources: src/engine/pfadanimation.cpp src/engine/animationmanager.cpp src/engine/polygonops.cpp
-// fuzz-sources: src/engine/renderextralookup.cpp src/platform/math2d.cpp src/engine/spriterenderer.cpp
-// fuzz-sources: src/engine/texturdefcache.cpp src/engine/textureload.cpp src/platform/texture.cpp
+// fuzz-sources: src/world/setting/catalogueassets.cpp src/world/setting/ebenenhintergrund.cpp src/world/setting/levelsetting.cpp
+// fuzz-sources: src/world/setting/settingkatalog.cpp src/world/setting/settingobjekt.cpp src/world/generator/weightedlist.cpp
+// fuzz-sources: src/world/setting/renderextra.cpp src/engine/data/searchpath.cpp src/platform/random.cpp
+// fuzz-sources: src/platform/clock.cpp src/engine/animation/bewegteanimation.cpp src/engine/animation/animation.cpp
+// fuzz-sources: src/engine/animation/pfadanimation.cpp src/engine/animation/animationmanager.cpp src/engine/graphics/polygonops.cpp
+// fuzz-sources: src/engine/services/renderextralookup.cpp src/platform/math2d.cpp src/engine/graphics/spriterenderer.cpp
+// fuzz-sources: src/engine/graphics/texturdefcache.cpp src/engine/graphics/textureload.cpp src/platform/texture.cpp
 // fuzz-sources: src/platform/spritebatch.cpp src/platform/graphics.cpp src/platform/image.cpp
 // fuzz-sources: src/platform/zeropages.cpp
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/animation.h"
-#include "engine/animationmanager.h"
-#include "engine/apigraphics.h"
-#include "engine/bewegteanimation.h"
-#include "engine/kvnode.h"
-#include "engine/pfadanimation.h"
-#include "world/levelsetting.h"
-#include "world/settingkatalog.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/animation/bewegteanimation.h"
+#include "engine/data/kvnode.h"
+#include "engine/animation/pfadanimation.h"
+#include "world/setting/levelsetting.h"
+#include "world/setting/settingkatalog.h"
 
 // The graphics manager is not part of this target: nothing is drawn, so these are never
 // called, only named.

@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/dataarchive.h"
+#include "engine/data/dataarchive.h"
 #include "platform/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

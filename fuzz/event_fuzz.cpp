@@ -3,11 +3,11 @@
 // is looked up by its name and run on a plain object, every event's update runs, and the
 // tables are emptied. There is no world, particle list, sound or animation: every event must
 // skip what it would do with them, follow its chain within the nesting limit and end.
-// fuzz-sources: src/objects/event.cpp src/objects/events.cpp src/objects/eventkeys.cpp
-// fuzz-sources: src/objects/eventtable.cpp src/objects/explosionsevent.cpp src/objects/explosiontable.cpp
-// fuzz-sources: src/objects/distanceramp.cpp src/objects/soundchoice.cpp src/objects/objekt.cpp
-// fuzz-sources: src/objects/partikelinfo.cpp src/world/collisionshape.cpp src/engine/searchpath.cpp
-// fuzz-sources: src/platform/random.cpp src/platform/math2d.cpp src/engine/frametimer.cpp src/platform/clock.cpp
+// fuzz-sources: src/objects/events/event.cpp src/objects/events/events.cpp src/objects/events/eventkeys.cpp
+// fuzz-sources: src/objects/events/eventtable.cpp src/objects/events/explosionsevent.cpp src/objects/events/explosiontable.cpp
+// fuzz-sources: src/objects/base/distanceramp.cpp src/objects/base/soundchoice.cpp src/objects/base/objekt.cpp
+// fuzz-sources: src/objects/particles/partikelinfo.cpp src/world/terrain/collisionshape.cpp src/engine/data/searchpath.cpp
+// fuzz-sources: src/platform/random.cpp src/platform/math2d.cpp src/engine/core/frametimer.cpp src/platform/clock.cpp
 // fuzz-sources: src/platform/texture.cpp src/platform/zeropages.cpp
 // fuzz-flags: -fno-sanitize=vptr
 // fuzz-seeds: data/events.evt data/explosionen.exp
@@ -16,23 +16,23 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/animation.h"
-#include "engine/animationmanager.h"
-#include "engine/apisound.h"
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "engine/soundset.h"
-#include "objects/eventhost.h"
-#include "objects/eventtable.h"
-#include "objects/explosionsevent.h"
-#include "objects/explosiontable.h"
-#include "objects/partikel.h"
-#include "objects/partikelinfo.h"
-#include "objects/partikelliste.h"
-#include "objects/person.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/sound/apisound.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "engine/sound/soundset.h"
+#include "objects/events/eventhost.h"
+#include "objects/events/eventtable.h"
+#include "objects/events/explosionsevent.h"
+#include "objects/events/explosiontable.h"
+#include "objects/particles/partikel.h"
+#include "objects/particles/partikelinfo.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/persons/person.h"
 #include "platform/random.h"
-#include "world/landstamp.h"
-#include "world/welt.h"
+#include "world/terrain/landstamp.h"
+#include "world/battleworld/welt.h"
 
 // What the events would reach through the world, the particle list, sounds and animations.
 // The host below hands none of them out, so none of these may ever run.

@@ -1,7 +1,7 @@
 // Fuzz target: the particle type reader on whatever tree the key/value reader makes of
 // arbitrary bytes: every "PARTIKEL_INFO" block read with its death conditions, its unknown
 // keys listed, and every start value drawn and every list picked from, as particles do.
-// fuzz-sources: src/objects/partikelinfo.cpp src/world/collisionshape.cpp
+// fuzz-sources: src/objects/particles/partikelinfo.cpp src/world/terrain/collisionshape.cpp
 // fuzz-sources: src/platform/texture.cpp src/platform/zeropages.cpp
 // fuzz-sources: src/platform/random.cpp src/platform/math2d.cpp
 // fuzz-flags: -fno-sanitize=vptr
@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/animation.h"
-#include "engine/animationmanager.h"
-#include "engine/kvnode.h"
-#include "objects/partikelinfo.h"
-#include "objects/partikelliste.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/data/kvnode.h"
+#include "objects/particles/partikelinfo.h"
+#include "objects/particles/partikelliste.h"
 #include "platform/random.h"
 
 // The reader is fuzzed without animations and without the particle list: these are only

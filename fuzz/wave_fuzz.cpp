@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/wavefile.h"
+#include "engine/sound/wavefile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WaveFile wave;

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/apiinput.h"
-#include "engine/apisound.h"
-#include "engine/dataarchive.h"
-#include "engine/mainloop.h"
-#include "engine/myglobals.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/input/apiinput.h"
+#include "engine/sound/apisound.h"
+#include "engine/data/dataarchive.h"
+#include "engine/core/mainloop.h"
+#include "engine/core/myglobals.h"
 #include "frontend/mainmenu.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "engine/gfxtypes.h"
+#include "engine/graphics/gfxtypes.h"
 
 // Exit code of a start-up that could not create the graphics device or the input devices.
 constexpr int kExitStartupFailed = 1;

@@ -17,7 +17,7 @@
 
 #include "battle/control/humansteuerung.h"
 #include "battle/level.h"
-#include "engine/apiinput.h"
+#include "engine/input/apiinput.h"
 #include "platform/window.h"
 
 class APIContext;

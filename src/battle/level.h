@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/gfxtypes.h"
-#include "engine/wertanimator.h"
+#include "engine/graphics/gfxtypes.h"
+#include "engine/animation/wertanimator.h"
 
 class APIContext;
 class LevelInfo;

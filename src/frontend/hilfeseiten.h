@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/gfxtypes.h"
+#include "engine/graphics/gfxtypes.h"
 
 class APIContext;
 class APIGraphics;

@@ -4,23 +4,23 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/animation.h"
-#include "engine/animationmanager.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/myglobals.h"
-#include "engine/myloadscreen.h"
-#include "engine/spriterenderer.h"
-#include "engine/texturdefcache.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/core/myglobals.h"
+#include "engine/gui/myloadscreen.h"
+#include "engine/graphics/spriterenderer.h"
+#include "engine/graphics/texturdefcache.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
-#include "world/ebenenhintergrund.h"
-#include "world/levelinfo.h"
-#include "world/settingkatalog.h"
-#include "world/wassermanager.h"
-#include "world/welt.h"
+#include "world/setting/ebenenhintergrund.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/settingkatalog.h"
+#include "world/elements/wassermanager.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

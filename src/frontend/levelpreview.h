@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/gfxtypes.h"
+#include "engine/graphics/gfxtypes.h"
 
 class Animation;
 class APIContext;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/apiinput.h"
-#include "engine/gfxtypes.h"
-#include "engine/guidrawklasse.h"
+#include "engine/input/apiinput.h"
+#include "engine/graphics/gfxtypes.h"
+#include "engine/gui/guidrawklasse.h"
 #include "frontend/matchsetup.h"
 #include "frontend/menu.h"
 #include "posteffects/posteffectscene.h"

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/apiinput.h"
-#include "engine/gfxtypes.h"
-#include "engine/guidrawklasse.h"
+#include "engine/input/apiinput.h"
+#include "engine/graphics/gfxtypes.h"
+#include "engine/gui/guidrawklasse.h"
 
 class APIGraphics;
 class MainMenu;

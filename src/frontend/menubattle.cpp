@@ -3,14 +3,14 @@
 
 #include "battle/camera/cameramanager.h"
 #include "battle/control/steuerungliste.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/myglobals.h"
-#include "engine/myloadscreen.h"
-#include "objects/mannschaft.h"
-#include "objects/worm.h"
-#include "objects/wormmanager.h"
-#include "world/levelinfo.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/core/myglobals.h"
+#include "engine/gui/myloadscreen.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/persons/worm.h"
+#include "objects/persons/wormmanager.h"
+#include "world/level/levelinfo.h"
 
 MenuBattle::MenuBattle(MyGlobals* globals, APIContext* context)
     : m_globals(globals),

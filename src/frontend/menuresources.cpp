@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/searchpath.h"
-#include "engine/soundset.h"
-#include "engine/texturdefcache.h"
+#include "engine/data/searchpath.h"
+#include "engine/sound/soundset.h"
+#include "engine/graphics/texturdefcache.h"
 #include "platform/numeric.h"
 #include "platform/texture.h"
 

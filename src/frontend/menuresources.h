@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/gfxtypes.h"
+#include "engine/graphics/gfxtypes.h"
 
 class DataArchive;
 class SoundCache;

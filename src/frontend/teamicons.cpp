@@ -4,7 +4,7 @@
 #include "battle/control/humansteuerung.h"
 #include "battle/control/steuerungliste.h"
 #include "frontend/menuresources.h"
-#include "objects/mannschaft.h"
+#include "objects/persons/mannschaft.h"
 
 TeamIcons IconsOfTeam(const Mannschaft& team, const SteuerungListe* controls) {
   const Steuerung* control = controls ? controls->FindByName(team.GetSteuerung()) : nullptr;

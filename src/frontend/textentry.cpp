@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/apiinput.h"
+#include "engine/input/apiinput.h"
 
 namespace {
 

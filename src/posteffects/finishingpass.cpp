@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/apigraphics.h"
-#include "engine/effect.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/effect.h"
 #include "posteffects/mype_effectcombination.h"
 #include "posteffects/myposteffect.h"
 #include "posteffects/myposteffectrenderdata.h"

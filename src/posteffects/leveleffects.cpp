@@ -3,7 +3,7 @@
 
 #include "posteffects/myposteffect.h"
 #include "posteffects/posteffectlibrary.h"
-#include "world/settingobjekt.h"
+#include "world/setting/settingobjekt.h"
 
 LevelEffects::~LevelEffects() { Clear(); }
 

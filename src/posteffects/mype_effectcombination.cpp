@@ -1,7 +1,7 @@
 // The effect combination: children made from names, run in order, with cancel and routing.
 #include "posteffects/mype_effectcombination.h"
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "posteffects/mype_kinds.h"
 #include "posteffects/myposteffectrenderdata.h"
 #include "posteffects/posteffectlibrary.h"

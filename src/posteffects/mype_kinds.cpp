@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "engine/apicontext.h"
-#include "engine/apiinput.h"
-#include "engine/kvnode.h"
+#include "engine/core/apicontext.h"
+#include "engine/input/apiinput.h"
+#include "engine/data/kvnode.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/effect.h"
-#include "engine/kvnode.h"
-#include "engine/myglobals.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/effect.h"
+#include "engine/data/kvnode.h"
+#include "engine/core/myglobals.h"
+#include "engine/graphics/spriterenderer.h"
 #include "posteffects/myposteffectrenderdata.h"
 #include "posteffects/posteffectlibrary.h"
-#include "world/renderextra.h"
+#include "world/setting/renderextra.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/resetobjekt.h"
+#include "engine/core/resetobjekt.h"
 #include "platform/effect.h"
 #include "platform/math2d.h"
 #include "posteffects/wertanimator.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/apigraphics.h"
+#include "engine/graphics/apigraphics.h"
 
 MyPostEffectRenderData::MyPostEffectRenderData(APIGraphics* graphics) : m_graphics(graphics) {
   if (m_graphics) m_graphics->RegisterResetObjekt(this);

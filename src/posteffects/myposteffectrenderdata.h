@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/resetobjekt.h"
+#include "engine/core/resetobjekt.h"
 #include "platform/graphics.h"
 #include "platform/texture.h"
 

@@ -1,7 +1,7 @@
 // The effect animators: value sets, strength, the list rule and removal after the blend back.
 #include "posteffects/posteffectanimator.h"
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "platform/random.h"
 #include "posteffects/mype_effectcombination.h"
 #include "posteffects/mype_kinds.h"

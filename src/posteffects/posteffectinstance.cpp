@@ -1,7 +1,7 @@
 // Post-effect instances: switching an animator on and off by time and rounds.
 #include "posteffects/posteffectinstance.h"
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "posteffects/posteffectanimator.h"
 #include "posteffects/posteffectlibrary.h"
 

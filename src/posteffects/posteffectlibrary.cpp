@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/kvnode.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/spriterenderer.h"
 #include "posteffects/mype_effectcombination.h"
 #include "posteffects/mype_kinds.h"
 #include "posteffects/myposteffect.h"

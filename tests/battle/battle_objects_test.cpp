@@ -12,10 +12,10 @@
 #include <optional>
 
 #include "battle_moments.h"
-#include "objects/bonussettings.h"
+#include "objects/bonus/bonussettings.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
-#include "world/collisionshape.h"
+#include "world/terrain/collisionshape.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
-#include "engine/kvnode.h"
-#include "engine/myglobals.h"
-#include "objects/wormmanager.h"
+#include "engine/data/kvnode.h"
+#include "engine/core/myglobals.h"
+#include "objects/persons/wormmanager.h"
 #include "platform/text.h"
 #include "support/engine_run.h"
 

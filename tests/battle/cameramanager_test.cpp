@@ -11,22 +11,22 @@
 #include <sstream>
 
 #include "battle/control/steuerungliste.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/kvnode.h"
-#include "engine/myglobals.h"
-#include "objects/objekt.h"
-#include "objects/partikelliste.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/kvnode.h"
+#include "engine/core/myglobals.h"
+#include "objects/base/objekt.h"
+#include "objects/particles/partikelliste.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "posteffects/cameraeffects.h"
 #include "support/kv_fixture.h"
 #include "support/user_folder.h"
-#include "world/ebenenhintergrund.h"
-#include "world/levelinfo.h"
-#include "world/settingobjekt.h"
-#include "world/welt.h"
+#include "world/setting/ebenenhintergrund.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/settingobjekt.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
 #include "platform/text.h"
 
 namespace {

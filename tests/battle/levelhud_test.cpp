@@ -13,12 +13,12 @@
 #include "battle/battle_display.h"
 #include "battle/camera/cameramanager.h"
 #include "battle/control/humansteuerung.h"
-#include "engine/apigraphics.h"
-#include "engine/spriterenderer.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
-#include "world/wind.h"
+#include "world/elements/wind.h"
 
 namespace display_test {
 namespace {

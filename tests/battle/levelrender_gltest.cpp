@@ -12,7 +12,7 @@
 #include "platform/random.h"
 #include "support/gl_engine.h"
 #include "support/golden.h"
-#include "world/wind.h"
+#include "world/elements/wind.h"
 
 namespace display_test {
 namespace {

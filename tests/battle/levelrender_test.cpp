@@ -10,13 +10,13 @@
 
 #include "battle/battle_display.h"
 #include "battle/camera/cameramanager.h"
-#include "engine/apigraphics.h"
-#include "engine/spriterenderer.h"
-#include "objects/partikelliste.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/spriterenderer.h"
+#include "objects/particles/partikelliste.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
-#include "world/renderextra.h"
+#include "world/setting/renderextra.h"
 
 namespace display_test {
 namespace {

@@ -12,9 +12,9 @@
 #include "battle/computer/navgraph.h"
 #include "battle/computer/navgraph_common.h"
 #include "battle/computer/terrainsnapshot.h"
-#include "world/landschaft.h"
-#include "world/linewalk.h"
-#include "world/navnode.h"
+#include "world/terrain/landschaft.h"
+#include "world/terrain/linewalk.h"
+#include "world/terrain/navnode.h"
 #include "world/terrain_art.h"
 
 namespace {

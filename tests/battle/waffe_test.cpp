@@ -1,19 +1,19 @@
 // The weapon base on the null backend: the shot position by aim angle and facing, each
 // team's ammunition over turns and rounds, the fire path's refusals, the shot-sound period
 // and weights, the ammunition messages, and the weapon set's file order and categories.
-#include "objects/waffe.h"
+#include "objects/weapon/waffe.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "battle/weapons/waffenset.h"
-#include "engine/apicontext.h"
-#include "engine/kvnode.h"
-#include "engine/myglobals.h"
-#include "engine/sprache.h"
-#include "objects/partikel.h"
-#include "objects/waffenteams.h"
+#include "engine/core/apicontext.h"
+#include "engine/data/kvnode.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/sprache.h"
+#include "objects/particles/partikel.h"
+#include "objects/weapon/waffenteams.h"
 #include "support/kv_fixture.h"
 #include "support/temp_dir.h"
 #include "support/user_folder.h"

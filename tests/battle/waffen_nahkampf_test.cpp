@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "battle/weapon_world.h"
-#include "engine/animation.h"
-#include "engine/animationmanager.h"
-#include "engine/camerajoblist.h"
-#include "objects/person.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/services/camerajoblist.h"
+#include "objects/persons/person.h"
 #include "platform/text.h"
-#include "world/landschaft.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "e2e/menudriver.h"
-#include "engine/kvnode.h"
-#include "engine/myglobals.h"
-#include "engine/sprache.h"
+#include "engine/data/kvnode.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/sprache.h"
 #include "frontend/menu.h"
 #include "frontend/menubattle.h"
 #include "frontend/screens/menu_hilfe.h"

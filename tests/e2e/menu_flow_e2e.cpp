@@ -6,18 +6,18 @@
 
 #include "battle/level.h"
 #include "e2e/menudriver.h"
-#include "engine/guielement.h"
-#include "engine/myloadscreen.h"
-#include "engine/playerfile.h"
+#include "engine/gui/guielement.h"
+#include "engine/gui/myloadscreen.h"
+#include "engine/data/playerfile.h"
 #include "frontend/menu.h"
 #include "frontend/menubattle.h"
 #include "frontend/screens/menu_main.h"
-#include "objects/mannschaft.h"
-#include "objects/worm.h"
-#include "objects/wormmanager.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/persons/worm.h"
+#include "objects/persons/wormmanager.h"
 #include "platform/text.h"
-#include "world/landschaft.h"
-#include "world/welt.h"
+#include "world/terrain/landschaft.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

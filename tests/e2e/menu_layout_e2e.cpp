@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "e2e/menudriver.h"
-#include "engine/texturdefcache.h"
+#include "engine/graphics/texturdefcache.h"
 #include "frontend/menu.h"
 #include "frontend/menuresources.h"
 #include "frontend/screens/menu_main.h"

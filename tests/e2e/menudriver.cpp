@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "battle/level.h"
-#include "engine/guielement.h"
+#include "engine/gui/guielement.h"
 #include "frontend/menu.h"
 #include "frontend/menubattle.h"
 #include "frontend/screens/menu_teammanager.h"
 #include "frontend/screens/menu_teammanager_team.h"
 #include "frontend/screens/menu_teammanager_worm.h"
-#include "objects/wormmanager.h"
+#include "objects/persons/wormmanager.h"
 #include "platform/text.h"
 #include "platform/window.h"
 

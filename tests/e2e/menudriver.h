@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/gfxtypes.h"
+#include "engine/graphics/gfxtypes.h"
 #include "frontend/mainmenu.h"
 #include "support/engine_run.h"
 

@@ -5,8 +5,8 @@
 #include "frontend/menubattle.h"
 #include "frontend/screens/menu_main.h"
 #include "frontend/screens/menu_startgame.h"
-#include "objects/mannschaft.h"
-#include "objects/wormmanager.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/persons/wormmanager.h"
 
 bool MenuDriver::startFreeGame(int teams, int rounds) {
   WormManager& manager = roster();

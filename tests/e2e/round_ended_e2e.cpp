@@ -3,7 +3,7 @@
 #include "e2e/battle_exits.h"
 #include "frontend/levelpreview.h"
 #include "frontend/screens/menu_roundended.h"
-#include "world/levelinfo.h"
+#include "world/level/levelinfo.h"
 
 using namespace battle_exits;
 

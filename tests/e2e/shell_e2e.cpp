@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"

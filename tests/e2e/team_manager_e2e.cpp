@@ -9,17 +9,17 @@
 #include <string>
 
 #include "e2e/menudriver.h"
-#include "engine/guielement.h"
-#include "engine/myglobals.h"
+#include "engine/gui/guielement.h"
+#include "engine/core/myglobals.h"
 #include "frontend/matchsetup.h"
 #include "frontend/screens/menu_main.h"
 #include "frontend/screens/menu_teammanager.h"
 #include "frontend/screens/menu_teammanager_team.h"
 #include "frontend/screens/menu_teammanager_worm.h"
-#include "objects/mannschaft.h"
-#include "objects/steuerung.h"
-#include "objects/worm.h"
-#include "objects/wormmanager.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/base/steuerung.h"
+#include "objects/persons/worm.h"
+#include "objects/persons/wormmanager.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
 

@@ -1,15 +1,15 @@
 // Frame lists, frame animations over time and the animation manager's lookups, with the
 // random draws of start frames counted.
-#include "engine/animation.h"
+#include "engine/animation/animation.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/animationmanager.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/texturdefcache.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/texturdefcache.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/draws.h"

@@ -1,5 +1,5 @@
 // The engine context's configuration: read at start-up, rebuilt and written whole at exit.
-#include "engine/apicontext.h"
+#include "engine/core/apicontext.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,11 +10,11 @@
 #include <functional>
 #include <sstream>
 
-#include "engine/apigraphics.h"
-#include "engine/apiinput.h"
-#include "engine/apisound.h"
-#include "engine/kvnode.h"
-#include "engine/myglobals.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/input/apiinput.h"
+#include "engine/sound/apisound.h"
+#include "engine/data/kvnode.h"
+#include "engine/core/myglobals.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"

@@ -1,16 +1,16 @@
 // The display manager on the Null device: mode list and choice, the reset registry and the
 // reset protocol, the "Display" section.
-#include "engine/apigraphics.h"
+#include "engine/graphics/apigraphics.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/apicontext.h"
-#include "engine/imagerecordcache.h"
-#include "engine/kvnode.h"
-#include "engine/resetobjekt.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/imagerecordcache.h"
+#include "engine/data/kvnode.h"
+#include "engine/core/resetobjekt.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/apiinput.h"
+#include "engine/input/apiinput.h"
 
 #include <gtest/gtest.h>
 

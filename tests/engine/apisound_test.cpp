@@ -1,4 +1,4 @@
-#include "engine/apisound.h"
+#include "engine/sound/apisound.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/searchpath.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/data/searchpath.h"
 #include "support/temp_dir.h"
 #include "support/wav.h"
 

@@ -1,22 +1,22 @@
 // Moving animations through the Null device's recorded draws: reading, placing, drawing
 // with size, offset, scale and angle, children riding on the parent's path, the random draws
 // of a clone in order, and the effect pass gated by the render-extra colours.
-#include "engine/bewegteanimation.h"
+#include "engine/animation/bewegteanimation.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 
-#include "engine/animationmanager.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/pendingsteps.h"
-#include "engine/renderextralookup.h"
-#include "engine/spriterenderer.h"
-#include "engine/texturdefcache.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/animation/pendingsteps.h"
+#include "engine/services/renderextralookup.h"
+#include "engine/graphics/spriterenderer.h"
+#include "engine/graphics/texturdefcache.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/draws.h"

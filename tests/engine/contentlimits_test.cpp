@@ -1,16 +1,16 @@
 // Counts read from content files are held to their limits, with one message naming the file
 // and the key: one extreme value must not make start-up allocate without end.
-#include "engine/contentlimits.h"
+#include "engine/data/contentlimits.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/animation.h"
-#include "engine/kvnode.h"
-#include "engine/pfadanimation.h"
+#include "engine/animation/animation.h"
+#include "engine/data/kvnode.h"
+#include "engine/animation/pfadanimation.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
-#include "world/levelsetting.h"
-#include "world/settingkatalog.h"
+#include "world/setting/levelsetting.h"
+#include "world/setting/settingkatalog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/dataarchive.h"
+#include "engine/data/dataarchive.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "engine/contentlimits.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/textureload.h"
-#include "engine/wavefile.h"
+#include "engine/data/contentlimits.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/textureload.h"
+#include "engine/sound/wavefile.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"

@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/effect.h"
-#include "engine/effectfile.h"
-#include "engine/kvnode.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/graphics/effect.h"
+#include "engine/graphics/effectfile.h"
+#include "engine/data/kvnode.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/window.h"

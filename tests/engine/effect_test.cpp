@@ -1,18 +1,18 @@
 // Effect files on the Null device: reading the file format, the parameter and pass
 // protocol, the cache's sharing rules, the reset registry, and the sprite renderer drawing
 // through an effect.
-#include "engine/effect.h"
+#include "engine/graphics/effect.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/effectfile.h"
-#include "engine/kvnode.h"
-#include "engine/searchpath.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/graphics/effectfile.h"
+#include "engine/data/kvnode.h"
+#include "engine/data/searchpath.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
 

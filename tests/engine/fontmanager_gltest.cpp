@@ -3,11 +3,11 @@
 // a haloed label, centred and word-wrapped text.
 #include <gtest/gtest.h>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/fontmanager.h"
-#include "engine/myglobals.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
+#include "engine/core/myglobals.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"
 #include "support/golden.h"
 

@@ -1,17 +1,17 @@
 // Fonts and text drawing through the Null device's recorded draws: the glyph quads drawn
 // from the atlas texture, measuring, halo offsets, scaling with the screen and re-creation on
 // reset, and font files installed from the archive.
-#include "engine/fontmanager.h"
+#include "engine/graphics/fontmanager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/myglobals.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/core/myglobals.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 

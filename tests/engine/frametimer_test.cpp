@@ -1,4 +1,4 @@
-#include "engine/frametimer.h"
+#include "engine/core/frametimer.h"
 
 #include <gtest/gtest.h>
 

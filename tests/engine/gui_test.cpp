@@ -3,10 +3,10 @@
 // handlers, and fade records of deleted elements.
 #include <gtest/gtest.h>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/apiinput.h"
-#include "engine/guidrawklasse.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/input/apiinput.h"
+#include "engine/gui/guidrawklasse.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,13 +1,13 @@
 // Passes of the main loop on the Null device: the render cap, lost and reset devices, quit.
-#include "engine/mainloop.h"
+#include "engine/core/mainloop.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/resetobjekt.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/core/resetobjekt.h"
 #include "support/engine_run.h"
 #include "platform/window.h"
 

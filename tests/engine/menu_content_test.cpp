@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/searchpath.h"
-#include "engine/texturdefcache.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/searchpath.h"
+#include "engine/graphics/texturdefcache.h"
 #include "platform/text.h"
 
 namespace {

@@ -1,17 +1,17 @@
 // The battle's message panels on the Null device: ageing and expiry, the box width that jumps
 // up and shrinks smoothly, the scroll offset's decay, the lines' order and opacity, and the
 // fading list's alpha by the height of the newer lines.
-#include "engine/messagepanel.h"
+#include "engine/gui/messagepanel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/fontmanager.h"
-#include "engine/myglobals.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
+#include "engine/core/myglobals.h"
+#include "engine/graphics/spriterenderer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/musikplayer.h"
+#include "engine/sound/musikplayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The game-wide object: its settings round trip, the music volume, the object lookup and
 // collection, the camera job list's busy time, the campaign progress it reads and writes,
 // what it makes once the device exists, and the text styles.
-#include "engine/myglobals.h"
+#include "engine/core/myglobals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +11,25 @@
 #include <fstream>
 
 #include "battle/camera/cameramanager.h"
-#include "engine/animationmanager.h"
-#include "engine/apicontext.h"
-#include "engine/camerajob.h"
-#include "engine/camerajoblist.h"
-#include "engine/kvnode.h"
-#include "engine/objectlist.h"
-#include "engine/renderextralookup.h"
-#include "objects/partikelliste.h"
-#include "objects/person.h"
-#include "objects/wormmanager.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/apicontext.h"
+#include "engine/services/camerajob.h"
+#include "engine/services/camerajoblist.h"
+#include "engine/data/kvnode.h"
+#include "engine/services/objectlist.h"
+#include "engine/services/renderextralookup.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/persons/person.h"
+#include "objects/persons/wormmanager.h"
 #include "platform/text.h"
 #include "posteffects/posteffectlibrary.h"
 #include "support/engine_run.h"
 #include "support/user_folder.h"
-#include "world/levelinfo.h"
-#include "world/renderextra.h"
-#include "world/wassermanager.h"
-#include "world/welt.h"
-#include "world/wind.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/renderextra.h"
+#include "world/elements/wassermanager.h"
+#include "world/battleworld/welt.h"
+#include "world/elements/wind.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // The loading screen on the Null device with the game's own "Splash.spl" and its images:
 // the description's keys, the picture area and its borders, the progress bar cut to the
 // progress, one whole frame per step, and the guarded cases (no maximum, a missing border).
-#include "engine/myloadscreen.h"
+#include "engine/gui/myloadscreen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/spriterenderer.h"
-#include "engine/texturdefcache.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/spriterenderer.h"
+#include "engine/graphics/texturdefcache.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/dataarchive.h"
-#include "engine/spriterenderer.h"
-#include "engine/texturdefcache.h"
+#include "engine/data/dataarchive.h"
+#include "engine/graphics/spriterenderer.h"
+#include "engine/graphics/texturdefcache.h"
 #include "support/gl_engine.h"
 #include "support/png.h"
 #include "support/temp_dir.h"

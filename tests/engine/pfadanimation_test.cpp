@@ -1,13 +1,13 @@
 // Path animations: the three generators pinned against a seeded generator, following a path
 // at a known speed in each walking mode, and the degenerate boxes and short paths.
-#include "engine/pfadanimation.h"
+#include "engine/animation/pfadanimation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/contentlimits.h"
-#include "engine/kvnode.h"
+#include "engine/data/contentlimits.h"
+#include "engine/data/kvnode.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/draws.h"

@@ -1,6 +1,6 @@
 // Outline refinement: exact point and edge lists after corner cutting and midpoint
 // displacement, including the list order and the random draws.
-#include "engine/polygonops.h"
+#include "engine/graphics/polygonops.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // limited by the box's size, the nine destinations, and the three layers' skins and colours.
 #include <gtest/gtest.h>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/myglobals.h"
-#include "engine/spriterenderer.h"
-#include "engine/texturdefcache.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/core/myglobals.h"
+#include "engine/graphics/spriterenderer.h"
+#include "engine/graphics/texturdefcache.h"
 
 namespace {
 

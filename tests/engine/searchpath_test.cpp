@@ -1,8 +1,8 @@
-#include "engine/searchpath.h"
+#include "engine/data/searchpath.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 
 TEST(SearchPath, JoinsTrimmedLowerCasedParts) {
   struct Case {

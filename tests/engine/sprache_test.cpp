@@ -1,12 +1,12 @@
-#include "engine/sprache.h"
+#include "engine/data/sprache.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
 
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The sprite renderer through the Null device's recorded draws: fill modes, culling,
 // transforms and the effect quad.
-#include "engine/spriterenderer.h"
+#include "engine/graphics/spriterenderer.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Whole images and sprite-definition parts through the texture cache: folder order, sharing,
 // cut-out copies, invalid rectangles and what a miss reads again.
-#include "engine/texturdefcache.h"
+#include "engine/graphics/texturdefcache.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
 #include "platform/files.h"
 #include "support/png.h"
 #include "support/temp_dir.h"

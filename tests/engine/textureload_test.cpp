@@ -1,14 +1,14 @@
 // Loading textures from the archive and from disk.
-#include "engine/textureload.h"
+#include "engine/graphics/textureload.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
 #include <fstream>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
 #include "support/temp_dir.h"
 
 namespace {

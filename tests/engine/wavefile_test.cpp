@@ -1,8 +1,8 @@
-#include "engine/wavefile.h"
+#include "engine/sound/wavefile.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/dataarchive.h"
+#include "engine/data/dataarchive.h"
 #include "support/temp_dir.h"
 #include "support/wav.h"
 

@@ -1,4 +1,4 @@
-#include "engine/wertanimator.h"
+#include "engine/animation/wertanimator.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "battle/level.h"
-#include "engine/apiinput.h"
-#include "engine/guielement.h"
-#include "engine/myglobals.h"
+#include "engine/input/apiinput.h"
+#include "engine/gui/guielement.h"
+#include "engine/core/myglobals.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
 #include "support/menu_battle.h"
@@ -22,9 +22,9 @@
 #include "posteffects/mype_kinds.h"
 #include "posteffects/myposteffect.h"
 #include "posteffects/posteffectlibrary.h"
-#include "objects/mannschaft.h"
-#include "objects/worm.h"
-#include "objects/wormmanager.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/persons/worm.h"
+#include "objects/persons/wormmanager.h"
 #include "support/gl_engine.h"
 
 namespace {

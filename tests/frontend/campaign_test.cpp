@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/dataarchive.h"
+#include "engine/data/dataarchive.h"
 #include "frontend/screens/menu_singleplayerstart.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
-#include "world/levelinfo.h"
+#include "world/level/levelinfo.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <set>
 
-#include "engine/guielement.h"
+#include "engine/gui/guielement.h"
 #include "frontend/levelpreview.h"
 #include "frontend/mainmenu.h"
 #include "frontend/screens/menu_startgame.h"
-#include "objects/mannschaft.h"
-#include "objects/wormmanager.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/persons/wormmanager.h"
 #include "support/gl_engine.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/fontmanager.h"
-#include "engine/kvnode.h"
-#include "engine/sprache.h"
-#include "engine/texturdefcache.h"
+#include "engine/graphics/fontmanager.h"
+#include "engine/data/kvnode.h"
+#include "engine/data/sprache.h"
+#include "engine/graphics/texturdefcache.h"
 #include "platform/graphics.h"
 #include "support/engine_run.h"
 

@@ -3,7 +3,7 @@
 // beside it as main_page.actual.png).
 #include <gtest/gtest.h>
 
-#include "engine/apiinput.h"
+#include "engine/input/apiinput.h"
 #include "frontend/mainmenu.h"
 #include "support/gl_engine.h"
 #include "support/golden.h"

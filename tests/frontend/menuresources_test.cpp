@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/soundset.h"
-#include "engine/texturdefcache.h"
+#include "engine/sound/soundset.h"
+#include "engine/graphics/texturdefcache.h"
 #include "platform/text.h"
 #include "support/engine_run.h"
 

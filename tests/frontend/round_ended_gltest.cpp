@@ -7,16 +7,16 @@
 #include <string>
 
 #include "battle/level.h"
-#include "engine/apiinput.h"
-#include "engine/myglobals.h"
+#include "engine/input/apiinput.h"
+#include "engine/core/myglobals.h"
 #include "frontend/levelpreview.h"
 #include "frontend/mainmenu.h"
 #include "frontend/matchsetup.h"
 #include "frontend/menubattle.h"
 #include "frontend/screens/menu_roundended.h"
-#include "objects/mannschaft.h"
-#include "objects/worm.h"
-#include "objects/wormmanager.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/persons/worm.h"
+#include "objects/persons/wormmanager.h"
 #include "support/gl_engine.h"
 
 namespace {

@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/apiinput.h"
-#include "engine/guielement.h"
+#include "engine/input/apiinput.h"
+#include "engine/gui/guielement.h"
 #include "frontend/mainmenu.h"
 #include "frontend/screens/menu_teammanager.h"
 #include "frontend/screens/menu_teammanager_team.h"
 #include "frontend/screens/menu_teammanager_worm.h"
-#include "objects/mannschaft.h"
-#include "objects/worm.h"
-#include "objects/wormmanager.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/persons/worm.h"
+#include "objects/persons/wormmanager.h"
 #include "support/gl_engine.h"
 #include "support/golden.h"
 

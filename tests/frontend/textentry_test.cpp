@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/apiinput.h"
+#include "engine/input/apiinput.h"
 
 namespace {
 

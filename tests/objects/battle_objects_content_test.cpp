@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/animationmanager.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/searchpath.h"
-#include "objects/bonussettings.h"
-#include "objects/kraftfeldliste.h"
-#include "objects/partikelliste.h"
-#include "objects/teleporterliste.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/data/searchpath.h"
+#include "objects/bonus/bonussettings.h"
+#include "objects/fields/kraftfeldliste.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/fields/teleporterliste.h"
 #include "platform/text.h"
 
 namespace {

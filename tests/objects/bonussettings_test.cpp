@@ -1,7 +1,7 @@
 // Bonus crates: reading the sets, choosing one, the chance that grows over turn changes
 // without a drop, the count and the limit of crates lying, and crates dropped on a small
 // world landing on its ground.
-#include "objects/bonussettings.h"
+#include "objects/bonus/bonussettings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "particle_fixture.h"
 #include "platform/random.h"
-#include "world/landschaft.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

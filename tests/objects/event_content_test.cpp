@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <set>
 
-#include "engine/animationmanager.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
 #include "objects/event_fixture.h"
-#include "objects/events.h"
-#include "objects/explosionsevent.h"
+#include "objects/events/events.h"
+#include "objects/events/explosionsevent.h"
 #include "platform/text.h"
 
 namespace {

@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "engine/animation.h"
-#include "engine/animationmanager.h"
-#include "engine/searchpath.h"
-#include "engine/soundset.h"
-#include "objects/distanceramp.h"
-#include "objects/eventhost.h"
-#include "objects/eventtable.h"
-#include "objects/explosiontable.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/data/searchpath.h"
+#include "engine/sound/soundset.h"
+#include "objects/base/distanceramp.h"
+#include "objects/events/eventhost.h"
+#include "objects/events/eventtable.h"
+#include "objects/events/explosiontable.h"
 #include "objects/particle_fixture.h"
-#include "objects/person.h"
+#include "objects/persons/person.h"
 
 namespace event_test {
 

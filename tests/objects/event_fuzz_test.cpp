@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "objects/event_fixture.h"
 #include "platform/random.h"
 #include "platform/text.h"

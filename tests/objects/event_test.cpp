@@ -1,15 +1,15 @@
 // Events: the shared keys with their weighted picks, sounds and chains with the nesting
 // limit, the table's loading order and lookups, and every kind besides the explosions on
 // its target, with what it asked of a recording host.
-#include "objects/event.h"
+#include "objects/events/event.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "objects/event_fixture.h"
-#include "objects/events.h"
-#include "objects/explosionsevent.h"
+#include "objects/events/events.h"
+#include "objects/events/explosionsevent.h"
 #include "platform/random.h"
 
 using event_test::Host;

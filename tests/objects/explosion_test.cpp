@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "objects/event_fixture.h"
-#include "objects/explosionsevent.h"
+#include "objects/events/explosionsevent.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "platform/texture.h"

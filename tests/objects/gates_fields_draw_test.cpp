@@ -4,14 +4,14 @@
 // the hits taken.
 #include <gtest/gtest.h>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/spriterenderer.h"
-#include "objects/kraftfeldliste.h"
-#include "objects/teleporterliste.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/spriterenderer.h"
+#include "objects/fields/kraftfeldliste.h"
+#include "objects/fields/teleporterliste.h"
 #include "particle_fixture.h"
 #include "support/frame_animations.h"
-#include "world/renderextra.h"
+#include "world/setting/renderextra.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Force fields: reading the types, the ring that contains, the kill field's band, the
 // shield's crossing table with its bounce, the time, round and hit limits, and fields acting
 // on particles in flight.
-#include "objects/kraftfeld.h"
+#include "objects/fields/kraftfeld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "objects/kraftfeldliste.h"
+#include "objects/fields/kraftfeldliste.h"
 #include "particle_fixture.h"
-#include "world/renderextra.h"
+#include "world/setting/renderextra.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The name lists: loading every list block, team names by language, picks that repeat
 // and shuffle under a fixed seed, random single names, and the shipped "namen.nam".
-#include "objects/namen.h"
+#include "objects/persons/namen.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <set>
 
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/sprache.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/data/sprache.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"

@@ -1,9 +1,9 @@
 // The object base: ids from the run-wide counter, names, the common keys and copies.
-#include "objects/objekt.h"
+#include "objects/base/objekt.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "support/kv_fixture.h"
 
 namespace {

@@ -9,17 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "objects/partikel.h"
-#include "objects/partikelinfo.h"
-#include "objects/partikelliste.h"
-#include "objects/simservices.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "objects/particles/partikel.h"
+#include "objects/particles/partikelinfo.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/base/simservices.h"
 #include "platform/random.h"
 #include "support/kv_fixture.h"
 #include "world/terrain_art.h"
-#include "world/watersurface.h"
-#include "world/welt.h"
+#include "world/elements/watersurface.h"
+#include "world/battleworld/welt.h"
 
 namespace particle_test {
 

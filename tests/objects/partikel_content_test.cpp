@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
-#include "engine/animationmanager.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "objects/partikelliste.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "objects/particles/partikelliste.h"
 #include "platform/text.h"
-#include "world/wind.h"
+#include "world/elements/wind.h"
 
 namespace {
 

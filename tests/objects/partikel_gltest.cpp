@@ -9,17 +9,17 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/frametimer.h"
-#include "engine/spriterenderer.h"
-#include "objects/partikelliste.h"
-#include "objects/simservices.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/core/frametimer.h"
+#include "engine/graphics/spriterenderer.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/base/simservices.h"
 #include "platform/window.h"
 #include "support/frame_animations.h"
 #include "support/kv_fixture.h"
 #include "support/png.h"
-#include "world/renderextra.h"
+#include "world/setting/renderextra.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "objects/distanceramp.h"
+#include "objects/base/distanceramp.h"
 #include "objects/particle_fixture.h"
 #include "platform/workers.h"
 #include "support/frame_animations.h"
-#include "world/landstamp.h"
+#include "world/terrain/landstamp.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The particle: the pixel walk and the bounce on ASCII-art terrain, the frame step's parts in
 // their order, the death conditions, children, events and the create-chain limit.
-#include "objects/partikel.h"
+#include "objects/particles/partikel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "objects/particle_fixture.h"
 #include "support/frame_animations.h"
 #include "support/rand_ledger.h"
-#include "world/landstamp.h"
-#include "world/wind.h"
+#include "world/terrain/landstamp.h"
+#include "world/elements/wind.h"
 
 using particle_test::Sim;
 

@@ -1,6 +1,6 @@
 // Particle types: the keys in their order, the weighted lists, the start-value draws, the
 // death condition, "partikel.prt" as a whole, and what a broken type loads as.
-#include "objects/partikelinfo.h"
+#include "objects/particles/partikelinfo.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/kvnode.h"
-#include "objects/partikelliste.h"
+#include "engine/data/kvnode.h"
+#include "objects/particles/partikelliste.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"

@@ -1,12 +1,12 @@
 // The particle list: the frame's pass, thinning above the maximum, lookups by id and earth
 // thrown from craters.
-#include "objects/partikelliste.h"
+#include "objects/particles/partikelliste.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "objects/distanceramp.h"
+#include "objects/base/distanceramp.h"
 #include "objects/particle_fixture.h"
 
 using particle_test::Sim;

@@ -2,25 +2,25 @@
 // stopped by a wall, running, jumping and landing with the landing-damage ramp, falling into
 // water and drowning, climbing out of the terrain and what a climb returns to, the order in
 // which death is decided, and the round effects.
-#include "objects/person.h"
+#include "objects/persons/person.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-#include "engine/animation.h"
-#include "engine/animationmanager.h"
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "engine/texturdefcache.h"
-#include "objects/partikelinfo.h"
-#include "objects/personenmanager.h"
-#include "objects/simservices.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/texturdefcache.h"
+#include "objects/particles/partikelinfo.h"
+#include "objects/persons/personenmanager.h"
+#include "objects/base/simservices.h"
 #include "support/kv_fixture.h"
 #include "world/terrain_art.h"
-#include "world/watersurface.h"
-#include "world/welt.h"
+#include "world/elements/watersurface.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Person properties: how the range keys and the two ratios give the current values, the
 // landing ramp, the written block reading back, and unusable sets falling back safely.
-#include "objects/personeigenschaften.h"
+#include "objects/persons/personeigenschaften.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "support/kv_fixture.h"
 
 namespace {

@@ -1,25 +1,25 @@
 // The person manager: property sets by name with the default set, person templates from a
 // direct or a named particle type, lookups by name and id, quiet templates, and the shipped
 // worms_default.wrm.
-#include "objects/personenmanager.h"
+#include "objects/persons/personenmanager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "engine/animation.h"
-#include "engine/animationmanager.h"
-#include "engine/dataarchive.h"
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "objects/partikelinfo.h"
-#include "objects/partikelliste.h"
-#include "objects/person.h"
-#include "objects/simservices.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/data/dataarchive.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "objects/particles/partikelinfo.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/persons/person.h"
+#include "objects/base/simservices.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
 #include "world/terrain_art.h"
-#include "world/welt.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

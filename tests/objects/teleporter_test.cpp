@@ -1,14 +1,14 @@
 // Teleporter gates on a small world: loading the types, groups and their colours, the reach,
 // the lockout of objects that just came through, the rest after a teleport and the random
 // choice of the partner.
-#include "objects/teleporter.h"
+#include "objects/fields/teleporter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
-#include "objects/teleporterliste.h"
+#include "objects/fields/teleporterliste.h"
 #include "particle_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // language texts filled in safely, the statistics' layers and the team file's round trip,
 // copies, the reset's first weapon, and the animation choice per state, fidgets, the
 // poisoned stand, weapon poses and the death with its grave.
-#include "objects/worm.h"
+#include "objects/persons/worm.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <functional>
 
 #include "battle/weapons/waffenset.h"
-#include "engine/camerajoblist.h"
-#include "engine/dataarchive.h"
-#include "engine/spriterenderer.h"
+#include "engine/services/camerajoblist.h"
+#include "engine/data/dataarchive.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/random.h"
 #include "posteffects/posteffectinstance.h"
 #include "posteffects/posteffectlibrary.h"
-#include "world/renderextra.h"
+#include "world/setting/renderextra.h"
 #include "worm_fixture.h"
 
 namespace worm_test {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "battle/control/humansteuerung.h"
-#include "engine/apiinput.h"
+#include "engine/input/apiinput.h"
 #include "posteffects/posteffectinstance.h"
 #include "posteffects/posteffectlibrary.h"
-#include "world/watersurface.h"
+#include "world/elements/watersurface.h"
 #include "worm_fixture.h"
 
 namespace worm_test {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "battle/control/steuerungliste.h"
-#include "objects/namen.h"
+#include "objects/persons/namen.h"
 #include "objects/worm_fixture.h"
 #include "platform/files.h"
 #include "platform/random.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "engine/dataarchive.h"
+#include "engine/data/dataarchive.h"
 #include "platform/files.h"
 #include "platform/text.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/apiinput.h"
+#include "engine/input/apiinput.h"
 #include "platform/input.h"
 #include "platform/window.h"
 

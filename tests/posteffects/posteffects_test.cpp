@@ -9,13 +9,13 @@
 
 #include "battle/weapons/waffen_werkzeug.h"
 #include "battle/weapons/waffenset.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/spriterenderer.h"
-#include "objects/mannschaft.h"
-#include "objects/objekt.h"
-#include "objects/waffe.h"
-#include "objects/waffenteams.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/spriterenderer.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/base/objekt.h"
+#include "objects/weapon/waffe.h"
+#include "objects/weapon/waffenteams.h"
 #include "platform/graphics_hooks.h"
 #include "platform/text.h"
 #include "posteffects/leveleffects.h"
@@ -28,7 +28,7 @@
 #include "posteffects/posteffectscene.h"
 #include "support/engine_run.h"
 #include "support/kv_fixture.h"
-#include "world/settingobjekt.h"
+#include "world/setting/settingobjekt.h"
 
 namespace {
 

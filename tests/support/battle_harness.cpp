@@ -8,13 +8,13 @@
 #include "battle/computer/cpusteuerung.h"
 #include "battle/control/steuerungliste.h"
 #include "battle/weapons/waffenset.h"
-#include "engine/myglobals.h"
-#include "objects/mannschaft.h"
-#include "objects/partikel.h"
-#include "objects/partikelliste.h"
-#include "objects/waffe.h"
-#include "objects/worm.h"
-#include "objects/wormmanager.h"
+#include "engine/core/myglobals.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/particles/partikel.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/weapon/waffe.h"
+#include "objects/persons/worm.h"
+#include "objects/persons/wormmanager.h"
 
 namespace {
 

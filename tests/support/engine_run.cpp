@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/window.h"

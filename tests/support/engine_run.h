@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/apiinput.h"
-#include "engine/apisound.h"
-#include "engine/mainloop.h"
-#include "engine/myglobals.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/input/apiinput.h"
+#include "engine/sound/apisound.h"
+#include "engine/core/mainloop.h"
+#include "engine/core/myglobals.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "support/user_folder.h"

@@ -1,9 +1,9 @@
 // One-frame animations for tests.
 #include "support/frame_animations.h"
 
-#include "engine/animation.h"
-#include "engine/kvnode.h"
-#include "engine/texturdefcache.h"
+#include "engine/animation/animation.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/texturdefcache.h"
 #include "support/kv_fixture.h"
 
 FrameAnimations::FrameAnimations() : m_manager(nullptr) {}

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/animationmanager.h"
-#include "engine/gfxtypes.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/graphics/gfxtypes.h"
 #include "platform/texture.h"
 
 class TexturPart;

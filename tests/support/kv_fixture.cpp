@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "platform/text.h"
 
 std::unique_ptr<KVNode> LoadFixture(const std::string& relativePath) {

@@ -3,7 +3,7 @@
 
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
-#include "objects/mannschaft.h"
+#include "objects/persons/mannschaft.h"
 
 bool StartMenuBattle(MainMenu& menu, const std::u16string& opponent, uint32_t seed) {
   MenuBattle* battle = menu.GetBattle();

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "content/image.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
 #include "platform/text.h"
 
 using namespace content;

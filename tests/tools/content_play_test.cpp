@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/dataarchive.h"
-#include "engine/wavefile.h"
+#include "engine/data/dataarchive.h"
+#include "engine/sound/wavefile.h"
 #include "platform/music.h"
 #include "platform/sound.h"
 #include "platform/text.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"

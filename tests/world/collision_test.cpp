@@ -6,10 +6,10 @@
 #include <limits>
 #include <utility>
 
-#include "world/collisionshape.h"
-#include "world/landstamp.h"
+#include "world/terrain/collisionshape.h"
+#include "world/terrain/landstamp.h"
 #include "world/terrain_art.h"
-#include "world/welt.h"
+#include "world/battleworld/welt.h"
 
 using terrain_test::ArtStore;
 

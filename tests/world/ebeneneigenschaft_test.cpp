@@ -1,8 +1,8 @@
-#include "world/ebeneneigenschaft.h"
+#include "world/setting/ebeneneigenschaft.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "support/kv_fixture.h"
 
 TEST(EbenenEigenschaften, TheBuiltInDefaultAnswersFirst) {

@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/animationmanager.h"
-#include "engine/kvnode.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/data/kvnode.h"
 #include "platform/texture.h"
 #include "support/kv_fixture.h"
-#include "world/catalogueassets.h"
-#include "world/ebeneneigenschaft.h"
-#include "world/landschaft.h"
-#include "world/levelinfo.h"
-#include "world/settingkatalog.h"
+#include "world/setting/catalogueassets.h"
+#include "world/setting/ebeneneigenschaft.h"
+#include "world/terrain/landschaft.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/settingkatalog.h"
 
 namespace generator_test {
 

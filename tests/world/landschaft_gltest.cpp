@@ -8,12 +8,12 @@
 
 #include <cmath>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"
-#include "world/landstamp.h"
-#include "world/welt.h"
+#include "world/terrain/landstamp.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/random.h"
-#include "world/landschaft.h"
+#include "world/terrain/landschaft.h"
 #include "world/terrain_art.h"
 
 using terrain_test::ArtStore;

@@ -1,7 +1,7 @@
 // The landscape pixel store: tiling, addressing at tile borders and bounds, the solid and
 // empty thresholds, locking and dirty rows, copies, tint, animations and drawing through
 // the Null device's recorded draws.
-#include "world/landschaft.h"
+#include "world/terrain/landschaft.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +12,19 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/animationmanager.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "engine/renderextralookup.h"
-#include "engine/spriterenderer.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "engine/services/renderextralookup.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/zeropages.h"
 #include "support/png.h"
 #include "support/resident.h"
 #include "support/temp_dir.h"
-#include "world/landstamp.h"
+#include "world/terrain/landstamp.h"
 #include "world/terrain_art.h"
 
 using terrain_test::ArtStore;

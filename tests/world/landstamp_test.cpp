@@ -2,25 +2,25 @@
 // the removed pixels, keep-solid, the mask layer, the fixed colour, mirroring, rotation,
 // the definition block, and the surface scan; results and removed-pixel order must not
 // depend on the number of workers.
-#include "world/landstamp.h"
+#include "world/terrain/landstamp.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/texturdefcache.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/texturdefcache.h"
 #include "platform/random.h"
 #include "platform/workers.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
-#include "world/landschaft.h"
-#include "world/navnode.h"
+#include "world/terrain/landschaft.h"
+#include "world/terrain/navnode.h"
 #include "world/terrain_art.h"
-#include "world/watersurface.h"
+#include "world/elements/watersurface.h"
 
 using terrain_test::ArtStore;
 

@@ -1,17 +1,17 @@
-#include "world/levelinfo.h"
+#include "world/level/levelinfo.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "objects/bonussettings.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "objects/bonus/bonussettings.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
 #include "support/rand_ledger.h"
 #include "support/temp_dir.h"
-#include "world/settingkatalog.h"
+#include "world/setting/settingkatalog.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // tiles and pieces, the fills and their cancelling overlaps, the rim, and the mended faults
 // (Sobel columns left to no band, one falloff step, flat noise, tiny tile steps, empty
 // rectangles and frames, too few outline points, negative object counts).
-#include "world/lfc_stages.h"
+#include "world/generator/lfc_stages.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
 #include "platform/image.h"
 #include "platform/random.h"
 #include "platform/text.h"
@@ -17,10 +17,10 @@
 #include "support/rand_ledger.h"
 #include "support/temp_dir.h"
 #include "world/generator_fixture.h"
-#include "world/lfcstagelist.h"
-#include "world/settingkatalog.h"
-#include "world/valuenoise.h"
-#include "world/worldhash.h"
+#include "world/generator/lfcstagelist.h"
+#include "world/setting/settingkatalog.h"
+#include "world/generator/valuenoise.h"
+#include "world/battleworld/worldhash.h"
 
 namespace {
 

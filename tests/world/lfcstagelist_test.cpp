@@ -1,6 +1,6 @@
 // Stage lists: the factory for creator-file sections, the common keys, and the random
 // recipe pinned as a text dump of its stages and parameters with the draws it makes.
-#include "world/lfcstagelist.h"
+#include "world/generator/lfcstagelist.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/text.h"
 #include "support/rand_ledger.h"
 #include "world/generator_fixture.h"
-#include "world/lfc_stages.h"
+#include "world/generator/lfc_stages.h"
 
 namespace {
 

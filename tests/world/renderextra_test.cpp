@@ -1,8 +1,8 @@
-#include "world/renderextra.h"
+#include "world/setting/renderextra.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"
-#include "world/screencover.h"
+#include "world/battleworld/screencover.h"
 
 TEST(ScreenCoverFrame, OpaquePiecesDrawnUnblendedGiveThePixelsOfAllPiecesBlended) {
   constexpr int kW = 640, kH = 480;

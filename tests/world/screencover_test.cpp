@@ -2,7 +2,7 @@
 // cells an opaque picture hides (only those whose every pixel reads opaque texels), which
 // pieces of a picture behind still show, and that the pieces drawn meet exactly where the
 // whole picture's texels lie.
-#include "world/screencover.h"
+#include "world/battleworld/screencover.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <limits>
 #include <set>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/spriterenderer.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/spriterenderer.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "world/settingkatalog.h"
+#include "world/setting/settingkatalog.h"
 
 #include <gtest/gtest.h>
 
 #include <list>
 #include <map>
 
-#include "engine/animationmanager.h"
-#include "engine/contentlimits.h"
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/data/contentlimits.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
 #include "support/rand_ledger.h"

@@ -1,8 +1,8 @@
-#include "world/teamsetup.h"
+#include "world/level/teamsetup.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 
 namespace {
 std::unique_ptr<KVNode> Parse(std::u16string_view body) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "world/landschaft.h"
+#include "world/terrain/landschaft.h"
 
 namespace terrain_test {
 

@@ -1,6 +1,6 @@
 // Value noise: pinned values (worked out independently of this code), the lattice's
 // structure, the smoothing and interpolation identities and the octave sums.
-#include "world/valuenoise.h"
+#include "world/generator/valuenoise.h"
 
 #include <gtest/gtest.h>
 

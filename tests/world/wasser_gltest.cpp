@@ -4,18 +4,18 @@
 
 #include <cstdlib>
 
-#include "engine/animationmanager.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/spriterenderer.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"
 #include "support/kv_fixture.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
-#include "world/wassermanager.h"
-#include "world/worldbounds.h"
+#include "world/elements/wassermanager.h"
+#include "world/battleworld/worldbounds.h"
 
 namespace {
 

@@ -4,20 +4,20 @@
 // uses that activations hold.
 #include <gtest/gtest.h>
 
-#include "engine/animation.h"
-#include "engine/animationmanager.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/spriterenderer.h"
-#include "engine/texturdefcache.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/spriterenderer.h"
+#include "engine/graphics/texturdefcache.h"
 #include "support/kv_fixture.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
-#include "world/renderextra.h"
-#include "world/wassermanager.h"
-#include "world/worldbounds.h"
+#include "world/setting/renderextra.h"
+#include "world/elements/wassermanager.h"
+#include "world/battleworld/worldbounds.h"
 
 namespace {
 

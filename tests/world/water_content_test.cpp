@@ -8,21 +8,21 @@
 #include <cstdlib>
 #include <set>
 
-#include "engine/animation.h"
-#include "engine/animationmanager.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
-#include "engine/spriterenderer.h"
+#include "engine/animation/animation.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/spriterenderer.h"
 #include "platform/text.h"
-#include "world/ebeneneigenschaft.h"
-#include "world/levelinfo.h"
-#include "world/renderextra.h"
-#include "world/settingkatalog.h"
-#include "world/wassermanager.h"
-#include "world/wind.h"
-#include "world/worldbounds.h"
+#include "world/setting/ebeneneigenschaft.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/renderextra.h"
+#include "world/setting/settingkatalog.h"
+#include "world/elements/wassermanager.h"
+#include "world/elements/wind.h"
+#include "world/battleworld/worldbounds.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "platform/random.h"
 #include "support/kv_fixture.h"
 #include "support/rand_ledger.h"
-#include "world/settingkatalog.h"
-#include "world/weightedlist.h"
+#include "world/setting/settingkatalog.h"
+#include "world/generator/weightedlist.h"
 
 namespace {
 

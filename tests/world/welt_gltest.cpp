@@ -12,23 +12,23 @@
 #include <functional>
 #include <utility>
 
-#include "engine/animationmanager.h"
-#include "engine/bewegteanimation.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "engine/spriterenderer.h"
-#include "engine/texturdefcache.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/animation/bewegteanimation.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/spriterenderer.h"
+#include "engine/graphics/texturdefcache.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "support/golden.h"
-#include "world/levelinfo.h"
-#include "world/ebenenhintergrund.h"
-#include "world/settingkatalog.h"
-#include "world/welt.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/ebenenhintergrund.h"
+#include "world/setting/settingkatalog.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

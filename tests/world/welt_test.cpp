@@ -2,7 +2,7 @@
 // layers take by depth and are drawn in, each group placed by its own parallax, the
 // backdrop stretched over the screen and its margin, the effect passes in the render
 // extra's colours, the per-frame unlock, the set-up for a level and the per-frame update.
-#include "world/welt.h"
+#include "world/battleworld/welt.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 
 #include <map>
 
-#include "engine/animationmanager.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
-#include "engine/renderextralookup.h"
-#include "engine/spriterenderer.h"
-#include "world/ebenenhintergrund.h"
-#include "world/levelinfo.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
+#include "engine/services/renderextralookup.h"
+#include "engine/graphics/spriterenderer.h"
+#include "world/setting/ebenenhintergrund.h"
+#include "world/level/levelinfo.h"
 #include "world/terrain_art.h"
 
 using terrain_test::FlatStore;

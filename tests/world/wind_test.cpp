@@ -1,19 +1,19 @@
 // Winds: the three draws of each turn and the unit direction, the strength shown gliding over
 // a second, the force on particles, selecting the wind in force, and the particles blown in
 // along the top of the world, with the game generator's draws counted.
-#include "world/wind.h"
+#include "world/elements/wind.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 #include "platform/random.h"
 #include "support/kv_fixture.h"
 #include "support/rand_ledger.h"
-#include "world/windparticles.h"
-#include "world/worldbounds.h"
+#include "world/elements/windparticles.h"
+#include "world/battleworld/worldbounds.h"
 
 namespace {
 

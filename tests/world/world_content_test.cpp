@@ -6,13 +6,13 @@
 #include <map>
 #include <set>
 
-#include "engine/animationmanager.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
 #include "platform/text.h"
-#include "world/levelinfo.h"
-#include "world/renderextra.h"
-#include "world/settingkatalog.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/renderextra.h"
+#include "world/setting/settingkatalog.h"
 
 namespace {
 

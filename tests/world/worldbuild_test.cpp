@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/bewegteanimation.h"
-#include "engine/myloadscreen.h"
-#include "engine/pfadanimation.h"
+#include "engine/animation/bewegteanimation.h"
+#include "engine/gui/myloadscreen.h"
+#include "engine/animation/pfadanimation.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "platform/workers.h"
 #include "world/generator_fixture.h"
-#include "world/lfc_stages.h"
-#include "world/lfcstagelist.h"
-#include "world/welt.h"
-#include "world/worldhash.h"
+#include "world/generator/lfc_stages.h"
+#include "world/generator/lfcstagelist.h"
+#include "world/battleworld/welt.h"
+#include "world/battleworld/worldhash.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dataarchive.h"
+#include "engine/data/dataarchive.h"
 #include "platform/font.h"
 #include "platform/image.h"
 #include "platform/text.h"

@@ -30,7 +30,7 @@
 
 #include "battle/computer/routeplanner.h"
 #include "battle/headlessbattle.h"
-#include "objects/mannschaft.h"
+#include "objects/persons/mannschaft.h"
 #include "platform/text.h"
 
 namespace {

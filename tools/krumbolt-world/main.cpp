@@ -23,20 +23,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/dataarchive.h"
-#include "engine/kvnode.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
 #include "platform/image.h"
 #include "platform/text.h"
 #include "content/sheetfont.h"
-#include "world/ebenenhintergrund.h"
-#include "world/landschaft.h"
-#include "world/levelinfo.h"
-#include "world/welt.h"
-#include "world/worlddata.h"
-#include "world/worldhash.h"
-#include "world/worldlook.h"
+#include "world/setting/ebenenhintergrund.h"
+#include "world/terrain/landschaft.h"
+#include "world/level/levelinfo.h"
+#include "world/battleworld/welt.h"
+#include "world/level/worlddata.h"
+#include "world/battleworld/worldhash.h"
+#include "world/battleworld/worldlook.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/image.h"
 #include "platform/numeric.h"
-#include "world/valuenoise.h"
+#include "world/generator/valuenoise.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <cmath>
 
 #include "battle/control/steuerungliste.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/myglobals.h"
-#include "objects/steuerung.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/core/myglobals.h"
+#include "objects/base/steuerung.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
 #include "posteffects/cameraeffects.h"
-#include "world/ebenenhintergrund.h"
-#include "world/levelinfo.h"
-#include "world/settingobjekt.h"
-#include "world/welt.h"
+#include "world/setting/ebenenhintergrund.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/settingobjekt.h"
+#include "world/battleworld/welt.h"
 
 using platform::Vector2;
 

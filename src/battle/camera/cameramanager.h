@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/apiinput.h"
-#include "engine/camerajob.h"
-#include "objects/battlelinks.h"
+#include "engine/input/apiinput.h"
+#include "engine/services/camerajob.h"
+#include "objects/base/battlelinks.h"
 
 class APIContext;
 class CameraEffects;

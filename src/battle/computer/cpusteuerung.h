@@ -19,8 +19,8 @@
 #include "battle/computer/navgraph.h"
 #include "battle/computer/routeplanner.h"
 #include "battle/computer/shotchoice.h"
-#include "objects/distanceramp.h"
-#include "objects/steuerung.h"
+#include "objects/base/distanceramp.h"
+#include "objects/base/steuerung.h"
 
 class Mannschaft;
 class MyGlobals;

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/gfxtypes.h"
+#include "engine/graphics/gfxtypes.h"
 
 class TerrainSnapshot;
 

@@ -11,8 +11,8 @@
 #include "battle/computer/navgraph_common.h"
 #include "battle/computer/terrainsnapshot.h"
 #include "platform/numeric.h"
-#include "world/linewalk.h"
-#include "world/navnode.h"
+#include "world/terrain/linewalk.h"
+#include "world/terrain/navnode.h"
 
 using navgraph::Cancelled;
 

@@ -10,8 +10,8 @@
 
 #include "battle/computer/terrainsnapshot.h"
 #include "platform/numeric.h"
-#include "world/linewalk.h"
-#include "world/navnode.h"
+#include "world/terrain/linewalk.h"
+#include "world/terrain/navnode.h"
 
 double NavGraph::ViewBound(size_t i, const std::array<double, 5>& f) const {
   const ViewsDue& d = m_viewsDue[i];

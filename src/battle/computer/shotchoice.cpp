@@ -6,7 +6,7 @@
 
 #include "battle/computer/terrainsnapshot.h"
 #include "platform/numeric.h"
-#include "world/linewalk.h"
+#include "world/terrain/linewalk.h"
 
 namespace {
 

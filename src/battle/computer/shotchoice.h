@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/waffe.h"
-#include "engine/gfxtypes.h"
+#include "objects/weapon/waffe.h"
+#include "engine/graphics/gfxtypes.h"
 
 class TerrainSnapshot;
 

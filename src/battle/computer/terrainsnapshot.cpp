@@ -8,9 +8,9 @@
 #include "platform/numeric.h"
 #include "platform/texture.h"
 #include "platform/workers.h"
-#include "world/landschaft.h"
-#include "world/linewalk.h"
-#include "world/navnode.h"
+#include "world/terrain/landschaft.h"
+#include "world/terrain/linewalk.h"
+#include "world/terrain/navnode.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/gfxtypes.h"
+#include "engine/graphics/gfxtypes.h"
 
 class Landschaft;
 struct NavNode;

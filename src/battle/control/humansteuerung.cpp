@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/apicontext.h"
-#include "engine/apiinput.h"
-#include "engine/frametimer.h"
-#include "engine/kvnode.h"
+#include "engine/core/apicontext.h"
+#include "engine/input/apiinput.h"
+#include "engine/core/frametimer.h"
+#include "engine/data/kvnode.h"
 #include "platform/input.h"
 #include "platform/text.h"
 

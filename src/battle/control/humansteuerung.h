@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "objects/steuerung.h"
+#include "objects/base/steuerung.h"
 
 class APIContext;
 class TimerClock;

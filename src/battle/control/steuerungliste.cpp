@@ -5,7 +5,7 @@
 
 #include "battle/computer/cpusteuerung.h"
 #include "battle/control/humansteuerung.h"
-#include "engine/kvnode.h"
+#include "engine/data/kvnode.h"
 
 SteuerungListe::SteuerungListe(const DataArchive* archive, APIContext* context, TimerClock* clock)
     : m_archive(archive), m_context(context), m_clock(clock) {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/playerfile.h"
-#include "objects/battlelinks.h"
-#include "objects/steuerung.h"
+#include "engine/data/playerfile.h"
+#include "objects/base/battlelinks.h"
+#include "objects/base/steuerung.h"
 
 class APIContext;
 class DataArchive;

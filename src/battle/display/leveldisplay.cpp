@@ -4,14 +4,14 @@
 
 #include "battle/camera/cameramanager.h"
 #include "battle/level.h"
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/apiinput.h"
-#include "engine/fontmanager.h"
-#include "engine/myglobals.h"
-#include "engine/sprache.h"
-#include "engine/spriterenderer.h"
-#include "objects/waffe.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/input/apiinput.h"
+#include "engine/graphics/fontmanager.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/sprache.h"
+#include "engine/graphics/spriterenderer.h"
+#include "objects/weapon/waffe.h"
 #include "platform/spritebatch.h"
 
 namespace {

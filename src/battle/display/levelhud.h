@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/apiinput.h"
-#include "engine/gfxtypes.h"
-#include "engine/guidrawklasse.h"
-#include "engine/resetobjekt.h"
-#include "engine/wertanimator.h"
+#include "engine/input/apiinput.h"
+#include "engine/graphics/gfxtypes.h"
+#include "engine/gui/guidrawklasse.h"
+#include "engine/core/resetobjekt.h"
+#include "engine/animation/wertanimator.h"
 
 class APIContext;
 class Mannschaft;

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/kvnode.h"
-#include "engine/myglobals.h"
-#include "objects/objekt.h"
-#include "objects/partikel.h"
-#include "objects/partikelliste.h"
-#include "objects/wormmanager.h"
+#include "engine/data/kvnode.h"
+#include "engine/core/myglobals.h"
+#include "objects/base/objekt.h"
+#include "objects/particles/partikel.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/persons/wormmanager.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
 #include "platform/text.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "objects/waffe.h"
+#include "objects/weapon/waffe.h"
 
 // Fires a charged rocket; one of its rockets at a time.
 class Bazooka : public Waffe {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "objects/waffe.h"
+#include "objects/weapon/waffe.h"
 
 class Animation;
 class Person;

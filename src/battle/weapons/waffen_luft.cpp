@@ -5,19 +5,19 @@
 #include <cmath>
 
 #include "battle/camera/cameramanager.h"
-#include "engine/apicontext.h"
-#include "engine/apisound.h"
-#include "engine/camerajoblist.h"
-#include "engine/kvnode.h"
-#include "engine/myglobals.h"
-#include "engine/searchpath.h"
-#include "engine/soundset.h"
-#include "objects/objekt.h"
-#include "objects/partikel.h"
-#include "objects/partikelliste.h"
+#include "engine/core/apicontext.h"
+#include "engine/sound/apisound.h"
+#include "engine/services/camerajoblist.h"
+#include "engine/data/kvnode.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/searchpath.h"
+#include "engine/sound/soundset.h"
+#include "objects/base/objekt.h"
+#include "objects/particles/partikel.h"
+#include "objects/particles/partikelliste.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
-#include "world/welt.h"
+#include "world/battleworld/welt.h"
 
 namespace {
 

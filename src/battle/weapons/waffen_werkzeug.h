@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/waffe.h"
+#include "objects/weapon/waffe.h"
 
 class PostEffectInstance;
 class TeleporterListe;

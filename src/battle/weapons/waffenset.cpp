@@ -9,8 +9,8 @@
 #include "battle/weapons/waffen_luft.h"
 #include "battle/weapons/waffen_nahkampf.h"
 #include "battle/weapons/waffen_werkzeug.h"
-#include "engine/kvnode.h"
-#include "objects/waffe.h"
+#include "engine/data/kvnode.h"
+#include "objects/weapon/waffe.h"
 #include "platform/text.h"
 
 const char16_t* const WaffenSet::kKeywords[kKeywordCount] = {u"BAZOOKA",

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/gfxtypes.h"
-#include "objects/battlelinks.h"
+#include "engine/graphics/gfxtypes.h"
+#include "objects/base/battlelinks.h"
 
 class APIContext;
 class KVNode;

@@ -1,14 +1,14 @@
 // The credits.
 #include "frontend/screens/menu_credits.h"
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/fontmanager.h"
-#include "engine/guielement.h"
-#include "engine/myglobals.h"
-#include "engine/sprache.h"
-#include "engine/textstyle.h"
-#include "engine/texturdefcache.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
+#include "engine/gui/guielement.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/sprache.h"
+#include "engine/graphics/textstyle.h"
+#include "engine/graphics/texturdefcache.h"
 #include "frontend/menuresources.h"
 #include "frontend/screens/screendraw.h"
 

@@ -3,10 +3,10 @@
 
 #include "battle/level.h"
 #include "battle/display/levelhud.h"
-#include "objects/steuerung.h"
+#include "objects/base/steuerung.h"
 #include "battle/control/steuerungliste.h"
-#include "engine/apicontext.h"
-#include "engine/myglobals.h"
+#include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gfxtypes.h"
+#include "engine/graphics/gfxtypes.h"
 #include "frontend/matchsetup.h"
 #include "frontend/menu.h"
 

@@ -3,21 +3,21 @@
 
 #include <algorithm>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/fontmanager.h"
-#include "engine/guielement.h"
-#include "engine/kvnode.h"
-#include "engine/myglobals.h"
-#include "engine/textstyle.h"
-#include "engine/texturdefcache.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
+#include "engine/gui/guielement.h"
+#include "engine/data/kvnode.h"
+#include "engine/core/myglobals.h"
+#include "engine/graphics/textstyle.h"
+#include "engine/graphics/texturdefcache.h"
 #include "frontend/levelpreview.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menuresources.h"
-#include "objects/mannschaft.h"
+#include "objects/persons/mannschaft.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
-#include "world/levelinfo.h"
+#include "world/level/levelinfo.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The free-game setup's level half: location, surround, the seed and the preview.
-#include "engine/apicontext.h"
-#include "engine/myglobals.h"
+#include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
 #include "frontend/levelpreview.h"
 #include "frontend/mainmenu.h"
 #include "frontend/screens/menu_startgame.h"
-#include "world/levelinfo.h"
-#include "world/levelsetting.h"
-#include "world/settingkatalog.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/levelsetting.h"
+#include "world/setting/settingkatalog.h"
 
 void Menu_StartGame::MakeRandomSeed() { m_seedText = LevelPreview::RandomSeedText(); }
 

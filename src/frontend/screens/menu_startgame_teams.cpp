@@ -2,16 +2,16 @@
 // instead when the roster is empty.
 #include <algorithm>
 
-#include "engine/apigraphics.h"
-#include "engine/fontmanager.h"
-#include "engine/guielement.h"
-#include "engine/myglobals.h"
-#include "engine/texturdefcache.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
+#include "engine/gui/guielement.h"
+#include "engine/core/myglobals.h"
+#include "engine/graphics/texturdefcache.h"
 #include "frontend/menuresources.h"
 #include "frontend/screens/menu_startgame.h"
 #include "frontend/teamicons.h"
-#include "objects/mannschaft.h"
-#include "objects/wormmanager.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/persons/wormmanager.h"
 #include "platform/numeric.h"
 
 void Menu_StartGame::EnableRows() {

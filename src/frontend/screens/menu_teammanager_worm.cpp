@@ -3,16 +3,16 @@
 
 #include <algorithm>
 
-#include "engine/apicontext.h"
-#include "engine/apiinput.h"
-#include "engine/fontmanager.h"
-#include "engine/guielement.h"
-#include "engine/myglobals.h"
+#include "engine/core/apicontext.h"
+#include "engine/input/apiinput.h"
+#include "engine/graphics/fontmanager.h"
+#include "engine/gui/guielement.h"
+#include "engine/core/myglobals.h"
 #include "frontend/screens/menu_teammanager_team.h"
-#include "objects/mannschaft.h"
-#include "objects/namen.h"
-#include "objects/worm.h"
-#include "objects/wormmanager.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/persons/namen.h"
+#include "objects/persons/worm.h"
+#include "objects/persons/wormmanager.h"
 #include "platform/numeric.h"
 
 namespace {

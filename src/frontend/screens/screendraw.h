@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/gfxtypes.h"
+#include "engine/graphics/gfxtypes.h"
 
 class APIGraphics;
 class GUIDrawKlasse;

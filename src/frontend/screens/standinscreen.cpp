@@ -1,9 +1,9 @@
 // A screen's stand-in: backdrop, title and the way back.
 #include "frontend/screens/standinscreen.h"
 
-#include "engine/apigraphics.h"
-#include "engine/guielement.h"
-#include "engine/texturdefcache.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/gui/guielement.h"
+#include "engine/graphics/texturdefcache.h"
 #include "frontend/menuresources.h"
 
 namespace {

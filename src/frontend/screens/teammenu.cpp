@@ -3,14 +3,14 @@
 
 #include <cmath>
 
-#include "engine/apicontext.h"
-#include "engine/apigraphics.h"
-#include "engine/apiinput.h"
-#include "engine/fontmanager.h"
-#include "engine/guielement.h"
-#include "engine/myglobals.h"
-#include "engine/textstyle.h"
-#include "engine/texturdefcache.h"
+#include "engine/core/apicontext.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/input/apiinput.h"
+#include "engine/graphics/fontmanager.h"
+#include "engine/gui/guielement.h"
+#include "engine/core/myglobals.h"
+#include "engine/graphics/textstyle.h"
+#include "engine/graphics/texturdefcache.h"
 #include "frontend/textentry.h"
 #include "platform/numeric.h"
 
