@@ -10,9 +10,8 @@
 // two-core figures.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,18 +26,18 @@
 #include "battle/display/levelrender.h"
 #include "battle/weapons/waffenset.h"
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "engine/graphics/apigraphics.h"
+#include "engine/graphics/spriterenderer.h"
 #include "engine/input/apiinput.h"
 #include "engine/sound/apisound.h"
-#include "engine/data/kvnode.h"
-#include "engine/core/myglobals.h"
-#include "engine/graphics/spriterenderer.h"
 #include "frontend/mainmenu.h"
 #include "objects/fields/kraftfeldliste.h"
-#include "objects/persons/mannschaft.h"
+#include "objects/fields/teleporterliste.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/fields/teleporterliste.h"
+#include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
 #include "platform/image.h"
@@ -47,8 +46,8 @@
 #include "platform/window.h"
 #include "posteffects/myposteffectrenderdata.h"
 #include "posteffects/posteffectlibrary.h"
-#include "world/elements/wassermanager.h"
 #include "world/battleworld/welt.h"
+#include "world/elements/wassermanager.h"
 #include "world/elements/wind.h"
 
 namespace {
@@ -187,7 +186,8 @@ class Game {
     m_crumb = std::make_unique<PartikelInfo>(
         Parse(u"<PARTIKEL_INFO><NAME> \"BenchCrumb\" <\\NAME><ANIMATIONEN> \"FUNKE\" <\\ANIMATIONEN>"
               u"<DRAW_EBENE> \"0\" <\\DRAW_EBENE><SIZE> \"6\" \"6\" \"6\" \"6\" <\\SIZE>"
-              u"<COLLISION_EBENE> \"1\" <\\COLLISION_EBENE><REIBUNG_COLLISION> \"0.5\" \"0.5\" <\\REIBUNG_COLLISION>"
+              u"<COLLISION_EBENE> \"1\" <\\COLLISION_EBENE><REIBUNG_COLLISION> \"0.5\" \"0.5\" "
+              u"<\\REIBUNG_COLLISION>"
               u"<GRAVITATION> \"1\" <\\GRAVITATION><INIT_SPEED> \"0\" \"-150\" \"200\" \"100\" <\\INIT_SPEED>"
               u"<\\PARTIKEL_INFO>")
             ->GetChild(0, u"PARTIKEL_INFO"),
@@ -227,7 +227,8 @@ class Game {
       }
       return;
     }
-    device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, 0xFF1B2230, 1.0f, 0);
+    device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, 0xFF1B2230,
+                  1.0f, 0);
     if (device->BeginScene()) {
       renderer->RenderPass();
       renderer->RenderOverlay();
@@ -595,8 +596,14 @@ void Present(benchmark::State& state) {
   Rate(state);
 }
 
-#define BATTLE_BENCH(name) \
-  BENCHMARK(name)->Arg(0)->Arg(1)->ArgName("zoomed_out")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
+#define BATTLE_BENCH(name)            \
+  BENCHMARK(name)                     \
+      ->Arg(0)                        \
+      ->Arg(1)                        \
+      ->ArgName("zoomed_out")         \
+      ->Unit(benchmark::kMillisecond) \
+      ->UseRealTime()                 \
+      ->MeasureProcessCPUTime()
 
 BATTLE_BENCH(WholeFrame);
 BATTLE_BENCH(WholeFrameWithEffects);

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/effect.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"

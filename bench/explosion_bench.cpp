@@ -14,11 +14,11 @@
 
 #include "engine/core/frametimer.h"
 #include "engine/data/kvnode.h"
+#include "objects/base/simservices.h"
 #include "objects/events/eventhost.h"
 #include "objects/events/eventtable.h"
 #include "objects/events/explosionsevent.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/base/simservices.h"
 #include "platform/random.h"
 #include "support/frame_animations.h"
 #include "world/battleworld/welt.h"

@@ -2,13 +2,12 @@
 // OpenGL device offscreen), at 1024 x 768 and at 1920 x 1080: the whole frame as the main
 // loop draws it, and each thing drawn on its own on a cleared back buffer (the backdrop alone
 // and with the background layers; the clear alone is
-// the baseline to subtract), the whole frame with no effect on, the post-effect chain whole (with its finishing pass and
-// without) and part by part (the scene captured into
-// its first picture, each effect the scene switched on, whole and step by step, the light rays' silhouette and the
-// depth of field's depth key at the sizes their effects draw them, the finished picture
-// drawn onto the back buffer), the presentation that scales the back
-// buffer into the window, and the scene's start (its data files, the world's build and its first frame). Every
-// figure waits for the driver to finish, and counts the CPU time of every thread of the
+// the baseline to subtract), the whole frame with no effect on, the post-effect chain whole (with its
+// finishing pass and without) and part by part (the scene captured into its first picture, each effect the
+// scene switched on, whole and step by step, the light rays' silhouette and the depth of field's depth key at
+// the sizes their effects draw them, the finished picture drawn onto the back buffer), the presentation that
+// scales the back buffer into the window, and the scene's start (its data files, the world's build and its
+// first frame). Every figure waits for the driver to finish, and counts the CPU time of every thread of the
 // process (the software rasteriser draws on its own threads).
 //
 // Runs with SDL_VIDEODRIVER=offscreen (set here when unset); taskset -c 0-1 gives the
@@ -29,14 +28,14 @@
 
 #include "battle/camera/cameramanager.h"
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
+#include "engine/graphics/effect.h"
+#include "engine/graphics/spriterenderer.h"
 #include "engine/input/apiinput.h"
 #include "engine/sound/apisound.h"
-#include "engine/graphics/effect.h"
-#include "engine/core/myglobals.h"
-#include "engine/graphics/spriterenderer.h"
-#include "frontend/menu.h"
 #include "frontend/mainmenu.h"
+#include "frontend/menu.h"
 #include "platform/image.h"
 #include "platform/texture.h"
 #include "platform/video.h"
@@ -47,9 +46,9 @@
 #include "posteffects/myposteffect.h"
 #include "posteffects/myposteffectrenderdata.h"
 #include "posteffects/posteffectlibrary.h"
-#include "world/setting/ebenenhintergrund.h"
-#include "world/elements/wassermanager.h"
 #include "world/battleworld/welt.h"
+#include "world/elements/wassermanager.h"
+#include "world/setting/ebenenhintergrund.h"
 
 namespace {
 
@@ -456,7 +455,8 @@ void RenderExtra(benchmark::State& state, const MyPostEffect* effect, const char
   const platform::Vector2 scaling = effect ? effect->ExtraScaling() : platform::Vector2{1.0f, 1.0f};
   Effect* second = nullptr;
   if (effect && effect->ExtraThroughSecondEffect() && !effect->GetSecondFileName().empty())
-    second = game.graphics->GetEffectCache()->Get(effect->GetSecondFileName(), nullptr, game.globals->GetArchive());
+    second = game.graphics->GetEffectCache()->Get(effect->GetSecondFileName(), nullptr,
+                                                  game.globals->GetArchive());
   platform::Effect* fx = second ? second->GetEffect() : nullptr;
   state.SetLabel("at " + std::to_string(scaling.x) + (fx ? " through its second effect" : ""));
   SpriteRenderer* sprites = game.graphics->GetSpriteRenderer();
@@ -577,7 +577,9 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 void SizesAndFinishing(benchmark::internal::Benchmark* b) {
-  b->ArgsProduct({{1024}, {768}, {1, 0}})->ArgsProduct({{1920}, {1080}, {1, 0}})->ArgNames({"w", "h", "finishing"});
+  b->ArgsProduct({{1024}, {768}, {1, 0}})
+      ->ArgsProduct({{1920}, {1080}, {1, 0}})
+      ->ArgNames({"w", "h", "finishing"});
   b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 }
 

@@ -12,15 +12,15 @@
 
 #include "engine/core/frametimer.h"
 #include "engine/data/kvnode.h"
+#include "objects/base/simservices.h"
 #include "objects/fields/kraftfeldliste.h"
+#include "objects/fields/teleporterliste.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
 #include "objects/persons/person.h"
-#include "objects/base/simservices.h"
-#include "objects/fields/teleporterliste.h"
 #include "platform/random.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

@@ -37,7 +37,8 @@ BENCHMARK(BM_WriteLargeDocument)->Unit(benchmark::kMillisecond);
 
 void BM_ArchiveLookup(benchmark::State& state) {
   std::vector<std::pair<std::u16string, std::vector<uint8_t>>> entries;
-  for (int i = 0; i < state.range(0); ++i) entries.emplace_back(platform::FormatW(u"folder\\entry_%d.png", i), std::vector<uint8_t>(16));
+  for (int i = 0; i < state.range(0); ++i)
+    entries.emplace_back(platform::FormatW(u"folder\\entry_%d.png", i), std::vector<uint8_t>(16));
   auto path = std::filesystem::temp_directory_path() / "kv_bench.gob";
   WriteDataArchive(platform::Utf8ToU16(path.string()), entries);
   auto archive = DataArchive::Open(platform::Utf8ToU16(path.string()));

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/input/apiinput.h"
 #include "engine/sound/apisound.h"
-#include "engine/core/myglobals.h"
 #include "frontend/levelpreview.h"
 #include "frontend/mainmenu.h"
 #include "frontend/screens/menu_startgame.h"

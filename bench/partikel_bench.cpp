@@ -1,8 +1,7 @@
 // Particles on a 2048 x 1024 store, 60 % solid, stepping 0.01 s: earth falling, bouncing and
 // settling back into the ground; fast 4 x 4 and 8 x 8 boxes; rotating 32 x 32 mask
-// projectiles; the point walk alone; id lookups; a crater of radius 50 with its earth and their first update over
-// three game layers. A plain pass over the same number of particles' positions is the
-// baseline.
+// projectiles; the point walk alone; id lookups; a crater of radius 50 with its earth and their first update
+// over three game layers. A plain pass over the same number of particles' positions is the baseline.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,8 +14,8 @@
 #include "engine/data/kvnode.h"
 #include "engine/graphics/texturdefcache.h"
 #include "objects/base/distanceramp.h"
-#include "objects/particles/partikelliste.h"
 #include "objects/base/simservices.h"
+#include "objects/particles/partikelliste.h"
 #include "platform/random.h"
 #include "world/battleworld/welt.h"
 
@@ -194,7 +193,8 @@ void BM_PointWalks(benchmark::State& state) {
   std::vector<std::pair<Vector2, Vector2>> moves;
   for (int i = 0; i < 4000; ++i) {
     const float x = float(20 + platform::RandFraction() * 2000);
-    const float y = i % 2 ? float(20 + platform::RandFraction() * 250) : float(330 + platform::RandFraction() * 160);
+    const float y =
+        i % 2 ? float(20 + platform::RandFraction() * 250) : float(330 + platform::RandFraction() * 160);
     const double a = platform::RandFraction() * 6.283185307179586, d = 1.0 + platform::RandFraction() * 8.0;
     moves.emplace_back(Vector2(x, y), Vector2(float(x + d * std::cos(a)), float(y + d * std::sin(a))));
   }

@@ -9,12 +9,12 @@
 
 #include "engine/core/frametimer.h"
 #include "engine/data/kvnode.h"
+#include "objects/base/simservices.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/persons/person.h"
-#include "objects/base/simservices.h"
 #include "platform/random.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

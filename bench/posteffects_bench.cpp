@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"
 #include "posteffects/mype_effectcombination.h"
@@ -93,7 +93,8 @@ struct Bench {
     library->Load(document.get(), archive.get());
     // The light at the mouse has no template in the game's file (nothing of the game shows
     // it): the bench's own, a round light of 220 pixels with the rest at a quarter.
-    light = ParseKVText(uR"(<>
+    light = ParseKVText(
+        uR"(<>
  	<\>
 <POSTEFFECTS>
   <PE_LIGHT> <NAME> "Licht" <\NAME> <FX_NAME> "pe_light.fx" <\FX_NAME> <MAKE_ORIGINAL> "1" <\MAKE_ORIGINAL>

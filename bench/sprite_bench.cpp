@@ -106,4 +106,10 @@ void BM_SpritesOpenGLAlternating(benchmark::State& state) { Run(state, true, fal
 BENCHMARK(BM_SpritesNull)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpritesOpenGL)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpritesOpenGLAlternating)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreshTilesOpenGL)->ArgName("shrunk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_FreshTilesOpenGL)
+    ->ArgName("shrunk")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();

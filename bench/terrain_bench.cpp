@@ -10,10 +10,10 @@
 
 #include "platform/random.h"
 #include "platform/workers.h"
+#include "world/battleworld/welt.h"
 #include "world/terrain/landschaft.h"
 #include "world/terrain/landstamp.h"
 #include "world/terrain/navnode.h"
-#include "world/battleworld/welt.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 #include "battle/weapons/waffenset.h"
 #include "engine/core/apicontext.h"
 #include "engine/core/frametimer.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/weapon/waffenteams.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffenteams.h"
 #include "platform/random.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include "engine/animation/animation.h"
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "platform/random.h"
-#include "world/elements/wassermanager.h"
 #include "world/battleworld/worldbounds.h"
+#include "world/elements/wassermanager.h"
 
 namespace {
 

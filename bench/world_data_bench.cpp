@@ -8,9 +8,9 @@
 #include "engine/data/kvnode.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "world/generator/weightedlist.h"
 #include "world/level/levelinfo.h"
 #include "world/setting/settingkatalog.h"
-#include "world/generator/weightedlist.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/kvnode.h"
-#include "engine/services/renderextralookup.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
-#include "world/setting/ebenenhintergrund.h"
+#include "engine/services/renderextralookup.h"
 #include "world/battleworld/welt.h"
+#include "world/setting/ebenenhintergrund.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <map>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "platform/workers.h"
-#include "world/terrain/landschaft.h"
-#include "world/generator/lfc_stages.h"
 #include "world/battleworld/welt.h"
+#include "world/generator/lfc_stages.h"
 #include "world/level/worlddata.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

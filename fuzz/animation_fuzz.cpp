@@ -3,13 +3,15 @@
 // definition copied, placed into extreme areas, regenerated and stepped), and the setting
 // catalogue's counts run as the loops they bound.
 // fuzz-seeds: data/animationen.ani data/ebenen_animationen.ani data/WorldSetting.wst
-// fuzz-sources: src/world/setting/catalogueassets.cpp src/world/setting/ebenenhintergrund.cpp src/world/setting/levelsetting.cpp
-// fuzz-sources: src/world/setting/settingkatalog.cpp src/world/setting/settingobjekt.cpp src/world/generator/weightedlist.cpp
-// fuzz-sources: src/world/setting/renderextra.cpp src/engine/data/searchpath.cpp src/platform/random.cpp
-// fuzz-sources: src/platform/clock.cpp src/engine/animation/bewegteanimation.cpp src/engine/animation/animation.cpp
-// fuzz-sources: src/engine/animation/pfadanimation.cpp src/engine/animation/animationmanager.cpp src/engine/graphics/polygonops.cpp
-// fuzz-sources: src/engine/services/renderextralookup.cpp src/platform/math2d.cpp src/engine/graphics/spriterenderer.cpp
-// fuzz-sources: src/engine/graphics/texturdefcache.cpp src/engine/graphics/textureload.cpp src/platform/texture.cpp
+// fuzz-sources: src/world/setting/catalogueassets.cpp src/world/setting/ebenenhintergrund.cpp
+// src/world/setting/levelsetting.cpp fuzz-sources: src/world/setting/settingkatalog.cpp
+// src/world/setting/settingobjekt.cpp src/world/generator/weightedlist.cpp fuzz-sources:
+// src/world/setting/renderextra.cpp src/engine/data/searchpath.cpp src/platform/random.cpp fuzz-sources:
+// src/platform/clock.cpp src/engine/animation/bewegteanimation.cpp src/engine/animation/animation.cpp
+// fuzz-sources: src/engine/animation/pfadanimation.cpp src/engine/animation/animationmanager.cpp
+// src/engine/graphics/polygonops.cpp fuzz-sources: src/engine/services/renderextralookup.cpp
+// src/platform/math2d.cpp src/engine/graphics/spriterenderer.cpp fuzz-sources:
+// src/engine/graphics/texturdefcache.cpp src/engine/graphics/textureload.cpp src/platform/texture.cpp
 // fuzz-sources: src/platform/spritebatch.cpp src/platform/graphics.cpp src/platform/image.cpp
 // fuzz-sources: src/platform/zeropages.cpp
 #include <climits>
@@ -18,10 +20,10 @@
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animationmanager.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/animation/bewegteanimation.h"
-#include "engine/data/kvnode.h"
 #include "engine/animation/pfadanimation.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "world/setting/levelsetting.h"
 #include "world/setting/settingkatalog.h"
 
@@ -32,7 +34,8 @@ void APIGraphics::UnregisterResetObjekt(ResetObjekt*) {}
 
 namespace {
 
-const Rect kAreas[] = {{0, 0, 640, 480}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, 5, INT_MIN, -5}, {7, 7, 7, 7}};
+const Rect kAreas[] = {
+    {0, 0, 640, 480}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, 5, INT_MIN, -5}, {7, 7, 7, 7}};
 
 void Exercise(PfadAnimation& path) {
   for (const Rect& area : kAreas) {
@@ -80,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t kind : {-2, -1, 0, 1}) {
       for (int32_t k = 0, n = setting->RandomWolkenCount(kind); k < n; ++k)
         animations.CreateBewegteAnimation(u"x");
-      for (int32_t k = 0, n = setting->RandomAnimCount(kind) + setting->RandomRandomPosAnimCount(kind); k < n; ++k)
+      for (int32_t k = 0, n = setting->RandomAnimCount(kind) + setting->RandomRandomPosAnimCount(kind); k < n;
+           ++k)
         animations.CreateBewegteAnimation(u"x");
     }
   return 0;

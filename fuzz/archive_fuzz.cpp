@@ -1,9 +1,10 @@
 // Fuzz target: the archive reader on an arbitrary file, then lookups and reads.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "engine/data/dataarchive.h"
 #include "platform/text.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/graphics/effectfile.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/effectfile.h"
 #include "platform/effect_backend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

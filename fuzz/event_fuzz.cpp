@@ -4,13 +4,13 @@
 // tables are emptied. There is no world, particle list, sound or animation: every event must
 // skip what it would do with them, follow its chain within the nesting limit and end.
 // fuzz-sources: src/objects/events/event.cpp src/objects/events/events.cpp src/objects/events/eventkeys.cpp
-// fuzz-sources: src/objects/events/eventtable.cpp src/objects/events/explosionsevent.cpp src/objects/events/explosiontable.cpp
-// fuzz-sources: src/objects/base/distanceramp.cpp src/objects/base/soundchoice.cpp src/objects/base/objekt.cpp
-// fuzz-sources: src/objects/particles/partikelinfo.cpp src/world/terrain/collisionshape.cpp src/engine/data/searchpath.cpp
-// fuzz-sources: src/platform/random.cpp src/platform/math2d.cpp src/engine/core/frametimer.cpp src/platform/clock.cpp
-// fuzz-sources: src/platform/texture.cpp src/platform/zeropages.cpp
-// fuzz-flags: -fno-sanitize=vptr
-// fuzz-seeds: data/events.evt data/explosionen.exp
+// fuzz-sources: src/objects/events/eventtable.cpp src/objects/events/explosionsevent.cpp
+// src/objects/events/explosiontable.cpp fuzz-sources: src/objects/base/distanceramp.cpp
+// src/objects/base/soundchoice.cpp src/objects/base/objekt.cpp fuzz-sources:
+// src/objects/particles/partikelinfo.cpp src/world/terrain/collisionshape.cpp src/engine/data/searchpath.cpp
+// fuzz-sources: src/platform/random.cpp src/platform/math2d.cpp src/engine/core/frametimer.cpp
+// src/platform/clock.cpp fuzz-sources: src/platform/texture.cpp src/platform/zeropages.cpp fuzz-flags:
+// -fno-sanitize=vptr fuzz-seeds: data/events.evt data/explosionen.exp
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +18,9 @@
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animationmanager.h"
-#include "engine/sound/apisound.h"
 #include "engine/core/frametimer.h"
 #include "engine/data/kvnode.h"
+#include "engine/sound/apisound.h"
 #include "engine/sound/soundset.h"
 #include "objects/events/eventhost.h"
 #include "objects/events/eventtable.h"
@@ -31,8 +31,8 @@
 #include "objects/particles/partikelliste.h"
 #include "objects/persons/person.h"
 #include "platform/random.h"
-#include "world/terrain/landstamp.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landstamp.h"
 
 // What the events would reach through the world, the particle list, sounds and animations.
 // The host below hands none of them out, so none of these may ever run.
@@ -57,7 +57,8 @@ LandStamp::LandStamp(platform::Texture*, const Rect&, const Rect&, const Vector2
                      int32_t, int32_t, bool) {
   std::abort();
 }
-Partikel::Partikel(const PartikelInfo*, const Vector2*, const Vector2*, Argb, int32_t, int32_t, const KVNode*) {
+Partikel::Partikel(const PartikelInfo*, const Vector2*, const Vector2*, Argb, int32_t, int32_t,
+                   const KVNode*) {
   std::abort();
 }
 Partikel::~Partikel() { std::abort(); }

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "engine/core/apicontext.h"
+#include "engine/core/mainloop.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/dataarchive.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/input/apiinput.h"
 #include "engine/sound/apisound.h"
-#include "engine/data/dataarchive.h"
-#include "engine/core/mainloop.h"
-#include "engine/core/myglobals.h"
 #include "frontend/mainmenu.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -85,7 +85,8 @@ HResult CreateMainWindow() {
 
 HResult PlayIntroVideo(std::u16string_view fileName) {
   if (!platform::FileExists(fileName)) {
-    std::fprintf(stderr, "Krumbolt: %s not found; the intro is skipped\n", platform::U16ToUtf8(fileName).c_str());
+    std::fprintf(stderr, "Krumbolt: %s not found; the intro is skipped\n",
+                 platform::U16ToUtf8(fileName).c_str());
     return kResultFail;
   }
   platform::VideoResult result = platform::PlayVideoFullscreen(platform::ToOsPath(fileName));

@@ -4,28 +4,28 @@
 #include "battle/weapons/waffenset.h"
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
+#include "engine/core/myglobals.h"
 #include "engine/data/contentlimits.h"
 #include "engine/data/kvnode.h"
-#include "engine/core/myglobals.h"
+#include "engine/graphics/apigraphics.h"
 #include "objects/bonus/bonussettings.h"
 #include "objects/events/eventtable.h"
 #include "objects/events/explosiontable.h"
 #include "objects/events/gameeventhost.h"
 #include "objects/fields/kraftfeldliste.h"
-#include "objects/persons/namen.h"
+#include "objects/fields/teleporterliste.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/fields/teleporterliste.h"
-#include "objects/weapon/waffenteams.h"
+#include "objects/persons/namen.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffenteams.h"
 #include "posteffects/posteffectlibrary.h"
+#include "world/elements/wassermanager.h"
+#include "world/elements/wind.h"
 #include "world/setting/catalogueassets.h"
 #include "world/setting/ebeneneigenschaft.h"
 #include "world/setting/renderextra.h"
 #include "world/setting/settingkatalog.h"
-#include "world/elements/wassermanager.h"
-#include "world/elements/wind.h"
 
 void LoadBattleData(MyGlobals& globals, APIContext& context, const BattleDataOptions& options) {
   const DataArchive* archive = globals.GetArchive();
@@ -68,7 +68,8 @@ void LoadBattleData(MyGlobals& globals, APIContext& context, const BattleDataOpt
   // Without the templates (a quit stopped the loading, or the file is missing) the player's
   // worms could not be built: the roster would read as damaged and the end would write it
   // back empty. It is then left unread, and so kept as it is.
-  if (options.playerRoster && templates) globals.GetWormManager()->LoadRoster(context.UserFilePath(u"teams.man"));
+  if (options.playerRoster && templates)
+    globals.GetWormManager()->LoadRoster(context.UserFilePath(u"teams.man"));
   // The weapons ask the worm manager which team a worm plays for.
   WaffenTeams::Install(globals.GetWormManager());
   step();
@@ -87,7 +88,8 @@ void LoadBattleData(MyGlobals& globals, APIContext& context, const BattleDataOpt
   step();
   globals.GetBonusSettings()->LoadFile(load(u"Boni.bon").get());
   step();
-  if (PostEffectLibrary* effects = globals.GetPostEffects()) effects->Load(load(u"PostEffects.efx").get(), archive);
+  if (PostEffectLibrary* effects = globals.GetPostEffects())
+    effects->Load(load(u"PostEffects.efx").get(), archive);
   // The weapons name particle types, animations, sounds, persons, gate and field types and
   // effect instances, so they come after all of those.
   globals.GetWaffenSet()->Load(load(u"waffen.waf").get());

@@ -10,16 +10,16 @@
 #include "battle/control/steuerungliste.h"
 #include "battle/weapons/waffenset.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/core/frametimer.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
+#include "engine/graphics/apigraphics.h"
 #include "objects/persons/mannschaft.h"
-#include "objects/weapon/waffe.h"
-#include "objects/weapon/waffenteams.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
+#include "objects/weapon/waffenteams.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "world/level/levelinfo.h"
@@ -320,7 +320,8 @@ HeadlessBattleResult HeadlessBattle::Result() const {
     for (const Worm* worm : m_teams[t]->Worms()) healths.push_back(worm->IsDead() ? 0.0 : worm->GetHealth());
     r.healths.push_back(healths);
     std::vector<int32_t> ammo;
-    for (const Waffe* weapon : m_globals->GetWaffenSet()->Weapons()) ammo.push_back(weapon->GetAmmoForTeam(m_teams[t]));
+    for (const Waffe* weapon : m_globals->GetWaffenSet()->Weapons())
+      ammo.push_back(weapon->GetAmmoForTeam(m_teams[t]));
     r.ammunition.push_back(ammo);
   }
   if (!r.decided || living != 1) r.winner = -1;

@@ -9,31 +9,31 @@
 #include "battle/control/steuerungliste.h"
 #include "battle/weapons/waffenset.h"
 #include "engine/core/apicontext.h"
+#include "engine/core/frametimer.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/sprache.h"
 #include "engine/graphics/apigraphics.h"
+#include "engine/gui/messagepanel.h"
 #include "engine/input/apiinput.h"
 #include "engine/services/camerajob.h"
 #include "engine/services/camerajoblist.h"
-#include "engine/core/frametimer.h"
-#include "engine/gui/messagepanel.h"
-#include "engine/core/myglobals.h"
-#include "engine/data/sprache.h"
 #include "objects/bonus/bonussettings.h"
 #include "objects/events/eventtable.h"
 #include "objects/fields/kraftfeldliste.h"
-#include "objects/persons/mannschaft.h"
-#include "objects/particles/partikelliste.h"
 #include "objects/fields/teleporterliste.h"
-#include "objects/weapon/waffe.h"
+#include "objects/particles/partikelliste.h"
+#include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "posteffects/posteffectlibrary.h"
-#include "world/level/levelinfo.h"
-#include "world/elements/wassermanager.h"
 #include "world/battleworld/welt.h"
+#include "world/elements/wassermanager.h"
 #include "world/elements/wind.h"
+#include "world/level/levelinfo.h"
 
 namespace {
 
@@ -205,7 +205,8 @@ bool Level::PlaceTeams(const std::vector<TeamEntry>& teams, const LevelInfo* lev
     const size_t placed = world->SpawnPositions().size() - before;
     if (placed < team->PlayOrder().size()) {
       if (error)
-        *error = u"The level has no room for every worm: the team \"" + team->GetName() + u"\" could not be placed.";
+        *error = u"The level has no room for every worm: the team \"" + team->GetName() +
+                 u"\" could not be placed.";
       return false;
     }
   }
@@ -449,7 +450,8 @@ void Level::ShowNextRoundLabel(const Worm& worm, const Mannschaft& team) {
   const std::u16string* format = m_context->language ? m_context->language->GetText(u"NEXT_ROUND") : nullptr;
   if (!format) return;
   const std::u16string text = platform::FormatText(*format, worm.GetName(), team.GetName());
-  m_globals->messagePanel2.Add(std::make_unique<MessageLabel>(text, team.GetColour(), kLabelSeconds, kLabelSecond));
+  m_globals->messagePanel2.Add(
+      std::make_unique<MessageLabel>(text, team.GetColour(), kLabelSeconds, kLabelSecond));
   m_globals->fadingTextList.Add(std::make_unique<FadingTextLabel>(text, team.GetColour()));
 }
 

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/graphics/gfxtypes.h"
 #include "engine/animation/wertanimator.h"
+#include "engine/graphics/gfxtypes.h"
 
 class APIContext;
 class LevelInfo;
@@ -107,8 +107,9 @@ class Level {
   // `cancelled`, when given, is asked during the build: true stops it (a quit while loading).
   // With reuseWorld the world the game-wide object holds is the level's, built already (the
   // first scene's); it is kept when it has ground.
-  bool Load(const LevelInfo& level, uint32_t seed, MyLoadScreen* loadScreen = nullptr, std::u16string* error = nullptr,
-            const std::function<bool()>& cancelled = {}, bool reuseWorld = false);
+  bool Load(const LevelInfo& level, uint32_t seed, MyLoadScreen* loadScreen = nullptr,
+            std::u16string* error = nullptr, const std::function<bool()>& cancelled = {},
+            bool reuseWorld = false);
   // Puts the teams into the game. A new game: a fresh play order per team, one worm at each
   // of the level's weighted start positions of its slot, the rest at random; a further
   // round: the same worms placed again. Then every playing team gets full ammunition. False

@@ -9,40 +9,40 @@
 #include "battle/control/steuerungliste.h"
 #include "battle/level.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/sound/apisound.h"
+#include "engine/core/myglobals.h"
 #include "engine/data/contentlimits.h"
 #include "engine/data/kvnode.h"
-#include "engine/core/myglobals.h"
-#include "engine/gui/myloadscreen.h"
 #include "engine/data/searchpath.h"
-#include "engine/sound/soundset.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/gui/myloadscreen.h"
+#include "engine/sound/apisound.h"
+#include "engine/sound/soundset.h"
 #include "frontend/menubattle.h"
 #include "frontend/menuresources.h"
 #include "frontend/screens/screenregistry.h"
 #include "objects/base/distanceramp.h"
-#include "objects/events/explosiontable.h"
-#include "objects/persons/mannschaft.h"
 #include "objects/base/objekt.h"
+#include "objects/events/explosiontable.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/weapon/waffenteams.h"
+#include "objects/persons/mannschaft.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffenteams.h"
 #include "platform/clock.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "posteffects/posteffectlibrary.h"
-#include "world/terrain/landschaft.h"
-#include "world/terrain/landstamp.h"
+#include "world/battleworld/welt.h"
+#include "world/elements/wind.h"
 #include "world/level/levelinfo.h"
 #include "world/setting/levelsetting.h"
 #include "world/setting/settingkatalog.h"
 #include "world/setting/settingobjekt.h"
-#include "world/battleworld/welt.h"
-#include "world/elements/wind.h"
+#include "world/terrain/landschaft.h"
+#include "world/terrain/landstamp.h"
 
 namespace {
 
@@ -333,8 +333,8 @@ void MainMenu::Render() {
   // they clear it first themselves: a clear here would only be overwritten, and cost a software
   // rasteriser a screen of memory and a wait before the copy.
   if (!throughEffects)
-    device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, kBackground, 1.0f,
-                  0);
+    device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, kBackground,
+                  1.0f, 0);
   // The battle stands (paused, or its round over) and stood at the last frame too: it draws
   // the same picture, and the effects may show the one they finished then. A frame of another
   // screen between (the options, where the look can change) starts the count again.

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/apiinput.h"
 #include "engine/graphics/gfxtypes.h"
 #include "engine/gui/guidrawklasse.h"
+#include "engine/input/apiinput.h"
 #include "frontend/matchsetup.h"
 #include "frontend/menu.h"
 #include "posteffects/posteffectscene.h"

@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/sound/apisound.h"
-#include "engine/graphics/fontmanager.h"
 #include "engine/core/myglobals.h"
 #include "engine/data/sprache.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/textstyle.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/sound/apisound.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menuresources.h"
 #include "platform/numeric.h"

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/input/apiinput.h"
 #include "engine/graphics/gfxtypes.h"
 #include "engine/gui/guidrawklasse.h"
+#include "engine/input/apiinput.h"
 
 class APIGraphics;
 class MainMenu;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/data/searchpath.h"
-#include "engine/sound/soundset.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/sound/soundset.h"
 #include "platform/numeric.h"
 #include "platform/texture.h"
 

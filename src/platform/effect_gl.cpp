@@ -170,7 +170,8 @@ class GlEffect final : public Effect, public EffectPassDrawer {
     // device's sprite program does.
     for (size_t i = 0; i < units.size(); ++i)
       if (units[i] >= 0 && m_committed[i])
-        names[i] = m_host->PrepareTexture(m_committed[i], m_spriteLayout && m_committed[i] == quadTexture ? &quad : nullptr);
+        names[i] = m_host->PrepareTexture(m_committed[i],
+                                          m_spriteLayout && m_committed[i] == quadTexture ? &quad : nullptr);
     for (size_t i = 0; i < units.size(); ++i) {
       if (units[i] < 0) continue;
       glActiveTexture(GLenum(GL_TEXTURE0 + units[i]));
@@ -184,7 +185,8 @@ class GlEffect final : public Effect, public EffectPassDrawer {
     if (blend.enabled) {
       glEnable(GL_BLEND);
       if (blend.separateAlpha)
-        glBlendFuncSeparate(Factor(blend.src), Factor(blend.dst), Factor(blend.alphaSrc), Factor(blend.alphaDst));
+        glBlendFuncSeparate(Factor(blend.src), Factor(blend.dst), Factor(blend.alphaSrc),
+                            Factor(blend.alphaDst));
       else
         glBlendFunc(Factor(blend.src), Factor(blend.dst));
       glBlendEquation(Equation(blend.op));
@@ -347,8 +349,8 @@ class GlEffect final : public Effect, public EffectPassDrawer {
   }
 
   EffectHost* m_host;
-  std::vector<Program> m_programs;  // flat, technique by technique
-  std::vector<GLuint> m_samplers;   // per parameter, 0 for numeric ones
+  std::vector<Program> m_programs;          // flat, technique by technique
+  std::vector<GLuint> m_samplers;           // per parameter, 0 for numeric ones
   std::vector<GLuint> m_levelZeroSamplers;  // the same without mip levels
   std::vector<Texture*> m_committed;
   std::vector<GLuint> m_names;  // the texture names of a quad being drawn, kept for the next

@@ -1,12 +1,13 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/text.h"
 
@@ -111,7 +112,8 @@ std::u16string FromOsPath(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::vector<uint8_t>> ReadFileOs(const std::string& osPath, size_t maxBytes, std::string* error) {
+std::optional<std::vector<uint8_t>> ReadFileOs(const std::string& osPath, size_t maxBytes,
+                                               std::string* error) {
   const auto fail = [&](std::string why) -> std::optional<std::vector<uint8_t>> {
     if (error) *error = std::move(why);
     return std::nullopt;

@@ -31,7 +31,8 @@ bool FileExists(std::u16string_view path);
 // Writes the bytes to a temporary file beside the target, flushes it to disk and renames
 // it over the target. On any failure the target is left as it was, false is returned and
 // `error` (when given) says why. A symbolic link is written through: its target is replaced.
-bool WriteFileAtomic(std::u16string_view path, const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+bool WriteFileAtomic(std::u16string_view path, const std::vector<uint8_t>& bytes,
+                     std::string* error = nullptr);
 bool WriteFileAtomicOs(const std::string& osPath, const std::vector<uint8_t>& bytes,
                        std::string* error = nullptr);
 

@@ -88,7 +88,8 @@ bool CutToArea(QuadVertex* v, float width, float height) {
   auto at = [&](double x, double y, QuadVertex& out) {
     const double fx = x1 != x0 ? (x - x0) / (x1 - x0) : 0.0, fy = y1 != y0 ? (y - y0) / (y1 - y0) : 0.0;
     auto mix = [&](float QuadVertex::*field) {
-      return float(double(a.*field) + fx * (double(b.*field) - a.*field) + fy * (double(c.*field) - a.*field));
+      return float(double(a.*field) + fx * (double(b.*field) - a.*field) +
+                   fy * (double(c.*field) - a.*field));
     };
     out.x = float(x);
     out.y = float(y);
@@ -107,9 +108,7 @@ bool CutToArea(QuadVertex* v, float width, float height) {
 // Whether the quad lies wholly beyond one edge of the drawing area, where it covers no
 // pixel centre: drawing it changes nothing, whatever its shape.
 bool OutsideArea(const SpriteQuad& quad, float width, float height) {
-  auto all = [&](auto beyond) {
-    return std::all_of(std::begin(quad.v), std::end(quad.v), beyond);
-  };
+  auto all = [&](auto beyond) { return std::all_of(std::begin(quad.v), std::end(quad.v), beyond); };
   return all([](const QuadVertex& v) { return v.x <= 0.0f; }) ||
          all([&](const QuadVertex& v) { return v.x >= width; }) ||
          all([](const QuadVertex& v) { return v.y <= 0.0f; }) ||
@@ -194,7 +193,8 @@ Sampling ChooseSampling(const SpriteQuad* quads, size_t count, float width, floa
     // 1:1 on whole pixels: whole steps (a signed permutation) that hold at every corner, so a
     // step's error over the quad's size counts, and a texel centre under a pixel centre.
     const double ju = std::round(dudx), jv = std::round(dvdx), ku = std::round(dudy), kv = std::round(dvdy);
-    if (std::fabs(ju) + std::fabs(jv) != 1.0 || std::fabs(ku) + std::fabs(kv) != 1.0 || ju * kv - jv * ku == 0.0) {
+    if (std::fabs(ju) + std::fabs(jv) != 1.0 || std::fabs(ku) + std::fabs(kv) != 1.0 ||
+        ju * kv - jv * ku == 0.0) {
       nearest = false;
       continue;
     }
@@ -251,7 +251,7 @@ class GlTexture final : public TextureGpu {
   GLuint framebuffer = 0;
   // The smaller levels are made when a draw first shrinks the texture after a change, not on
   // every upload: many textures with a chain are drawn at their own size or larger for long.
-  bool chainMade = false;  // the smaller levels have been defined
+  bool chainMade = false;   // the smaller levels have been defined
   bool chainStale = false;  // level 0 changed since the levels were last made
   // Levels left out at the top: 1 while every draw so far shrank the texture to half or less.
   // The device then holds level 1 and smaller as its levels 0 and on, a quarter of the
@@ -400,7 +400,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     // (ChooseSampling): bilinear on level 0, and the nearest texel of level 0.
     glGenSamplers(1, &m_levelZeroSampler);
     glGenSamplers(1, &m_nearestSampler);
-    for (const auto& [sampler, filter] : {std::pair{m_levelZeroSampler, GL_LINEAR}, std::pair{m_nearestSampler, GL_NEAREST}}) {
+    for (const auto& [sampler, filter] :
+         {std::pair{m_levelZeroSampler, GL_LINEAR}, std::pair{m_nearestSampler, GL_NEAREST}}) {
       glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
       glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
       glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -525,7 +526,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
 
   bool CopyToBackBuffer(Texture* from) override {
     MakeCurrent();
-    if (!from || !from->IsRenderTarget() || from->Width() != m_width || from->Height() != m_height) return false;
+    if (!from || !from->IsRenderTarget() || from->Width() != m_width || from->Height() != m_height)
+      return false;
     GLuint read = TargetFramebuffer(from);
     if (!read || !m_backFramebuffer) return false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
@@ -785,8 +787,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     } else if (texture->IsDirty() && !texture->IsRenderTarget()) {
       BindTexture(gpu->name);
       int32_t y0 = texture->DirtyBegin(), y1 = texture->DirtyEnd();
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, texture->Width(), y1 - y0, GL_BGRA,
-                      kUploadType, texture->Pixels() + size_t(y0) * size_t(texture->Width()));
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, texture->Width(), y1 - y0, GL_BGRA, kUploadType,
+                      texture->Pixels() + size_t(y0) * size_t(texture->Width()));
       gpu->chainStale = texture->Levels() > 1;
       texture->ClearDirty();
     }
@@ -932,8 +934,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
       glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
     }
     for (size_t q = 0; q < quads; q += kMaxQuadsPerRun)
-      glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(std::min(kMaxQuadsPerRun, quads - q) * 6), GL_UNSIGNED_SHORT,
-                               nullptr, GLint((m_writeQuad + q) * 4));
+      glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(std::min(kMaxQuadsPerRun, quads - q) * 6),
+                               GL_UNSIGNED_SHORT, nullptr, GLint((m_writeQuad + q) * 4));
     if (m_clipped) glDisable(GL_SCISSOR_TEST);
     m_writeQuad += quads;
   }
@@ -950,7 +952,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
   GLuint m_whiteTexture = 0;
   GLuint m_levelZeroSampler = 0;
   GLuint m_nearestSampler = 0;
-  GLuint m_boundSampler = 0;  // the sampler on unit 0 (0: none)
+  GLuint m_boundSampler = 0;    // the sampler on unit 0 (0: none)
   bool m_samplerKnown = false;  // m_boundSampler holds for unit 0 as it is now
   GLuint m_backFramebuffer = 0;
   GLuint m_backColour = 0;

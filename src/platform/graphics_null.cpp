@@ -32,8 +32,9 @@ class NullDevice final : public GraphicsDevice {
 
   std::vector<uint32_t> ReadPixels() override {
     if (m_target)
-      return std::vector<uint32_t>(m_target->MutablePixels(),
-                                   m_target->MutablePixels() + size_t(m_target->Width()) * m_target->Height());
+      return std::vector<uint32_t>(
+          m_target->MutablePixels(),
+          m_target->MutablePixels() + size_t(m_target->Width()) * m_target->Height());
     return m_backBuffer;
   }
 
@@ -59,7 +60,8 @@ class NullDevice final : public GraphicsDevice {
     const uint32_t* source = from->MutablePixels();
     uint32_t* target = to->MutablePixels();
     for (int32_t y = 0; y < to->Height(); ++y)
-      std::copy(source + size_t(y) * size_t(from->Width()), source + size_t(y) * size_t(from->Width()) + to->Width(),
+      std::copy(source + size_t(y) * size_t(from->Width()),
+                source + size_t(y) * size_t(from->Width()) + to->Width(),
                 target + size_t(y) * size_t(to->Width()));
     return true;
   }
@@ -95,7 +97,8 @@ class NullDevice final : public GraphicsDevice {
     r.source = quad.source;
     // Where the corners land on the target: pixel edges for sprites, pixel centres for
     // pre-transformed quads.
-    const float sx = float(TargetWidth()) / float(AreaWidth()), sy = float(TargetHeight()) / float(AreaHeight());
+    const float sx = float(TargetWidth()) / float(AreaWidth()),
+                sy = float(TargetHeight()) / float(AreaHeight());
     const float edge = preTransformed ? 0.5f : 0.0f;
     for (int i = 0; i < 4; ++i)
       r.corners[i] = sx == 1.0f && sy == 1.0f

@@ -9,10 +9,10 @@ namespace platform {
 namespace {
 
 // 0x80..0x9F of Windows-1252; the five unassigned bytes map to the C1 control of the same value.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool IsSpace(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -112,8 +112,7 @@ std::string U16ToUtf8(std::u16string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp < 0xE000) {
@@ -413,12 +412,18 @@ std::u16string FormatWArgs(std::u16string_view format, const std::vector<FormatA
     Spec spec;
     for (; i < format.size(); ++i) {
       char16_t f = format[i];
-      if (f == u'-') spec.left = true;
-      else if (f == u'0') spec.zero = true;
-      else if (f == u'+') spec.plus = true;
-      else if (f == u' ') spec.space = true;
-      else if (f == u'#') spec.alt = true;
-      else break;
+      if (f == u'-')
+        spec.left = true;
+      else if (f == u'0')
+        spec.zero = true;
+      else if (f == u'+')
+        spec.plus = true;
+      else if (f == u' ')
+        spec.space = true;
+      else if (f == u'#')
+        spec.alt = true;
+      else
+        break;
     }
     if (i < format.size() && format[i] == u'*') {
       spec.width = takeInt();
@@ -452,17 +457,28 @@ std::u16string FormatWArgs(std::u16string_view format, const std::vector<FormatA
     char16_t conv = format[i];
     spec.conv = conv < 128 ? char(conv) : 0;
     switch (conv) {
-      case u'd': case u'i': case u'u': case u'x': case u'X': case u'o': {
+      case u'd':
+      case u'i':
+      case u'u':
+      case u'x':
+      case u'X':
+      case u'o': {
         const FormatArg* a = take();
         if (a) out += FormatInteger(*a, spec);
         break;
       }
-      case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': {
+      case u'f':
+      case u'F':
+      case u'e':
+      case u'E':
+      case u'g':
+      case u'G': {
         const FormatArg* a = take();
         if (a) out += FormatFloat(*a, spec);
         break;
       }
-      case u's': case u'S': {
+      case u's':
+      case u'S': {
         const FormatArg* a = take();
         std::u16string body;
         if (a) {
@@ -472,13 +488,17 @@ std::u16string FormatWArgs(std::u16string_view format, const std::vector<FormatA
         Pad(out, body, spec, false);
         break;
       }
-      case u'c': case u'C': {
+      case u'c':
+      case u'C': {
         const FormatArg* a = take();
         std::u16string body;
         if (a) {
-          if (auto p = std::get_if<char16_t>(a)) body.push_back(*p);
-          else if (auto p = std::get_if<int64_t>(a)) body.push_back(char16_t(*p));
-          else if (auto p = std::get_if<uint64_t>(a)) body.push_back(char16_t(*p));
+          if (auto p = std::get_if<char16_t>(a))
+            body.push_back(*p);
+          else if (auto p = std::get_if<int64_t>(a))
+            body.push_back(char16_t(*p));
+          else if (auto p = std::get_if<uint64_t>(a))
+            body.push_back(char16_t(*p));
         }
         Pad(out, body, spec, false);
         break;

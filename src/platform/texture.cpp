@@ -106,8 +106,8 @@ void Texture::SetRefill(std::function<bool(uint32_t* pixels)> refill) {
 }
 
 bool Texture::DropCpuCopy() {
-  if (!m_refill || !m_matchesRefill || m_readBack || m_released || IsRenderTarget() || !OwnsPixels() || !m_gpu ||
-      IsDirty())
+  if (!m_refill || !m_matchesRefill || m_readBack || m_released || IsRenderTarget() || !OwnsPixels() ||
+      !m_gpu || IsDirty())
     return false;
   FreeCpuCopy();
   m_dropped.store(true, std::memory_order_release);

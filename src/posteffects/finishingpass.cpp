@@ -30,7 +30,8 @@ void FinishingPass::SetGlows(platform::Effect& fx, const Glow* glows, float fini
     const Glow* glow = glows && glows[i].picture ? &glows[i] : nullptr;
     // An unused glow reads no picture (black), at strength 0.
     fx.SetTexture(fx.GetParameterByName(names[i][0]), glow ? glow->picture : nullptr);
-    fx.SetVector(fx.GetParameterByName(names[i][1]), glow ? glow->values : platform::Vector4{1.0f, 1.0f, 0.0f, 1.0f});
+    fx.SetVector(fx.GetParameterByName(names[i][1]),
+                 glow ? glow->values : platform::Vector4{1.0f, 1.0f, 0.0f, 1.0f});
     colours[i] = glow ? glow->colour : 0.0f;
   }
   fx.SetVector(fx.GetParameterByName("g_Finish"), {colours[0], colours[1], 0.0f, finish});
@@ -50,7 +51,8 @@ FinishingPass::Step FinishingPass::StepOf(const MyPostEffect& effect) {
 }
 
 bool FinishingPass::ComposesDepthMix(const platform::Effect& fx) {
-  return fx.GetParameterByName("g_Finish") && fx.GetParameterByName("g_Dof") && fx.GetParameterByName("g_Linear");
+  return fx.GetParameterByName("g_Finish") && fx.GetParameterByName("g_Dof") &&
+         fx.GetParameterByName("g_Linear");
 }
 
 bool FinishingPass::ComposesGlows(const platform::Effect& fx) {
@@ -325,7 +327,8 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
   if (general) technique = kTechnique;
   // The pass covers every pixel of its target unblended: drawn into the back buffer, it
   // leaves nothing there to copy.
-  const bool direct = shown && device->BackBufferWidth() == data.Width() && device->BackBufferHeight() == data.Height();
+  const bool direct =
+      shown && device->BackBufferWidth() == data.Width() && device->BackBufferHeight() == data.Height();
   DrawPass(*fx, technique, direct ? nullptr : data.Work(), data.quad);
   data.NoteStep(kFinishing, "finish");
   // The effect file is shared and outlives these pictures: it keeps none of them.

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/apicontext.h"
-#include "engine/input/apiinput.h"
 #include "engine/data/kvnode.h"
+#include "engine/input/apiinput.h"
 
 namespace {
 

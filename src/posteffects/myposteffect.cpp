@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/effect.h"
-#include "engine/data/kvnode.h"
-#include "engine/core/myglobals.h"
 #include "engine/graphics/spriterenderer.h"
 #include "posteffects/myposteffectrenderdata.h"
 #include "posteffects/posteffectlibrary.h"
@@ -89,8 +89,8 @@ MyPostEffect::MyPostEffect(const KVNode* node, const DataArchive* archive, APICo
     // so a smaller one draws the scene again for a fraction of the pixels. Values outside
     // (0, 1] keep the full size.
     double ex = 0.0, ey = 0.0;
-    if (ReadEffectNumber(*node, u"EXTRA_SCALING", 0, ex) && ReadEffectNumber(*node, u"EXTRA_SCALING", 1, ey) &&
-        ex > 0.0 && ex <= 1.0 && ey > 0.0 && ey <= 1.0)
+    if (ReadEffectNumber(*node, u"EXTRA_SCALING", 0, ex) &&
+        ReadEffectNumber(*node, u"EXTRA_SCALING", 1, ey) && ex > 0.0 && ex <= 1.0 && ey > 0.0 && ey <= 1.0)
       m_extraScaling = {float(ex), float(ey)};
     node->Read(u"MAKE_ORIGINAL", m_copyToOrg);
     double x = 0.0, y = 0.0;
@@ -291,7 +291,8 @@ void MyPostEffect::Render(MyPostEffectRenderData& data) {
     for (uint32_t i = 0; i < passes; ++i) blends = blends || fx->GetPassDesc(technique, i)->blend.enabled;
     float sx0 = 1.0f, sy0 = 1.0f;
     if (passes > 0) PassScale(*fx, technique, 0, sx0, sy0);
-    const bool firstCoversAll = passes > 0 && (quad.v[RD::kBottomRight].x + 0.5f) * sx0 >= float(data.Width()) &&
+    const bool firstCoversAll = passes > 0 &&
+                                (quad.v[RD::kBottomRight].x + 0.5f) * sx0 >= float(data.Width()) &&
                                 (quad.v[RD::kBottomRight].y + 0.5f) * sy0 >= float(data.Height());
     // A technique may start from a copy of the captured picture instead of black, to blend
     // its passes onto it (a copy costs far less than a pass that reads the picture).

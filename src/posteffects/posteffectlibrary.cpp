@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "posteffects/mype_effectcombination.h"
 #include "posteffects/mype_kinds.h"
@@ -203,8 +203,8 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
     // The list itself as well as the numbers: two effects of one kind trading places draw a
     // different picture.
     if (m_still.valid && m_still.org == m_renderData.Org() &&
-        m_still.generation == m_renderData.Generation() && m_still.list == m_active && m_still.state == state &&
-        device->CopyToBackBuffer(m_renderData.Org())) {
+        m_still.generation == m_renderData.Generation() && m_still.list == m_active &&
+        m_still.state == state && device->CopyToBackBuffer(m_renderData.Org())) {
       m_stillShown = true;
       m_renderData.NoteStep(std::u16string(), "kept picture to screen");
       return;

@@ -16,16 +16,16 @@
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
-#include "objects/persons/mannschaft.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/weapon/waffe.h"
-#include "objects/weapon/waffenteams.h"
+#include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
+#include "objects/weapon/waffenteams.h"
 #include "support/engine_run.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landschaft.h"
 
 namespace display_test {
 

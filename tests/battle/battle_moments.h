@@ -18,19 +18,19 @@
 #include "objects/events/eventtable.h"
 #include "objects/fields/kraftfeld.h"
 #include "objects/fields/kraftfeldliste.h"
-#include "objects/persons/mannschaft.h"
+#include "objects/fields/teleporterliste.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/fields/teleporterliste.h"
-#include "objects/weapon/waffe.h"
+#include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
 #include "posteffects/mype_kinds.h"
 #include "posteffects/myposteffect.h"
 #include "posteffects/posteffectinstance.h"
 #include "posteffects/posteffectlibrary.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landschaft.h"
 
 namespace battle_moments {
 

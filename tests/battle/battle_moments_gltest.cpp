@@ -126,8 +126,8 @@ TEST(BattleMoments, ASplashAndAGasCloudAsTheyAreSeen) {
   battle.Globals().GetPostEffects()->StopLevelEffects();
 
   // Pixels of a box of the frame (centred on `centre`) that the test takes, counted.
-  auto count = [](const std::vector<uint32_t>& pixels, const Vector2& centre, const Vector2& p, int halfX, int top,
-                  int bottom, auto&& test) {
+  auto count = [](const std::vector<uint32_t>& pixels, const Vector2& centre, const Vector2& p, int halfX,
+                  int top, int bottom, auto&& test) {
     const int cx = int(p.x - centre.x) + 512, cy = int(p.y - centre.y) + 384;
     int n = 0;
     for (int y = std::max(0, cy + top); y < std::min(768, cy + bottom); ++y)
@@ -148,7 +148,8 @@ TEST(BattleMoments, ASplashAndAGasCloudAsTheyAreSeen) {
   ASSERT_TRUE(StepUntil(battle, 100, [&] { return CountParticles(battle.Globals(), u"Wassertropfen") > 0; }));
   StepUntil(battle, 25, [] { return false; });
   const std::vector<uint32_t> splash = camera.Shoot("battle_splash.png", view);
-  EXPECT_GT(count(splash, view, *water, 80, -110, -10, light), count(calm, view, *water, 80, -110, -10, light) + 30)
+  EXPECT_GT(count(splash, view, *water, 80, -110, -10, light),
+            count(calm, view, *water, 80, -110, -10, light) + 30)
       << "drops and spray over the water";
 
   Mannschaft* playing = level.GetActiveTeam();

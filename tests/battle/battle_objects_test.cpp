@@ -75,9 +75,9 @@ TEST(BattleObjects, CratesFallAsTheTurnPassesToTheOtherTeamAndRestOnTheGround) {
     // unrounded corners reaches into one more column and row, which a crate beside a steep
     // side of a notch overlaps by a fraction of a pixel.
     const Vector2 half = *crate->GetSize() * 0.5f;
-    const CollisionShape box = CollisionShape::MakeBox(
-        Rect{platform::TruncToInt(p.x - half.x), platform::TruncToInt(p.y - half.y),
-             platform::TruncToInt(p.x + half.x), platform::TruncToInt(p.y + half.y)});
+    const CollisionShape box =
+        CollisionShape::MakeBox(Rect{platform::TruncToInt(p.x - half.x), platform::TruncToInt(p.y - half.y),
+                                     platform::TruncToInt(p.x + half.x), platform::TruncToInt(p.y + half.y)});
     Vector2 hit;
     EXPECT_FALSE(battle.Globals().GetWelt()->TestCollision(box, hit)) << "never in the ground";
     CollisionShape lower = box;
@@ -120,7 +120,8 @@ TEST(BattleObjects, ARocketFlyingIntoAGateComesOutOfItsPartnerAtItsSpeed) {
   const Vector2 start = *battle.GetLevel().GetActiveWorm()->GetPosition();
   const float away = start.x < 0.0f ? 1.0f : -1.0f;
   // Two gates away from the worm, fallen to the ground and at rest.
-  ASSERT_TRUE(PlaceGates(battle, {start + Vector2(away * 200.0f, -300.0f), start + Vector2(away * 600.0f, -300.0f)}));
+  ASSERT_TRUE(
+      PlaceGates(battle, {start + Vector2(away * 200.0f, -300.0f), start + Vector2(away * 600.0f, -300.0f)}));
   const auto& gates = battle.Globals().GetTeleporterListe()->GetPlaced();
   ASSERT_EQ(gates.size(), 2u);
   Teleporter& entry = *gates[0];
@@ -129,7 +130,8 @@ TEST(BattleObjects, ARocketFlyingIntoAGateComesOutOfItsPartnerAtItsSpeed) {
   Vector2 was[2] = {*entry.GetPosition(), *exit.GetPosition()};
   int still = 0;
   ASSERT_TRUE(StepUntil(battle, 1000, [&] {
-    const bool moved = (*entry.GetPosition() - was[0]).Length() > 1.0f || (*exit.GetPosition() - was[1]).Length() > 1.0f;
+    const bool moved =
+        (*entry.GetPosition() - was[0]).Length() > 1.0f || (*exit.GetPosition() - was[1]).Length() > 1.0f;
     was[0] = *entry.GetPosition();
     was[1] = *exit.GetPosition();
     still = moved ? 0 : still + 1;

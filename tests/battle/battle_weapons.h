@@ -21,22 +21,22 @@
 #include "battle/weapons/waffenset.h"
 #include "engine/core/myglobals.h"
 #include "objects/fields/kraftfeldliste.h"
-#include "objects/persons/mannschaft.h"
+#include "objects/fields/teleporterliste.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/fields/teleporterliste.h"
-#include "objects/weapon/waffe.h"
+#include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormeigenschaften.h"
+#include "objects/weapon/waffe.h"
 #include "platform/text.h"
 #include "posteffects/posteffectinstance.h"
 #include "support/battle_harness.h"
 #include "support/user_folder.h"
-#include "world/terrain/landschaft.h"
-#include "world/elements/wassermanager.h"
 #include "world/battleworld/welt.h"
+#include "world/elements/wassermanager.h"
 #include "world/elements/wind.h"
+#include "world/terrain/landschaft.h"
 
 namespace battle_weapons {
 
@@ -47,11 +47,10 @@ inline std::string U8(const std::u16string& s) { return platform::U16ToUtf8(s); 
 
 // The order the worms use them in: the tools first, while every worm lives, the heavy
 // weapons last.
-inline const char16_t* const kOrder[] = {u"Wurmwechsel", u"Teleport", u"Beamer",     u"Schild",      u"Rausch",
-                                  u"Jetpack",     u"Bauen",    u"Schlaeger",  u"Flammenwerfer", u"Erosion",
-                                  u"Auto",        u"Laeufer",  u"Flugzeug",   u"Gewehr",      u"Bazooka",
-                                  u"Lenkrakete",  u"Granate",  u"Dynamit",    u"Mine",        u"Luftschlag",
-                                  u"Armageddon"};
+inline const char16_t* const kOrder[] = {
+    u"Wurmwechsel", u"Teleport",      u"Beamer",  u"Schild",  u"Rausch",  u"Jetpack",    u"Bauen",
+    u"Schlaeger",   u"Flammenwerfer", u"Erosion", u"Auto",    u"Laeufer", u"Flugzeug",   u"Gewehr",
+    u"Bazooka",     u"Lenkrakete",    u"Granate", u"Dynamit", u"Mine",    u"Luftschlag", u"Armageddon"};
 inline constexpr size_t kWeapons = sizeof kOrder / sizeof kOrder[0];
 
 // What was seen of a weapon during its turn.

@@ -21,11 +21,10 @@ namespace {
 
 // Frames after the turn began when the weapon is at its most telling.
 const std::map<std::u16string, int64_t> kMoments = {
-    {u"Teleport", 40},   {u"Beamer", 100},     {u"Schild", 60},    {u"Jetpack", 110},
-    {u"Bauen", 70},      {u"Schlaeger", 20},   {u"Flammenwerfer", 110}, {u"Erosion", 150},
-    {u"Auto", 150},      {u"Laeufer", 160},    {u"Flugzeug", 150}, {u"Gewehr", 14},
-    {u"Bazooka", 150},   {u"Lenkrakete", 150}, {u"Granate", 180},  {u"Dynamit", 60},
-    {u"Mine", 60},       {u"Luftschlag", 90},  {u"Armageddon", 250}};
+    {u"Teleport", 40},  {u"Beamer", 100},        {u"Schild", 60},     {u"Jetpack", 110},    {u"Bauen", 70},
+    {u"Schlaeger", 20}, {u"Flammenwerfer", 110}, {u"Erosion", 150},   {u"Auto", 150},       {u"Laeufer", 160},
+    {u"Flugzeug", 150}, {u"Gewehr", 14},         {u"Bazooka", 150},   {u"Lenkrakete", 150}, {u"Granate", 180},
+    {u"Dynamit", 60},   {u"Mine", 60},           {u"Luftschlag", 90}, {u"Armageddon", 250}};
 
 class HostOf final : public HudHost {
  public:
@@ -64,7 +63,8 @@ TEST(BattleWeaponsOnScreen, EachWeaponAtWork) {
     if (name == u"Bauen") focus = plan->seen[name].target + Vector2(0.0f, 40.0f);
     if (name == u"Beamer") focus = focus + Vector2(0.0f, -40.0f);
     // What was sent out: the newest shell of the weapon's type, the car, the first runner.
-    if (const PartikelInfo* type = weapon->GetProjectile(); type && name != u"Flammenwerfer" && name != u"Erosion")
+    if (const PartikelInfo* type = weapon->GetProjectile();
+        type && name != u"Flammenwerfer" && name != u"Erosion")
       for (const auto& p : battle.Globals().GetPartikelListe()->MainList())
         if (p->GetInfo() == type) focus = *p->GetPosition();
     if (auto* car = dynamic_cast<Auto*>(weapon); car && car->GetCar()) focus = *car->GetCar()->GetPosition();
@@ -76,7 +76,8 @@ TEST(BattleWeaponsOnScreen, EachWeaponAtWork) {
     battle.Globals().GetCamera()->SetZoomLimits(4.0f, 0.1f);
     battle.Globals().GetCamera()->SetView(
         {focus.x - 320.0f * size, focus.y - 240.0f * size, 640.0f * size, 480.0f * size});
-    device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, 0xFF6FA8DC, 1.0f, 0);
+    device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, 0xFF6FA8DC,
+                  1.0f, 0);
     ASSERT_TRUE(device->BeginScene());
     renderer.RenderPass();
     device->EndScene();

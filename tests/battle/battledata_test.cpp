@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "objects/persons/wormmanager.h"
 #include "platform/text.h"
 #include "support/engine_run.h"

@@ -12,9 +12,9 @@
 
 #include "battle/control/steuerungliste.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "objects/base/objekt.h"
 #include "objects/particles/partikelliste.h"
 #include "platform/input.h"
@@ -23,10 +23,10 @@
 #include "posteffects/cameraeffects.h"
 #include "support/kv_fixture.h"
 #include "support/user_folder.h"
-#include "world/setting/ebenenhintergrund.h"
-#include "world/level/levelinfo.h"
-#include "world/setting/settingobjekt.h"
 #include "world/battleworld/welt.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/ebenenhintergrund.h"
+#include "world/setting/settingobjekt.h"
 
 namespace {
 

@@ -46,8 +46,8 @@ void Walk(const KVNode& node, const std::function<void(const KVNode& parent, con
 }
 
 // The NAME (or another key's value, or the first value) of every block `block` below `root`, at any depth.
-std::set<std::u16string> Defined(const KVNode* root, const std::set<std::u16string>& blocks, bool firstValue = false,
-                                 const char16_t* key = u"NAME") {
+std::set<std::u16string> Defined(const KVNode* root, const std::set<std::u16string>& blocks,
+                                 bool firstValue = false, const char16_t* key = u"NAME") {
   std::set<std::u16string> names;
   if (!root) return names;
   Walk(*root, [&](const KVNode&, const KVNode& child) {
@@ -97,30 +97,48 @@ class ContentNames : public testing::Test {
 };
 
 TEST_F(ContentNames, EveryNameAShippedFileGivesIsDefined) {
-  const auto particles = Load(u"partikel.prt"), events = Load(u"events.evt"), animations = Load(u"animationen.ani"),
-             moving = Load(u"ebenen_animationen.ani"), explosions = Load(u"explosionen.exp"),
-             roster = Load(u"worms_default.wrm"), weapons = Load(u"waffen.waf"), gates = Load(u"Teleporter.tpt"),
-             fields = Load(u"kraftfelder.kft"), effects = Load(u"PostEffects.efx"), extras = Load(u"RenderExtra.ree"),
-             keys = Load(u"keyconfig_default.cfg"), crates = Load(u"Boni.bon"), water = Load(u"wasser.was"),
-             wind = Load(u"wind.wnd"), settings = Load(u"WorldSetting.wst"), layers = Load(u"eigenschaften.egs"),
+  const auto particles = Load(u"partikel.prt"), events = Load(u"events.evt"),
+             animations = Load(u"animationen.ani"), moving = Load(u"ebenen_animationen.ani"),
+             explosions = Load(u"explosionen.exp"), roster = Load(u"worms_default.wrm"),
+             weapons = Load(u"waffen.waf"), gates = Load(u"Teleporter.tpt"),
+             fields = Load(u"kraftfelder.kft"), effects = Load(u"PostEffects.efx"),
+             extras = Load(u"RenderExtra.ree"), keys = Load(u"keyconfig_default.cfg"),
+             crates = Load(u"Boni.bon"), water = Load(u"wasser.was"), wind = Load(u"wind.wnd"),
+             settings = Load(u"WorldSetting.wst"), layers = Load(u"eigenschaften.egs"),
              language = Load(u"sprache.lng");
-  for (const KVNode* doc : {particles.get(), events.get(), animations.get(), moving.get(), explosions.get(),
-                            roster.get(), weapons.get(), gates.get(), fields.get(), effects.get(), extras.get(),
-                            keys.get(), crates.get(), water.get(), wind.get(), settings.get(), layers.get(),
-                            language.get()})
+  for (const KVNode* doc :
+       {particles.get(), events.get(), animations.get(), moving.get(), explosions.get(), roster.get(),
+        weapons.get(), gates.get(), fields.get(), effects.get(), extras.get(), keys.get(), crates.get(),
+        water.get(), wind.get(), settings.get(), layers.get(), language.get()})
     ASSERT_NE(doc, nullptr);
 
-  static const std::set<std::u16string> kWeaponBlocks = {
-      u"BAZOOKA", u"FLAMMENWERFER", u"HOMINGMISSLE",   u"GEWEHR", u"FLUGZEUG", u"AIRSTRIKE", u"ARMAGEDDON",
-      u"GRANATE", u"DYNAMIT",       u"MINE",           u"AUTO",   u"SELBSTM\u00D6RDER",   u"OBJEKTE_EINF\u00DCGEN",
-      u"EROSION", u"POST_EFFECTS",  u"JETPACK",        u"SCHILD", u"BEAMER",   u"NAHKAMPFWAFFE", u"SWITCHWORM",
-      u"TELEPORT"};
+  static const std::set<std::u16string> kWeaponBlocks = {u"BAZOOKA",
+                                                         u"FLAMMENWERFER",
+                                                         u"HOMINGMISSLE",
+                                                         u"GEWEHR",
+                                                         u"FLUGZEUG",
+                                                         u"AIRSTRIKE",
+                                                         u"ARMAGEDDON",
+                                                         u"GRANATE",
+                                                         u"DYNAMIT",
+                                                         u"MINE",
+                                                         u"AUTO",
+                                                         u"SELBSTM\u00D6RDER",
+                                                         u"OBJEKTE_EINF\u00DCGEN",
+                                                         u"EROSION",
+                                                         u"POST_EFFECTS",
+                                                         u"JETPACK",
+                                                         u"SCHILD",
+                                                         u"BEAMER",
+                                                         u"NAHKAMPFWAFFE",
+                                                         u"SWITCHWORM",
+                                                         u"TELEPORT"};
   std::map<std::string, std::set<std::u16string>> defined;
   defined["particle type"] = Defined(particles.get(), {u"PARTIKEL_INFO"});
-  defined["event"] = Defined(events.get(), {u"EXPLOSION_EVENT", u"EXPLOSION_EVENT_ANI", u"ENTER_WASSER_EVENT",
-                                            u"KILL_EVENT", u"UNKILL_EVENT", u"PARTIKEL_CREATE_EVENT",
-                                            u"CREATE_NEW_ID_EVENT", u"GIFT_EVENT", u"RENDEREFFECT_EVENT",
-                                            u"SETSPEED_EVENT", u"ADDMUNI_EVENT", u"ADDMEDIKIT_EVENT"});
+  defined["event"] = Defined(
+      events.get(), {u"EXPLOSION_EVENT", u"EXPLOSION_EVENT_ANI", u"ENTER_WASSER_EVENT", u"KILL_EVENT",
+                     u"UNKILL_EVENT", u"PARTIKEL_CREATE_EVENT", u"CREATE_NEW_ID_EVENT", u"GIFT_EVENT",
+                     u"RENDEREFFECT_EVENT", u"SETSPEED_EVENT", u"ADDMUNI_EVENT", u"ADDMEDIKIT_EVENT"});
   defined["animation"] = Defined(animations.get(), {u"ANIMATION"});
   defined["frames"] = Defined(animations.get(), {u"ANIMATION_FRAMES"});
   defined["moving animation"] = Defined(moving.get(), {u"BEWEGTEANIMATION", u"PFADANIMATION"});
@@ -130,11 +148,11 @@ TEST_F(ContentNames, EveryNameAShippedFileGivesIsDefined) {
   defined["weapon"] = Defined(weapons.get(), kWeaponBlocks, true);
   defined["gate type"] = Defined(gates.get(), {u"TELEPORTER"});
   defined["force field"] = Defined(fields.get(), {u"KILL_KRAFTFELD", u"SCHUBS_KRAFTFELD"});
-  defined["effect"] = Defined(effects.get(), {u"POST_EFFECT", u"PE_WOBBLE", u"PE_BRIGHT", u"PE_BLUR_BLOOM",
-                                              u"PE_BLOOM_COMBINE", u"PE_SATURATE", u"PE_LIGHT", u"PE_SCATTER",
-                                              u"PE_DOF", u"PE_COMBINATION"});
-  defined["effect animator"] = Defined(effects.get(), {u"PEA_BLUR", u"PEA_WOBBLE", u"PEA_SATURATE", u"PEA_LIGHT",
-                                                       u"PEA_SCALING"});
+  defined["effect"] = Defined(
+      effects.get(), {u"POST_EFFECT", u"PE_WOBBLE", u"PE_BRIGHT", u"PE_BLUR_BLOOM", u"PE_BLOOM_COMBINE",
+                      u"PE_SATURATE", u"PE_LIGHT", u"PE_SCATTER", u"PE_DOF", u"PE_COMBINATION"});
+  defined["effect animator"] =
+      Defined(effects.get(), {u"PEA_BLUR", u"PEA_WOBBLE", u"PEA_SATURATE", u"PEA_LIGHT", u"PEA_SCALING"});
   defined["effect instance"] = Defined(effects.get(), {u"POSTEFFECT_INSTANZ"});
   defined["render extra"] = Defined(extras.get(), {u"EINTRAG"});
   defined["control"] = Defined(keys.get(), {u"HUMANSTEUERUNG", u"CPUSTEUERUNG"});
@@ -145,66 +163,106 @@ TEST_F(ContentNames, EveryNameAShippedFileGivesIsDefined) {
   defined["setting"] = Defined(settings.get(), {u"SETTING"}, false, u"NAME_ID");
   defined["layer properties"] = Defined(layers.get(), {u"EBENENEIGENSCHAFTEN"});
   for (const auto& [kind, names] : defined) EXPECT_FALSE(names.empty()) << kind << ": nothing defined";
-  EXPECT_EQ(defined["weapon"].size(), 22u) << "one weapon of every kind, and the gas grenade beside the grenade";
+  EXPECT_EQ(defined["weapon"].size(), 22u)
+      << "one weapon of every kind, and the gas grenade beside the grenade";
 
   const std::vector<Reference> animationRefs = {{u"ANIMATIONEN", "animation"}};
-  const std::vector<Reference> soundRefs = {{u"SOUNDS", "sound"}, {u"ON_SHOT_SOUNDS", "sound"},
-                                            {u"TICK_SOUNDS", "sound"}, {u"FLUGSOUND", "sound"},
-                                            {u"ON_TELEPORT_SOUNDS", "sound"}, {u"ON_CREATE_SOUNDS", "sound"},
-                                            {u"ON_DESTROY_SOUNDS", "sound"}, {u"ON_HIT_SOUNDS", "sound"}};
+  const std::vector<Reference> soundRefs = {{u"SOUNDS", "sound"},
+                                            {u"ON_SHOT_SOUNDS", "sound"},
+                                            {u"TICK_SOUNDS", "sound"},
+                                            {u"FLUGSOUND", "sound"},
+                                            {u"ON_TELEPORT_SOUNDS", "sound"},
+                                            {u"ON_CREATE_SOUNDS", "sound"},
+                                            {u"ON_DESTROY_SOUNDS", "sound"},
+                                            {u"ON_HIT_SOUNDS", "sound"}};
   auto with = [](std::vector<Reference> a, const std::vector<Reference>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };
   const std::vector<std::pair<const char16_t*, std::vector<Reference>>> files = {
-      {u"partikel.prt",
-       with(animationRefs,
-            {{u"PARTIKEL_INFOS", "particle type"}, {u"ERDE_PARTIKEL", "particle type"},
-             {u"EVENT_CREATE", "event"}, {u"EVENT_DELETE", "event"}, {u"EVENT_COLLIDE", "event"},
-             {u"EVENT_KILL", "event"}, {u"EVENT_ENTER_WASSSER", "event"}, {u"EVENT_WORMCOLLIDE", "event"}})},
+      {u"partikel.prt", with(animationRefs, {{u"PARTIKEL_INFOS", "particle type"},
+                                             {u"ERDE_PARTIKEL", "particle type"},
+                                             {u"EVENT_CREATE", "event"},
+                                             {u"EVENT_DELETE", "event"},
+                                             {u"EVENT_COLLIDE", "event"},
+                                             {u"EVENT_KILL", "event"},
+                                             {u"EVENT_ENTER_WASSSER", "event"},
+                                             {u"EVENT_WORMCOLLIDE", "event"}})},
       {u"animationen.ani", {{u"ANIMATION_FRAME_NAME", "frames"}, {u"TEXTUR_FILE", "file"}}},
-      {u"events.evt",
-       with(with(animationRefs, soundRefs),
-            {{u"EVENTS", "event"}, {u"PARTIKEL_INFOS", "particle type"}, {u"EXPLOSION_NAME", "explosion"},
-             {u"REDNEREFFECT_ISTANZEN", "effect instance"}, {u"NAME_WAFFE", "weapon"}})},
+      {u"events.evt", with(with(animationRefs, soundRefs), {{u"EVENTS", "event"},
+                                                            {u"PARTIKEL_INFOS", "particle type"},
+                                                            {u"EXPLOSION_NAME", "explosion"},
+                                                            {u"REDNEREFFECT_ISTANZEN", "effect instance"},
+                                                            {u"NAME_WAFFE", "weapon"}})},
       {u"explosionen.exp", {{u"PARTIKEL_NAMEN", "particle type"}}},
       {u"worms_default.wrm",
-       {{u"EVENT_KILL", "event"}, {u"PERSON_EIGENSCHAFTEN", "person properties"},
-        {u"PFEIL_ANIMATION", "animation"}, {u"SWITCHPFEIL_ANIMATION", "animation"},
+       {{u"EVENT_KILL", "event"},
+        {u"PERSON_EIGENSCHAFTEN", "person properties"},
+        {u"PFEIL_ANIMATION", "animation"},
+        {u"SWITCHPFEIL_ANIMATION", "animation"},
         // Every entry of a person's animation table names animations.
-        {u"STEHEN", "animation"}, {u"LAUFEN", "animation"}, {u"RENNEN", "animation"}, {u"SPRINGEN", "animation"},
-        {u"FALLEN", "animation"}, {u"JETPACK", "animation"}, {u"KLETTERN", "animation"},
-        {u"ERSOFFEN", "animation"}, {u"FADENKREUZ", "animation"}, {u"TOT_0", "animation"},
-        {u"TOT_1", "animation"}, {u"DADDEL_0", "animation"}, {u"DADDEL_1", "animation"},
-        {u"DADDEL_2", "animation"}, {u"DADDEL_3", "animation"}, {u"DADDEL_4", "animation"},
-        {u"KRANK_0", "animation"}, {u"KRANK_1", "animation"}, {u"KRANK_2", "animation"}}},
-      {u"waffen.waf",
-       with(with(animationRefs, soundRefs),
-            {{u"PARTIKELINFO", "particle type"}, {u"WAFFENANIMATION_GEW\u00C4HLT", "animation"},
-             {u"WAFFENANIMATION_FEUER", "animation"}, {u"ANI_START", "animation"}, {u"ANI_ENDE", "animation"},
-             {u"PERSON", "person"}, {u"TELEPORTER_NAME", "gate type"}, {u"SCHILDNAME", "force field"},
-             {u"EFFECT_INSTANZ", "effect instance"}, {u"WAFFEN", "weapon"}, {u"TEXT_ID", "language key"},
-             {u"VORSCHAU_BILDCHEN", "picture"}, {u"AUTO", "person", Reference::kAll, u"AUTO"}})},
+        {u"STEHEN", "animation"},
+        {u"LAUFEN", "animation"},
+        {u"RENNEN", "animation"},
+        {u"SPRINGEN", "animation"},
+        {u"FALLEN", "animation"},
+        {u"JETPACK", "animation"},
+        {u"KLETTERN", "animation"},
+        {u"ERSOFFEN", "animation"},
+        {u"FADENKREUZ", "animation"},
+        {u"TOT_0", "animation"},
+        {u"TOT_1", "animation"},
+        {u"DADDEL_0", "animation"},
+        {u"DADDEL_1", "animation"},
+        {u"DADDEL_2", "animation"},
+        {u"DADDEL_3", "animation"},
+        {u"DADDEL_4", "animation"},
+        {u"KRANK_0", "animation"},
+        {u"KRANK_1", "animation"},
+        {u"KRANK_2", "animation"}}},
+      {u"waffen.waf", with(with(animationRefs, soundRefs), {{u"PARTIKELINFO", "particle type"},
+                                                            {u"WAFFENANIMATION_GEW\u00C4HLT", "animation"},
+                                                            {u"WAFFENANIMATION_FEUER", "animation"},
+                                                            {u"ANI_START", "animation"},
+                                                            {u"ANI_ENDE", "animation"},
+                                                            {u"PERSON", "person"},
+                                                            {u"TELEPORTER_NAME", "gate type"},
+                                                            {u"SCHILDNAME", "force field"},
+                                                            {u"EFFECT_INSTANZ", "effect instance"},
+                                                            {u"WAFFEN", "weapon"},
+                                                            {u"TEXT_ID", "language key"},
+                                                            {u"VORSCHAU_BILDCHEN", "picture"},
+                                                            {u"AUTO", "person", Reference::kAll, u"AUTO"}})},
       {u"Teleporter.tpt",
-       with(with(animationRefs, soundRefs),
-            {{u"PARTIKEL_INFO", "particle type"}, {u"RENDER_EXTRA_TYPEN", "render extra"},
-             {u"EINTRAG", "animation", Reference::kFirst}, {u"EINTRAG", "render extra", Reference::kSecond}})},
-      {u"kraftfelder.kft",
-       with(soundRefs, {{u"ANIMATION", "animation"}, {u"RENDER_EXTRA_TYPEN", "render extra"},
-                        {u"EINTRAG", "animation", Reference::kFirst},
-                        {u"EINTRAG", "render extra", Reference::kSecond}})},
+       with(with(animationRefs, soundRefs), {{u"PARTIKEL_INFO", "particle type"},
+                                             {u"RENDER_EXTRA_TYPEN", "render extra"},
+                                             {u"EINTRAG", "animation", Reference::kFirst},
+                                             {u"EINTRAG", "render extra", Reference::kSecond}})},
+      {u"kraftfelder.kft", with(soundRefs, {{u"ANIMATION", "animation"},
+                                            {u"RENDER_EXTRA_TYPEN", "render extra"},
+                                            {u"EINTRAG", "animation", Reference::kFirst},
+                                            {u"EINTRAG", "render extra", Reference::kSecond}})},
       {u"wasser.was",
-       {{u"WASSER_ANIMATION", "animation"}, {u"WELLEN_ANIMATION", "animation"},
-        {u"RENDER_EXTRA_TYPEN", "render extra"}, {u"WASSER", "water type", Reference::kAll, u"GEWAESSER"}}},
+       {{u"WASSER_ANIMATION", "animation"},
+        {u"WELLEN_ANIMATION", "animation"},
+        {u"RENDER_EXTRA_TYPEN", "render extra"},
+        {u"WASSER", "water type", Reference::kAll, u"GEWAESSER"}}},
       {u"wind.wnd", {{u"PARTIKEL_INFOS", "particle type"}}},
       {u"Boni.bon", {{u"KISTE_TYP", "particle type"}}},
       {u"PostEffects.efx",
-       {{u"FX_NAME", "file"}, {u"ANIMATOR_NAME", "effect animator"}, {u"POSTEFFECT_NAME", "effect"},
-        {u"POSTEFFECT_NEXT_NAME", "effect"}, {u"BLUR_NAME", "effect"}}},
+       {{u"FX_NAME", "file"},
+        {u"ANIMATOR_NAME", "effect animator"},
+        {u"POSTEFFECT_NAME", "effect"},
+        {u"POSTEFFECT_NEXT_NAME", "effect"},
+        {u"BLUR_NAME", "effect"}}},
       {u"keyconfig_default.cfg", {{u"WAFFEN", "weapon"}}},
       {u"WorldSetting.wst",
-       {{u"SCATTER_NAME", "effect"}, {u"DOF_EFFECT", "effect"}, {u"POST_EFFECT", "effect", Reference::kFirst},
-        {u"WIND", "wind"}, {u"WASSER", "water"}, {u"NAME_TEXT_ID", "language key"},
+       {{u"SCATTER_NAME", "effect"},
+        {u"DOF_EFFECT", "effect"},
+        {u"POST_EFFECT", "effect", Reference::kFirst},
+        {u"WIND", "wind"},
+        {u"WASSER", "water"},
+        {u"NAME_TEXT_ID", "language key"},
         {u"BEWEGTEANIMATION", "moving animation", Reference::kFirst}}},
   };
   std::vector<std::u16string> levels = {u"mainmenu.lvl", u"rand_level.lvl"};
@@ -230,7 +288,8 @@ TEST_F(ContentNames, EveryNameAShippedFileGivesIsDefined) {
   std::vector<std::string> unresolved;
   std::map<std::string, int> resolved;
   auto check = [&](const std::u16string& file, const std::u16string& key, const std::string& kind,
-                   const std::u16string& name, const std::vector<std::u16string>& folders, const KVNode& node) {
+                   const std::u16string& name, const std::vector<std::u16string>& folders,
+                   const KVNode& node) {
     bool ok = false;
     if (kind == "sound" || kind == "file") {
       ok = HasEntry(folders, name);
@@ -261,26 +320,26 @@ TEST_F(ContentNames, EveryNameAShippedFileGivesIsDefined) {
   };
   auto scan = [&](const std::u16string& file, const KVNode& root, const std::vector<Reference>& refs) {
     // SEARCHPATH folders hold for the block that gives them and the blocks inside it.
-    std::function<void(const KVNode&, std::vector<std::u16string>)> visit = [&](const KVNode& node,
-                                                                                  std::vector<std::u16string> folders) {
-      if (const KVNode* path = node.GetChild(0, u"SEARCHPATH"))
-        for (unsigned i = 0; i < path->GetValueCount(); ++i) folders.push_back(Value(*path, i));
-      // A frame of an animation gives its folder as its value.
-      if (node.Name() == u"FRAME" && node.GetValueCount() > 0) folders.push_back(Value(node, 0));
-      for (const auto& child : node.Children()) {
-        for (const Reference& ref : refs) {
-          if (child->Name() != ref.key || (!ref.within.empty() && node.Name() != ref.within)) continue;
-          const unsigned n = child->GetValueCount();
-          const unsigned first = ref.which == Reference::kSecond ? 1 : 0;
-          const unsigned last = ref.which == Reference::kFirst ? std::min(n, 1u) : n;
-          for (unsigned i = first; i < last; ++i) {
-            if (ref.kind == "picture" && i > 0) break;
-            check(file, ref.key, ref.kind, Value(*child, i), folders, *child);
+    std::function<void(const KVNode&, std::vector<std::u16string>)> visit =
+        [&](const KVNode& node, std::vector<std::u16string> folders) {
+          if (const KVNode* path = node.GetChild(0, u"SEARCHPATH"))
+            for (unsigned i = 0; i < path->GetValueCount(); ++i) folders.push_back(Value(*path, i));
+          // A frame of an animation gives its folder as its value.
+          if (node.Name() == u"FRAME" && node.GetValueCount() > 0) folders.push_back(Value(node, 0));
+          for (const auto& child : node.Children()) {
+            for (const Reference& ref : refs) {
+              if (child->Name() != ref.key || (!ref.within.empty() && node.Name() != ref.within)) continue;
+              const unsigned n = child->GetValueCount();
+              const unsigned first = ref.which == Reference::kSecond ? 1 : 0;
+              const unsigned last = ref.which == Reference::kFirst ? std::min(n, 1u) : n;
+              for (unsigned i = first; i < last; ++i) {
+                if (ref.kind == "picture" && i > 0) break;
+                check(file, ref.key, ref.kind, Value(*child, i), folders, *child);
+              }
+            }
+            visit(*child, folders);
           }
-        }
-        visit(*child, folders);
-      }
-    };
+        };
     visit(root, {});
   };
   for (const auto& [file, refs] : files) {
@@ -311,10 +370,31 @@ TEST_F(ContentNames, EveryNameAShippedFileGivesIsDefined) {
   EXPECT_TRUE(unresolved.empty()) << all;
   // The scan reached every kind it checks (a key renamed in the test would silently look at
   // nothing).
-  for (const char* kind : {"particle type", "event", "animation", "sound", "weapon", "person", "force field",
-                           "gate type", "effect instance", "effect", "effect animator", "language key",
-                           "explosion", "render extra", "control", "crate set", "picture", "frames", "file", "water",
-                           "water type", "wind", "setting", "layer properties", "moving animation"})
+  for (const char* kind : {"particle type",
+                           "event",
+                           "animation",
+                           "sound",
+                           "weapon",
+                           "person",
+                           "force field",
+                           "gate type",
+                           "effect instance",
+                           "effect",
+                           "effect animator",
+                           "language key",
+                           "explosion",
+                           "render extra",
+                           "control",
+                           "crate set",
+                           "picture",
+                           "frames",
+                           "file",
+                           "water",
+                           "water type",
+                           "wind",
+                           "setting",
+                           "layer properties",
+                           "moving animation"})
     EXPECT_GT(resolved[kind], 0) << kind;
 }
 

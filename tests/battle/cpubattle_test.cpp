@@ -11,10 +11,10 @@
 #include "engine/core/myglobals.h"
 #include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
-#include "world/terrain/landschaft.h"
-#include "world/battleworld/welt.h"
 #include "platform/text.h"
 #include "support/user_folder.h"
+#include "world/battleworld/welt.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 
@@ -100,7 +100,8 @@ TEST_F(CpuBattle, ABattleTornDownWhileTheComputerThinksLeavesNoPlannerBehind) {
   for (const auto& [frames, first] : cases) {
     SCOPED_TRACE(frames);
     // Torn down at once: the seeds on from the first until one whose first turn walks.
-    for (uint32_t seed = first; seed < first + (frames == 0 ? 10u : 1u) && (frames != 0 || !tornMidPlan); ++seed) {
+    for (uint32_t seed = first; seed < first + (frames == 0 ? 10u : 1u) && (frames != 0 || !tornMidPlan);
+         ++seed) {
       {
         HeadlessBattleConfig config = Computers(u"CPU_SCHWER", seed, 3);
         config.threadedPlanner = true;

@@ -25,15 +25,17 @@ class CpuBlow : public WeaponWorld {
     control.weapons = {u"Schlaeger"};
     shooter->SetCurrent(true);
     control.TakeOver(shooter);
-    for (int frame = 0; frame < 200 && control.GetMode() == CPUSteuerung::kChooseShot; ++frame) control.Update();
+    for (int frame = 0; frame < 200 && control.GetMode() == CPUSteuerung::kChooseShot; ++frame)
+      control.Update();
   }
 
   CPUSteuerung control{u"CPU_TEST"};
 };
 
 TEST_F(CpuBlow, ScoresTheBlowAroundItsOwnFeetAndSparesItself) {
-  MakeInSet<Nahkampfwaffe>(u"NAHKAMPFWAFFE", u"<NAME> \"Schlaeger\" <\\NAME> <STEUERUNGSTYP> \"4\" <\\STEUERUNGSTYP>"
-                                             u"<MAX_SCHADEN> \"30\" <\\MAX_SCHADEN>");
+  MakeInSet<Nahkampfwaffe>(u"NAHKAMPFWAFFE",
+                           u"<NAME> \"Schlaeger\" <\\NAME> <STEUERUNGSTYP> \"4\" <\\STEUERUNGSTYP>"
+                           u"<MAX_SCHADEN> \"30\" <\\MAX_SCHADEN>");
   AddWorm({200.0f, 149.0f}, own);  // a team mate out of reach
   // The enemy out of reach: a blow would hurt nobody, so the worm closes in instead.
   AddWorm({250.0f, 149.0f}, enemy);

@@ -5,10 +5,11 @@
 // the pick never takes a shot that hurts its own side more than the enemy's; and every way
 // a turn can end mid-plan (the next worm's turn, the battle letting go with
 // TakeOver(nullptr), the control's end) stops the plan and leaves no planner thread behind.
+#include "battle/computer/cpusteuerung.h"
+
 #include <gtest/gtest.h>
 
 #include "../objects/worm_fixture.h"
-#include "battle/computer/cpusteuerung.h"
 #include "battle/computer/routeplanner.h"
 #include "battle/computer/terrainsnapshot.h"
 #include "world/terrain_art.h"
@@ -158,7 +159,8 @@ TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEne
       c.score = enemy - 2.0 * own;
       out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](const ShotCandidate& x, const ShotCandidate& y) { return x.score > y.score; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ShotCandidate& x, const ShotCandidate& y) { return x.score > y.score; });
     return out;
   };
   const struct {
@@ -229,10 +231,12 @@ TEST(CpuKeys, AnAngleStepOfNothingIsRefused) {
   const struct {
     const char16_t* values;
     double step;
-  } cases[] = {{u"\"-80\" \"80\" \"5\"", 5.0}, {u"\"-80\" \"80\" \"0\"", 1.0}, {u"\"-80\" \"80\" \"-3\"", 1.0}};
+  } cases[] = {
+      {u"\"-80\" \"80\" \"5\"", 5.0}, {u"\"-80\" \"80\" \"0\"", 1.0}, {u"\"-80\" \"80\" \"-3\"", 1.0}};
   for (const auto& k : cases) {
     c.angles = {-90.0, 90.0, 1.0};
-    auto node = ParseBody(std::u16string(u"<WINKEL_PARAMS> ") + k.values + u" <\\WINKEL_PARAMS>", u"CPUSTEUERUNG");
+    auto node =
+        ParseBody(std::u16string(u"<WINKEL_PARAMS> ") + k.values + u" <\\WINKEL_PARAMS>", u"CPUSTEUERUNG");
     c.Load(node.get());
     EXPECT_EQ(c.angles[0], -80.0);
     EXPECT_EQ(c.angles[2], k.step);

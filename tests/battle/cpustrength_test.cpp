@@ -10,7 +10,8 @@
 
 namespace {
 
-HeadlessBattleConfig Battle(uint32_t seed, HeadlessBattleConfig::Team first, HeadlessBattleConfig::Team second) {
+HeadlessBattleConfig Battle(uint32_t seed, HeadlessBattleConfig::Team first,
+                            HeadlessBattleConfig::Team second) {
   HeadlessBattleConfig c;
   c.level = u"mainmenu.lvl";
   c.seed = seed;
@@ -59,7 +60,8 @@ class CpuStrength : public ::testing::Test {
 // One test per pair, so that they may run side by side.
 TEST_F(CpuStrength, MediumWinsMoreThanEasy) {
   const Tally t = Play(Computer(u"CPU_MITTEL"), Computer(u"CPU_LEICHT"), {1, 2, 3, 4, 5});
-  EXPECT_GT(t.stronger, t.weaker) << t.stronger << " won, " << t.weaker << " lost, " << t.neither << " neither";
+  EXPECT_GT(t.stronger, t.weaker) << t.stronger << " won, " << t.weaker << " lost, " << t.neither
+                                  << " neither";
 }
 
 // The menu level's lake and sea decide some battles by a worm knocked into the water early,
@@ -67,7 +69,8 @@ TEST_F(CpuStrength, MediumWinsMoreThanEasy) {
 // seeds.
 TEST_F(CpuStrength, HardWinsMoreThanMedium) {
   const Tally t = Play(Computer(u"CPU_SCHWER"), Computer(u"CPU_MITTEL"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-  EXPECT_GT(t.stronger, t.weaker) << t.stronger << " won, " << t.weaker << " lost, " << t.neither << " neither";
+  EXPECT_GT(t.stronger, t.weaker) << t.stronger << " won, " << t.weaker << " lost, " << t.neither
+                                  << " neither";
 }
 
 TEST_F(CpuStrength, TheHardComputerBeatsACarelessPlayer) {

@@ -1,24 +1,25 @@
 // The battle's turn cycle on the shipped content, played headless at 0.01 s a frame: whole
 // battles checked by the harness, the fire key held by a script, a team wiped out in one
 // turn, a draw, the booking, bad starts, and the same seed giving the same battle.
+#include "battle/level.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "battle/headlessbattle.h"
-#include "battle/level.h"
 #include "engine/core/apicontext.h"
-#include "engine/gui/messagepanel.h"
 #include "engine/core/myglobals.h"
 #include "engine/data/sprache.h"
+#include "engine/gui/messagepanel.h"
 #include "objects/bonus/bonussettings.h"
 #include "objects/fields/kraftfeld.h"
 #include "objects/fields/kraftfeldliste.h"
 #include "objects/persons/mannschaft.h"
-#include "objects/weapon/waffe.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormeigenschaften.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
 #include "platform/text.h"
 #include "platform/workers.h"
 #include "support/battle_harness.h"
@@ -32,8 +33,8 @@ using Control = HeadlessBattleConfig::Control;
 
 std::string U8(const std::u16string& s) { return platform::U16ToUtf8(s); }
 
-HeadlessBattleConfig Config(const std::u16string& level, uint32_t seed, std::vector<HeadlessBattleConfig::Team> teams,
-                            int32_t worms = 2) {
+HeadlessBattleConfig Config(const std::u16string& level, uint32_t seed,
+                            std::vector<HeadlessBattleConfig::Team> teams, int32_t worms = 2) {
   HeadlessBattleConfig c;
   c.level = level;
   c.seed = seed;
@@ -394,7 +395,8 @@ TEST_F(BattleTest, AGameOfTwoWinsPlaysASecondRoundWithTheSameTeamsPlacedAgain) {
   // The same team wins again: the game is won, and its headline names it.
   Doom(*loser);
   level.SetTurnTimeLeft(0.1);
-  for (int i = 0; i < 3000 && !(level.IsRoundDecided() && !level.AreDeathsPlaying()); ++i) level.Update(0.01, 0.01);
+  for (int i = 0; i < 3000 && !(level.IsRoundDecided() && !level.AreDeathsPlaying()); ++i)
+    level.Update(0.01, 0.01);
   ASSERT_TRUE(level.IsRoundDecided());
   level.UpdateRoundStatistics();
   EXPECT_TRUE(level.IsGameWon());

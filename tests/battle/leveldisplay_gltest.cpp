@@ -11,9 +11,9 @@
 #include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
 #include "objects/persons/mannschaft.h"
-#include "objects/weapon/waffenteams.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffenteams.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
 #include "platform/text.h"
@@ -53,8 +53,8 @@ TEST(BattleOnScreen, TurnStoreHelpAndResultAsAPlayerSeesThem) {
     display.BeginRound();
     platform::GraphicsDevice* device = engine.graphics->GetDevice();
     auto shoot = [&](const char* name) {
-      device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, 0xFF1B2230, 1.0f,
-                    0);
+      device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, 0xFF1B2230,
+                    1.0f, 0);
       ASSERT_TRUE(device->BeginScene());
       display.RenderPass();
       display.RenderOverlay();

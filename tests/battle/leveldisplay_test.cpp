@@ -10,11 +10,11 @@
 #include "battle/level.h"
 #include "battle/weapons/waffenset.h"
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/input/apiinput.h"
-#include "engine/core/myglobals.h"
-#include "objects/weapon/waffe.h"
 #include "objects/persons/worm.h"
+#include "objects/weapon/waffe.h"
 #include "platform/input.h"
 #include "support/user_folder.h"
 

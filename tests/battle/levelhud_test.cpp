@@ -55,7 +55,8 @@ TEST_F(BattleDisplay, HudLiesOnTheScreenAtEachSize) {
     GUIElement* bar = hud->GetElement(LevelHud::kHudSlot);
     std::vector<int32_t> ids;
     for (size_t i = 0; i < bar->GetChildCount(); ++i) ids.push_back(bar->GetChild(i)->GetId().id);
-    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3, 4, 5, LevelHud::TeamPanelId(0), LevelHud::TeamPanelId(1), 6}));
+    EXPECT_EQ(ids,
+              (std::vector<int32_t>{1, 2, 3, 4, 5, LevelHud::TeamPanelId(0), LevelHud::TeamPanelId(1), 6}));
     // The three text areas.
     EXPECT_EQ(globals->messagePanel1.PanelRect(),
               (Rect{int32_t(c.w * 0.2), int32_t(c.h * 0.1), int32_t(c.w * 0.8), int32_t(c.h * 0.25)}));
@@ -208,7 +209,8 @@ TEST_F(BattleDisplay, CellsShowCountsAndGreyWhatTheTeamCannotUse) {
     Argb icon;
     std::u16string count;
   };
-  const Case cases[] = {{unlimited, 0xFF7F7F7F, u"\u221E"}, {spent, 0x7F808080, u""}, {notYet, 0x7FFFFFFF, u"1"}};
+  const Case cases[] = {
+      {unlimited, 0xFF7F7F7F, u"\u221E"}, {spent, 0x7F808080, u""}, {notYet, 0x7FFFFFFF, u"1"}};
   const InputState away = MouseAt(5, 700);
   OpenStore(away);
   ASSERT_DOUBLE_EQ(hud->GetPanelAnimator().GetValue(), 1.0);
@@ -340,7 +342,8 @@ TEST_F(BattleDisplay, ClickingACellArmsTheWormAndClosesTheStore) {
   EXPECT_EQ(hud->GetSelectedWeapon(), bazooka);
   EXPECT_DOUBLE_EQ(hud->GetDescriptionTimer(), LevelHud::kDescriptionTime);
   EXPECT_FALSE(hud->IsStoreOpening());
-  EXPECT_EQ(hud->GetHoveredWeapon(), nullptr) << "the closed store's cell is not hovered, though the pointer stays";
+  EXPECT_EQ(hud->GetHoveredWeapon(), nullptr)
+      << "the closed store's cell is not hovered, though the pointer stays";
   EXPECT_EQ(camera.Total(), before);
   for (int i = 0; i < 20; ++i) hud->Update(&onCell, 0.01);
   EXPECT_DOUBLE_EQ(hud->GetPanelAnimator().GetValue(), 0.0);
@@ -484,8 +487,10 @@ TEST_F(BattleDisplay, TeamPanelsOfTeamsOutsideTheRosterKeepTheirPlacesAsTheTurns
              d.source.top == p->rect.top;
     };
     for (const auto& d : device->RecordedDraws()) {
-      if (of(d, panel)) left[d.colour] = left.count(d.colour) ? std::min(left[d.colour], d.corners[0].x) : d.corners[0].x;
-      if (of(d, highlight)) out.highlightX = out.highlightX < 0.0f ? d.corners[0].x : std::min(out.highlightX, d.corners[0].x);
+      if (of(d, panel))
+        left[d.colour] = left.count(d.colour) ? std::min(left[d.colour], d.corners[0].x) : d.corners[0].x;
+      if (of(d, highlight))
+        out.highlightX = out.highlightX < 0.0f ? d.corners[0].x : std::min(out.highlightX, d.corners[0].x);
     }
     std::vector<std::pair<float, Argb>> panels;
     for (const auto& [colour, x] : left) panels.push_back({x, colour});
@@ -612,11 +617,16 @@ TEST_F(BattleDisplay, DescriptionBoxStaysOnTheScreenAndOffTheClockAndTheTeamPane
       bool besidePointer;  // whether it fits beside the pointer, 50 away
     };
     const Mouse mice[] = {
-        {"top left", 0, 0, false},          {"top right", w - 1, 0, false},
-        {"bottom left", 0, h - 1, false},   {"bottom right", w - 1, h - 1, false},
-        {"top middle", w / 2, 0, false},    {"bottom middle", w / 2, h - 1, false},
-        {"left middle", 0, h / 2, true},    {"right middle", w - 1, h / 2, true},
-        {"middle", w / 2, h / 2, true},     {"beside the clock", 150, 30, false},
+        {"top left", 0, 0, false},
+        {"top right", w - 1, 0, false},
+        {"bottom left", 0, h - 1, false},
+        {"bottom right", w - 1, h - 1, false},
+        {"top middle", w / 2, 0, false},
+        {"bottom middle", w / 2, h - 1, false},
+        {"left middle", 0, h / 2, true},
+        {"right middle", w - 1, h / 2, true},
+        {"middle", w / 2, h / 2, true},
+        {"beside the clock", 150, 30, false},
         {"over a team", w / 2 - 100, h - 40, false},
         {"up left of the worm", wormX - 80, wormY - 150, false},
     };
@@ -645,7 +655,8 @@ TEST_F(BattleDisplay, DescriptionBoxStaysOnTheScreenAndOffTheClockAndTheTeamPane
       EXPECT_LE(drawn.right, w);
       EXPECT_LE(drawn.bottom, h);
       for (const Rect& k : keepOut)
-        EXPECT_FALSE(drawn.left < k.right && k.left < drawn.right && drawn.top < k.bottom && k.top < drawn.bottom)
+        EXPECT_FALSE(drawn.left < k.right && k.left < drawn.right && drawn.top < k.bottom &&
+                     k.top < drawn.bottom)
             << "covers " << k.left << "," << k.top << " - " << k.right << "," << k.bottom;
       // Where there is room beside the pointer, it is 50 away on one side and does not hide it.
       if (m.besidePointer) {
@@ -665,7 +676,8 @@ TEST_F(BattleDisplay, DescriptionFollowsThePersonAtTurnNotTheComputer) {
   Worm* person = battle.worm;
   Worm* computer = teams[1]->PlayOrder().front();
   ASSERT_NE(dynamic_cast<HumanSteuerung*>(person->GetControl()), nullptr);
-  ASSERT_EQ(dynamic_cast<HumanSteuerung*>(computer->GetControl()), nullptr) << "the easy computer plays team B";
+  ASSERT_EQ(dynamic_cast<HumanSteuerung*>(computer->GetControl()), nullptr)
+      << "the easy computer plays team B";
   Waffe* grenade = Weapon(u"Granate");
   ASSERT_TRUE(grenade->HasSetting());
   OpenStore(MouseAt(512, 384));
@@ -678,8 +690,8 @@ TEST_F(BattleDisplay, DescriptionFollowsThePersonAtTurnNotTheComputer) {
   struct Step {
     const char* what;
     Worm* atTurn;
-    bool arm;             // the weapon's setting changes this frame
-    Waffe* selected;      // what the display then speaks of
+    bool arm;         // the weapon's setting changes this frame
+    Waffe* selected;  // what the display then speaks of
     bool shown;
   };
   const Step steps[] = {

@@ -45,7 +45,8 @@ TEST(BattleFrame, WorldWormsHudAndStoreLookAsStored) {
     for (int i = 0; i < 30; ++i) hud.Update(&mouse, 0.01);
 
     platform::GraphicsDevice* device = engine.graphics->GetDevice();
-    device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, 0xFF6FA8DC, 1.0f, 0);
+    device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, 0xFF6FA8DC,
+                  1.0f, 0);
     ASSERT_TRUE(device->BeginScene());
     renderer.RenderPass();
     renderer.RenderOverlay();

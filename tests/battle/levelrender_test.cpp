@@ -57,9 +57,10 @@ TEST_F(BattlePasses, WorldPassDrawsInDepthOrder) {
   const std::map<int, float> columns = {{-2, 50.0f}, {-1, 250.0f}, {0, 450.0f}, {1, 650.0f}};
   std::vector<std::unique_ptr<PartikelInfo>> kept;
   for (const auto& [depth, x] : columns) {
-    const std::u16string body = u"<NAME> \"Spark\" <\\NAME><ANIMATIONEN> \"FUNKE\" <\\ANIMATIONEN>"
-                                u"<SIZE> \"10\" \"10\" \"10\" \"10\" <\\SIZE><DRAW_EBENE> \"" +
-                                platform::Utf8ToU16(std::to_string(depth)) + u"\" <\\DRAW_EBENE>";
+    const std::u16string body =
+        u"<NAME> \"Spark\" <\\NAME><ANIMATIONEN> \"FUNKE\" <\\ANIMATIONEN>"
+        u"<SIZE> \"10\" \"10\" \"10\" \"10\" <\\SIZE><DRAW_EBENE> \"" +
+        platform::Utf8ToU16(std::to_string(depth)) + u"\" <\\DRAW_EBENE>";
     kept.push_back(std::make_unique<PartikelInfo>(ParseBody(body, u"PARTIKEL_INFO").get(),
                                                   globals->GetAnimationManager()));
     ASSERT_EQ(kept.back()->drawLayer, depth);
@@ -88,11 +89,13 @@ TEST_F(BattlePasses, WorldPassDrawsInDepthOrder) {
       what = "worms";
     } else {
       for (const auto& [depth, x] : columns)
-        if (std::abs(d.corners[0].x - x) < 40.0f && d.corners[0].y < 250.0f) what = "spark " + std::to_string(depth);
+        if (std::abs(d.corners[0].x - x) < 40.0f && d.corners[0].y < 250.0f)
+          what = "spark " + std::to_string(depth);
     }
     if (!what.empty() && (order.empty() || order.back() != what)) order.push_back(what);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"spark -2", "ground", "spark -1", "worms", "spark 0", "spark 1"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"spark -2", "ground", "spark -1", "worms", "spark 0", "spark 1"}));
   particles->Clear();
 }
 
@@ -142,7 +145,8 @@ TEST_F(BattlePasses, AnAlwaysDrawnExtraCountsEvenWhereAllItDrewWasBlack) {
       u" <RENDERABLE> \"EBENE_SPIEL\" <\\RENDERABLE>"
       u" <COLORKEYS> \"EBENE_SPIEL\" <EINTRAG> \"0\" \"FF000000\" \"1\" <\\EINTRAG> <\\COLORKEYS> <\\EINTRAG>"
       u"<EINTRAG> <NAME> \"SCHATTEN\" <\\NAME> <RENDERABLE> \"EBENE_SPIEL\" <\\RENDERABLE>"
-      u" <COLORKEYS> \"EBENE_SPIEL\" <EINTRAG> \"0\" \"FF000000\" \"1\" <\\EINTRAG> <\\COLORKEYS> <\\EINTRAG>",
+      u" <COLORKEYS> \"EBENE_SPIEL\" <EINTRAG> \"0\" \"FF000000\" \"1\" <\\EINTRAG> <\\COLORKEYS> "
+      u"<\\EINTRAG>",
       u"RENDEREXTRAS");
   globals->GetRenderExtras()->Load(doc.get());
   for (const auto& [name, counts] : {std::pair{u"SILHOUETTE", true}, std::pair{u"SCHATTEN", false}}) {

@@ -1,6 +1,8 @@
 // The computer opponent's navigation graph and route search: links over small drawn
 // worlds, the cheapest-path search against a plain open-list search on graphs full of
 // equal costs, the fallback to the nearest reachable node, and the routes made of it.
+#include "battle/computer/navgraph.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include <random>
 #include <string>
 
-#include "battle/computer/navgraph.h"
 #include "battle/computer/navgraph_common.h"
 #include "battle/computer/terrainsnapshot.h"
 #include "world/terrain/landschaft.h"
@@ -50,14 +51,15 @@ TEST(NavGraph, WalkLinksClimbStepsBothWaysAndDropOneWay) {
   PlanSnapshot plan = Worm(1.0f, 1.0f);
   plan.jumps = {};  // walking only
   ASSERT_TRUE(g.Build(terrain, plan));
-  const int32_t onLow = g.NodeAt(3, 4), onStep = g.NodeAt(4, 2), onTop = g.NodeAt(7, 2), inPit = g.NodeAt(8, 6);
+  const int32_t onLow = g.NodeAt(3, 4), onStep = g.NodeAt(4, 2), onTop = g.NodeAt(7, 2),
+                inPit = g.NodeAt(8, 6);
   ASSERT_NE(onLow, NavGraph::kNone);
   ASSERT_NE(onStep, NavGraph::kNone);
   ASSERT_NE(inPit, NavGraph::kNone);
   const auto& n = g.Nodes();
   EXPECT_EQ(n[size_t(onLow)].links[0], onStep);  // up two pixels, within the climb of 3
   EXPECT_EQ(n[size_t(onStep)].links[5], onLow);
-  EXPECT_EQ(n[size_t(onTop)].links[0], inPit);  // a free drop
+  EXPECT_EQ(n[size_t(onTop)].links[0], inPit);            // a free drop
   EXPECT_EQ(n[size_t(inPit)].links[5], NavGraph::kNone);  // not back up
   EXPECT_TRUE(n[size_t(inPit)].reachable);
   // Lookups: nearest in a column, first at or below a row, nothing outside.
@@ -158,11 +160,15 @@ TEST(NavGraph, JumpLinksShelterAndViewsMatchTheirDirectTraces) {
   // Impulses whose flights reach no whole pixel exactly (where the two ways of computing a
   // height could round either side), and a steep back flip that leaves the world's top.
   const Vector2 right[4] = {{61.3f, -57.9f}, {29.7f, -121.1f}, {-31.1f, -29.3f}, {-19.7f, -401.3f}};
-  for (size_t i = 0; i < 4; ++i) plan.jumps[i] = right[i], plan.jumps[i + 4] = Vector2(-right[i].x, right[i].y);
+  for (size_t i = 0; i < 4; ++i)
+    plan.jumps[i] = right[i], plan.jumps[i + 4] = Vector2(-right[i].x, right[i].y);
   // Enemies and friends seen over the hills, under the rocks and from beside the world.
   plan.shotOffset = Vector2(5.0f, -12.0f);
   const float of = float(o);
-  plan.enemies = {{of + 20.0f, of + 150.0f}, {of + 280.0f, of + 120.0f}, {of + 150.0f, of + 10.0f}, {of - 50.0f, of + 60.0f}};
+  plan.enemies = {{of + 20.0f, of + 150.0f},
+                  {of + 280.0f, of + 120.0f},
+                  {of + 150.0f, of + 10.0f},
+                  {of - 50.0f, of + 60.0f}};
   plan.friends = {{of + 60.0f, of + 190.0f}, {of + 240.0f, of + 30.0f}};
   NavGraph g;
   ASSERT_TRUE(g.Build(terrain, plan));
@@ -171,7 +177,8 @@ TEST(NavGraph, JumpLinksShelterAndViewsMatchTheirDirectTraces) {
     if (!n.reachable) continue;
     for (int j = 0; j < 8; ++j) {
       const int slot = j <= 3 ? j + 1 : j + 2;
-      const Vector2 at = TracedLanding(terrain, plan.jumps[size_t(j)], plan.gravity, Vector2(float(n.x), float(n.y - 1)));
+      const Vector2 at =
+          TracedLanding(terrain, plan.jumps[size_t(j)], plan.gravity, Vector2(float(n.x), float(n.y - 1)));
       const int32_t expected = g.NodeAt(int32_t(at.x), int32_t(at.y) - 1);
       ASSERT_EQ(n.links[size_t(slot)], expected) << n.x << "," << n.y << " jump " << j;
       compared += expected != NavGraph::kNone;
@@ -217,10 +224,14 @@ TEST(NavGraph, CratesMarkTheNodesInsideTheirBoxes) {
   const auto terrain = TerrainSnapshot::FromRows(rows, ox, oy);
   const float nan = std::nanf("");
   const std::vector<PlanSnapshot::Crate> crates = {
-      {{float(ox) + 10.5f, float(oy) + 36.0f}, {3.0f, 20.0f}},  {{float(ox) + 40.0f, float(oy) + 19.0f}, {4.0f, 4.0f}},
-      {{float(ox) + 70.25f, float(oy) + 40.0f}, {6.5f, 9.0f}},  {{float(ox) - 1.0f, float(oy) + 40.0f}, {4.0f, 40.0f}},
-      {{float(ox + w) + 0.5f, float(oy) + 40.0f}, {4.0f, 40.0f}}, {{float(ox) + 60.0f, float(oy) + 44.0f}, {1e30f, 2.0f}},
-      {{float(ox) + 90.0f, float(oy) + 39.0f}, {0.0f, 0.0f}},   {{nan, float(oy) + 40.0f}, {10.0f, 10.0f}},
+      {{float(ox) + 10.5f, float(oy) + 36.0f}, {3.0f, 20.0f}},
+      {{float(ox) + 40.0f, float(oy) + 19.0f}, {4.0f, 4.0f}},
+      {{float(ox) + 70.25f, float(oy) + 40.0f}, {6.5f, 9.0f}},
+      {{float(ox) - 1.0f, float(oy) + 40.0f}, {4.0f, 40.0f}},
+      {{float(ox + w) + 0.5f, float(oy) + 40.0f}, {4.0f, 40.0f}},
+      {{float(ox) + 60.0f, float(oy) + 44.0f}, {1e30f, 2.0f}},
+      {{float(ox) + 90.0f, float(oy) + 39.0f}, {0.0f, 0.0f}},
+      {{nan, float(oy) + 40.0f}, {10.0f, 10.0f}},
       {{float(ox) + 100.0f, float(oy) + 40.0f}, {nan, 10.0f}},
   };
   NavGraph built;
@@ -282,7 +293,8 @@ TEST(NavGraph, ABuildOverChangedGroundIsTheGraphOfANewBuild) {
       for (int y = top; y < h; ++y) art[size_t(y)][size_t(x)] = '#';
     }
     for (int r = 0; r < 30; ++r) {
-      const int x0 = int(rng() % unsigned(w)), y0 = 20 + int(rng() % unsigned(h / 2)), len = 3 + int(rng() % 25);
+      const int x0 = int(rng() % unsigned(w)), y0 = 20 + int(rng() % unsigned(h / 2)),
+                len = 3 + int(rng() % 25);
       for (int x = x0; x < std::min(w, x0 + len); ++x) art[size_t(y0)][size_t(x)] = '#';
     }
     return art;
@@ -310,7 +322,8 @@ TEST(NavGraph, ABuildOverChangedGroundIsTheGraphOfANewBuild) {
     if (round == 1 || round == 3 || round == 6) {
       // Craters and a new rock.
       for (int c = 0; c < 3; ++c) {
-        const int cx = int(rng() % unsigned(w)), cy = h / 3 + int(rng() % unsigned(h / 2)), r = 6 + int(rng() % 25);
+        const int cx = int(rng() % unsigned(w)), cy = h / 3 + int(rng() % unsigned(h / 2)),
+                  r = 6 + int(rng() % 25);
         for (int y = std::max(0, cy - r); y < std::min(h, cy + r); ++y)
           for (int x = std::max(0, cx - r); x < std::min(w, cx + r); ++x)
             if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r) art[size_t(y)][size_t(x)] = '.';
@@ -382,7 +395,8 @@ TEST(NavGraph, ChangesOnARaysPixelsOrAtBlockCornersReachTheKeptGraph) {
   ASSERT_TRUE(kept.Build(snapshot(), plan));
   std::mt19937 rng(5);
   auto flip = [&](int64_t x, int64_t y) {
-    if (x >= 0 && x < w && y >= 0 && y < h) art[size_t(y)][size_t(x)] = art[size_t(y)][size_t(x)] == '#' ? '.' : '#';
+    if (x >= 0 && x < w && y >= 0 && y < h)
+      art[size_t(y)][size_t(x)] = art[size_t(y)][size_t(x)] == '#' ? '.' : '#';
   };
   size_t reused = 0;
   for (int round = 0; round < 6; ++round) {
@@ -396,8 +410,10 @@ TEST(NavGraph, ChangesOnARaysPixelsOrAtBlockCornersReachTheKeptGraph) {
         const NavGraph::Node& n = kept.Nodes()[reachable[rng() % reachable.size()]];
         const size_t r = rng() % navgraph::kRays;
         const double deg = double(r) / 19.0 * 270.0 + 135.0;
-        const int32_t ex = int32_t(std::floor(navgraph::kRayLength * std::cos(deg * navgraph::kRadiansPerDegree)));
-        const int32_t ey = int32_t(std::floor(navgraph::kRayLength * std::sin(deg * navgraph::kRadiansPerDegree)));
+        const int32_t ex =
+            int32_t(std::floor(navgraph::kRayLength * std::cos(deg * navgraph::kRadiansPerDegree)));
+        const int32_t ey =
+            int32_t(std::floor(navgraph::kRayLength * std::sin(deg * navgraph::kRadiansPerDegree)));
         LineWalk walk(0, 0, ex, ey);
         const int64_t steps = walk.StepCount(), at = round == 0 ? steps : steps / 3;
         for (int64_t s = 0; s < at; ++s) walk.Step();
@@ -406,7 +422,8 @@ TEST(NavGraph, ChangesOnARaysPixelsOrAtBlockCornersReachTheKeptGraph) {
     } else {
       // Craters and rocks of radius 3 centred on block corners.
       for (int k = 0; k < 5; ++k) {
-        const int cx = 16 * int(1 + rng() % unsigned(w / 16 - 1)), cy = 16 * int(1 + rng() % unsigned(h / 16 - 1));
+        const int cx = 16 * int(1 + rng() % unsigned(w / 16 - 1)),
+                  cy = 16 * int(1 + rng() % unsigned(h / 16 - 1));
         const char fill = k % 2 ? '#' : '.';
         for (int y = cy - 3; y <= cy + 3; ++y)
           for (int x = cx - 3; x <= cx + 3; ++x)
@@ -459,9 +476,10 @@ TEST(NavGraph, LazyViewsChooseTheTargetOfAllViews) {
   for (int x : {150, 230}) plan.friends.push_back(ground(x) + Vector2(0.0f, -12.0f));
   plan.crates.push_back({ground(260), Vector2(6.0f, 6.0f)});
   const std::array<double, 5> weights[] = {
-      {1.0, 1.0, 4.0, -1.0, 4.0}, {1.0, 1.0, 1.0, 0.0, 1.0}, {1.0, 1.0, -4.0, 2.0, 0.0}, {0.0, 0.0, 1.0, 0.0, 0.0},
-      {0.0, 0.0, 0.0, 1.0, 0.0},  {0.5, 2.0, 3.0, -3.0, 0.0}, {1.0, 1.0, 0.0, 0.0, 0.0},  {0.0, 0.0, -1.0, -1.0, 0.0},
-      {0.0, 0.0, 1.0, 0.0, 9.0},  {0.0, 0.0, 0.0, 0.0, 0.0},
+      {1.0, 1.0, 4.0, -1.0, 4.0}, {1.0, 1.0, 1.0, 0.0, 1.0},   {1.0, 1.0, -4.0, 2.0, 0.0},
+      {0.0, 0.0, 1.0, 0.0, 0.0},  {0.0, 0.0, 0.0, 1.0, 0.0},   {0.5, 2.0, 3.0, -3.0, 0.0},
+      {1.0, 1.0, 0.0, 0.0, 0.0},  {0.0, 0.0, -1.0, -1.0, 0.0}, {0.0, 0.0, 1.0, 0.0, 9.0},
+      {0.0, 0.0, 0.0, 0.0, 0.0},
   };
   NavGraph all, lazy;
   lazy.SetLazyViews(true);
@@ -473,8 +491,8 @@ TEST(NavGraph, LazyViewsChooseTheTargetOfAllViews) {
     ASSERT_NE(start, NavGraph::kNone);
     for (const auto& f : weights) {
       const std::string name = "from " + std::to_string(from) + " weights " + std::to_string(f[0]) + " " +
-                               std::to_string(f[1]) + " " + std::to_string(f[2]) + " " + std::to_string(f[3]) +
-                               " " + std::to_string(f[4]);
+                               std::to_string(f[1]) + " " + std::to_string(f[2]) + " " +
+                               std::to_string(f[3]) + " " + std::to_string(f[4]);
       all.Reset(plan.crates);
       lazy.Reset(plan.crates);
       const int32_t expected = all.ChooseTarget(start, f);
@@ -550,12 +568,14 @@ TEST(NavGraph, ASegmentTraceMeetsTheFirstSolidPixelOfItsWalk) {
                      float(top + 5 + int32_t(rng() % unsigned(h - 10))) + 0.25f);
     const int32_t x = rng() % 2 ? left - 3 + int32_t(rng() % 7) : left + w - 4 + int32_t(rng() % 7);
     const int32_t y = rng() % 2 ? top - 3 + int32_t(rng() % 7) : top + h - 4 + int32_t(rng() % 7);
-    return rng() % 2 ? Vector2(float(x), float(top + int32_t(rng() % unsigned(h)))) : Vector2(float(left + int32_t(rng() % unsigned(w))), float(y));
+    return rng() % 2 ? Vector2(float(x), float(top + int32_t(rng() % unsigned(h))))
+                     : Vector2(float(left + int32_t(rng() % unsigned(w))), float(y));
   };
   int hits = 0;
   for (int i = 0; i < 4000; ++i) {
-    const Vector2 a = end(i % 3 == 0), b = i % 5 == 0 ? a + Vector2(float(rng() % 3) - 1.0f, float(rng() % 3) - 1.0f)
-                                                       : end(i % 2 == 0);
+    const Vector2 a = end(i % 3 == 0), b = i % 5 == 0
+                                               ? a + Vector2(float(rng() % 3) - 1.0f, float(rng() % 3) - 1.0f)
+                                               : end(i % 2 == 0);
     Vector2 expected, got;
     const bool solid = walked(a, b, expected);
     ASSERT_EQ(terrain.TraceSegment(a, b, &got), solid) << a.x << "," << a.y << " to " << b.x << "," << b.y;
@@ -621,7 +641,8 @@ TEST(NavGraph, AGraphKeptOverACopyTakenAgainIsTheGraphOfANewBuild) {
   ASSERT_GT(land->Tiles().size(), 4u);
   auto write = [&](int count) {
     for (int k = 0; k < count; ++k) {
-      const int32_t cx = left + 10 + int32_t(rng() % unsigned(w - 20)), cy = top + 120 + int32_t(rng() % 150u);
+      const int32_t cx = left + 10 + int32_t(rng() % unsigned(w - 20)),
+                    cy = top + 120 + int32_t(rng() % 150u);
       const bool solid = rng() % 3 == 0;
       for (int32_t y = cy - 6; y <= cy + 6; ++y)
         for (int32_t x = cx - 6; x <= cx + 6; ++x)
@@ -658,7 +679,8 @@ TEST(NavGraph, TheCopyIsSolidWhereTheLayersPixelsAreSolid) {
   // after writes, the copy says solid exactly where the layer does.
   std::mt19937 rng(41);
   const int32_t left = -77, top = 13, w = 530, h = 301;
-  auto land = terrain_test::ArtStore(std::vector<std::string>(size_t(h), std::string(size_t(w), '.')), left, top);
+  auto land =
+      terrain_test::ArtStore(std::vector<std::string>(size_t(h), std::string(size_t(w), '.')), left, top);
   auto fill = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y)
       for (int32_t x = x0; x < x1; ++x) {
@@ -706,7 +728,8 @@ struct ListSearch {
       for (int s = 0; s < NavGraph::kLinks; ++s) {
         const int32_t m = nodes[size_t(ni)].links[size_t(s)];
         if (m == NavGraph::kNone || closed[size_t(m)]) continue;
-        const int32_t c = int32_t(double(cost[size_t(ni)]) + nodes[size_t(ni)].linkCosts[size_t(s)] - nodes[size_t(m)].crate);
+        const int32_t c = int32_t(double(cost[size_t(ni)]) + nodes[size_t(ni)].linkCosts[size_t(s)] -
+                                  nodes[size_t(m)].crate);
         if (inOpen[size_t(m)] && c > cost[size_t(m)]) continue;
         previous[size_t(m)] = ni;
         cost[size_t(m)] = c;
@@ -780,7 +803,8 @@ TEST(NavGraph, ReachableMarksAreTheNodesTheLinksLeadTo) {
       }
     }
     g.MarkReachable(start);
-    for (int i = 0; i < count; ++i) ASSERT_EQ(g.Nodes()[size_t(i)].reachable, expected[size_t(i)]) << round << " node " << i;
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(g.Nodes()[size_t(i)].reachable, expected[size_t(i)]) << round << " node " << i;
   }
 }
 

@@ -1,13 +1,14 @@
 // The planner's thread handling: a job hands its result back once, a new job, a cancel and
 // the planner's end stop the job under way and wait for its thread, and the inline mode
 // plans exactly what the thread plans.
+#include "battle/computer/routeplanner.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
-#include "battle/computer/routeplanner.h"
 #include "battle/computer/terrainsnapshot.h"
 
 namespace {
@@ -107,8 +108,8 @@ TEST(RoutePlanner, ThreadPlansWhatTheInlineModePlans) {
   auto terrain = std::make_shared<TerrainSnapshot>(TerrainSnapshot::FromRows(p));
   PlanSnapshot plan;
   plan.person = Vector2(20.0f, 50.0f);
-  plan.jumps = {Vector2(40, -40), Vector2(20, -80), Vector2(-20, -20), Vector2(-8, -120),
-                Vector2(-40, -40), Vector2(-20, -80), Vector2(20, -20), Vector2(8, -120)};
+  plan.jumps = {Vector2(40, -40),  Vector2(20, -80),  Vector2(-20, -20), Vector2(-8, -120),
+                Vector2(-40, -40), Vector2(-20, -80), Vector2(20, -20),  Vector2(8, -120)};
   plan.enemies = {Vector2(280.0f, 50.0f)};
   auto job = [terrain, plan](const std::atomic<bool>& cancel) {
     PlanResult r;

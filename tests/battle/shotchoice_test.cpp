@@ -5,13 +5,14 @@
 // shell's life, shots at the feet go off at the shooter, and the angles and pulls that have
 // no flight are skipped rather than computed; flights end where a plain
 // segment-by-segment trace ends them.
+#include "battle/computer/shotchoice.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <string>
 
-#include "battle/computer/shotchoice.h"
 #include "battle/computer/terrainsnapshot.h"
 
 namespace {
@@ -141,7 +142,8 @@ TEST(ShotChoice, FlightsStartAtTheMuzzleForTheirAimAndMeetTheGroundFromTheirFirs
     // At 10 degrees the table gives 0.6 - 0.4 / 9 of the height above the top: the muzzle
     // stands 10 pixels ahead of the feet on the enemy's side.
     EXPECT_DOUBLE_EQ(c.angle, 10.0);
-    EXPECT_EQ(c.from, ShotPositionAt(bazooka.shotPositions, s.worms[0].position, s.shooterSize, !enemyRight, -10.0, false));
+    EXPECT_EQ(c.from, ShotPositionAt(bazooka.shotPositions, s.worms[0].position, s.shooterSize, !enemyRight,
+                                     -10.0, false));
     EXPECT_FLOAT_EQ(c.from.x, enemyRight ? 210.0f : 190.0f);
     EXPECT_NEAR(c.from.y, 99.0f - 30.0f + 30.0f * (0.6f - 0.4f / 9.0f), 1e-4);
   }
@@ -281,8 +283,10 @@ TEST(ShotChoice, SettingsPickTheirNumberKey) {
 namespace {
 
 // The flight as a plain walk: every step's segment traced in full by the snapshot.
-Vector2 PlainImpact(const ShotCandidate& c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain) {
-  const double g = gravity * weapon.gravityFactor, a = c.angle * 0.01745329238474369, v = weapon.speed * c.strength;
+Vector2 PlainImpact(const ShotCandidate& c, const ShotWeapon& weapon, double gravity,
+                    const TerrainSnapshot& terrain) {
+  const double g = gravity * weapon.gravityFactor, a = c.angle * 0.01745329238474369,
+               v = weapon.speed * c.strength;
   const double cs = std::cos(a), t = std::tan(a), k = g / (2.0 * v * v * cs * cs);
   const double dx = std::fabs(double(c.to.x) - c.from.x);
   const float sx = c.facingRight ? 1.0f : -1.0f, bottom = float(terrain.GetRect().bottom) + 1.0f;
@@ -320,7 +324,8 @@ TEST(ShotChoice, FlightsEndWhereAPlainTraceOfEachStepEndsThem) {
   for (auto& r : art) rows.push_back(r.c_str());
   const auto terrain = TerrainSnapshot::FromRows(rows, -200, -120);
   ShotSetup setup;  // nobody to hit: only the ground ends a flight
-  const float starts[][2] = {{-198.5f, -30.25f}, {-20.7f, -119.5f}, {0.5f, 10.0f}, {158.9f, -60.0f}, {40.0f, -121.0f}};
+  const float starts[][2] = {
+      {-198.5f, -30.25f}, {-20.7f, -119.5f}, {0.5f, 10.0f}, {158.9f, -60.0f}, {40.0f, -121.0f}};
   int compared = 0, landed = 0;
   for (const auto& start : starts)
     for (const bool right : {true, false})
@@ -348,13 +353,16 @@ namespace {
 
 // The flight as a plain walk that also asks every body at every step (the shooter's once
 // the flight has been outside it).
-ShotCandidate PlainFlight(ShotCandidate c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain,
-                          const ShotSetup& setup) {
-  const double g = gravity * weapon.gravityFactor, a = c.angle * 0.01745329238474369, v = weapon.speed * c.strength;
+ShotCandidate PlainFlight(ShotCandidate c, const ShotWeapon& weapon, double gravity,
+                          const TerrainSnapshot& terrain, const ShotSetup& setup) {
+  const double g = gravity * weapon.gravityFactor, a = c.angle * 0.01745329238474369,
+               v = weapon.speed * c.strength;
   const double cs = std::cos(a), t = std::tan(a), k = g / (2.0 * v * v * cs * cs);
   const double dx = std::fabs(double(c.to.x) - c.from.x);
   const float sx = c.facingRight ? 1.0f : -1.0f, bottom = float(terrain.GetRect().bottom) + 1.0f;
-  auto distance = [](const Vector2& p, const Vector2& q) { return std::hypot(double(p.x) - q.x, double(p.y) - q.y); };
+  auto distance = [](const Vector2& p, const Vector2& q) {
+    return std::hypot(double(p.x) - q.x, double(p.y) - q.y);
+  };
   Vector2 previous = c.from, point = c.from;
   bool left = false;
   for (int64_t i = 1; double(i) < dx; ++i) {
@@ -425,7 +433,8 @@ TEST(ShotChoice, FlightsMeetTheBodiesAPlainLookAtEveryStepMeets) {
         w.radius = radii[rng() % 5];
         w.enemy = rng() % 2 == 0;
         if (rng() % 2) {
-          w.centre = Vector2(from.x + float(int(rng() % 400u)) - 200.0f, from.y + float(int(rng() % 200u)) - 150.0f);
+          w.centre =
+              Vector2(from.x + float(int(rng() % 400u)) - 200.0f, from.y + float(int(rng() % 200u)) - 150.0f);
         } else {
           // Level with the flight where it passes, so the flight comes in from the side just
           // at the step its point comes within the radius across.
@@ -444,8 +453,9 @@ TEST(ShotChoice, FlightsMeetTheBodiesAPlainLookAtEveryStepMeets) {
       ASSERT_EQ(c.impact.x, expected.impact.x) << origin << " round " << round;
       ASSERT_EQ(c.impact.y, expected.impact.y) << origin << " round " << round;
       ASSERT_EQ(c.error, expected.error) << origin << " round " << round;
-      hitBody += !terrain.IsSolid(int64_t(c.impact.x), int64_t(c.impact.y)) &&
-                 (c.error == 0.0 || c.error == std::hypot(double(c.to.x) - c.from.x, double(c.to.y) - c.from.y));
+      hitBody +=
+          !terrain.IsSolid(int64_t(c.impact.x), int64_t(c.impact.y)) &&
+          (c.error == 0.0 || c.error == std::hypot(double(c.to.x) - c.from.x, double(c.to.y) - c.from.y));
       ++compared;
     }
   }

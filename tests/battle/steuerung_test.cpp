@@ -7,8 +7,8 @@
 
 #include "battle/computer/cpusteuerung.h"
 #include "battle/control/humansteuerung.h"
-#include "engine/input/apiinput.h"
 #include "engine/data/kvnode.h"
+#include "engine/input/apiinput.h"
 #include "platform/input.h"
 #include "support/kv_fixture.h"
 

@@ -12,9 +12,9 @@
 #include "battle/computer/cpusteuerung.h"
 #include "battle/control/humansteuerung.h"
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
-#include "engine/core/myglobals.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
 #include "support/temp_dir.h"
@@ -248,8 +248,8 @@ TEST(SteuerungListe, AnUnreadablePlayersFileIsKept) {
     if (c.folder) {
       std::filesystem::create_directories(g.KeyConfig() / "inside");
     } else {
-      std::ofstream(g.KeyConfig(), std::ios::binary) << "<>\n \t<\\>\n<Keyconfig> <\\Keyconfig>"
-                                                     << std::string(5 << 20, ' ');
+      std::ofstream(g.KeyConfig(), std::ios::binary)
+          << "<>\n \t<\\>\n<Keyconfig> <\\Keyconfig>" << std::string(5 << 20, ' ');
     }
     const auto size = c.folder ? 0 : std::filesystem::file_size(g.KeyConfig());
     testing::internal::CaptureStderr();
@@ -273,8 +273,9 @@ namespace {
 
 // An archive holding a "keyconfig_default.cfg" whose middle opponent walks `movement`.
 std::unique_ptr<DataArchive> DefaultsArchive(const TempDir& dir, const char* name, const char* movement) {
-  const std::string text = std::string("<>\n \t<\\>\n<Keyconfig><CPUSTEUERUNG> <NAME> \"CPU_MITTEL\" <\\NAME> ") +
-                           "<BEWEGUNG> \"" + movement + "\" <\\BEWEGUNG> <\\CPUSTEUERUNG><\\Keyconfig>";
+  const std::string text =
+      std::string("<>\n \t<\\>\n<Keyconfig><CPUSTEUERUNG> <NAME> \"CPU_MITTEL\" <\\NAME> ") +
+      "<BEWEGUNG> \"" + movement + "\" <\\BEWEGUNG> <\\CPUSTEUERUNG><\\Keyconfig>";
   EXPECT_TRUE(WriteDataArchive(dir.File(name), {{SteuerungListe::kDefaultFile, {text.begin(), text.end()}}}));
   return DataArchive::Open(dir.File(name));
 }
@@ -361,12 +362,15 @@ TEST(SteuerungListe, AFileWrittenWholeBeforeARetuneKeepsOnlyThePlayersBindings) 
 TEST(SteuerungListe, AValueThatDoesNotReadKeepsTheActionsDefault) {
   struct Case {
     const char* what;
-    std::u16string keys;                 // the KEYS values given for walking right
-    std::vector<uint8_t> expected;       // what walking right is bound to
-    const char* said;                    // a part of the message, or null for none
+    std::u16string keys;            // the KEYS values given for walking right
+    std::vector<uint8_t> expected;  // what walking right is bound to
+    const char* said;               // a part of the message, or null for none
   };
   const Case cases[] = {
-      {"a word and a number no key has", u"\"abc\" \"99999\"", {205, 32}, "\"abc\" of action 1 does not read"},
+      {"a word and a number no key has",
+       u"\"abc\" \"99999\"",
+       {205, 32},
+       "\"abc\" of action 1 does not read"},
       {"a number no key has", u"\"99999\"", {205, 32}, "99999 of action 1 names no key"},
       {"a number with a tail", u"\"205x\"", {205, 32}, "\"205x\" of action 1 does not read"},
       {"a fraction", u"\"2.5\"", {205, 32}, "does not read"},
@@ -378,13 +382,16 @@ TEST(SteuerungListe, AValueThatDoesNotReadKeepsTheActionsDefault) {
     SCOPED_TRACE(c.what);
     SteuerungListe list(nullptr);
     testing::internal::CaptureStderr();
-    list.ReadKeyconfig(ParseBody(u"<HUMANSTEUERUNG> <NAME> \"DEFAULT\" <\\NAME>"
-                                 u"<TASTE> <STEUERUNG> \"1\" <\\STEUERUNG> <KEYS> " + c.keys + u" <\\KEYS> <\\TASTE>"
-                                 u"<TASTE> <STEUERUNG> \"0\" <\\STEUERUNG> <KEYS> \"75\" <\\KEYS> <\\TASTE>"
-                                 u"<TASTE> <STEUERUNG> \"abc\" <\\STEUERUNG> <KEYS> \"76\" <\\KEYS> <\\TASTE>"
-                                 u"<\\HUMANSTEUERUNG>",
-                                 u"Keyconfig")
-                           .get());
+    list.ReadKeyconfig(
+        ParseBody(u"<HUMANSTEUERUNG> <NAME> \"DEFAULT\" <\\NAME>"
+                  u"<TASTE> <STEUERUNG> \"1\" <\\STEUERUNG> <KEYS> " +
+                      c.keys +
+                      u" <\\KEYS> <\\TASTE>"
+                      u"<TASTE> <STEUERUNG> \"0\" <\\STEUERUNG> <KEYS> \"75\" <\\KEYS> <\\TASTE>"
+                      u"<TASTE> <STEUERUNG> \"abc\" <\\STEUERUNG> <KEYS> \"76\" <\\KEYS> <\\TASTE>"
+                      u"<\\HUMANSTEUERUNG>",
+                  u"Keyconfig")
+            .get());
     const std::string said = testing::internal::GetCapturedStderr();
     const HumanSteuerung* h = Human(list, u"DEFAULT");
     EXPECT_EQ(h->Binding(Aktion::kRight).keys, c.expected);

@@ -9,8 +9,8 @@
 
 #include "battle/weapons/waffenset.h"
 #include "engine/core/apicontext.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
 #include "objects/particles/partikel.h"
 #include "objects/weapon/waffenteams.h"

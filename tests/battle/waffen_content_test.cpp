@@ -8,25 +8,25 @@
 #include "battle/weapons/waffenset.h"
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/data/dataarchive.h"
 #include "engine/core/frametimer.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "objects/events/eventtable.h"
 #include "objects/events/gameeventhost.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
+#include "objects/persons/wormmanager.h"
 #include "objects/weapon/waffe.h"
 #include "objects/weapon/waffenteams.h"
-#include "objects/persons/wormmanager.h"
 #include "platform/text.h"
 #include "support/user_folder.h"
-#include "world/terrain_art.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain_art.h"
 
 namespace {
 
@@ -71,10 +71,12 @@ TEST(WaffenContent, ShippedWeaponsLoadWithIconsCategoriesAndTexts) {
   std::vector<std::u16string> names;
   for (const Waffe* w : set.Weapons()) names.push_back(w->GetName());
   // All 21 kinds, in the order of their keywords; the gas grenade is a second grenade.
-  EXPECT_EQ(names, (std::vector<std::u16string>{
-                       u"Bazooka", u"Flammenwerfer", u"Lenkrakete", u"Gewehr", u"Flugzeug", u"Luftschlag",
-                       u"Armageddon", u"Granate", u"Gasgranate", u"Dynamit", u"Mine", u"Auto", u"Laeufer", u"Bauen", u"Erosion",
-                       u"Rausch", u"Jetpack", u"Schild", u"Beamer", u"Schlaeger", u"Wurmwechsel", u"Teleport"}));
+  EXPECT_EQ(names,
+            (std::vector<std::u16string>{
+                u"Bazooka",    u"Flammenwerfer", u"Lenkrakete",  u"Gewehr",  u"Flugzeug", u"Luftschlag",
+                u"Armageddon", u"Granate",       u"Gasgranate",  u"Dynamit", u"Mine",     u"Auto",
+                u"Laeufer",    u"Bauen",         u"Erosion",     u"Rausch",  u"Jetpack",  u"Schild",
+                u"Beamer",     u"Schlaeger",     u"Wurmwechsel", u"Teleport"}));
   std::vector<std::u16string> keys = {u"BAZOOKA_BESCHREIBUNG",
                                       u"SHOTS_LEFT",
                                       u"HOMING_BESCHREIBUNG",
@@ -115,9 +117,9 @@ TEST(WaffenContent, ShippedWeaponsLoadWithIconsCategoriesAndTexts) {
     EXPECT_FALSE(w->GetShotPositions().empty()) << U8(w->GetName());
     // The worm holds the weapons it aims in its own pose, body and team layer, for holding
     // and firing; the air attacks and the devices it does not hold in its hand.
-    const std::vector<std::u16string> inHand = {u"Bazooka", u"Lenkrakete", u"Gewehr",        u"Granate",
-                                                u"Gasgranate", u"Dynamit", u"Mine", u"Flammenwerfer",
-                                                u"Schlaeger"};
+    const std::vector<std::u16string> inHand = {u"Bazooka", u"Lenkrakete",    u"Gewehr",
+                                                u"Granate", u"Gasgranate",    u"Dynamit",
+                                                u"Mine",    u"Flammenwerfer", u"Schlaeger"};
     if (std::find(inHand.begin(), inHand.end(), w->GetName()) != inHand.end()) {
       for (bool held : {true, false})
         for (bool team : {false, true}) EXPECT_NE(w->GetAnimationId(held, team), nullptr) << U8(w->GetName());
@@ -144,8 +146,9 @@ TEST(WaffenContent, ShippedWeaponsLoadWithIconsCategoriesAndTexts) {
   for (const Waffe* w : set.Weapons()) {
     // The car and the runners are persons of the roster; the tools and the club fire nothing.
     const PartikelInfo* type = w->GetProjectile();
-    const std::vector<std::u16string> noShell = {u"Auto",   u"Laeufer", u"Bauen",     u"Rausch",     u"Jetpack",
-                                                 u"Schild", u"Beamer",  u"Schlaeger", u"Wurmwechsel", u"Teleport"};
+    const std::vector<std::u16string> noShell = {u"Auto",        u"Laeufer", u"Bauen",  u"Rausch",
+                                                 u"Jetpack",     u"Schild",  u"Beamer", u"Schlaeger",
+                                                 u"Wurmwechsel", u"Teleport"};
     if (std::find(noShell.begin(), noShell.end(), w->GetName()) != noShell.end()) {
       EXPECT_EQ(type, nullptr) << U8(w->GetName());
       continue;

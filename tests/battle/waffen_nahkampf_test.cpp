@@ -53,8 +53,8 @@ TEST_F(CloseCombatTest, MeleeHitsEveryWormInReachFullyAndNoneBeyond) {
   Worm* near = AddWorm({80.0f, 149.0f}, enemy);     // centre 20 away
   Worm* edge = AddWorm({109.9f, 149.0f}, enemy);    // 49.9 away
   Worm* beyond = AddWorm({110.0f, 149.0f}, enemy);  // 50 away: not below the reach
-  auto& melee = Make<Nahkampfwaffe>(u"NAHKAMPFWAFFE",
-                                    u"<MAX_IMPULS> \"5000\" <\\MAX_IMPULS> <MAX_SCHADEN> \"30\" <\\MAX_SCHADEN>");
+  auto& melee = Make<Nahkampfwaffe>(
+      u"NAHKAMPFWAFFE", u"<MAX_IMPULS> \"5000\" <\\MAX_IMPULS> <MAX_SCHADEN> \"30\" <\\MAX_SCHADEN>");
   ASSERT_EQ(Fire({60.0f, 124.0f}, {1.0f, 0.0f}), 1);
   EXPECT_DOUBLE_EQ(near->GetPendingDamage(), 30.0);
   EXPECT_DOUBLE_EQ(edge->GetPendingDamage(), 30.0);
@@ -74,8 +74,9 @@ TEST_F(CloseCombatTest, MeleeHitsEveryWormInReachFullyAndNoneBeyond) {
 }
 
 TEST_F(CloseCombatTest, MeleeFixedDirectionIsMirroredToTheSideTheShooterFaces) {
-  auto& melee = Make<Nahkampfwaffe>(u"NAHKAMPFWAFFE", u"<FESTE_DIR> \"1\" \"-1\" <\\FESTE_DIR>"
-                                                      u"<USES_PER_ROUND> \"2\" <\\USES_PER_ROUND>");
+  auto& melee = Make<Nahkampfwaffe>(u"NAHKAMPFWAFFE",
+                                    u"<FESTE_DIR> \"1\" \"-1\" <\\FESTE_DIR>"
+                                    u"<USES_PER_ROUND> \"2\" <\\USES_PER_ROUND>");
   EXPECT_DOUBLE_EQ(melee.GetImpulse(), 500.0);
   EXPECT_DOUBLE_EQ(melee.GetDamage(), 100.0);
   for (float side : {1.0f, -1.0f}) {
@@ -92,13 +93,15 @@ TEST_F(CloseCombatTest, MeleeFixedDirectionIsMirroredToTheSideTheShooterFaces) {
 TEST_F(CloseCombatTest, MeleeWaitsForItsSwingUnlessTheSwingNeverEnds) {
   AnimationManager& animations = *globals->GetAnimationManager();
   animations.AddAnimation(std::make_unique<Animation>(
-      ParseBody(u"<NAME> \"SCHWUNG\" <\\NAME> <FRAMES> \"0\" \"1\" \"2\" \"3\" <\\FRAMES> <SPEED> \"10\" <\\SPEED>"
-                u"<PLAY_TYP> \"CLAMP\" <\\PLAY_TYP> <MAXFRAMES> \"4\" <\\MAXFRAMES>",
-                u"ANIMATION")
+      ParseBody(
+          u"<NAME> \"SCHWUNG\" <\\NAME> <FRAMES> \"0\" \"1\" \"2\" \"3\" <\\FRAMES> <SPEED> \"10\" <\\SPEED>"
+          u"<PLAY_TYP> \"CLAMP\" <\\PLAY_TYP> <MAXFRAMES> \"4\" <\\MAXFRAMES>",
+          u"ANIMATION")
           .get(),
       nullptr, animations));
   animations.AddAnimation(std::make_unique<Animation>(
-      ParseBody(u"<NAME> \"KREIS\" <\\NAME> <FRAMES> \"0\" \"1\" <\\FRAMES> <SPEED> \"10\" <\\SPEED>", u"ANIMATION")
+      ParseBody(u"<NAME> \"KREIS\" <\\NAME> <FRAMES> \"0\" \"1\" <\\FRAMES> <SPEED> \"10\" <\\SPEED>",
+                u"ANIMATION")
           .get(),
       nullptr, animations));
   const struct {
@@ -108,9 +111,10 @@ TEST_F(CloseCombatTest, MeleeWaitsForItsSwingUnlessTheSwingNeverEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::U16ToUtf8(c.animation));
     std::u16string name = c.animation;
-    auto& melee = Make<Nahkampfwaffe>(u"NAHKAMPFWAFFE", u"<WAFFENANIMATION_FEUER> \"" + name +
-                                                            u"\" <\\WAFFENANIMATION_FEUER> <PLAY_WAFFENANIMATION> "
-                                                            u"\"1\" <\\PLAY_WAFFENANIMATION>");
+    auto& melee =
+        Make<Nahkampfwaffe>(u"NAHKAMPFWAFFE", u"<WAFFENANIMATION_FEUER> \"" + name +
+                                                  u"\" <\\WAFFENANIMATION_FEUER> <PLAY_WAFFENANIMATION> "
+                                                  u"\"1\" <\\PLAY_WAFFENANIMATION>");
     ASSERT_EQ(Fire({60.0f, 124.0f}, {1.0f, 0.0f}), 1);
     int frames = 0;
     while (melee.IsActive() && frames < 1000) {
@@ -129,16 +133,17 @@ TEST_F(CloseCombatTest, FlameThrowerSpraysItsRateForItsTime) {
   } cases[] = {
       {u"10", 11},  // the first at once, then one every 0.1 s for 1 s (the last at 1.0 s)
       {u"25", 26},
-      {u"0", 1},    // no interval: only the first
+      {u"0", 1},  // no interval: only the first
       {u"-5", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::U16ToUtf8(c.rate));
     globals->GetPartikelListe()->Clear();
     auto& flamer = Make<Flammenwerfer>(
-        u"FLAMMENWERFER", u"<PARTIKELINFO> \"FLAMME\" <\\PARTIKELINFO> <MAX_STRENGTH> \"300\" <\\MAX_STRENGTH>"
-                          u"<MAX_TIME> \"1\" <\\MAX_TIME> <SPAWNSPEED> \"" +
-                              std::u16string(c.rate) + u"\" <\\SPAWNSPEED>");
+        u"FLAMMENWERFER",
+        u"<PARTIKELINFO> \"FLAMME\" <\\PARTIKELINFO> <MAX_STRENGTH> \"300\" <\\MAX_STRENGTH>"
+        u"<MAX_TIME> \"1\" <\\MAX_TIME> <SPAWNSPEED> \"" +
+            std::u16string(c.rate) + u"\" <\\SPAWNSPEED>");
     EXPECT_TRUE(flamer.FiresContinuously());
     EXPECT_DOUBLE_EQ(flamer.GetStrength(), 300.0);
     ASSERT_EQ(Fire({60.0f, 120.0f}, {2.0f, 0.0f}), 1);
@@ -155,9 +160,10 @@ TEST_F(CloseCombatTest, FlameThrowerSpraysItsRateForItsTime) {
 }
 
 TEST_F(CloseCombatTest, FlamesWithoutScatterFollowTheNozzleExactly) {
-  auto& flamer = Make<Flammenwerfer>(u"FLAMMENWERFER",
-                                     u"<PARTIKELINFO> \"FLAMME\" <\\PARTIKELINFO> <SPAWNSPEED> \"100\" <\\SPAWNSPEED>"
-                                     u"<RANDOM> \"0\" \"0\" <\\RANDOM> <MAX_STRENGTH> \"100\" <\\MAX_STRENGTH>");
+  auto& flamer =
+      Make<Flammenwerfer>(u"FLAMMENWERFER",
+                          u"<PARTIKELINFO> \"FLAMME\" <\\PARTIKELINFO> <SPAWNSPEED> \"100\" <\\SPAWNSPEED>"
+                          u"<RANDOM> \"0\" \"0\" <\\RANDOM> <MAX_STRENGTH> \"100\" <\\MAX_STRENGTH>");
   ASSERT_EQ(Fire({60.0f, 120.0f}, {1.0f, 0.0f}), 1);
   flamer.SetAim({70.0f, 110.0f}, {0.0f, -1.0f});
   active->Update(0.01);
@@ -170,9 +176,10 @@ TEST_F(CloseCombatTest, FlamesWithoutScatterFollowTheNozzleExactly) {
 }
 
 TEST_F(CloseCombatTest, ErosionBitesOnlyTheSurfaceAndThrowsACrumbEveryKthBite) {
-  auto& erosion = Make<Erosion>(u"EROSION", u"<PARTIKELINFO> \"KRUEMEL\" <\\PARTIKELINFO> <RADIUS> \"20\" <\\RADIUS>"
-                                            u"<MAX_TIMER> \"1\" <\\MAX_TIMER> <AMPLITUDE> \"4\" <\\AMPLITUDE>"
-                                            u"<USES_PER_GAME> \"-1\" <\\USES_PER_GAME>");
+  auto& erosion = Make<Erosion>(u"EROSION",
+                                u"<PARTIKELINFO> \"KRUEMEL\" <\\PARTIKELINFO> <RADIUS> \"20\" <\\RADIUS>"
+                                u"<MAX_TIMER> \"1\" <\\MAX_TIMER> <AMPLITUDE> \"4\" <\\AMPLITUDE>"
+                                u"<USES_PER_GAME> \"-1\" <\\USES_PER_GAME>");
   EXPECT_EQ(erosion.BitesPerParticle(), 10);
   // Deep in the ground, 20 below the surface: every tested neighbour is solid.
   ASSERT_EQ(Fire({60.0f, 120.0f}, {1.0f, 0.0f}, {150.0f, 175.0f}), 1);
@@ -196,15 +203,18 @@ TEST_F(CloseCombatTest, ErosionBitesOnlyTheSurfaceAndThrowsACrumbEveryKthBite) {
 
 TEST_F(CloseCombatTest, ErosionRefusesANoSizeRadiusAndThrowsAtLeastEveryBite) {
   testing::internal::CaptureStderr();
-  auto& erosion = Make<Erosion>(u"EROSION", u"<PARTIKELINFO> \"KRUEMEL\" <\\PARTIKELINFO> <RADIUS> \"0\" <\\RADIUS>");
+  auto& erosion =
+      Make<Erosion>(u"EROSION", u"<PARTIKELINFO> \"KRUEMEL\" <\\PARTIKELINFO> <RADIUS> \"0\" <\\RADIUS>");
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
   EXPECT_DOUBLE_EQ(erosion.GetRadius(), Erosion::kDefaultRadius);
   const struct {
     const char16_t* density;
     int32_t earthStep, k;
   } cases[] = {
-      {u"\"1\"", 10, 10},          {u"\"0\"", 10, 10},  // 0 counts as 1
-      {u"\"2\" \"0\" \"15\"", 10, 15}, {u"\"0.5\" \"8\" \"100\"", 10, 8},
+      {u"\"1\"", 10, 10},
+      {u"\"0\"", 10, 10},  // 0 counts as 1
+      {u"\"2\" \"0\" \"15\"", 10, 15},
+      {u"\"0.5\" \"8\" \"100\"", 10, 8},
       {u"\"0.01\" \"0\" \"5\"", 10, 1},  // below one bite: every bite
       {u"\"1\" \"0\" \"0\"", 10, 1},
   };
@@ -223,8 +233,9 @@ TEST_F(CloseCombatTest, ErosionRefusesANoSizeRadiusAndThrowsAtLeastEveryBite) {
 TEST_F(CloseCombatTest, ErosionTossesTheWormsStandingInItsRadius) {
   Worm* inside = AddWorm({170.0f, 149.0f}, enemy);
   Worm* outside = AddWorm({250.0f, 149.0f}, enemy);
-  Make<Erosion>(u"EROSION", u"<PARTIKELINFO> \"KRUEMEL\" <\\PARTIKELINFO> <RADIUS> \"40\" <\\RADIUS>"
-                            u"<IMPULS> \"50\" \"100\" <\\IMPULS>");
+  Make<Erosion>(u"EROSION",
+                u"<PARTIKELINFO> \"KRUEMEL\" <\\PARTIKELINFO> <RADIUS> \"40\" <\\RADIUS>"
+                u"<IMPULS> \"50\" \"100\" <\\IMPULS>");
   ASSERT_EQ(Fire({60.0f, 120.0f}, {1.0f, 0.0f}, {150.0f, 150.0f}), 1);
   Frame();
   EXPECT_EQ(inside->GetMoveState(), Person::kThrown);
@@ -233,14 +244,16 @@ TEST_F(CloseCombatTest, ErosionTossesTheWormsStandingInItsRadius) {
 }
 
 TEST_F(CloseCombatTest, RunnersAreSentApartAndExplodeAtTheWall) {
-  auto& runners = MakeInSet<Selbstmoerder>(u"SELBSTM\u00D6RDER",
-                                      u"<PERSON> \"Laeufer\" <\\PERSON> <ANZ_PERSONEN> \"3\" <\\ANZ_PERSONEN>"
-                                      u"<SPAWN_DELAY> \"1\" <\\SPAWN_DELAY> <MAX_TIMER> \"30\" <\\MAX_TIMER>");
+  auto& runners =
+      MakeInSet<Selbstmoerder>(u"SELBSTM\u00D6RDER",
+                               u"<PERSON> \"Laeufer\" <\\PERSON> <ANZ_PERSONEN> \"3\" <\\ANZ_PERSONEN>"
+                               u"<SPAWN_DELAY> \"1\" <\\SPAWN_DELAY> <MAX_TIMER> \"30\" <\\MAX_TIMER>");
   EXPECT_TRUE(runners.TakesSteering());
   ASSERT_EQ(Fire({230.0f, 149.0f}, {1.0f, -0.2f}), 1);
   ASSERT_EQ(runners.GetRunners().size(), 1u);
   const uint32_t first = runners.GetRunners()[0].person->GetId();
-  EXPECT_EQ(globals->FindObject(first), runners.GetRunners()[0].person.get()) << "found by id like every object";
+  EXPECT_EQ(globals->FindObject(first), runners.GetRunners()[0].person.get())
+      << "found by id like every object";
   const struct {
     int frame;
     int sent;
@@ -270,8 +283,9 @@ TEST_F(CloseCombatTest, ARunnerSentRightAgainstAWallMeetsItAtOnce) {
     SCOPED_TRACE(kill);
     log.runs.clear();
     auto& runners = MakeInSet<Selbstmoerder>(
-        u"SELBSTM\u00D6RDER", u"<PERSON> \"Laeufer\" <\\PERSON> <MAX_TIMER> \"5\" <\\MAX_TIMER> <KILL_ON_HINDERNISS> \"" +
-                                  std::u16string(kill ? u"1" : u"0") + u"\" <\\KILL_ON_HINDERNISS>");
+        u"SELBSTM\u00D6RDER",
+        u"<PERSON> \"Laeufer\" <\\PERSON> <MAX_TIMER> \"5\" <\\MAX_TIMER> <KILL_ON_HINDERNISS> \"" +
+            std::u16string(kill ? u"1" : u"0") + u"\" <\\KILL_ON_HINDERNISS>");
     ASSERT_EQ(Fire({297.0f, 153.0f}, {1.0f, 0.0f}), 1);
     bool turned = false;
     for (int i = 0; i < 100 && runners.IsActive(); ++i) {
@@ -290,8 +304,8 @@ TEST_F(CloseCombatTest, ARunnerSentRightAgainstAWallMeetsItAtOnce) {
 
 TEST_F(CloseCombatTest, ARunnerThatTurnsAtTheWallExplodesWhenItsTimeIsUp) {
   auto& runners = MakeInSet<Selbstmoerder>(u"SELBSTM\u00D6RDER",
-                                      u"<PERSON> \"Laeufer\" <\\PERSON> <KILL_ON_HINDERNISS> \"0\" "
-                                      u"<\\KILL_ON_HINDERNISS> <MAX_TIMER> \"4\" <\\MAX_TIMER>");
+                                           u"<PERSON> \"Laeufer\" <\\PERSON> <KILL_ON_HINDERNISS> \"0\" "
+                                           u"<\\KILL_ON_HINDERNISS> <MAX_TIMER> \"4\" <\\MAX_TIMER>");
   ASSERT_EQ(Fire({250.0f, 149.0f}, {1.0f, 0.0f}), 1);
   bool turned = false;
   for (int i = 0; i < 1000 && runners.IsActive(); ++i) {
@@ -308,10 +322,11 @@ TEST_F(CloseCombatTest, RunnersGoOffOnCommandOnlyWhenAllowedAndAreFreedAfter) {
   for (bool canKill : {false, true}) {
     SCOPED_TRACE(canKill);
     log.runs.clear();
-    auto& runners = MakeInSet<Selbstmoerder>(
-        u"SELBSTM\u00D6RDER", u"<PERSON> \"Laeufer\" <\\PERSON> <ANZ_PERSONEN> \"2\" <\\ANZ_PERSONEN>"
-                              u"<SPAWN_DELAY> \"0.5\" <\\SPAWN_DELAY> <CAN_KILL> \"" +
-                                  std::u16string(canKill ? u"1" : u"0") + u"\" <\\CAN_KILL>");
+    auto& runners =
+        MakeInSet<Selbstmoerder>(u"SELBSTM\u00D6RDER",
+                                 u"<PERSON> \"Laeufer\" <\\PERSON> <ANZ_PERSONEN> \"2\" <\\ANZ_PERSONEN>"
+                                 u"<SPAWN_DELAY> \"0.5\" <\\SPAWN_DELAY> <CAN_KILL> \"" +
+                                     std::u16string(canKill ? u"1" : u"0") + u"\" <\\CAN_KILL>");
     ASSERT_EQ(Fire({100.0f, 149.0f}, {-1.0f, 0.0f}), 1);
     Frames(60);
     ASSERT_EQ(runners.GetRunners().size(), 2u);
@@ -345,13 +360,15 @@ TEST_F(CloseCombatTest, TheSameSeedGivesTheSameBattle) {
     SetWorld(weapon_test::GroundAndWall());
     globals->GetPartikelListe()->Clear();
     platform::SRand(1234);
-    Make<Erosion>(u"EROSION", u"<PARTIKELINFO> \"KRUEMEL\" <\\PARTIKELINFO> <RADIUS> \"25\" <\\RADIUS>"
-                              u"<MAX_TIMER> \"1\" <\\MAX_TIMER> <PARTIKELDICHTE> \"0.3\" <\\PARTIKELDICHTE>");
+    Make<Erosion>(u"EROSION",
+                  u"<PARTIKELINFO> \"KRUEMEL\" <\\PARTIKELINFO> <RADIUS> \"25\" <\\RADIUS>"
+                  u"<MAX_TIMER> \"1\" <\\MAX_TIMER> <PARTIKELDICHTE> \"0.3\" <\\PARTIKELDICHTE>");
     Fire({60.0f, 120.0f}, {1.0f, 0.0f}, {200.0f, 150.0f});
     Frames(50);
     auto erosion = std::move(weapon);
-    Make<Flammenwerfer>(u"FLAMMENWERFER", u"<PARTIKELINFO> \"FLAMME\" <\\PARTIKELINFO> <SPAWNSPEED> \"40\" "
-                                          u"<\\SPAWNSPEED> <RANDOM> \"0.3\" \"0.3\" <\\RANDOM>");
+    Make<Flammenwerfer>(u"FLAMMENWERFER",
+                        u"<PARTIKELINFO> \"FLAMME\" <\\PARTIKELINFO> <SPAWNSPEED> \"40\" "
+                        u"<\\SPAWNSPEED> <RANDOM> \"0.3\" \"0.3\" <\\RANDOM>");
     Fire({60.0f, 120.0f}, {1.0f, 0.2f});
     for (int i = 0; i < 80; ++i) {
       erosion->Update(0.01);

@@ -20,16 +20,19 @@ class ToolTest : public WeaponWorld {
  protected:
   void SetUp() override {
     WeaponWorld::SetUp();
-    Type(u"<NAME> \"Tor\" <\\NAME> <GRAVITATION> \"0\" <\\GRAVITATION> <SIZE> \"20\" \"40\" \"0\" \"0\" <\\SIZE>");
+    Type(
+        u"<NAME> \"Tor\" <\\NAME> <GRAVITATION> \"0\" <\\GRAVITATION> <SIZE> \"20\" \"40\" \"0\" \"0\" "
+        u"<\\SIZE>");
     auto gates = ParseBody(
         u"<COLORS> \"FFFF0000\" \"FF0000FF\" <\\COLORS>"
         u"<TELEPORTER> <PARTIKEL_INFO> \"Tor\" <\\PARTIKEL_INFO> <NAME> \"Beamer\" <\\NAME> <\\TELEPORTER>",
         u"TELEPORTER");
-    globals->GetTeleporterListe()->Load(gates.get(), LoadSources{globals->GetPartikelListe(), nullptr, nullptr,
-                                                                 nullptr});
+    globals->GetTeleporterListe()->Load(gates.get(),
+                                        LoadSources{globals->GetPartikelListe(), nullptr, nullptr, nullptr});
     auto fields = ParseBody(
         u"<SCHUBS_KRAFTFELD> <NAME> \"Schild\" <\\NAME> <RADIUS> \"0\" \"30\" \"0\" \"40\" <\\RADIUS>"
-        u"  <TYPEN> \"2\" <\\TYPEN> <REIBUNG> \"0\" <\\REIBUNG> <ROUND> \"1\" \"1\" <\\ROUND> <\\SCHUBS_KRAFTFELD>",
+        u"  <TYPEN> \"2\" <\\TYPEN> <REIBUNG> \"0\" <\\REIBUNG> <ROUND> \"1\" \"1\" <\\ROUND> "
+        u"<\\SCHUBS_KRAFTFELD>",
         u"KRAFTFELDER");
     globals->GetKraftfeldListe()->Create(fields.get(), LoadSources{});
   }
@@ -46,9 +49,10 @@ class ToolTest : public WeaponWorld {
     for (int i = 0; i < frames; ++i) body += u" \"0\"";
     body += u" <\\FRAMES>";
     if (once)
-      body += u"<PLAY_TYP> \"CLAMP\" <\\PLAY_TYP> <MAXFRAMES> \"" + platform::Utf8ToU16(std::to_string(frames)) +
-              u"\" <\\MAXFRAMES>";
-    animations.AddAnimation(std::make_unique<Animation>(ParseBody(body, u"ANIMATION").get(), nullptr, animations));
+      body += u"<PLAY_TYP> \"CLAMP\" <\\PLAY_TYP> <MAXFRAMES> \"" +
+              platform::Utf8ToU16(std::to_string(frames)) + u"\" <\\MAXFRAMES>";
+    animations.AddAnimation(
+        std::make_unique<Animation>(ParseBody(body, u"ANIMATION").get(), nullptr, animations));
   }
 };
 
@@ -71,9 +75,9 @@ TEST_F(ToolTest, BeamerChainsCloseAtTheirLengthOnTheActionKeyOrAtTheTurnsEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chain * 10 + c.clicks);
     gates.Clear();
-    auto& beamer = Make<Beamer>(u"BEAMER", u"<TELEPORTER_NAME> \"Beamer\" <\\TELEPORTER_NAME> <MAX_TELEPORTERS> \"" +
-                                               platform::Utf8ToU16(std::to_string(c.chain)) +
-                                               u"\" <\\MAX_TELEPORTERS>");
+    auto& beamer =
+        Make<Beamer>(u"BEAMER", u"<TELEPORTER_NAME> \"Beamer\" <\\TELEPORTER_NAME> <MAX_TELEPORTERS> \"" +
+                                    platform::Utf8ToU16(std::to_string(c.chain)) + u"\" <\\MAX_TELEPORTERS>");
     EXPECT_TRUE(beamer.TakesSteering());
     beamer.OnClick({10.0f, 10.0f});
     EXPECT_TRUE(gates.GetPending().empty()) << "no gate before the tool is fired";
@@ -100,8 +104,9 @@ TEST_F(ToolTest, BeamerChainsCloseAtTheirLengthOnTheActionKeyOrAtTheTurnsEnd) {
 }
 
 TEST_F(ToolTest, BeamerDescriptionCountsTheGatesLeft) {
-  auto& beamer = Make<Beamer>(u"BEAMER", u"<TEXT_ID> \"W\" <\\TEXT_ID> <TELEPORTER_NAME> \"Beamer\" "
-                                         u"<\\TELEPORTER_NAME> <MAX_TELEPORTERS> \"3\" <\\MAX_TELEPORTERS>");
+  auto& beamer = Make<Beamer>(u"BEAMER",
+                              u"<TEXT_ID> \"W\" <\\TEXT_ID> <TELEPORTER_NAME> \"Beamer\" "
+                              u"<\\TELEPORTER_NAME> <MAX_TELEPORTERS> \"3\" <\\MAX_TELEPORTERS>");
   EXPECT_EQ(*beamer.DescriptionText(true), u"W\nTELEPORTER_START");
   Fire({50.0f, 120.0f}, {1.0f, 0.0f});
   beamer.OnClick({60.0f, 100.0f});
@@ -120,10 +125,10 @@ TEST_F(ToolTest, BeamerOfAnUnknownGateTypeCannotBeFired) {
 }
 
 TEST_F(ToolTest, TeleportPlaysTheLeavingAnimationMovesTheWormThenPlaysTheArrivingOneEveryUse) {
-  AddAnimation(u"AUS", 3, true);   // 0.3 s
-  AddAnimation(u"EIN", 2, true);   // 0.2 s
-  auto& teleport =
-      Make<Teleport>(u"TELEPORT", u"<ANI_START> \"AUS\" <\\ANI_START> <ANI_ENDE> \"EIN\" <\\ANI_ENDE>"
+  AddAnimation(u"AUS", 3, true);  // 0.3 s
+  AddAnimation(u"EIN", 2, true);  // 0.2 s
+  auto& teleport = Make<Teleport>(u"TELEPORT",
+                                  u"<ANI_START> \"AUS\" <\\ANI_START> <ANI_ENDE> \"EIN\" <\\ANI_ENDE>"
                                   u"<USES_PER_ROUND> \"2\" <\\USES_PER_ROUND>");
   EXPECT_TRUE(teleport.NeedsTarget());
   const Vector2 home = *shooter->GetPosition();
@@ -153,7 +158,8 @@ TEST_F(ToolTest, TeleportPlaysTheLeavingAnimationMovesTheWormThenPlaysTheArrivin
 
 TEST_F(ToolTest, TeleportWithoutEndingAnimationsMovesAtOnce) {
   AddAnimation(u"KREISEND", 3, false);  // loops: it never finishes
-  for (const char16_t* keys : {u"", u"<ANI_START> \"KREISEND\" <\\ANI_START> <ANI_ENDE> \"KREISEND\" <\\ANI_ENDE>"}) {
+  for (const char16_t* keys :
+       {u"", u"<ANI_START> \"KREISEND\" <\\ANI_START> <ANI_ENDE> \"KREISEND\" <\\ANI_ENDE>"}) {
     auto& teleport = Make<Teleport>(u"TELEPORT", keys);
     *shooter->GetPosition() = Vector2(50.0f, 149.0f);
     ASSERT_EQ(Fire({50.0f, 120.0f}, {1.0f, 0.0f}, {200.0f, 100.0f}), 1);
@@ -175,8 +181,9 @@ TEST_F(ToolTest, SwitchOpensWormSwitchingForTheTurnWithoutSpendingIt) {
 }
 
 TEST_F(ToolTest, ShieldStandsAtTheTargetForItsRoundsAndTurnsAShell) {
-  auto& shield = Make<Schild>(u"SCHILD", u"<SCHILDNAME> \"Schild\" <\\SCHILDNAME> <USES_PER_GAME> \"-1\" "
-                                         u"<\\USES_PER_GAME> <USES_PER_ROUND> \"3\" <\\USES_PER_ROUND>");
+  auto& shield = Make<Schild>(u"SCHILD",
+                              u"<SCHILDNAME> \"Schild\" <\\SCHILDNAME> <USES_PER_GAME> \"-1\" "
+                              u"<\\USES_PER_GAME> <USES_PER_ROUND> \"3\" <\\USES_PER_ROUND>");
   KraftfeldListe& fields = *globals->GetKraftfeldListe();
   const struct {
     double arm;
@@ -197,7 +204,8 @@ TEST_F(ToolTest, ShieldStandsAtTheTargetForItsRoundsAndTurnsAShell) {
   active->NewTurn();
   ASSERT_EQ(Fire({50.0f, 120.0f}, {1.0f, 0.0f}, {200.0f, 100.0f}), 1);
   const PartikelInfo* shellType = Type(
-      u"<NAME> \"Geschoss\" <\\NAME> <GRAVITATION> \"0\" <\\GRAVITATION> <PARTIKELTYP> \"2\" <\\PARTIKELTYP>");
+      u"<NAME> \"Geschoss\" <\\NAME> <GRAVITATION> \"0\" <\\GRAVITATION> <PARTIKELTYP> \"2\" "
+      u"<\\PARTIKELTYP>");
   const Vector2 start(100.0f, 100.0f), speed(200.0f, 0.0f);
   auto shell = std::make_unique<Partikel>(shellType, &start, &speed, 0xFFFFFFFF, 0);
   Partikel* flying = shell.get();
@@ -232,9 +240,10 @@ TEST_F(ToolTest, EffectsOfAUseStartAtTheTurnsEndAndLastTheirRounds) {
       u"  <ROUND_PARAMS> \"1\" \"1\" <\\ROUND_PARAMS> <\\POSTEFFECT_INSTANZ>",
       u"POSTEFFECTS");
   globals->GetPostEffects()->Load(library.get(), nullptr);
-  auto& tool = Make<PostEffectWaffe>(u"POST_EFFECTS", u"<TEXT_ID> \"W\" <\\TEXT_ID> <USES_PER_GAME> \"-1\" "
-                                                      u"<\\USES_PER_GAME> <EFFECT_INSTANZ> \"A\" \"Keins\" \"B\" "
-                                                      u"<\\EFFECT_INSTANZ>");
+  auto& tool = Make<PostEffectWaffe>(u"POST_EFFECTS",
+                                     u"<TEXT_ID> \"W\" <\\TEXT_ID> <USES_PER_GAME> \"-1\" "
+                                     u"<\\USES_PER_GAME> <EFFECT_INSTANZ> \"A\" \"Keins\" \"B\" "
+                                     u"<\\EFFECT_INSTANZ>");
   ASSERT_EQ(tool.GetInstances().size(), 2u) << "unknown names are left out";
   EXPECT_EQ(tool.GetRounds(), 1);
   tool.Arm(2.9);

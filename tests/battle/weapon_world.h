@@ -14,24 +14,24 @@
 #include "battle/weapons/waffenset.h"
 #include "engine/core/apicontext.h"
 #include "engine/core/frametimer.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
-#include "objects/persons/mannschaft.h"
+#include "objects/base/simservices.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/base/simservices.h"
-#include "objects/weapon/waffe.h"
-#include "objects/weapon/waffenteams.h"
+#include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
+#include "objects/weapon/waffenteams.h"
 #include "platform/random.h"
 #include "support/kv_fixture.h"
 #include "support/temp_dir.h"
 #include "support/user_folder.h"
-#include "world/terrain_art.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain_art.h"
 
 namespace weapon_test {
 
@@ -137,10 +137,8 @@ class WeaponWorld : public ::testing::Test {
   const PartikelInfo* Type(std::u16string_view keys) {
     auto root = ParseBody(std::u16string(u"<PARTIKEL_INFO>") + std::u16string(keys) + u"<\\PARTIKEL_INFO>");
     globals->GetPartikelListe()->AddInfo(std::make_unique<PartikelInfo>(root->GetChild(0, u"PARTIKEL_INFO")));
-    return globals->GetPartikelListe()->FindInfo(root->GetChild(0, u"PARTIKEL_INFO")
-                                                     ->GetChild(0, u"NAME")
-                                                     ->GetValue(0)
-                                                     ->Text());
+    return globals->GetPartikelListe()->FindInfo(
+        root->GetChild(0, u"PARTIKEL_INFO")->GetChild(0, u"NAME")->GetValue(0)->Text());
   }
   template <class W>
   W& Make(const char16_t* keyword, std::u16string_view keys) {
@@ -155,7 +153,8 @@ class WeaponWorld : public ::testing::Test {
   // The same, kept by the game's weapon set (as the game keeps its weapons).
   template <class W>
   W& MakeInSet(const char16_t* keyword, std::u16string_view keys) {
-    auto root = ParseBody(std::u16string(u"<") + keyword + u">" + std::u16string(keys) + u"<\\" + keyword + u">");
+    auto root =
+        ParseBody(std::u16string(u"<") + keyword + u">" + std::u16string(keys) + u"<\\" + keyword + u">");
     WaffenSet& set = *globals->GetWaffenSet();
     set.Load(root.get());
     active = set.Weapons().back();

@@ -19,19 +19,19 @@
 #include "battle/level.h"
 #include "battle/weapons/waffenset.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/input/apiinput.h"
 #include "engine/core/myglobals.h"
 #include "engine/data/sprache.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/input/apiinput.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menu.h"
 #include "frontend/menubattle.h"
 #include "frontend/menuresources.h"
 #include "objects/persons/mannschaft.h"
-#include "objects/weapon/waffe.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
 #include "platform/input.h"
 #include "platform/text.h"
 #include "platform/texture.h"
@@ -261,7 +261,8 @@ TEST(BattlePlay, MouseAndKeysPlayTheFirstSceneAgainstTheComputerToItsResult) {
   for (size_t i = 0; i < store->GetChildCount(); ++i)
     if (hud.GetCellWeapon(store->GetChild(i)->GetId().id) == grenade) cell = store->GetChild(i);
   ASSERT_NE(cell, nullptr);
-  pointer.MoveTo(cell->GetRect().x + cell->GetRect().width / 2, cell->GetRect().y + cell->GetRect().height / 2);
+  pointer.MoveTo(cell->GetRect().x + cell->GetRect().width / 2,
+                 cell->GetRect().y + cell->GetRect().height / 2);
   frames(0.3);
   EXPECT_EQ(hud.GetHoveredWeapon(), grenade);
   picture("4_hover");
@@ -291,7 +292,8 @@ TEST(BattlePlay, MouseAndKeysPlayTheFirstSceneAgainstTheComputerToItsResult) {
   picture("7_explosion");
 
   // The turn passes to the computer, which uses a weapon of its own.
-  for (int i = 0; i < 300 && level.GetActiveWorm() && level.GetActiveWorm()->GetTeam() != cpuTeam; ++i) frames(0.1);
+  for (int i = 0; i < 300 && level.GetActiveWorm() && level.GetActiveWorm()->GetTeam() != cpuTeam; ++i)
+    frames(0.1);
   Worm* cpu = level.GetActiveWorm();
   ASSERT_NE(cpu, nullptr);
   ASSERT_EQ(cpu->GetTeam(), cpuTeam);
@@ -382,7 +384,8 @@ TEST(BattlePlay, TheLeftButtonPicksTheTargetOfAGuidedWeapon) {
   for (size_t i = 0; i < store->GetChildCount(); ++i)
     if (hud.GetCellWeapon(store->GetChild(i)->GetId().id) == missile) cell = store->GetChild(i);
   ASSERT_NE(cell, nullptr);
-  pointer.MoveTo(cell->GetRect().x + cell->GetRect().width / 2, cell->GetRect().y + cell->GetRect().height / 2);
+  pointer.MoveTo(cell->GetRect().x + cell->GetRect().width / 2,
+                 cell->GetRect().y + cell->GetRect().height / 2);
   frames(0.1);
   click(SDL_BUTTON_LEFT);
   frames(0.3);
@@ -460,7 +463,8 @@ TEST(BattlePlay, TheStoreOpensAndPicksOnTheShortestAndTheLargestScreen) {
       if (hud.GetCellWeapon(hud.GetStorePanel()->GetChild(i)->GetId().id) == grenade)
         cell = hud.GetStorePanel()->GetChild(i);
     ASSERT_NE(cell, nullptr);
-    pointer.MoveTo(cell->GetRect().x + cell->GetRect().width / 2, cell->GetRect().y + cell->GetRect().height / 2);
+    pointer.MoveTo(cell->GetRect().x + cell->GetRect().width / 2,
+                   cell->GetRect().y + cell->GetRect().height / 2);
     frames(0.3);
     EXPECT_EQ(hud.GetHoveredWeapon(), grenade);
     picture("store");

@@ -22,8 +22,8 @@
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
 #include "platform/text.h"
-#include "world/level/levelinfo.h"
 #include "world/battleworld/welt.h"
+#include "world/level/levelinfo.h"
 
 namespace {
 

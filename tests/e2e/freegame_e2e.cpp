@@ -4,8 +4,8 @@
 
 #include "battle/level.h"
 #include "e2e/menudriver.h"
-#include "engine/gui/guielement.h"
 #include "engine/core/myglobals.h"
+#include "engine/gui/guielement.h"
 #include "frontend/levelpreview.h"
 #include "frontend/menubattle.h"
 #include "frontend/menuresources.h"
@@ -15,10 +15,10 @@
 #include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
-#include "world/level/levelinfo.h"
 #include "world/battleworld/welt.h"
-#include "world/elements/wind.h"
 #include "world/battleworld/worldhash.h"
+#include "world/elements/wind.h"
+#include "world/level/levelinfo.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "battle/level.h"
 #include "e2e/menudriver.h"
+#include "engine/data/sprache.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
-#include "engine/gui/guielement.h"
-#include "engine/data/sprache.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/gui/guielement.h"
 #include "frontend/hilfeseiten.h"
 #include "frontend/menu.h"
 #include "frontend/menubattle.h"

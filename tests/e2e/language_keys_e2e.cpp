@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "e2e/menudriver.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
 #include "frontend/menu.h"
 #include "frontend/menubattle.h"
@@ -19,7 +19,6 @@
 #include "platform/text.h"
 
 namespace {
-
 
 // The values of every node of these names anywhere under the node.
 void CollectKeys(const KVNode& node, const std::set<std::u16string>& names, std::set<std::u16string>& out) {

@@ -4,16 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "e2e/menudriver.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/input/apiinput.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
+#include "engine/input/apiinput.h"
 #include "frontend/levelpreview.h"
 #include "platform/graphics.h"
+#include "world/battleworld/welt.h"
 #include "world/level/levelinfo.h"
 #include "world/setting/settingkatalog.h"
-#include "world/battleworld/welt.h"
 
 namespace {
 

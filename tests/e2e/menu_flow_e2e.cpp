@@ -6,9 +6,9 @@
 
 #include "battle/level.h"
 #include "e2e/menudriver.h"
+#include "engine/data/playerfile.h"
 #include "engine/gui/guielement.h"
 #include "engine/gui/myloadscreen.h"
-#include "engine/data/playerfile.h"
 #include "frontend/menu.h"
 #include "frontend/menubattle.h"
 #include "frontend/screens/menu_main.h"
@@ -16,8 +16,8 @@
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
 #include "platform/text.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 // The whole program offscreen: it starts, runs its loop, ends on SIGTERM like on closing
 // the window, and leaves a well-formed config.cfg in a fresh per-user folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -108,8 +107,9 @@ struct Outcome {
 // SIGTERM after `delay` seconds and waits for it to end. With `blockFirst` the child blocks
 // SIGTERM before it starts the program, so the signal is sent before main runs and waits
 // there until the program takes it.
-Outcome StartAndQuit(const std::string& exe, const std::filesystem::path& cwd, const std::filesystem::path& home,
-                 double delay, bool blockFirst, const std::vector<std::pair<std::string, std::string>>& env = {}) {
+Outcome StartAndQuit(const std::string& exe, const std::filesystem::path& cwd,
+                     const std::filesystem::path& home, double delay, bool blockFirst,
+                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
   const std::filesystem::path errFile = home / "stderr.txt";
   // Blocked before the fork, so that the child has it blocked from its first instruction.
   sigset_t term, previous;
@@ -239,7 +239,9 @@ TEST(Shell, WithoutItsDataSaysWhereItLookedAndFails) {
   };
   const Case cases[] = {
       // The test runner names the build's archive in $KRUMBOLT_GOB; empty, it names nothing.
-      {"no archive", {{"KRUMBOLT_GOB", ""}}, {"krumbolt.gob was not found", (exe.parent_path() / "krumbolt.gob").string()}},
+      {"no archive",
+       {{"KRUMBOLT_GOB", ""}},
+       {"krumbolt.gob was not found", (exe.parent_path() / "krumbolt.gob").string()}},
       {"not an archive", {{"KRUMBOLT_GOB", "broken.gob"}}, {"broken.gob is not a usable archive"}},
       {"a FIFO", {{"KRUMBOLT_GOB", "fifo.gob"}}, {"fifo.gob is not a usable archive"}},
   };
@@ -323,7 +325,8 @@ TEST(Shell, KeepsTheRosterInTheTeamFileAcrossStarts) {
       u"<MANNSCHAFT><NAME> \"Die Roten\" <\\NAME><COLOR> \"f00ff00\" <\\COLOR><ID> \"4\" <\\ID>"
       u"<ANZ_WON> \"3\" <\\ANZ_WON><ANZ_LOST> \"2\" <\\ANZ_LOST><TIME> \"12.75\" <\\TIME>"
       u"<STEUERUNG> \"CPU_MITTEL\" <\\STEUERUNG><\\MANNSCHAFT>"
-      u"<MANNSCHAFT><NAME> \"Die Blauen\" <\\NAME><COLOR> \"ff0000ff\" <\\COLOR><ID> \"5\" <\\ID><\\MANNSCHAFT>"
+      u"<MANNSCHAFT><NAME> \"Die Blauen\" <\\NAME><COLOR> \"ff0000ff\" <\\COLOR><ID> \"5\" "
+      u"<\\ID><\\MANNSCHAFT>"
       u"<WORM><NAME> \"Anna\" <\\NAME><MANNSCHAFTS_ID> \"4\" <\\MANNSCHAFTS_ID>"
       u"<PERSONEN_EIGENSCHAFTEN><GELAUFEN> \"250.5\" <\\GELAUFEN><GESTORBEN> \"2\" <\\GESTORBEN>"
       u"<\\PERSONEN_EIGENSCHAFTEN><\\WORM>"
@@ -372,8 +375,8 @@ TEST(Shell, LosingTheDisplayEndsTheGameWithThePlayersFilesSaved) {
     unsetenv("LD_PRELOAD");
     const std::string fd = std::to_string(fds[1]);
     // No reset when a client leaves: a reset writes the number again, to a pipe closed by then.
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten",
-          "tcp", static_cast<char*>(nullptr));
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1280x1024x24",
+          "-nolisten", "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

@@ -9,15 +9,15 @@
 #include <string>
 
 #include "e2e/menudriver.h"
-#include "engine/gui/guielement.h"
 #include "engine/core/myglobals.h"
+#include "engine/gui/guielement.h"
 #include "frontend/matchsetup.h"
 #include "frontend/screens/menu_main.h"
 #include "frontend/screens/menu_teammanager.h"
 #include "frontend/screens/menu_teammanager_team.h"
 #include "frontend/screens/menu_teammanager_worm.h"
-#include "objects/persons/mannschaft.h"
 #include "objects/base/steuerung.h"
+#include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
 #include "platform/text.h"
@@ -415,7 +415,8 @@ TEST(TeamManager, ABattleAfterEditingPlaysTheEditedTeams) {
 // accents, characters beyond the basic plane) across a new start.
 TEST(TeamManager, NamesWithTheFilesOwnCharactersAreReadBack) {
   TempDir saved;
-  const std::u16string names[] = {u"<\\MANNSCHAFT> <NAME>", u"back\\slash \\", u"Жуки ñ é ü", u"Rakete \U0001F680"};
+  const std::u16string names[] = {u"<\\MANNSCHAFT> <NAME>", u"back\\slash \\", u"Жуки ñ é ü",
+                                  u"Rakete \U0001F680"};
   {
     MenuDriver game;
     OpenTeams(game);
@@ -462,7 +463,8 @@ TEST(TeamManager, TypedNamesKeepWithinTheirFieldsAndDropQuotes) {
     std::function<std::u16string()> name;
   };
   const Case cases[] = {
-      {&editor, Team::kNameButton, Team::kNameField, Team::kHeadline, Team::kNameRoom, [&] { return team->GetName(); }},
+      {&editor, Team::kNameButton, Team::kNameField, Team::kHeadline, Team::kNameRoom,
+       [&] { return team->GetName(); }},
       {&memberEditor, Member::kNameButton, Member::kNameField, Member::kHeadline, Member::kNameRoom,
        [&] { return worm->GetName(); }},
   };

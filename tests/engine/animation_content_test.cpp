@@ -6,9 +6,9 @@
 
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "platform/random.h"
@@ -81,7 +81,8 @@ TEST_F(AnimationContent, EveryAnimationShowsPicturesFromItsImage) {
       // A picture is not blank.
       bool drawn = false;
       for (int32_t y = frame->rect.top; y < frame->rect.bottom && !drawn; ++y)
-        for (int32_t x = frame->rect.left; x < frame->rect.right && !drawn; ++x) drawn = image->PixelAt(x, y) >> 24;
+        for (int32_t x = frame->rect.left; x < frame->rect.right && !drawn; ++x)
+          drawn = image->PixelAt(x, y) >> 24;
       EXPECT_TRUE(drawn) << name << " entry " << index;
     }
   }
@@ -93,7 +94,8 @@ TEST_F(AnimationContent, EveryAnimationShowsPicturesFromItsImage) {
 }
 
 TEST_F(AnimationContent, EveryMovingAnimationResolvesItsNamesAndDraws) {
-  for (const KVNode* entry : Entries(u"PFADANIMATION")) EXPECT_NE(manager->FindPfadAnimation(Name(entry)), nullptr);
+  for (const KVNode* entry : Entries(u"PFADANIMATION"))
+    EXPECT_NE(manager->FindPfadAnimation(Name(entry)), nullptr);
   const auto moving = Entries(u"BEWEGTEANIMATION");
   ASSERT_FALSE(moving.empty());
   platform::SRand(1234);

@@ -10,11 +10,11 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/input/apiinput.h"
 #include "engine/sound/apisound.h"
-#include "engine/data/kvnode.h"
-#include "engine/core/myglobals.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
@@ -196,7 +196,8 @@ TEST(Configuration, AnUnreadableFileIsKeptAsItIs) {
       {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "inside"); }},
       {"too large",
        [](const std::filesystem::path& p) {
-         std::ofstream(p, std::ios::binary) << "<>\n \t<\\>\n<Config> <\\Config>" << std::string(5 << 20, ' ');
+         std::ofstream(p, std::ios::binary)
+             << "<>\n \t<\\>\n<Config> <\\Config>" << std::string(5 << 20, ' ');
        }},
   };
   for (const Case& c : cases) {
@@ -205,7 +206,8 @@ TEST(Configuration, AnUnreadableFileIsKeptAsItIs) {
     std::filesystem::create_directories(folder.Config().parent_path());
     c.make(folder.Config());
     const auto before = std::filesystem::status(folder.Config()).type();
-    const auto size = std::filesystem::is_regular_file(folder.Config()) ? std::filesystem::file_size(folder.Config()) : 0;
+    const auto size =
+        std::filesystem::is_regular_file(folder.Config()) ? std::filesystem::file_size(folder.Config()) : 0;
     testing::internal::CaptureStderr();
     {
       GameRun run;
@@ -231,7 +233,8 @@ TEST(Configuration, AFailedSaveSaysWhatAndWhere) {
     run.context.Shutdown();
   }
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("the configuration could not be saved to " + folder.Config().string()), std::string::npos)
+  EXPECT_NE(said.find("the configuration could not be saved to " + folder.Config().string()),
+            std::string::npos)
       << said;
   EXPECT_NE(said.find("Not a directory"), std::string::npos) << said;
 }
@@ -240,7 +243,8 @@ TEST(Configuration, ALinkedFileIsWrittenThroughItsLink) {
   UserFolder folder;
   std::filesystem::create_directories(folder.Config().parent_path());
   const std::filesystem::path target = folder.Config().parent_path() / "elsewhere.cfg";
-  std::ofstream(target) << "<>\n \t<\\>\n<Config> <ANWENDUNG> <INTRO> \"0\" <\\INTRO> <\\ANWENDUNG> <\\Config>";
+  std::ofstream(target)
+      << "<>\n \t<\\>\n<Config> <ANWENDUNG> <INTRO> \"0\" <\\INTRO> <\\ANWENDUNG> <\\Config>";
   std::filesystem::create_symlink("elsewhere.cfg", folder.Config());
   {
     GameRun run;
@@ -322,16 +326,14 @@ TEST(Configuration, TemporariesOfInterruptedSavesAreRemovedAtStart) {
       {"keyconfig.cfg.tmp-" + goneId, true},
       {"teams.man.tmp-" + ownId, true},
       {"data.lck.tmp-" + goneId, true},
-      {"data.lck.tmp-1", false},              // a running process's save
-      {"notes.txt.tmp-" + goneId, false},      // not one of the player's files
+      {"data.lck.tmp-1", false},           // a running process's save
+      {"notes.txt.tmp-" + goneId, false},  // not one of the player's files
       {"config.cfg.tmp-" + goneId + "x", false},
       {"config.cfg.tmp-", false},
   };
   for (const Case& c : cases) std::ofstream(dir / c.name) << "partial";
   testing::internal::CaptureStderr();
-  {
-    GameRun run;
-  }
+  { GameRun run; }
   const std::string said = testing::internal::GetCapturedStderr();
   for (const Case& c : cases) {
     EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed) << c.name;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/imagerecordcache.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/resetobjekt.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/imagerecordcache.h"
 
 namespace {
 

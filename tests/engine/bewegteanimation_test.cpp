@@ -9,14 +9,14 @@
 #include <cmath>
 
 #include "engine/animation/animationmanager.h"
+#include "engine/animation/pendingsteps.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
-#include "engine/animation/pendingsteps.h"
-#include "engine/services/renderextralookup.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/services/renderextralookup.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/draws.h"
@@ -323,7 +323,8 @@ TEST_F(MovingAnimations, KeptStepsTakenLaterLeaveEachAnimationWhereFrameByFrameW
   auto make = [&] {
     platform::SRand(77);
     PendingSteps::Animations set;
-    for (const char16_t* name : {u"Eltern", u"Kind", u"Wahl", u"Fest"}) set.push_back(manager->CreateBewegteAnimation(name));
+    for (const char16_t* name : {u"Eltern", u"Kind", u"Wahl", u"Fest"})
+      set.push_back(manager->CreateBewegteAnimation(name));
     set.push_back(nullptr);
     return set;
   };

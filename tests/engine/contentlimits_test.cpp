@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/animation.h"
-#include "engine/data/kvnode.h"
 #include "engine/animation/pfadanimation.h"
+#include "engine/data/kvnode.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
 #include "world/setting/levelsetting.h"
@@ -54,16 +54,19 @@ TEST(ContentLimits, ExtremeCountsAreHeldAndNamedOnce) {
          return size_t(frames.GetCount());
        },
        size_t(content::kMaxSheetSide) * 3},
-      {"cloud.ani", u"<CREATE_RANDOM_RAND> <RECT> \"0\" \"0\" \"9\" \"9\" <\\RECT> <ANZ_PUNKTE> \"2147483647\" "
-                    u"<\\ANZ_PUNKTE> <\\CREATE_RANDOM_RAND>",
+      {"cloud.ani",
+       u"<CREATE_RANDOM_RAND> <RECT> \"0\" \"0\" \"9\" \"9\" <\\RECT> <ANZ_PUNKTE> \"2147483647\" "
+       u"<\\ANZ_PUNKTE> <\\CREATE_RANDOM_RAND>",
        "ANZ_PUNKTE", [](const KVNode& root) { return PfadAnimation(&root).GetPoints().size(); },
        size_t(content::kMaxPathPoints)},
-      {"band.ani", u"<CREATE_RANDOM_WOLKE> <ANZ_PUNKTE> \"2147483647\" <\\ANZ_PUNKTE> <\\CREATE_RANDOM_WOLKE>",
+      {"band.ani",
+       u"<CREATE_RANDOM_WOLKE> <ANZ_PUNKTE> \"2147483647\" <\\ANZ_PUNKTE> <\\CREATE_RANDOM_WOLKE>",
        "ANZ_PUNKTE", [](const KVNode& root) { return size_t(PfadAnimation(&root).GetCount()); },
        size_t(content::kMaxPathPoints)},
-      {"outline.ani", u"<CREATE_RANDOM_PERLIN> <RECT> \"0\" \"0\" \"9\" \"9\" <\\RECT> <ANZ_PUNKTE> \"4\" "
-                      u"<\\ANZ_PUNKTE> <ANZ_SPLIT> \"1e9\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"0\" <\\ANZ_SMOOTH> "
-                      u"<\\CREATE_RANDOM_PERLIN>",
+      {"outline.ani",
+       u"<CREATE_RANDOM_PERLIN> <RECT> \"0\" \"0\" \"9\" \"9\" <\\RECT> <ANZ_PUNKTE> \"4\" "
+       u"<\\ANZ_PUNKTE> <ANZ_SPLIT> \"1e9\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"0\" <\\ANZ_SMOOTH> "
+       u"<\\CREATE_RANDOM_PERLIN>",
        "ANZ_SPLIT", [](const KVNode& root) { return PfadAnimation(&root).GetPoints().size(); },
        size_t(4) << content::kMaxPathPasses},
       {"WorldSetting.wst",

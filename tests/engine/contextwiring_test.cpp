@@ -3,8 +3,8 @@
 // messages reach the input manager through the message hook.
 #include <gtest/gtest.h>
 
-#include "engine/data/dataarchive.h"
 #include "engine/core/resetobjekt.h"
+#include "engine/data/dataarchive.h"
 #include "support/engine_run.h"
 #include "support/temp_dir.h"
 #include "support/wav.h"

@@ -17,7 +17,9 @@ using Entries = std::vector<std::pair<std::u16string, std::vector<uint8_t>>>;
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-std::string Text(const std::optional<std::vector<uint8_t>>& b) { return b ? std::string(b->begin(), b->end()) : "<none>"; }
+std::string Text(const std::optional<std::vector<uint8_t>>& b) {
+  return b ? std::string(b->begin(), b->end()) : "<none>";
+}
 
 void WriteRaw(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream f(path, std::ios::binary);
@@ -92,7 +94,8 @@ TEST(DataArchive, RefusesAFifoWithoutWaitingForAWriter) {
 
 TEST(DataArchive, SurvivesLyingDirectories) {
   TempDir dir;
-  ASSERT_TRUE(WriteDataArchive(dir.File("a.gob"), {{u"good", Bytes("ok")}, {u"huge", Bytes("xx")}, {u"noname", Bytes("n")}}));
+  ASSERT_TRUE(WriteDataArchive(dir.File("a.gob"),
+                               {{u"good", Bytes("ok")}, {u"huge", Bytes("xx")}, {u"noname", Bytes("n")}}));
   auto bytes = *platform::ReadFile(dir.File("a.gob"));
   // A count far beyond the file, an entry whose data lies past the end, a name without a zero.
   PutU32(bytes, 4, 0x7FFFFFFF);

@@ -76,5 +76,6 @@ TEST(DataFaults, LanguageFilesFromTheConfigurationAreReadOnlyWhenRegularAndSmall
   TempDir dir;
   const std::string fifo = (dir.Path() / "fifo.lng").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& p : {std::string("/dev/zero"), fifo}) EXPECT_EQ(LoadKVFile(platform::Utf8ToU16(p)), nullptr);
+  for (const std::string& p : {std::string("/dev/zero"), fifo})
+    EXPECT_EQ(LoadKVFile(platform::Utf8ToU16(p)), nullptr);
 }

@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/effect.h"
 #include "engine/graphics/effectfile.h"
-#include "engine/data/kvnode.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -178,7 +178,8 @@ TEST_F(GlEffects, AFilteredTextureDrawnSmallerReadsItsMipLevelsAndARenderTargetI
   // two black columns of the full picture, while the quarter level holds their average.
   auto striped = std::make_shared<platform::Texture>(kW, kH, 0);
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) striped->MutablePixels()[y * kW + x] = x % 4 == 0 ? 0xFFFFFFFFu : 0xFF000000u;
+    for (int x = 0; x < kW; ++x)
+      striped->MutablePixels()[y * kW + x] = x % 4 == 0 ? 0xFFFFFFFFu : 0xFF000000u;
   striped->MarkAllDirty();
   ASSERT_GT(striped->Levels(), 2);
   // The same columns copied into a render target, which has one level.
@@ -361,7 +362,9 @@ TEST_F(GlEffects, QuadsDrawnOneAfterAnotherThroughAPassEachLandWhereTheyWereSent
   platform::Effect& e = *extra->GetEffect();
   constexpr int kCount = 24, kSide = 6, kStep = 10;
   std::vector<std::shared_ptr<platform::Texture>> pictures;
-  auto colourOf = [](int i) { return 0xFF000000u | uint32_t(i * 10 + 5) << 16 | uint32_t(250 - i * 9) << 8 | 0x40; };
+  auto colourOf = [](int i) {
+    return 0xFF000000u | uint32_t(i * 10 + 5) << 16 | uint32_t(250 - i * 9) << 8 | 0x40;
+  };
   for (int i = 0; i < kCount; ++i) {
     pictures.push_back(std::make_shared<platform::Texture>(kSide, kSide));
     std::fill_n(pictures.back()->MutablePixels(), kSide * kSide, colourOf(i));
@@ -377,7 +380,8 @@ TEST_F(GlEffects, QuadsDrawnOneAfterAnotherThroughAPassEachLandWhereTheyWereSent
   for (int i = 0; i < kCount; ++i) {
     // A zig-zag, so that no quad lies where the one before it did.
     const Vector2 at(float(4 + i * kStep), float(4 + (i % 2) * kStep));
-    EXPECT_TRUE(sprites->DrawTransformed(pictures[size_t(i)].get(), &src, nullptr, nullptr, 0.0, &at, 0xFFFFFFFF));
+    EXPECT_TRUE(
+        sprites->DrawTransformed(pictures[size_t(i)].get(), &src, nullptr, nullptr, 0.0, &at, 0xFFFFFFFF));
   }
   e.EndPass();
   e.End();

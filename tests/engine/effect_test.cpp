@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
-#include "engine/graphics/effectfile.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/searchpath.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/effectfile.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
-#include "engine/core/myglobals.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"
 #include "support/golden.h"

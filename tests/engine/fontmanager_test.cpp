@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/data/dataarchive.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/dataarchive.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"

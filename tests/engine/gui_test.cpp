@@ -5,8 +5,8 @@
 
 #include "engine/core/apicontext.h"
 #include "engine/graphics/apigraphics.h"
-#include "engine/input/apiinput.h"
 #include "engine/gui/guidrawklasse.h"
+#include "engine/input/apiinput.h"
 
 namespace {
 

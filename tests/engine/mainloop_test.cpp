@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/core/resetobjekt.h"
-#include "support/engine_run.h"
+#include "engine/graphics/apigraphics.h"
 #include "platform/window.h"
+#include "support/engine_run.h"
 
 namespace {
 
@@ -172,7 +172,8 @@ TEST_F(Loop, FramesFollowEachOtherAfterASixtiethOfASecondOrTheRenderTimeIfLonger
     uint64_t renderMicros;
     double period;
   };
-  for (const Case& c : {Case{1000, 1.0 / 60.0}, Case{14000, 1.0 / 60.0}, Case{20000, 0.020}, Case{40000, 0.040}}) {
+  for (const Case& c :
+       {Case{1000, 1.0 / 60.0}, Case{14000, 1.0 / 60.0}, Case{20000, 0.020}, Case{40000, 0.040}}) {
     SCOPED_TRACE(c.renderMicros);
     context.timer = std::make_unique<FrameTimer>(&clock);
     loop = std::make_unique<MainLoop>(context);
@@ -190,7 +191,8 @@ TEST_F(Loop, FramesFollowEachOtherAfterASixtiethOfASecondOrTheRenderTimeIfLonger
     context.running = true;
     loop->Run();
     ASSERT_EQ(starts.size(), 8u);
-    for (size_t i = 1; i < starts.size(); ++i) EXPECT_NEAR(double(starts[i] - starts[i - 1]) / 1e6, c.period, 5e-5) << i;
+    for (size_t i = 1; i < starts.size(); ++i)
+      EXPECT_NEAR(double(starts[i] - starts[i - 1]) / 1e6, c.period, 5e-5) << i;
     // Frames longer than 1/60 s leave nothing to wait for between them.
     if (c.period > 1.0 / 60.0) EXPECT_EQ(waitsBetween, 0);
   }

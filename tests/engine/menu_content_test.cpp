@@ -13,43 +13,150 @@
 #include <vector>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/searchpath.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/texturdefcache.h"
 #include "platform/text.h"
 
 namespace {
 
 // Every name the two sprite tables hold, in their order.
-const std::vector<std::u16string> kFirstTable = {
-    u"Button_100x65", u"Button_100x65_M", u"Button_200x65", u"Button_200x65_M", u"Button_300x65",
-    u"Button_300x65_M", u"Button_400x65", u"Button_400x65_M", u"Button_65x65", u"Button_65x65_M",
-    u"Fenster_800x600", u"Fenster_300x400", u"Fenster_400x200", u"Fenster_300x265", u"ButtonPfeil_left_65x65",
-    u"ButtonPfeil_left_65x65_M", u"ButtonPfeil_right_65x65", u"ButtonPfeil_right_65x65_M", u"ButtonPfeil_up_65x65",
-    u"ButtonPfeil_up_65x65_M", u"ButtonPfeil_down_65x65", u"ButtonPfeil_down_65x65_M", u"Weiss_50x50",
-    u"Leiste_200x65", u"Zeiger_oben_65x65", u"Zeiger_unten_65x65", u"Button_Plus", u"Button_Plus_M",
-    u"Button_Minus", u"Button_Minus_M", u"Button_Gravitation", u"Button_Zeit", u"Button_Wind", u"Button_Runden",
-    u"Button_Anzahl", u"Button_Invert", u"Button_Invert_M", u"Check_C", u"Check_C_M", u"Check_UC", u"Check_UC_M",
-    u"DEUTSCH_C", u"DEUTSCH_C_M", u"DEUTSCH_UC", u"DEUTSCH_UC_M", u"ENGLISCH_C", u"ENGLISCH_C_M", u"ENGLISCH_UC",
-    u"ENGLISCH_UC_M", u"Copyright_ger", u"Copyright_eng"};
+const std::vector<std::u16string> kFirstTable = {u"Button_100x65",
+                                                 u"Button_100x65_M",
+                                                 u"Button_200x65",
+                                                 u"Button_200x65_M",
+                                                 u"Button_300x65",
+                                                 u"Button_300x65_M",
+                                                 u"Button_400x65",
+                                                 u"Button_400x65_M",
+                                                 u"Button_65x65",
+                                                 u"Button_65x65_M",
+                                                 u"Fenster_800x600",
+                                                 u"Fenster_300x400",
+                                                 u"Fenster_400x200",
+                                                 u"Fenster_300x265",
+                                                 u"ButtonPfeil_left_65x65",
+                                                 u"ButtonPfeil_left_65x65_M",
+                                                 u"ButtonPfeil_right_65x65",
+                                                 u"ButtonPfeil_right_65x65_M",
+                                                 u"ButtonPfeil_up_65x65",
+                                                 u"ButtonPfeil_up_65x65_M",
+                                                 u"ButtonPfeil_down_65x65",
+                                                 u"ButtonPfeil_down_65x65_M",
+                                                 u"Weiss_50x50",
+                                                 u"Leiste_200x65",
+                                                 u"Zeiger_oben_65x65",
+                                                 u"Zeiger_unten_65x65",
+                                                 u"Button_Plus",
+                                                 u"Button_Plus_M",
+                                                 u"Button_Minus",
+                                                 u"Button_Minus_M",
+                                                 u"Button_Gravitation",
+                                                 u"Button_Zeit",
+                                                 u"Button_Wind",
+                                                 u"Button_Runden",
+                                                 u"Button_Anzahl",
+                                                 u"Button_Invert",
+                                                 u"Button_Invert_M",
+                                                 u"Check_C",
+                                                 u"Check_C_M",
+                                                 u"Check_UC",
+                                                 u"Check_UC_M",
+                                                 u"DEUTSCH_C",
+                                                 u"DEUTSCH_C_M",
+                                                 u"DEUTSCH_UC",
+                                                 u"DEUTSCH_UC_M",
+                                                 u"ENGLISCH_C",
+                                                 u"ENGLISCH_C_M",
+                                                 u"ENGLISCH_UC",
+                                                 u"ENGLISCH_UC_M",
+                                                 u"Copyright_ger",
+                                                 u"Copyright_eng"};
 
-const std::vector<std::u16string> kSecondTable = {
-    u"border_top", u"border_bottom", u"border_left", u"border_right", u"bg_mainmenu", u"bg_optionen",
-    u"bg_credits_ger", u"bg_credits_eng", u"bg_team", u"bg_team2", u"bg_team3", u"bg_freies_spiel",
-    u"bg_select_team", u"bg_select_team_nothing_created", u"bg_next_round", u"bg_kampagne", u"bg_level_end",
-    u"bg_help", u"button_mainmenu", u"button_mainmenu_m", u"button_x", u"button_x_m", u"button_back",
-    u"button_back_m", u"button_prev", u"button_prev_m", u"button_next", u"button_next_m", u"panel_small",
-    u"panel_normal", u"button_ger", u"button_ger_m", u"button_eng", u"button_eng_m", u"button_normal",
-    u"button_normal_m", u"button_team_add", u"button_team_add_m", u"button_team_del", u"button_team_del_m",
-    u"button_ok", u"button_ok_m", u"button_namen", u"button_namen_m", u"overlay_button_namen_selected",
-    u"button_namen_wide", u"button_namen_wide_m", u"overlay_button_namen_selected_wide", u"icon_human",
-    u"icon_human_2", u"icon_ki", u"icon_ki_2", u"draggable", u"icon_ki_diff0", u"icon_ki_diff1", u"icon_ki_diff2",
-    u"panel_color", u"button_edit_input", u"button_edit_input_m", u"button_minus", u"button_minus_m", u"button_plus",
-    u"button_plus_m", u"button_prev_mini", u"button_prev_mini_m", u"button_next_mini", u"button_next_mini_m",
-    u"button_start", u"button_start_m", u"button_x_mini", u"button_x_mini_m", u"button_add", u"button_add_m",
-    u"button_speach_bubble", u"panel_team", u"button_add_team", u"button_add_team_m", u"button_x_border",
-    u"button_x_border_m", u"button_start_granate", u"button_start_granate_m", u"icon_auto_create", u"icon_lock"};
+const std::vector<std::u16string> kSecondTable = {u"border_top",
+                                                  u"border_bottom",
+                                                  u"border_left",
+                                                  u"border_right",
+                                                  u"bg_mainmenu",
+                                                  u"bg_optionen",
+                                                  u"bg_credits_ger",
+                                                  u"bg_credits_eng",
+                                                  u"bg_team",
+                                                  u"bg_team2",
+                                                  u"bg_team3",
+                                                  u"bg_freies_spiel",
+                                                  u"bg_select_team",
+                                                  u"bg_select_team_nothing_created",
+                                                  u"bg_next_round",
+                                                  u"bg_kampagne",
+                                                  u"bg_level_end",
+                                                  u"bg_help",
+                                                  u"button_mainmenu",
+                                                  u"button_mainmenu_m",
+                                                  u"button_x",
+                                                  u"button_x_m",
+                                                  u"button_back",
+                                                  u"button_back_m",
+                                                  u"button_prev",
+                                                  u"button_prev_m",
+                                                  u"button_next",
+                                                  u"button_next_m",
+                                                  u"panel_small",
+                                                  u"panel_normal",
+                                                  u"button_ger",
+                                                  u"button_ger_m",
+                                                  u"button_eng",
+                                                  u"button_eng_m",
+                                                  u"button_normal",
+                                                  u"button_normal_m",
+                                                  u"button_team_add",
+                                                  u"button_team_add_m",
+                                                  u"button_team_del",
+                                                  u"button_team_del_m",
+                                                  u"button_ok",
+                                                  u"button_ok_m",
+                                                  u"button_namen",
+                                                  u"button_namen_m",
+                                                  u"overlay_button_namen_selected",
+                                                  u"button_namen_wide",
+                                                  u"button_namen_wide_m",
+                                                  u"overlay_button_namen_selected_wide",
+                                                  u"icon_human",
+                                                  u"icon_human_2",
+                                                  u"icon_ki",
+                                                  u"icon_ki_2",
+                                                  u"draggable",
+                                                  u"icon_ki_diff0",
+                                                  u"icon_ki_diff1",
+                                                  u"icon_ki_diff2",
+                                                  u"panel_color",
+                                                  u"button_edit_input",
+                                                  u"button_edit_input_m",
+                                                  u"button_minus",
+                                                  u"button_minus_m",
+                                                  u"button_plus",
+                                                  u"button_plus_m",
+                                                  u"button_prev_mini",
+                                                  u"button_prev_mini_m",
+                                                  u"button_next_mini",
+                                                  u"button_next_mini_m",
+                                                  u"button_start",
+                                                  u"button_start_m",
+                                                  u"button_x_mini",
+                                                  u"button_x_mini_m",
+                                                  u"button_add",
+                                                  u"button_add_m",
+                                                  u"button_speach_bubble",
+                                                  u"panel_team",
+                                                  u"button_add_team",
+                                                  u"button_add_team_m",
+                                                  u"button_x_border",
+                                                  u"button_x_border_m",
+                                                  u"button_start_granate",
+                                                  u"button_start_granate_m",
+                                                  u"icon_auto_create",
+                                                  u"icon_lock"};
 
 struct SpriteFile {
   const char16_t* file;
@@ -64,9 +171,10 @@ const SpriteFile kFiles[] = {
     {u"menu_neu.prt",
      u"texturen\\menu\\neu",
      &kSecondTable,
-     {u"button_show_msgs", u"button_show_msgs_m", u"button_pause", u"button_pause_m", u"button_help", u"button_help_m",
-      u"panel_time", u"panel_menubar", u"wind_meter_bg", u"wind_meter_bar", u"highlight_team_active",
-      u"health_team_bg", u"health_team_bar", u"panel_msgs", u"panel_weapons", u"panel_weapon", u"panel_showcase"}},
+     {u"button_show_msgs", u"button_show_msgs_m", u"button_pause", u"button_pause_m", u"button_help",
+      u"button_help_m", u"panel_time", u"panel_menubar", u"wind_meter_bg", u"wind_meter_bar",
+      u"highlight_team_active", u"health_team_bg", u"health_team_bar", u"panel_msgs", u"panel_weapons",
+      u"panel_weapon", u"panel_showcase"}},
 };
 
 class MenuSprites : public ::testing::Test {
@@ -149,8 +257,8 @@ TEST_F(MenuSprites, EveryNameShowsAPictureInsideItsImageApartFromTheOthers) {
         if (a->second->texture != b->second->texture) continue;
         const Rect& p = a->second->rect;
         const Rect& q = b->second->rect;
-        const bool apart = p.right + 2 <= q.left || q.right + 2 <= p.left || p.bottom + 2 <= q.top ||
-                           q.bottom + 2 <= p.top;
+        const bool apart =
+            p.right + 2 <= q.left || q.right + 2 <= p.left || p.bottom + 2 <= q.top || q.bottom + 2 <= p.top;
         EXPECT_TRUE(apart) << Utf8(a->first) << " and " << Utf8(b->first);
       }
 
@@ -171,9 +279,9 @@ TEST_F(MenuSprites, BackgroundsFillTheReferenceLayoutAndThePanelsFitTheirAreas) 
   // The reference layout: a 4:3 picture whose height the menus scale to the screen's.
   EXPECT_EQ(main->GetWidth(), 1024);
   EXPECT_EQ(main->GetHeight(), 768);
-  for (const char16_t* name :
-       {u"bg_optionen", u"bg_credits_ger", u"bg_credits_eng", u"bg_team", u"bg_freies_spiel", u"bg_select_team",
-        u"bg_select_team_nothing_created", u"bg_next_round", u"bg_kampagne", u"bg_level_end", u"bg_help"}) {
+  for (const char16_t* name : {u"bg_optionen", u"bg_credits_ger", u"bg_credits_eng", u"bg_team",
+                               u"bg_freies_spiel", u"bg_select_team", u"bg_select_team_nothing_created",
+                               u"bg_next_round", u"bg_kampagne", u"bg_level_end", u"bg_help"}) {
     const TexturPart* bg = Part(f, name);
     ASSERT_NE(bg, nullptr) << Utf8(name);
     EXPECT_EQ(bg->GetWidth(), main->GetWidth()) << Utf8(name);

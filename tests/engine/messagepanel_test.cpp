@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
-#include "engine/core/myglobals.h"
 #include "engine/graphics/spriterenderer.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "battle/camera/cameramanager.h"
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
+#include "engine/data/kvnode.h"
 #include "engine/services/camerajob.h"
 #include "engine/services/camerajoblist.h"
-#include "engine/data/kvnode.h"
 #include "engine/services/objectlist.h"
 #include "engine/services/renderextralookup.h"
 #include "objects/particles/partikelliste.h"
@@ -25,11 +25,11 @@
 #include "posteffects/posteffectlibrary.h"
 #include "support/engine_run.h"
 #include "support/user_folder.h"
+#include "world/battleworld/welt.h"
+#include "world/elements/wassermanager.h"
+#include "world/elements/wind.h"
 #include "world/level/levelinfo.h"
 #include "world/setting/renderextra.h"
-#include "world/elements/wassermanager.h"
-#include "world/battleworld/welt.h"
-#include "world/elements/wind.h"
 
 namespace {
 

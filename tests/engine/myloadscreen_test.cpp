@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 
@@ -284,8 +284,8 @@ TEST_F(LoadScreen, PicturesReleasedAfterALoadingComeBackForTheNextFrame) {
   platform::Texture* picture = screen.Splash()->texture;
   platform::Texture* borders = screen.Border(0)->texture;
   ASSERT_NE(picture, borders);
-  const std::vector<uint32_t> pixels(picture->Pixels(),
-                                     picture->Pixels() + size_t(picture->Width()) * size_t(picture->Height()));
+  const std::vector<uint32_t> pixels(
+      picture->Pixels(), picture->Pixels() + size_t(picture->Width()) * size_t(picture->Height()));
 
   screen.ReleasePictures();
   EXPECT_TRUE(screen.PicturesReleased());

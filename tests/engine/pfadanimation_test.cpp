@@ -194,11 +194,14 @@ TEST(PfadAnimation, AnOutlinesPassesAreHeldToThePointsTheyMake) {
     bool said;
   };
   const Case cases[] = {
-      {u"<ANZ_PUNKTE> \"4096\" <\\ANZ_PUNKTE> <ANZ_SPLIT> \"8\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"8\" <\\ANZ_SMOOTH>",
+      {u"<ANZ_PUNKTE> \"4096\" <\\ANZ_PUNKTE> <ANZ_SPLIT> \"8\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"8\" "
+       u"<\\ANZ_SMOOTH>",
        4096, 0, true},
-      {u"<ANZ_PUNKTE> \"16\" <\\ANZ_PUNKTE> <ANZ_SPLIT> \"8\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"8\" <\\ANZ_SMOOTH>",
+      {u"<ANZ_PUNKTE> \"16\" <\\ANZ_PUNKTE> <ANZ_SPLIT> \"8\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"8\" "
+       u"<\\ANZ_SMOOTH>",
        4096, 16 * 255, true},
-      {u"<ANZ_PUNKTE> \"100\" <\\ANZ_PUNKTE> <ANZ_SPLIT> \"3\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"3\" <\\ANZ_SMOOTH>",
+      {u"<ANZ_PUNKTE> \"100\" <\\ANZ_PUNKTE> <ANZ_SPLIT> \"3\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"3\" "
+       u"<\\ANZ_SMOOTH>",
        3200, 100 * 7, true},
       // As the shipped clouds are: within the limit, untouched.
       {u"<ANZ_PUNKTE> \"6\" <\\ANZ_PUNKTE> <ANZ_SPLIT> \"2\" <\\ANZ_SPLIT> <ANZ_SMOOTH> \"2\" <\\ANZ_SMOOTH>",

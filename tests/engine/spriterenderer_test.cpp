@@ -130,11 +130,19 @@ TEST_F(Sprites, TransformedDrawsAreCulledByTheirLargerScaledSide) {
     bool drawn;
   };
   const Case cases[] = {
-      {{-64, 0}, {1, 1}, true},        {{-65, 0}, {1, 1}, false},      {{1024 + 64, 768}, {1, 1}, true},
-      {{1024 + 65, 0}, {1, 1}, false}, {{0, 768 + 65}, {1, 1}, false}, {{-120, 0}, {2, 1}, true},
-      {{-129, 0}, {2, 1}, false},      {{10, 10}, {0, 1}, false},      {{10, 10}, {1, 0}, false},
+      {{-64, 0}, {1, 1}, true},
+      {{-65, 0}, {1, 1}, false},
+      {{1024 + 64, 768}, {1, 1}, true},
+      {{1024 + 65, 0}, {1, 1}, false},
+      {{0, 768 + 65}, {1, 1}, false},
+      {{-120, 0}, {2, 1}, true},
+      {{-129, 0}, {2, 1}, false},
+      {{10, 10}, {0, 1}, false},
+      {{10, 10}, {1, 0}, false},
       // Mirrored draws keep the margin of their larger side.
-      {{-64, 0}, {-1, -1}, true},      {{-65, 0}, {-1, -1}, false},    {{0, 768 + 300}, {1, -10}, true},
+      {{-64, 0}, {-1, -1}, true},
+      {{-65, 0}, {-1, -1}, false},
+      {{0, 768 + 300}, {1, -10}, true},
   };
   for (const Case& c : cases) {
     device->ClearRecordedDraws();
@@ -223,10 +231,10 @@ TEST_F(Sprites, ExtremeRectanglesNeitherOverflowNorTileWithoutEnd) {
   const int st = SpriteRenderer::kStretch, ti = SpriteRenderer::kTile, pl = SpriteRenderer::kPlace,
             fi = SpriteRenderer::kFit;
   const Case cases[] = {
-      {{0, 0, 64, 64}, {lo, lo, hi, hi}, st, st},  {{lo, lo, hi, hi}, {0, 0, 64, 64}, st, st},
-      {{0, 0, 1, 1}, {lo, lo, hi, hi}, ti, ti},    {{0, 0, 1, 1}, {0, 0, hi, 10}, ti, st},
-      {{0, 0, 1, 1}, {0, 0, 10, hi}, st, ti},      {{lo, 0, hi, 1}, {hi, 0, lo, 1}, ti, ti},
-      {{0, 0, 64, 64}, {lo, lo, hi, hi}, pl, pl},  {{lo, lo, 64, 64}, {hi, hi, lo, lo}, fi, fi},
+      {{0, 0, 64, 64}, {lo, lo, hi, hi}, st, st}, {{lo, lo, hi, hi}, {0, 0, 64, 64}, st, st},
+      {{0, 0, 1, 1}, {lo, lo, hi, hi}, ti, ti},   {{0, 0, 1, 1}, {0, 0, hi, 10}, ti, st},
+      {{0, 0, 1, 1}, {0, 0, 10, hi}, st, ti},     {{lo, 0, hi, 1}, {hi, 0, lo, 1}, ti, ti},
+      {{0, 0, 64, 64}, {lo, lo, hi, hi}, pl, pl}, {{lo, lo, 64, 64}, {hi, hi, lo, lo}, fi, fi},
   };
   for (const Case& c : cases) {
     const auto& draws = Rect(c.src, c.dst, c.fx, c.fy);

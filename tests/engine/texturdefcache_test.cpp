@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
+#include "engine/graphics/apigraphics.h"
 #include "platform/files.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
@@ -300,7 +300,8 @@ TEST_F(TextureDefinitions, AReleasedImageReadsClearAndIsReadAgainWithItsPartsInt
 
   // An image read from disk comes back from disk.
   const std::u16string loose = dir.File("loose.png");
-  ASSERT_TRUE(platform::WriteFileAtomic(loose, MakePng(4, 2, [](int x, int y) { return Tagged(0x33, x, y); })));
+  ASSERT_TRUE(
+      platform::WriteFileAtomic(loose, MakePng(4, 2, [](int x, int y) { return Tagged(0x33, x, y); })));
   const TexturPart* fromDisk = Image(loose, nullptr, nullptr);
   ASSERT_NE(fromDisk, nullptr);
   cache->Release(fromDisk);
@@ -328,7 +329,8 @@ TEST_F(TextureDefinitions, ALoadedImageMayGiveUpItsCopyWhileTheDeviceHoldsItAndI
   const TexturPart* knopf = own->Get(u"misc.prt", &root, &knopfName, full.get());
   const TexturPart* cut = own->Get(u"misc.prt", &root, &cutName, full.get());
   const std::u16string loose = dir.File("loose.png");
-  ASSERT_TRUE(platform::WriteFileAtomic(loose, MakePng(4, 2, [](int x, int y) { return Tagged(0x33, x, y); })));
+  ASSERT_TRUE(
+      platform::WriteFileAtomic(loose, MakePng(4, 2, [](int x, int y) { return Tagged(0x33, x, y); })));
   const TexturPart* fromDisk = own->Get(loose, nullptr, nullptr, nullptr);
   ASSERT_TRUE(knopf && cut && fromDisk);
 

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
+#include "engine/graphics/apigraphics.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -10,22 +10,22 @@
 #include <string>
 
 #include "battle/level.h"
-#include "engine/input/apiinput.h"
-#include "engine/gui/guielement.h"
 #include "engine/core/myglobals.h"
+#include "engine/gui/guielement.h"
+#include "engine/input/apiinput.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
-#include "support/menu_battle.h"
 #include "frontend/screens/menu_ended.h"
 #include "frontend/screens/menu_levelpause.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/persons/worm.h"
+#include "objects/persons/wormmanager.h"
 #include "posteffects/mype_effectcombination.h"
 #include "posteffects/mype_kinds.h"
 #include "posteffects/myposteffect.h"
 #include "posteffects/posteffectlibrary.h"
-#include "objects/persons/mannschaft.h"
-#include "objects/persons/worm.h"
-#include "objects/persons/wormmanager.h"
 #include "support/gl_engine.h"
+#include "support/menu_battle.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/graphics/fontmanager.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
+#include "engine/graphics/fontmanager.h"
 #include "engine/graphics/texturdefcache.h"
 #include "platform/graphics.h"
 #include "support/engine_run.h"

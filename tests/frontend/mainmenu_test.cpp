@@ -15,11 +15,11 @@
 #include "battle/camera/cameramanager.h"
 #include "engine/animation/animation.h"
 #include "engine/animation/animationmanager.h"
-#include "engine/gui/myloadscreen.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
-#include "objects/persons/namen.h"
+#include "engine/gui/myloadscreen.h"
 #include "objects/particles/partikelliste.h"
+#include "objects/persons/namen.h"
 #include "objects/persons/person.h"
 #include "objects/persons/wormmanager.h"
 #include "platform/random.h"
@@ -27,13 +27,13 @@
 #include "platform/text.h"
 #include "support/engine_run.h"
 #include "support/temp_dir.h"
+#include "world/battleworld/welt.h"
+#include "world/elements/wassermanager.h"
+#include "world/elements/wind.h"
 #include "world/setting/ebeneneigenschaft.h"
-#include "world/terrain/landschaft.h"
 #include "world/setting/renderextra.h"
 #include "world/setting/settingkatalog.h"
-#include "world/elements/wassermanager.h"
-#include "world/battleworld/welt.h"
-#include "world/elements/wind.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 
@@ -277,4 +277,3 @@ TEST(MainScene, LoadsBehindTheSplashScreenWhoseBarGrowsToFull) {
   }
   EXPECT_EQ(widths.back(), full->rect.Width());
 }
-

@@ -1,8 +1,8 @@
 // The main scene's battles on OpenGL offscreen, played with the keyboard: H on the main page
 // starts two players at one keyboard on the menu level, Space held fires the worm's bazooka,
 // the turn passes to the other team with a message, a team wiped out ends the game, and back
-// on the main page Enter starts the next battle. The pictures are written beside the build ("menubattle_*.png") for
-// looking at.
+// on the main page Enter starts the next battle. The pictures are written beside the build
+// ("menubattle_*.png") for looking at.
 #include <gtest/gtest.h>
 
 #include "battle/camera/cameramanager.h"
@@ -10,9 +10,9 @@
 #include "battle/control/steuerungliste.h"
 #include "battle/level.h"
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/input/apiinput.h"
-#include "engine/core/myglobals.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
 #include "objects/persons/mannschaft.h"
@@ -127,7 +127,8 @@ TEST(MenuBattle, AHotSeatBattlePlaysToItsResultAndTheNextStarts) {
   EXPECT_TRUE(battle.IsRunning());
   EXPECT_NE(level.GetActiveWorm(), nullptr);
   EXPECT_TRUE(battle.GetDisplay().IsListening());
-  for (const Mannschaft* team : game->GetWormManager()->PlayingTeams()) EXPECT_EQ(team->CountLivingWorms(), 3);
+  for (const Mannschaft* team : game->GetWormManager()->PlayingTeams())
+    EXPECT_EQ(team->CountLivingWorms(), 3);
 }
 
 }  // namespace

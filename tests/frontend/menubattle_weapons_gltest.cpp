@@ -7,15 +7,15 @@
 #include "battle/display/leveldisplay.h"
 #include "battle/display/levelhud.h"
 #include "battle/level.h"
-#include "engine/input/apiinput.h"
-#include "engine/gui/guielement.h"
 #include "engine/core/myglobals.h"
+#include "engine/gui/guielement.h"
+#include "engine/input/apiinput.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/weapon/waffe.h"
 #include "objects/persons/worm.h"
+#include "objects/weapon/waffe.h"
 #include "platform/input.h"
 #include "platform/text.h"
 #include "posteffects/posteffectlibrary.h"
@@ -29,7 +29,8 @@ constexpr uint8_t kSpace = 57, kUp = 200;
 // The store's cell of the weapon, searched through the store's elements.
 GUIElement* CellOf(const LevelHud& hud, GUIElement* element, const std::u16string& name) {
   if (!element) return nullptr;
-  const Waffe* weapon = LevelHud::IsCell(element->GetId().id) ? hud.GetCellWeapon(element->GetId().id) : nullptr;
+  const Waffe* weapon =
+      LevelHud::IsCell(element->GetId().id) ? hud.GetCellWeapon(element->GetId().id) : nullptr;
   if (weapon && weapon->GetName() == name) return element;
   for (size_t i = 0; i < element->GetChildCount(); ++i)
     if (GUIElement* found = CellOf(hud, element->GetChild(i), name)) return found;
@@ -113,8 +114,8 @@ TEST(MenuBattle, AWormTakesEachKindOfWeaponFromTheStoreAndUsesIt) {
     EXPECT_TRUE(worked);
     game->GetCamera()->SetView({start.x - w / 4.0f, start.y - h / 4.0f, w / 2.0f, h / 2.0f});
     menu.Render();
-    WritePngBesideBuild(("menubattle_weapon_" + platform::U16ToUtf8(name) + ".png").c_str(), device->ReadPixels(),
-                        w, h);
+    WritePngBesideBuild(("menubattle_weapon_" + platform::U16ToUtf8(name) + ".png").c_str(),
+                        device->ReadPixels(), w, h);
     if (weapon.GetName() == u"Jetpack") hold(kSpace, 0.05);  // lands
     // The turn passes on to the other team.
     for (int i = 0; i < 400 && level.GetActiveWorm() == worm; ++i) frames(0.1);

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/sound/soundset.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/sound/soundset.h"
 #include "platform/text.h"
 #include "support/engine_run.h"
 

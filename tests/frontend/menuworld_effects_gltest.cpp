@@ -1,12 +1,13 @@
-// The menu level's battle on OpenGL offscreen: the level's own effects run over its world. The frame with them and the same frame without them are written beside the build
+// The menu level's battle on OpenGL offscreen: the level's own effects run over its world. The frame with
+// them and the same frame without them are written beside the build
 // ("menuworld_effects.png", "menuworld_plain.png") for looking at, and compared.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "frontend/mainmenu.h"
-#include "posteffects/leveleffects.h"
 #include "frontend/menubattle.h"
+#include "posteffects/leveleffects.h"
 #include "posteffects/myposteffect.h"
 #include "posteffects/posteffectlibrary.h"
 #include "support/gl_engine.h"

@@ -7,11 +7,11 @@
 
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
-#include "support/menu_battle.h"
 #include "posteffects/myposteffect.h"
 #include "posteffects/myposteffectrenderdata.h"
 #include "posteffects/posteffectlibrary.h"
 #include "support/gl_engine.h"
+#include "support/menu_battle.h"
 
 TEST(ModeChange, TheBattlesEffectChainDrawsAtTheNewSize) {
   GlEngine engine(1024, 768, {{1920, 1080}});

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "battle/level.h"
-#include "engine/input/apiinput.h"
 #include "engine/core/myglobals.h"
+#include "engine/input/apiinput.h"
 #include "frontend/levelpreview.h"
 #include "frontend/mainmenu.h"
 #include "frontend/matchsetup.h"

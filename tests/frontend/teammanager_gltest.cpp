@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/input/apiinput.h"
 #include "engine/gui/guielement.h"
+#include "engine/input/apiinput.h"
 #include "frontend/mainmenu.h"
 #include "frontend/screens/menu_teammanager.h"
 #include "frontend/screens/menu_teammanager_team.h"

@@ -11,8 +11,8 @@
 #include "engine/data/searchpath.h"
 #include "objects/bonus/bonussettings.h"
 #include "objects/fields/kraftfeldliste.h"
-#include "objects/particles/partikelliste.h"
 #include "objects/fields/teleporterliste.h"
+#include "objects/particles/partikelliste.h"
 #include "platform/text.h"
 
 namespace {

@@ -11,15 +11,15 @@
 
 #include "engine/core/frametimer.h"
 #include "engine/data/kvnode.h"
+#include "objects/base/simservices.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/base/simservices.h"
 #include "platform/random.h"
 #include "support/kv_fixture.h"
-#include "world/terrain_art.h"
-#include "world/elements/watersurface.h"
 #include "world/battleworld/welt.h"
+#include "world/elements/watersurface.h"
+#include "world/terrain_art.h"
 
 namespace particle_test {
 

@@ -10,11 +10,11 @@
 #include <fstream>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/core/frametimer.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
-#include "objects/particles/partikelliste.h"
 #include "objects/base/simservices.h"
+#include "objects/particles/partikelliste.h"
 #include "platform/window.h"
 #include "support/frame_animations.h"
 #include "support/kv_fixture.h"

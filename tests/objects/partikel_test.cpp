@@ -9,8 +9,8 @@
 #include "objects/particle_fixture.h"
 #include "support/frame_animations.h"
 #include "support/rand_ledger.h"
-#include "world/terrain/landstamp.h"
 #include "world/elements/wind.h"
+#include "world/terrain/landstamp.h"
 
 using particle_test::Sim;
 
@@ -180,10 +180,12 @@ TEST(ParticleWalk, PassingOverClearStretchesStopsWhereThePlainWalkStops) {
   // Moves of every length up to 45 pixels in every direction, from the air, from inside the
   // ground and from beyond each edge, and some that must meet the thin pieces.
   std::vector<std::pair<Vector2, Vector2>> moves = {
-      {{40.5f, 50.5f}, {80.5f, 50.5f}},      {{80.2f, 50.7f}, {40.9f, 52.1f}},  {{30.5f, 10.5f}, {75.5f, 40.5f}},
-      {{-0.5f, -0.5f}, {-1.5f, -1.5f}},      {{-20.5f, -30.5f}, {5.5f, 5.5f}},  {{120.5f, -40.5f}, {121.5f, -10.5f}},
-      {{100.5f, 200.5f}, {120.5f, 230.5f}},  {{5.5f, 5.5f}, {5.5f, 5.5f}},      {{-60.5f, 100.5f}, {-20.5f, 110.5f}},
-      {{300.5f, 150.5f}, {270.5f, 190.5f}},  {{200.5f, 290.5f}, {201.5f, 250.5f}},
+      {{40.5f, 50.5f}, {80.5f, 50.5f}},     {{80.2f, 50.7f}, {40.9f, 52.1f}},
+      {{30.5f, 10.5f}, {75.5f, 40.5f}},     {{-0.5f, -0.5f}, {-1.5f, -1.5f}},
+      {{-20.5f, -30.5f}, {5.5f, 5.5f}},     {{120.5f, -40.5f}, {121.5f, -10.5f}},
+      {{100.5f, 200.5f}, {120.5f, 230.5f}}, {{5.5f, 5.5f}, {5.5f, 5.5f}},
+      {{-60.5f, 100.5f}, {-20.5f, 110.5f}}, {{300.5f, 150.5f}, {270.5f, 190.5f}},
+      {{200.5f, 290.5f}, {201.5f, 250.5f}},
   };
   uint32_t seed = 12345;
   auto next = [&seed](int32_t range) {
@@ -204,7 +206,8 @@ TEST(ParticleWalk, PassingOverClearStretchesStopsWhereThePlainWalkStops) {
       Vector2 plainContact = contact, plainLastFree = lastFree;
       const bool plain = PlainPointWalk(ground, from, to, plainContact, plainLastFree);
       hits += plain;
-      ASSERT_EQ(p->MoveWithCollision(from, to, contact, lastFree), plain) << from.x << "," << from.y << " to " << to.x << "," << to.y;
+      ASSERT_EQ(p->MoveWithCollision(from, to, contact, lastFree), plain)
+          << from.x << "," << from.y << " to " << to.x << "," << to.y;
       ASSERT_EQ(contact, plainContact) << from.x << "," << from.y << " to " << to.x << "," << to.y;
       ASSERT_EQ(lastFree, plainLastFree) << from.x << "," << from.y << " to " << to.x << "," << to.y;
     }
@@ -223,8 +226,8 @@ TEST(ParticleWalk, PassingOverClearStretchesStopsWhereThePlainWalkStops) {
   // A rock set down as settling earth sets itself into the ground.
   platform::Texture rock(6, 6);
   for (int i = 0; i < 36; ++i) rock.MutablePixels()[i] = terrain_test::kEarth;
-  sim.world->StampIntoLayer(LandStamp(&rock, {0, 0, 6, 6}, {20, 40, 26, 46}, nullptr, nullptr, false, 0xFFFFFFFF,
-                                      LandStamp::kSourceAlpha, LandStamp::kInvSourceAlpha, false),
+  sim.world->StampIntoLayer(LandStamp(&rock, {0, 0, 6, 6}, {20, 40, 26, 46}, nullptr, nullptr, false,
+                                      0xFFFFFFFF, LandStamp::kSourceAlpha, LandStamp::kInvSourceAlpha, false),
                             -1, nullptr);
   ground.UnlockAll();
   expectSameWalks("after the ground changed");

@@ -14,13 +14,13 @@
 #include "engine/core/frametimer.h"
 #include "engine/data/kvnode.h"
 #include "engine/graphics/texturdefcache.h"
+#include "objects/base/simservices.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/persons/personenmanager.h"
-#include "objects/base/simservices.h"
 #include "support/kv_fixture.h"
-#include "world/terrain_art.h"
-#include "world/elements/watersurface.h"
 #include "world/battleworld/welt.h"
+#include "world/elements/watersurface.h"
+#include "world/terrain_art.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animationmanager.h"
-#include "engine/data/dataarchive.h"
 #include "engine/core/frametimer.h"
+#include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "objects/base/simservices.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
 #include "objects/persons/person.h"
-#include "objects/base/simservices.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
-#include "world/terrain_art.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain_art.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "battle/weapons/waffenset.h"
-#include "engine/services/camerajoblist.h"
 #include "engine/data/dataarchive.h"
 #include "engine/graphics/spriterenderer.h"
+#include "engine/services/camerajoblist.h"
 #include "platform/random.h"
 #include "posteffects/posteffectinstance.h"
 #include "posteffects/posteffectlibrary.h"

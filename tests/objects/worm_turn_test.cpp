@@ -204,9 +204,9 @@ TEST_F(WormTurn, AimTurnsAtItsRatesAndStopsAtTheVertical) {
   const struct {
     std::vector<uint8_t> keys;
     double seconds, start, end;
-  } cases[] = {{{kUpKey}, 1.0, 0.0, -36.0},         {{kUpKey, kShift}, 1.0, 0.0, -72.0},
-               {{kDownKey}, 0.5, 10.0, 28.0},       {{kDownKey, kShift}, 0.5, 0.0, 36.0},
-               {{kUpKey}, 3.0, 0.0, -90.0},         {{kDownKey, kShift}, 2.0, 0.0, 90.0}};
+  } cases[] = {{{kUpKey}, 1.0, 0.0, -36.0},   {{kUpKey, kShift}, 1.0, 0.0, -72.0},
+               {{kDownKey}, 0.5, 10.0, 28.0}, {{kDownKey, kShift}, 0.5, 0.0, 36.0},
+               {{kUpKey}, 3.0, 0.0, -90.0},   {{kDownKey, kShift}, 2.0, 0.0, 90.0}};
   for (const auto& c : cases) {
     worm->SetAimAngle(c.start);
     Hold(c.keys, c.seconds);
@@ -264,9 +264,9 @@ TEST_F(WormTurn, TheFourJumpsTakeOffAlongTheirVectors) {
     bool right;
     Vector2 speed;
   } cases[] = {
-      {Person::kJumping, 0, true, {100.0f, -100.0f}},  {Person::kJumping, 1, true, {50.0f, -200.0f}},
+      {Person::kJumping, 0, true, {100.0f, -100.0f}},    {Person::kJumping, 1, true, {50.0f, -200.0f}},
       {Person::kJumpingBack, 0, true, {-50.0f, -50.0f}}, {Person::kJumpingBack, 1, true, {-20.0f, -300.0f}},
-      {Person::kJumping, 0, false, {-100.0f, -100.0f}}, {Person::kJumpingBack, 1, false, {20.0f, -300.0f}},
+      {Person::kJumping, 0, false, {-100.0f, -100.0f}},  {Person::kJumpingBack, 1, false, {20.0f, -300.0f}},
   };
   for (const auto& c : cases) {
     auto w = Make(100.0f);
@@ -450,10 +450,12 @@ TEST_F(WormTurn, EffectsTheWormWasHitWithShowDuringItsNextTurn) {
   auto sections = ParseBody(
       u"<PE_SATURATE> <NAME> \"S\" <\\NAME> <\\PE_SATURATE>"
       u"<PEA_SATURATE> <NAME> \"A\" <\\NAME> <POSTEFFECT_NAME> \"S\" <\\POSTEFFECT_NAME>"
-      u" <SATURATE_PARAMS_ACTIVE> \"0\" <\\SATURATE_PARAMS_ACTIVE> <SATURATE_PARAMS_INACTIVE> \"1\" <\\SATURATE_PARAMS_INACTIVE>"
+      u" <SATURATE_PARAMS_ACTIVE> \"0\" <\\SATURATE_PARAMS_ACTIVE> <SATURATE_PARAMS_INACTIVE> \"1\" "
+      u"<\\SATURATE_PARAMS_INACTIVE>"
       u" <SPEED> \"0\" \"0\" \"0\" <\\SPEED> <\\PEA_SATURATE>"
       u"<POSTEFFECT_INSTANZ> <NAME> \"RUNDE\" <\\NAME> <ANIMATOR_NAME> \"A\" <\\ANIMATOR_NAME>"
-      u" <TIMER_PARAMS> \"0\" \"0\" <\\TIMER_PARAMS> <ROUND_PARAMS> \"1\" \"1\" <\\ROUND_PARAMS> <\\POSTEFFECT_INSTANZ>"
+      u" <TIMER_PARAMS> \"0\" \"0\" <\\TIMER_PARAMS> <ROUND_PARAMS> \"1\" \"1\" <\\ROUND_PARAMS> "
+      u"<\\POSTEFFECT_INSTANZ>"
       u"<POSTEFFECT_INSTANZ> <NAME> \"ZEIT\" <\\NAME> <ANIMATOR_NAME> \"A\" <\\ANIMATOR_NAME>"
       u" <TIMER_PARAMS> \"1\" \"0.5\" <\\TIMER_PARAMS> <\\POSTEFFECT_INSTANZ>",
       u"POSTEFFECTS");
@@ -492,7 +494,7 @@ TEST_F(WormTurn, ATurnIsOverWhenTheWeaponIsSpentAndNothingHoldsIt) {
     double hold;
     bool over;
   } cases[] = {{0, false, false, 0.0, false}, {0, true, false, 0.0, false}, {0, true, true, 0.0, true},
-               {0, true, true, 0.5, false},   {2, false, false, 0.0, true},  {3, true, false, 1.0, true}};
+               {0, true, true, 0.5, false},   {2, false, false, 0.0, true}, {3, true, false, 1.0, true}};
   for (const auto& c : cases) {
     weapon.NewTurn();
     worm->status = c.status;
@@ -535,7 +537,8 @@ TEST_F(WormTurn, EnteringWaterSlowsTheWormUntilItIsReset) {
 // The lines shown since the list had `from` of them.
 std::vector<std::u16string> Lines(const MyGlobals& g, size_t from) {
   std::vector<std::u16string> out;
-  for (size_t i = from; i < g.fadingTextList.Lines().size(); ++i) out.push_back(g.fadingTextList.Lines()[i]->text);
+  for (size_t i = from; i < g.fadingTextList.Lines().size(); ++i)
+    out.push_back(g.fadingTextList.Lines()[i]->text);
   return out;
 }
 

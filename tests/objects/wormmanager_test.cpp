@@ -1,6 +1,5 @@
 // The worm manager's roster: the team file read over the shipped defaults and written back.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,8 +21,10 @@ using worm_test::WormWorld;
 // template worm every roster worm is copied from.
 const char16_t* const kDefaults =
     u"<WORMEIGENSCHAFTEN> <NAME> \"DEFAULT\" <\\NAME> <RADIUS> \"12\" \"16\" <\\RADIUS> <\\WORMEIGENSCHAFTEN>"
-    u"<WORMEIGENSCHAFTEN> <NAME> \"Zaeh\" <\\NAME> <LEBENSENERGIE> \"300\" <\\LEBENSENERGIE> <\\WORMEIGENSCHAFTEN>"
-    u"<DEFAULT_WORM> <PARTIKEL_INFO_DIREKT> <NAME> \"RosterBody\" <\\NAME> <SIZE> \"20\" \"30\" \"0\" \"0\" <\\SIZE>"
+    u"<WORMEIGENSCHAFTEN> <NAME> \"Zaeh\" <\\NAME> <LEBENSENERGIE> \"300\" <\\LEBENSENERGIE> "
+    u"<\\WORMEIGENSCHAFTEN>"
+    u"<DEFAULT_WORM> <PARTIKEL_INFO_DIREKT> <NAME> \"RosterBody\" <\\NAME> <SIZE> \"20\" \"30\" \"0\" \"0\" "
+    u"<\\SIZE>"
     u"<\\PARTIKEL_INFO_DIREKT> <WORM> <NAME> \"Vorlage\" <\\NAME> <\\WORM> <\\DEFAULT_WORM>";
 
 std::u16string TeamBlock(const std::u16string& keys) { return u"<MANNSCHAFT> " + keys + u" <\\MANNSCHAFT>"; }
@@ -64,12 +65,13 @@ TEST_F(Roster, TheDefaultPresetByNameIsTheFilesOwn) {
 // fraction; every worm is a copy of the template with its own name and team.
 TEST_F(Roster, TeamsAndWormsComeBackAsTheyWereSaved) {
   const auto path = dir.Path() / "teams.man";
-  WriteFile(path, u"<MANNSCHAFT_COUNTER> \"7\" <\\MANNSCHAFT_COUNTER>" +
-                      TeamBlock(u"<NAME> \"Rot\" <\\NAME> <COLOR> \"f00ff00\" <\\COLOR> <ANZ_WON> \"3\" <\\ANZ_WON>"
-                           u"<ANZ_LOST> \"4\" <\\ANZ_LOST> <TIME> \"12.75\" <\\TIME>"
-                           u"<STEUERUNG> \"CPU_MITTEL\" <\\STEUERUNG>") +
-                      TeamBlock(u"<NAME> \"Blau\" <\\NAME> <COLOR> \"ff0000ff\" <\\COLOR>") + WormEntry(u"Anna", 8) +
-                      WormEntry(u"Bert", 9) + WormEntry(u"Carl", 8));
+  WriteFile(path,
+            u"<MANNSCHAFT_COUNTER> \"7\" <\\MANNSCHAFT_COUNTER>" +
+                TeamBlock(u"<NAME> \"Rot\" <\\NAME> <COLOR> \"f00ff00\" <\\COLOR> <ANZ_WON> \"3\" <\\ANZ_WON>"
+                          u"<ANZ_LOST> \"4\" <\\ANZ_LOST> <TIME> \"12.75\" <\\TIME>"
+                          u"<STEUERUNG> \"CPU_MITTEL\" <\\STEUERUNG>") +
+                TeamBlock(u"<NAME> \"Blau\" <\\NAME> <COLOR> \"ff0000ff\" <\\COLOR>") +
+                WormEntry(u"Anna", 8) + WormEntry(u"Bert", 9) + WormEntry(u"Carl", 8));
   Manager().LoadRoster(platform::FromOsPath(path.string()));
   EXPECT_FALSE(Manager().DroppedOnRead());
   ASSERT_EQ(Manager().Teams().size(), 2u);
@@ -150,7 +152,8 @@ TEST_F(Roster, UnsoundEntriesAreLeftOutAndTheOldFileKeptAside) {
                         TeamBlock(u"<ID> \"20\" <\\ID> <NAME> \"A\" <\\NAME>") +
                         TeamBlock(u"<ID> \"20\" <\\ID> <NAME> \"Doppelt\" <\\NAME>") +
                         TeamBlock(u"<ID> \"30\" <\\ID> <NAME> \"Leer\" <\\NAME>");
-  for (int i = 0; i < WormManager::kMaxWormsPerTeam + 2; ++i) body += WormEntry(platform::FormatW(u"W%d", i), 20);
+  for (int i = 0; i < WormManager::kMaxWormsPerTeam + 2; ++i)
+    body += WormEntry(platform::FormatW(u"W%d", i), 20);
   body += WormEntry(u"Heimatlos", 99);
   const auto path = dir.Path() / "teams.man";
   WriteFile(path, body);
@@ -199,7 +202,8 @@ TEST_F(Roster, NothingIsWrittenUnlessTheFileWasLookedAtAndAnUnreadableOneIsKept)
 
 TEST_F(Roster, ARemovedTeamAndItsWormsAreNotWritten) {
   const auto path = dir.Path() / "teams.man";
-  WriteFile(path, TeamBlock(u"<ID> \"1\" <\\ID>") + TeamBlock(u"<ID> \"2\" <\\ID>") + WormEntry(u"Eins", 1) + WormEntry(u"Zwei", 2));
+  WriteFile(path, TeamBlock(u"<ID> \"1\" <\\ID>") + TeamBlock(u"<ID> \"2\" <\\ID>") + WormEntry(u"Eins", 1) +
+                      WormEntry(u"Zwei", 2));
   Manager().LoadRoster(platform::FromOsPath(path.string()));
   ASSERT_EQ(Manager().Teams().size(), 2u);
   Manager().RemoveTeam(Manager().FindTeamById(1));

@@ -3,7 +3,6 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -40,7 +39,8 @@ TEST(Files, OnlyRegularFilesWithinTheLimitAreRead) {
 }
 
 TEST(Files, OsPathsKeepTheirBytes) {
-  const std::string paths[] = {"/a/b\\c", "/x\xff\xfe/y", "/\xc3\xa4/\xe2\x82\xac/\xf0\x9f\x98\x80", "/\xc0\xaf/\xed\xa0\x80"};
+  const std::string paths[] = {"/a/b\\c", "/x\xff\xfe/y", "/\xc3\xa4/\xe2\x82\xac/\xf0\x9f\x98\x80",
+                               "/\xc0\xaf/\xed\xa0\x80"};
   for (const std::string& p : paths) EXPECT_EQ(platform::ToOsPath(platform::FromOsPath(p)), p);
   // Game paths still take a backslash as a separator.
   EXPECT_EQ(platform::ToOsPath(u"kampagne\\kampagne.kam"), "kampagne/kampagne.kam");

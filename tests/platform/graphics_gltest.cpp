@@ -91,7 +91,8 @@ TEST_F(GlDeviceTest, PresentPutsTheBackBufferInTheWindowPixelForPixel) {
   device->InvalidateState();
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x)
-      ASSERT_EQ(shown[size_t(47 - y) * 64 + size_t(x)] | 0xFF000000u, At(back, x, y) | 0xFF000000u) << x << "," << y;
+      ASSERT_EQ(shown[size_t(47 - y) * 64 + size_t(x)] | 0xFF000000u, At(back, x, y) | 0xFF000000u)
+          << x << "," << y;
 }
 
 TEST_F(GlDeviceTest, SpritesMapTexelsOntoPixelsExactly) {
@@ -180,7 +181,8 @@ TEST_F(GlDeviceTest, SpritesPartlyOffTheTargetShowWhatTheWholeSpriteShowsThere) 
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       const uint32_t alpha = (x + y) % 3 == 0 ? 0x80 : 0xFF;
-      texture->MutablePixels()[y * 16 + x] = alpha << 24 | uint32_t(x * 15 << 16 | y * 13 << 8 | (x ^ y) * 11);
+      texture->MutablePixels()[y * 16 + x] =
+          alpha << 24 | uint32_t(x * 15 << 16 | y * 13 << 8 | (x ^ y) * 11);
     }
   texture->MarkAllDirty();
   auto big = std::make_shared<Texture>(128, 96, 1, platform::kUsageRenderTarget);
@@ -258,7 +260,8 @@ TEST_F(GlDeviceTest, ADrawOfManyQuadsDrawsEveryOne) {
   device->DrawSpriteQuads(nullptr, quads.data(), quads.size(), platform::DrawState{false, false});
   const auto pixels = device->ReadPixels();
   for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x) ASSERT_EQ(At(pixels, x, y), y % 2 ? 0xFF000000u : colourOf(x, y)) << x << "," << y;
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(At(pixels, x, y), y % 2 ? 0xFF000000u : colourOf(x, y)) << x << "," << y;
 }
 
 TEST_F(GlDeviceTest, MipmappedSpritesReadLevelZeroAtTheirSizeAndTheChainWhenShrunk) {
@@ -342,7 +345,7 @@ TEST_F(GlDeviceTest, SpritesReadTheCheapestFilterThatKeepsTheirPicture) {
     float scale, rotation;
     Vector2 at;
     GLint filter;
-    int k;  // the pixel looked at: (20 + k, 10 + k)
+    int k;         // the pixel looked at: (20 + k, 10 + k)
     double value;  // its green; -1: every pixel its texel exactly; -2: the chain's grey
   } cases[] = {
       // On whole pixels 1:1, each pixel centre is a texel centre: the nearest texel is the picture.
@@ -503,9 +506,12 @@ TEST_F(GlDeviceTest, LongRunsOfOneColourDrawTheSamePictureInTheSameOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<platform::SpriteQuad> quads;
-    for (int i = 0; i < 8; ++i) quads.push_back(quadAt(c.offset + float(i * 3), 4 + c.offset, c.size, 0x99203040));
-    for (int i = 0; i < 8; ++i) quads.push_back(quadAt(c.offset + 2 + float(i * 3), 6 + c.offset, c.size, 0xFFFFFFFF));
-    for (int i = 0; i < 6; ++i) quads.push_back(quadAt(c.offset + 30 + float(i * 4), 20 + c.offset, c.size, 0xC0FF8040));
+    for (int i = 0; i < 8; ++i)
+      quads.push_back(quadAt(c.offset + float(i * 3), 4 + c.offset, c.size, 0x99203040));
+    for (int i = 0; i < 8; ++i)
+      quads.push_back(quadAt(c.offset + 2 + float(i * 3), 6 + c.offset, c.size, 0xFFFFFFFF));
+    for (int i = 0; i < 6; ++i)
+      quads.push_back(quadAt(c.offset + 30 + float(i * 4), 20 + c.offset, c.size, 0xC0FF8040));
     std::vector<uint32_t> pictures[2];
     GLint programs[2] = {0, 0};
     for (int general = 0; general < 2; ++general) {
@@ -525,7 +531,8 @@ TEST_F(GlDeviceTest, LongRunsOfOneColourDrawTheSamePictureInTheSameOrder) {
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 64; ++x)
         for (int shift : {24, 16, 8, 0})
-          ASSERT_NEAR(Channel(At(pictures[0], x, y), shift), Channel(At(pictures[1], x, y), shift), c.tolerance)
+          ASSERT_NEAR(Channel(At(pictures[0], x, y), shift), Channel(At(pictures[1], x, y), shift),
+                      c.tolerance)
               << x << "," << y;
   }
 }
@@ -1056,15 +1063,16 @@ TEST_F(GlDeviceTest, NeitherTheBackBufferNorATargetKeepsADepthOrStencilBuffer) {
   // No draw tests depth or stencil: a buffer for them would only cost memory and clears.
   auto attached = [](GLenum attachment) {
     GLint type = -1;
-    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
-                                          &type);
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
     return type;
   };
   auto target = std::make_shared<Texture>(16, 16, 1, platform::kUsageRenderTarget);
   for (Texture* drawnInto : {static_cast<Texture*>(nullptr), target.get()}) {
     ASSERT_TRUE(device->SetRenderTarget(drawnInto));
     // Clearing them asks for nothing that is not there.
-    device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, 0xFF102030, 1.0f, 0);
+    device->Clear(platform::kClearTarget | platform::kClearZBuffer | platform::kClearStencil, 0xFF102030,
+                  1.0f, 0);
     EXPECT_EQ(attached(GL_COLOR_ATTACHMENT0), GL_TEXTURE);
     EXPECT_EQ(attached(GL_DEPTH_ATTACHMENT), GL_NONE);
     EXPECT_EQ(attached(GL_STENCIL_ATTACHMENT), GL_NONE);

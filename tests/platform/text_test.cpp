@@ -17,11 +17,22 @@ TEST(Text, WToIReadsLikeTheRuntime) {
     const char16_t* text;
     int32_t expected;
   } cases[] = {
-      {u"12", 12},          {u"  -7", -7},      {u"+5", 5},         {u"12\r", 12},
-      {u"1e3", 1},          {u"true", 0},       {u"", 0},           {u"-", 0},
-      {u"\t\n 42abc", 42},  {u"2.000000", 2},   {u"ff", 0},         {u"1a", 1},
-      {u"2147483647", 2147483647},              {u"2147483648", 2147483647},
-      {u"-2147483648", INT32_MIN},              {u"-99999999999", INT32_MIN},
+      {u"12", 12},
+      {u"  -7", -7},
+      {u"+5", 5},
+      {u"12\r", 12},
+      {u"1e3", 1},
+      {u"true", 0},
+      {u"", 0},
+      {u"-", 0},
+      {u"\t\n 42abc", 42},
+      {u"2.000000", 2},
+      {u"ff", 0},
+      {u"1a", 1},
+      {u"2147483647", 2147483647},
+      {u"2147483648", 2147483647},
+      {u"-2147483648", INT32_MIN},
+      {u"-99999999999", INT32_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::WToI(c.text), c.expected) << platform::U16ToUtf8(c.text);
 }
@@ -31,9 +42,9 @@ TEST(Text, WToFReadsDecimalNotationOnly) {
     const char16_t* text;
     double expected;
   } cases[] = {
-      {u"1,5", 1.0},  {u".5", 0.5},     {u"-1.5e2", -150.0}, {u"12\r", 12.0},   {u"2.000000", 2.0},
-      {u"1e", 1.0},   {u"1e+", 1.0},    {u"inf", 0.0},       {u"nan", 0.0},     {u"0x10", 0.0},
-      {u"1d3", 1.0},  {u"  +3.25x", 3.25}, {u"", 0.0},       {u"-.", 0.0},      {u"1e-400", 0.0},
+      {u"1,5", 1.0}, {u".5", 0.5},        {u"-1.5e2", -150.0}, {u"12\r", 12.0}, {u"2.000000", 2.0},
+      {u"1e", 1.0},  {u"1e+", 1.0},       {u"inf", 0.0},       {u"nan", 0.0},   {u"0x10", 0.0},
+      {u"1d3", 1.0}, {u"  +3.25x", 3.25}, {u"", 0.0},          {u"-.", 0.0},    {u"1e-400", 0.0},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::WToF(c.text), c.expected) << platform::U16ToUtf8(c.text);
   EXPECT_TRUE(std::isinf(platform::WToF(u"1e400")));
@@ -169,14 +180,12 @@ TEST(Numeric, TruncationTowardZeroWithADefinedOutOfRange) {
 
   // At and around every edge of the range, and far beyond, both widths give what the
   // range test says: the value toward zero inside, the smallest integer outside.
-  auto within32 = [](double v) {
-    return v > -2147483649.0 && v < 2147483648.0 ? int32_t(v) : INT32_MIN;
-  };
+  auto within32 = [](double v) { return v > -2147483649.0 && v < 2147483648.0 ? int32_t(v) : INT32_MIN; };
   auto within64 = [](double v) {
     return v > -9223372036854775808.0 && v < 9223372036854775808.0 ? int64_t(v) : INT64_MIN;
   };
-  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.999999, -0.999999, 1e-300, -1e-300, INFINITY, -INFINITY,
-                                NAN, -NAN, 1e300, -1e300};
+  std::vector<double> values = {0.0,     -0.0,     0.5,       -0.5, 0.999999, -0.999999, 1e-300,
+                                -1e-300, INFINITY, -INFINITY, NAN,  -NAN,     1e300,     -1e300};
   for (double edge : {2147483648.0, -2147483649.0, -2147483648.0, 2147483647.0, 9223372036854775808.0,
                       -9223372036854775808.0}) {
     values.push_back(edge);

@@ -449,34 +449,42 @@ TEST(Texture, OnlyAPictureTheDeviceHoldsAsItsRefillReadsItDropsItsCopy) {
   };
   const Case cases[] = {
       {"uploaded, as read", [](Uploaded&) {}, true},
-      {"written through a lock since", [](Uploaded& up) {
+      {"written through a lock since",
+       [](Uploaded& up) {
          int32_t pitch = 0;
          Rect r{1, 1, 2, 2};
          up.texture.Lock(&r, pitch)[0] = 0xFF0000FFu;
          up.texture.ClearDirty();
-       }, false},
-      {"written directly since", [](Uploaded& up) {
+       },
+       false},
+      {"written directly since",
+       [](Uploaded& up) {
          up.texture.MutablePixels()[3] = 0u;
          up.texture.MarkAllDirty();
          up.texture.ClearDirty();
-       }, false},
+       },
+       false},
       {"rows not yet uploaded", [](Uploaded& up) { up.texture.MarkDirty(2, 3); }, false},
       {"no device copy", [](Uploaded& up) { up.texture.DropGpu(); }, false},
       {"nothing to read it from", [](Uploaded& up) { up.texture.SetRefill(nullptr); }, false},
       {"released", [](Uploaded& up) { up.texture.ReleasePixels(); }, false},
-      {"read again after a release", [](Uploaded& up) {
+      {"read again after a release",
+       [](Uploaded& up) {
          up.texture.ReleasePixels();
          up.texture.Refill();
          up.texture.SetGpu(std::make_unique<HeldByDevice>());
          up.texture.ClearDirty();
-       }, true},
-      {"cleared after a failed read", [](Uploaded& up) {
+       },
+       true},
+      {"cleared after a failed read",
+       [](Uploaded& up) {
          up.texture.ReleasePixels();
          up.readable = false;
          up.texture.Refill();
          up.texture.SetGpu(std::make_unique<HeldByDevice>());
          up.texture.ClearDirty();
-       }, false},
+       },
+       false},
   };
   for (const Case& c : cases) {
     Uploaded up(8);

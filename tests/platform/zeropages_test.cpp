@@ -56,12 +56,12 @@ TEST(ZeroPages, ZeroClearsExactlyTheRangeAndHandsWholePagesBack) {
     size_t offset, bytes;
   };
   const Case cases[] = {
-      {0, 0},                       // nothing
-      {10, 20},                     // inside one page
-      {page - 3, 6},                // across a page border, no whole page
-      {page / 2, 3 * page},         // parts of two pages around two whole ones
-      {page, 2 * page},             // whole pages only
-      {7 * page, 5 * page},         // past the end: up to the end
+      {0, 0},                // nothing
+      {10, 20},              // inside one page
+      {page - 3, 6},         // across a page border, no whole page
+      {page / 2, 3 * page},  // parts of two pages around two whole ones
+      {page, 2 * page},      // whole pages only
+      {7 * page, 5 * page},  // past the end: up to the end
   };
   for (const Case& c : cases) {
     ZeroPages pages(8 * page);
@@ -143,7 +143,8 @@ TEST(ZeroPages, PopulatedPagesReadAsZerosAndTheClearOnesGoBackAfterwards) {
   platform::TouchedPages(bytes, pages.Size(), touched);
   size_t writtenPages = 0;
   for (size_t p = 0; p < touched.size(); ++p) {
-    const bool written = (p >= firstWhole && p < endWhole && (p - firstWhole) % 16 == 0) || p == 60 * kMiB / page;
+    const bool written =
+        (p >= firstWhole && p < endWhole && (p - firstWhole) % 16 == 0) || p == 60 * kMiB / page;
     writtenPages += written ? 1 : 0;
     if (told) {
       ASSERT_EQ(touched[p] != 0, written) << "page " << p;

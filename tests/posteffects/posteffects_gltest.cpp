@@ -4,16 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/graphics_hooks.h"
 #include "platform/text.h"
@@ -158,11 +157,15 @@ TEST_F(GlPostEffects, OnlyTheWrittenPartOfASmallerPassReachesTheScreen) {
   const Case cases[] = {
       {uR"(<POST_EFFECT> <NAME> "Klein" <\NAME> <FX_NAME> "pe_copy.fx" <\FX_NAME> <SCALING> "0.25" "0.25" <\SCALING>
            <MAKE_ORIGINAL> "1" <\MAKE_ORIGINAL> <\POST_EFFECT>)",
-       {u"Klein"}, 0xFF000000u, "black around the shrunk picture on screen"},
+       {u"Klein"},
+       0xFF000000u,
+       "black around the shrunk picture on screen"},
       {uR"(<POST_EFFECT> <NAME> "Klein" <\NAME> <FX_NAME> "pe_copy.fx" <\FX_NAME> <SCALING> "0.25" "0.25" <\SCALING> <\POST_EFFECT>
            <POST_EFFECT> <NAME> "Gross" <\NAME> <FX_NAME> "pe_copy.fx" <\FX_NAME> <SCALING> "4" "4" <\SCALING>
            <MAKE_ORIGINAL> "1" <\MAKE_ORIGINAL> <\POST_EFFECT>)",
-       {u"Klein", u"Gross"}, kBands[1], "the shrunk picture stretched back over the screen"},
+       {u"Klein", u"Gross"},
+       kBands[1],
+       "the shrunk picture stretched back over the screen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,8 +192,10 @@ TEST_F(GlPostEffects, TheBackBufferGetsTheFinishedPictureUnchanged) {
       white.MutablePixels()[0] = 0xFFFFFFFF;
       const Rect source{0, 0, 1, 1}, top{0, 0, 64, 32}, bottom{0, 700, 64, 768};
       sprites->Begin(SpriteRenderer::kAlphaBlend);
-      sprites->DrawRect(&white, &source, &top, SpriteRenderer::kStretch, SpriteRenderer::kStretch, 0x80FF2010);
-      sprites->DrawRect(&white, &source, &bottom, SpriteRenderer::kStretch, SpriteRenderer::kStretch, 0xFF10E0F0);
+      sprites->DrawRect(&white, &source, &top, SpriteRenderer::kStretch, SpriteRenderer::kStretch,
+                        0x80FF2010);
+      sprites->DrawRect(&white, &source, &bottom, SpriteRenderer::kStretch, SpriteRenderer::kStretch,
+                        0xFF10E0F0);
       sprites->End();
     }
 
@@ -340,7 +345,8 @@ TEST_F(GlPostEffects, TheBloomBlurReadingPixelsAloneGivesTheFilteredBlur) {
       sprites->Begin(SpriteRenderer::kAlphaBlend);
       const Rect source{0, 0, 1, 1};
       for (const Rect& r : {Rect{0, 0, 90, 50}, Rect{w - 70, h - 110, w, h}, Rect{500, 300, 530, 420}})
-        sprites->DrawRect(&m_white, &source, &r, SpriteRenderer::kStretch, SpriteRenderer::kStretch, 0xFFFFF0D0);
+        sprites->DrawRect(&m_white, &source, &r, SpriteRenderer::kStretch, SpriteRenderer::kStretch,
+                          0xFFFFF0D0);
       sprites->End();
     }
 
@@ -356,8 +362,12 @@ TEST_F(GlPostEffects, TheBloomBlurReadingPixelsAloneGivesTheFilteredBlur) {
     const std::u16string file = files[i];
     screens[i] = Run(
         uR"(<PE_BRIGHT> <NAME> "Br" <\NAME> <FX_NAME> "pe_bright.fx" <\FX_NAME> <LUMINANCE> "0.5" <\LUMINANCE> <\PE_BRIGHT>
-         <PE_BLUR_BLOOM> <NAME> "H" <\NAME> <FX_NAME> ")" + file + uR"(" <\FX_NAME> <PARAM_V4_1> "4" "0" "0" "0" <\PARAM_V4_1> <BLOOM> "1" <\BLOOM> <\PE_BLUR_BLOOM>
-         <PE_BLUR_BLOOM> <NAME> "V" <\NAME> <FX_NAME> ")" + file + uR"(" <\FX_NAME> <PARAM_V4_1> "0" "4" "0" "0" <\PARAM_V4_1> <BLOOM> "1" <\BLOOM> <\PE_BLUR_BLOOM>
+         <PE_BLUR_BLOOM> <NAME> "H" <\NAME> <FX_NAME> ")" +
+            file +
+            uR"(" <\FX_NAME> <PARAM_V4_1> "4" "0" "0" "0" <\PARAM_V4_1> <BLOOM> "1" <\BLOOM> <\PE_BLUR_BLOOM>
+         <PE_BLUR_BLOOM> <NAME> "V" <\NAME> <FX_NAME> ")" +
+            file +
+            uR"(" <\FX_NAME> <PARAM_V4_1> "0" "4" "0" "0" <\PARAM_V4_1> <BLOOM> "1" <\BLOOM> <\PE_BLUR_BLOOM>
          <PE_BLOOM_COMBINE> <NAME> "Co" <\NAME> <FX_NAME> "pe_glowadd.fx" <\FX_NAME> <SCALING> "4" "4" <\SCALING> <MAKE_ORIGINAL> "1" <\MAKE_ORIGINAL>
             <BLOOM> "1" <\BLOOM> <ORG_IMAGE_FAKTOR> "1" <\ORG_IMAGE_FAKTOR> <\PE_BLOOM_COMBINE>
          <PE_COMBINATION> <NAME> "Bloom" <\NAME> <TYP> "BLOOM" <\TYP> <POST_EFFECT_LISTE> "Br" "H" "V" "Co" <\POST_EFFECT_LISTE> <\PE_COMBINATION>)",
@@ -423,7 +433,8 @@ TEST_F(GlPostEffects, DepthOfFieldBlursWhereTheDepthKeyLeavesTheFocalPlane) {
     ExpectNear(Band(screen, 0, h / 2), 0xFF3E3E3E, 2, "far: the grey picture");
     ExpectNear(At(screen, w / 4 - 2, h - 2), 0xFF3E3E3E, 2, "far, in the corner");
     ExpectNear(Band(screen, 2, h / 2), kBands[2], 2, "in focus: the picture");
-    for (int32_t y : {1, h - 2}) ExpectNear(At(screen, w / 2 + 2, y), kBands[2], 2, "in focus, beside the mask");
+    for (int32_t y : {1, h - 2})
+      ExpectNear(At(screen, w / 2 + 2, y), kBands[2], 2, "in focus, beside the mask");
     const std::vector<MyPostEffect*> active = library->GetActiveList();
     for (MyPostEffect* effect : active) {
       library->DeactivateEffect(effect);
@@ -460,7 +471,8 @@ TEST_F(GlPostEffects, DepthOfFieldMixReadsTheKeyTheBlurCarries) {
     ExpectNear(Band(screen, 0, h / 2), c.far, 2, "far: towards the dimmed picture");
     EXPECT_EQ(Channel(Band(screen, 0, h / 2), 24), 0xFF) << "the picture's alpha";
     ExpectNear(Band(screen, 2, h / 2), kBands[2], 2, "in focus: the picture");
-    for (int32_t y : {1, h - 2}) ExpectNear(At(screen, w / 2 + 4, y), kBands[2], 2, "in focus, beside the mask");
+    for (int32_t y : {1, h - 2})
+      ExpectNear(At(screen, w / 2 + 4, y), kBands[2], 2, "in focus, beside the mask");
   }
 }
 
@@ -584,7 +596,9 @@ TEST_F(GlPostEffects, TheFinishingPassGivesThePictureOfTheEffectsOneByOne) {
       {{u"BloomFarbe", u"Lichtstrahlen", u"Tiefenschaerfe"}, true, "the first scene's effects"},
       {{u"Bloom", u"Tiefenschaerfe"}, true, "bloom and depth of field"},
       {{u"BloomFarbe", u"Lichtstrahlen"}, true, "the glows without depth of field"},
-      {{u"BloomFarbe", u"Lichtstrahlen", u"TiefeEinfach"}, false, "a depth of field's blur that does not compose"},
+      {{u"BloomFarbe", u"Lichtstrahlen", u"TiefeEinfach"},
+       false,
+       "a depth of field's blur that does not compose"},
       {{u"Lichtstrahlen"}, true, "light rays alone"},
       {{u"Lichtstrahlen", u"Bloom"}, false, "the bloom reads the picture the rays finished"},
       {{u"Tiefenschaerfe", u"Bloom"}, false, "the depth of field not last"},
@@ -698,11 +712,13 @@ TEST_F(GlPostEffects, TheShippedBloomFadesSteadilyAwayFromABrightBox) {
       int low = g[0];
       for (size_t d = 1; d < g.size(); ++d) {
         // Never brighter again farther out (but for rounding)...
-        ASSERT_LE(g[d], low + 2) << "the glow rises again " << d << " pixels from the box; every 6 pixels:" << profile;
+        ASSERT_LE(g[d], low + 2) << "the glow rises again " << d
+                                 << " pixels from the box; every 6 pixels:" << profile;
         low = std::min(low, g[d]);
         // ...nor level over a stretch and then falling away in a step: the edge of a copy.
         if (d + 16 < g.size() && g[d] - g[d + 8] <= 2) {
-          ASSERT_LE(g[d + 8] - g[d + 16], 6) << "a step in the glow " << d + 8 << " pixels from the box; every 6 pixels:" << profile;
+          ASSERT_LE(g[d + 8] - g[d + 16], 6)
+              << "a step in the glow " << d + 8 << " pixels from the box; every 6 pixels:" << profile;
         }
       }
       EXPECT_LE(low, 2) << "the glow fades out";

@@ -9,12 +9,12 @@
 #include "battle/control/steuerungliste.h"
 #include "battle/weapons/waffenset.h"
 #include "engine/core/myglobals.h"
-#include "objects/persons/mannschaft.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/weapon/waffe.h"
+#include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ BattleHarness::BattleHarness(HeadlessBattleConfig config) : m_battle(std::move(c
 void BattleHarness::Fail(const std::string& kind, const std::string& what) {
   if (++m_counts[kind] > 3) return;
   std::ostringstream s;
-  s << "frame " << m_battle.Frames() << ", turn " << m_battle.GetLevel().GetTurnCount() << ": " << kind << ": "
-    << what;
+  s << "frame " << m_battle.Frames() << ", turn " << m_battle.GetLevel().GetTurnCount() << ": " << kind
+    << ": " << what;
   m_failures.push_back(s.str());
 }
 
@@ -202,7 +202,8 @@ void BattleHarness::CheckEnd() {
     if (!living && team->lossesThisGame != 1) Fail("booking", "a beaten team has no loss");
     if (living && team->GetSteuerung() == u"DEFAULT") humanSurvivor = true;
   }
-  if (!humanSurvivor && g.GetUnlocks().GetKeys() != keysBefore) Fail("unlock", "granted without a human survivor");
+  if (!humanSurvivor && g.GetUnlocks().GetKeys() != keysBefore)
+    Fail("unlock", "granted without a human survivor");
   if (!level.IsDraw() && !level.IsGameWon()) Fail("game", "one win is needed and the winner has it");
   level.EndRoundTeardown();
   if (SteuerungListe* controls = g.GetSteuerungListe())

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/core/apicontext.h"
+#include "engine/core/frametimer.h"
+#include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/input/apiinput.h"
 #include "engine/sound/apisound.h"
-#include "engine/core/frametimer.h"
-#include "engine/core/myglobals.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "support/engine_run.h"

@@ -1,7 +1,8 @@
 #include "support/temp_dir.h"
 
-#include <atomic>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "platform/text.h"
 
@@ -18,4 +19,6 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(m_path, ec);
 }
 
-std::u16string TempDir::File(const std::string& name) const { return platform::Utf8ToU16((m_path / name).string()); }
+std::u16string TempDir::File(const std::string& name) const {
+  return platform::Utf8ToU16((m_path / name).string());
+}

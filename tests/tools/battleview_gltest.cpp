@@ -60,8 +60,8 @@ Frame Look(const platform::Image& sheet, int32_t left, int32_t top, int32_t widt
   return f;
 }
 
-double MeanDifference(const platform::Image& sheet, int32_t left, int32_t top, int32_t otherTop, int32_t width,
-                      int32_t height) {
+double MeanDifference(const platform::Image& sheet, int32_t left, int32_t top, int32_t otherTop,
+                      int32_t width, int32_t height) {
   double sum = 0;
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = left; x < left + width; ++x) {

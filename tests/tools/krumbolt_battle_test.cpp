@@ -76,18 +76,20 @@ TEST(BattleTool, TellsTheWinTableOfTwoStrengthsOverSeedsInBothOrders) {
   EXPECT_EQ(stronger + weaker + neither, 4);
   EXPECT_EQ(lines[4], "table: mainmenu.lvl seeds 3-4, each pair in both orders");
   char row[160];
-  std::snprintf(row, sizeof row, "table: mainmenu.lvl: CPU_SCHWER over CPU_LEICHT: %d won, %d lost, %d neither, of 4 (%.1f %%)",
-                stronger, weaker, neither, 100.0 * stronger / 4.0);
+  std::snprintf(
+      row, sizeof row,
+      "table: mainmenu.lvl: CPU_SCHWER over CPU_LEICHT: %d won, %d lost, %d neither, of 4 (%.1f %%)",
+      stronger, weaker, neither, 100.0 * stronger / 4.0);
   EXPECT_EQ(lines[5], row);
 }
 
 TEST(BattleTool, RefusesBadArguments) {
   UserFolder folder;
-  for (const char* arguments : {"", "mainmenu.lvl", "mainmenu.lvl x", "mainmenu.lvl 7 --teams 9",
-                                "mainmenu.lvl 7 --strength 3", "mainmenu.lvl 7 --worms", "nolevel.lvl 7",
-                                "mainmenu.lvl 1-3", "mainmenu.lvl 3-1 --table", "mainmenu.lvl 1-x --table",
-                                "mainmenu.lvl 1-2 --table --teams 3", "mainmenu.lvl 1-2 --table --strength 1,1",
-                                "nolevel.lvl 1-2 --table"}) {
+  for (const char* arguments :
+       {"", "mainmenu.lvl", "mainmenu.lvl x", "mainmenu.lvl 7 --teams 9", "mainmenu.lvl 7 --strength 3",
+        "mainmenu.lvl 7 --worms", "nolevel.lvl 7", "mainmenu.lvl 1-3", "mainmenu.lvl 3-1 --table",
+        "mainmenu.lvl 1-x --table", "mainmenu.lvl 1-2 --table --teams 3",
+        "mainmenu.lvl 1-2 --table --strength 1,1", "nolevel.lvl 1-2 --table"}) {
     SCOPED_TRACE(arguments);
     int code = -1;
     EXPECT_TRUE(RunBattle(arguments, code).empty());

@@ -47,7 +47,6 @@ double SeamRatioY(const Image& img) {
   return RowDiff(img, img.Height() - 1, 0) / std::max(inside, 0.5);
 }
 
-
 // Brightness of a pixel (Rec. 601 weights).
 double Luma(const Image& img, int x, int y) {
   const uint8_t* p = img.Pixel(x, y);
@@ -160,10 +159,12 @@ TEST(Textures, DeterministicSeamlessAndCorrectlyTransparent) {
       EXPECT_GT(a.Pixel(a.Width() / 2, a.Height() / 2)[3], 128);
     }
     // The lone mountains stand on the bottom edge in the clear.
-    const bool backdrop = t.name.find("hintergrund/") != std::string::npos || t.name.find("sky/hills") != std::string::npos;
+    const bool backdrop =
+        t.name.find("hintergrund/") != std::string::npos || t.name.find("sky/hills") != std::string::npos;
     if (backdrop && !t.tilesX) {
       for (int x = 0; x < a.Width(); ++x) EXPECT_EQ(a.Pixel(x, 0)[3], 0);
-      for (int y = 0; y < a.Height() * 9 / 10; ++y) EXPECT_EQ(a.Pixel(0, y)[3], 0) << "the side above the foot";
+      for (int y = 0; y < a.Height() * 9 / 10; ++y)
+        EXPECT_EQ(a.Pixel(0, y)[3], 0) << "the side above the foot";
       EXPECT_EQ(a.Pixel(a.Width() / 2, a.Height() - 1)[3], 255);
     }
     // The wide backdrops: clear above their highest ridge, the nearest range down to the foot.
@@ -181,8 +182,8 @@ TEST(Textures, DeterministicSeamlessAndCorrectlyTransparent) {
 // or the tiles show as a grid and the sand as corrugation. Snow lies as a rim on ice, so it
 // must be much brighter than the ice to show.
 TEST(Textures, FillsShowNoGridOrStripesAndSnowStandsOutOnIce) {
-  for (const char* name : {"texturen/terrain/rock.png", "texturen/terrain/sand.png", "texturen/terrain/ice.png",
-                           "texturen/terrain/snow.png"}) {
+  for (const char* name : {"texturen/terrain/rock.png", "texturen/terrain/sand.png",
+                           "texturen/terrain/ice.png", "texturen/terrain/snow.png"}) {
     SCOPED_TRACE(name);
     const TextureInfo* info = FindTexture(name);
     ASSERT_NE(info, nullptr);

@@ -6,10 +6,10 @@
 #include <limits>
 #include <utility>
 
+#include "world/battleworld/welt.h"
 #include "world/terrain/collisionshape.h"
 #include "world/terrain/landstamp.h"
 #include "world/terrain_art.h"
-#include "world/battleworld/welt.h"
 
 using terrain_test::ArtStore;
 
@@ -281,11 +281,14 @@ TEST(Collision, AFrameMaskFindsTheFirstPixelUnderASolidTexel) {
         Expect e{false, {}};
         for (int x = std::max(left, 0); x < std::min(left + kSize, 120) && !e.hit; ++x)
           for (int y = std::max(top, 0); y < std::min(top + kSize, 80) && !e.hit; ++y)
-            if (land.IsSolidAt(x, y) && texelSolid(x - left, y - top)) e = {true, Vector2(float(x), float(y))};
-        CollisionShape shape = CollisionShape::MakeFrameMask({left, top, left + kSize, top + kSize}, &texture, frame);
+            if (land.IsSolidAt(x, y) && texelSolid(x - left, y - top))
+              e = {true, Vector2(float(x), float(y))};
+        CollisionShape shape =
+            CollisionShape::MakeFrameMask({left, top, left + kSize, top + kSize}, &texture, frame);
         shape.mask = mask;
         Vector2 hit(-1, -1);
-        ASSERT_EQ(world->TestCollision(shape, hit), e.hit) << left << "," << top << (mask ? " bits" : " texels");
+        ASSERT_EQ(world->TestCollision(shape, hit), e.hit)
+            << left << "," << top << (mask ? " bits" : " texels");
         if (e.hit) ASSERT_EQ(hit, e.at) << left << "," << top << (mask ? " bits" : " texels");
       }
 }
@@ -315,10 +318,12 @@ TEST(Collision, KeptAnswersFollowTheMainLayerThroughWritesAndReplacement) {
       Check(*world, box, e, "again");
     }
     for (const Vector2& p : points)
-      for (int i = 0; i < 2; ++i) EXPECT_EQ(world->SurfaceTangentAt(p, 50, 5), land.SurfaceTangentAt(p, 50, 5));
+      for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(world->SurfaceTangentAt(p, 50, 5), land.SurfaceTangentAt(p, 50, 5));
     for (const Rect& r : {Rect{10, 16, 19, 25}, Rect{30, 10, 37, 19}, Rect{40, 0, 63, 24}})
       for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(world->AnySolidIn(r.left, r.top, r.right, r.bottom), land.AnySolidIn(r.left, r.top, r.right, r.bottom))
+        EXPECT_EQ(world->AnySolidIn(r.left, r.top, r.right, r.bottom),
+                  land.AnySolidIn(r.left, r.top, r.right, r.bottom))
             << r.left << "," << r.top;
   };
   expectFresh("as built");

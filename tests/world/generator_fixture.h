@@ -11,11 +11,11 @@
 #include "engine/data/kvnode.h"
 #include "platform/texture.h"
 #include "support/kv_fixture.h"
+#include "world/level/levelinfo.h"
 #include "world/setting/catalogueassets.h"
 #include "world/setting/ebeneneigenschaft.h"
-#include "world/terrain/landschaft.h"
-#include "world/level/levelinfo.h"
 #include "world/setting/settingkatalog.h"
+#include "world/terrain/landschaft.h"
 
 namespace generator_test {
 
@@ -72,10 +72,11 @@ class FixtureAssets : public CatalogueAssets {
     platform::Texture* texture = picture ? picture->texture : nullptr;
     auto shader = shaders.find(texture);
     if (shader == shaders.end() || !texture->ReleasePixels()) return;
-    texture->SetRefill([w = texture->Width(), h = texture->Height(), paint = shader->second](uint32_t* pixels) {
-      Paint(pixels, w, h, paint);
-      return true;
-    });
+    texture->SetRefill(
+        [w = texture->Width(), h = texture->Height(), paint = shader->second](uint32_t* pixels) {
+          Paint(pixels, w, h, paint);
+          return true;
+        });
   }
 
   std::map<std::u16string, TexturePartRecord> records;

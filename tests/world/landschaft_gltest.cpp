@@ -12,8 +12,8 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"
-#include "world/terrain/landstamp.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landstamp.h"
 
 namespace {
 

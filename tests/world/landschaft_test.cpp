@@ -14,12 +14,12 @@
 
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/data/dataarchive.h"
 #include "engine/core/frametimer.h"
+#include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
-#include "engine/services/renderextralookup.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
+#include "engine/services/renderextralookup.h"
 #include "platform/zeropages.h"
 #include "support/png.h"
 #include "support/resident.h"
@@ -204,37 +204,44 @@ TEST(Landschaft, UnlockAllUnlocksTilesLockedAnyWay) {
     const char* what;
     std::function<std::unique_ptr<Landschaft>(std::unique_ptr<Landschaft>)> lock;
   } ways[] = {
-      {"a pixel for writing", [](std::unique_ptr<Landschaft> l) {
+      {"a pixel for writing",
+       [](std::unique_ptr<Landschaft> l) {
          *l->LockedPixel(300, 10) = terrain_test::kEarth;
          return l;
        }},
-      {"a row across a tile border", [](std::unique_ptr<Landschaft> l) {
+      {"a row across a tile border",
+       [](std::unique_ptr<Landschaft> l) {
          int32_t count = 0;
          l->LockedRow(250, 280, count)[0] = terrain_test::kEarth;
          return l;
        }},
-      {"a pixel's bytes", [](std::unique_ptr<Landschaft> l) {
+      {"a pixel's bytes",
+       [](std::unique_ptr<Landschaft> l) {
          PixelRef ref;
          ref.x = 10.5f;
          ref.y = 270.5f;
          EXPECT_TRUE(l->PixelAt(ref));
          return l;
        }},
-      {"the tile itself", [](std::unique_ptr<Landschaft> l) {
+      {"the tile itself",
+       [](std::unique_ptr<Landschaft> l) {
          EXPECT_TRUE(l->GridTile(1, 1)->Lock());
          return l;
        }},
-      {"clearing", [](std::unique_ptr<Landschaft> l) {
+      {"clearing",
+       [](std::unique_ptr<Landschaft> l) {
          l->Clear();
          return l;
        }},
-      {"new tiles over locked ones", [](std::unique_ptr<Landschaft> l) {
+      {"new tiles over locked ones",
+       [](std::unique_ptr<Landschaft> l) {
          *l->LockedPixel(5, 5) = terrain_test::kEarth;
          l->CreateTiles();
          *l->LockedPixel(400, 290) = terrain_test::kEarth;
          return l;
        }},
-      {"a copy of a locked store", [](std::unique_ptr<Landschaft> l) {
+      {"a copy of a locked store",
+       [](std::unique_ptr<Landschaft> l) {
          *l->LockedPixel(5, 5) = terrain_test::kEarth;
          return Landschaft::Create(*l);
        }},
@@ -242,7 +249,8 @@ TEST(Landschaft, UnlockAllUnlocksTilesLockedAnyWay) {
   for (const auto& w : ways) {
     SCOPED_TRACE(w.what);
     auto land = w.lock(Store({0, 0, 512, 300}));
-    EXPECT_TRUE(std::any_of(land->Tiles().begin(), land->Tiles().end(), [](const auto& t) { return t->IsLocked(); }));
+    EXPECT_TRUE(
+        std::any_of(land->Tiles().begin(), land->Tiles().end(), [](const auto& t) { return t->IsLocked(); }));
     land->UnlockAll();
     for (const auto& tile : land->Tiles()) EXPECT_FALSE(tile->IsLocked());
     // Nothing locked: nothing to do, and nothing is locked afterwards.
@@ -611,7 +619,7 @@ TEST_F(LayerDrawing, TilesWithoutAlphaAreLeftOut) {
   const platform::Texture* second = land->Tiles()[1]->GetTexture();
   EXPECT_TRUE(drawn().empty());
 
-  *land->LockedPixel(300, 255) = 0x01000000;  // the last row of the second tile
+  *land->LockedPixel(300, 255) = 0x01000000;                            // the last row of the second tile
   EXPECT_EQ(drawn(), (std::vector<const platform::Texture*>{second}));  // still locked
   land->UnlockAll();
   EXPECT_EQ(drawn(), (std::vector<const platform::Texture*>{second}));
@@ -655,7 +663,8 @@ void ExpectBlocksAgreeWithPixels(const Landschaft& land) {
       if (x != std::max(clear.left, around.left) || y != std::max(clear.top, around.top)) continue;
       for (int32_t cy = std::max(clear.top, around.top); cy < std::min(clear.bottom, around.bottom); ++cy)
         for (int32_t cx = std::max(clear.left, around.left); cx < std::min(clear.right, around.right); ++cx)
-          ASSERT_FALSE(land.IsSolidAt(cx, cy)) << "stretch around " << x << "," << y << " holds " << cx << "," << cy;
+          ASSERT_FALSE(land.IsSolidAt(cx, cy))
+              << "stretch around " << x << "," << y << " holds " << cx << "," << cy;
     }
   for (int32_t size : {1, 3, 16, 40}) {
     for (int32_t top = around.top; top < around.bottom; top += 7 + size / 4)
@@ -714,8 +723,8 @@ TEST(Landschaft, ClearBlocksAnswerAsThePixelsDoAfterEveryKindOfWrite) {
        [&](Landschaft& l) {
          std::vector<LandStamp> stamps;
          for (int32_t x : {-30, 250, 290})
-           stamps.emplace_back(rock.get(), Rect{0, 0, 6, 6}, Rect{x, 100, x + 6, 106}, nullptr, nullptr, false,
-                               0xFFFFFFFF, LandStamp::kOne, LandStamp::kZero, true);
+           stamps.emplace_back(rock.get(), Rect{0, 0, 6, 6}, Rect{x, 100, x + 6, 106}, nullptr, nullptr,
+                               false, 0xFFFFFFFF, LandStamp::kOne, LandStamp::kZero, true);
          l.StampTextures(stamps);
        }},
       {"a tint", [](Landschaft& l) { l.Tint(0xC8FFFFFF); }},

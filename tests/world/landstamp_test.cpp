@@ -9,18 +9,18 @@
 #include <cmath>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/texturdefcache.h"
 #include "platform/random.h"
 #include "platform/workers.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
+#include "world/elements/watersurface.h"
 #include "world/terrain/landschaft.h"
 #include "world/terrain/navnode.h"
 #include "world/terrain_art.h"
-#include "world/elements/watersurface.h"
 
 using terrain_test::ArtStore;
 
@@ -226,7 +226,8 @@ TEST(LandStamp, AStoreWithoutColoursGetsTheAlphaOfOneWithColours) {
   // as ever (the mask's edge tests the ground's own colour).
   std::vector<uint32_t> texels(13 * 9);
   for (size_t i = 0; i < texels.size(); ++i)
-    texels[i] = uint32_t((i * 37) % 256) << 24 | uint32_t((i * 91) % 256) << 16 | uint32_t(i * 13 % 256) << 8 | 0x5Au;
+    texels[i] =
+        uint32_t((i * 37) % 256) << 24 | uint32_t((i * 91) % 256) << 16 | uint32_t(i * 13 % 256) << 8 | 0x5Au;
   auto image = Image(13, 9, texels);
   const Rect area{-20, -12, 300, 280};
   // Ground of changing alpha and colour over the whole store, across its tiles.
@@ -238,7 +239,8 @@ TEST(LandStamp, AStoreWithoutColoursGetsTheAlphaOfOneWithColours) {
   };
   auto mask = Store(area);
   for (int32_t y = area.top; y < area.bottom; ++y)
-    for (int32_t x = area.left; x < area.right; ++x) *mask->LockedPixel(x, y) = (x / 5 + y / 7) % 3 ? 0xFF00FF00 : 0xFFFF0000;
+    for (int32_t x = area.left; x < area.right; ++x)
+      *mask->LockedPixel(x, y) = (x / 5 + y / 7) % 3 ? 0xFF00FF00 : 0xFFFF0000;
   mask->UnlockAll();
   auto smallMask = Store({0, 0, 100, 100}, 0xFF00FF00);
   const double turn = 33.0;
@@ -264,8 +266,8 @@ TEST(LandStamp, AStoreWithoutColoursGetsTheAlphaOfOneWithColours) {
     ground(*coloured);
     ground(*plain);
     plain->SetColoursKept(false);
-    LandStamp stamp(image.get(), {0, 0, 13, 9}, c.dest, c.turned ? &centre : nullptr, c.turned ? &turn : nullptr,
-                    c.bilinear, 0xC0FFFFFF, c.sourceMode, c.destMode, c.clamp);
+    LandStamp stamp(image.get(), {0, 0, 13, 9}, c.dest, c.turned ? &centre : nullptr,
+                    c.turned ? &turn : nullptr, c.bilinear, 0xC0FFFFFF, c.sourceMode, c.destMode, c.clamp);
     stamp.erase = c.erase;
     if (c.masked) {
       stamp.maskLayer = c.small ? smallMask.get() : mask.get();

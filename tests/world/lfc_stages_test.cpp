@@ -16,11 +16,11 @@
 #include "platform/workers.h"
 #include "support/rand_ledger.h"
 #include "support/temp_dir.h"
-#include "world/generator_fixture.h"
-#include "world/generator/lfcstagelist.h"
-#include "world/setting/settingkatalog.h"
-#include "world/generator/valuenoise.h"
 #include "world/battleworld/worldhash.h"
+#include "world/generator/lfcstagelist.h"
+#include "world/generator/valuenoise.h"
+#include "world/generator_fixture.h"
+#include "world/setting/settingkatalog.h"
 
 namespace {
 
@@ -342,7 +342,10 @@ TEST_F(StageTest, GroundObjectsStandOnBroadLandAndNeverOnEachOther) {
          Fill(layer, {220, 150, 400, 300}, 0xFF806040);
        },
        [](const Vector2& foot) { return foot.x >= 220.0f; }},
-      {"crowded flat ground", [](Landschaft& layer) { Fill(layer, {0, 150, 400, 300}, 0xFF806040); },
+      {"crowded flat ground",
+       [](Landschaft& layer) {
+         Fill(layer, {0, 150, 400, 300}, 0xFF806040);
+       },
        [](const Vector2& foot) { return foot.y >= 149.0f && foot.y <= 150.0f; }},
   };
   for (const Case& c : cases) {

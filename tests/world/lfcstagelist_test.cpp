@@ -10,8 +10,8 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/rand_ledger.h"
-#include "world/generator_fixture.h"
 #include "world/generator/lfc_stages.h"
+#include "world/generator_fixture.h"
 
 namespace {
 

@@ -21,7 +21,8 @@ template <class Clear>
 AlphaBlocks Picture(int32_t width, int32_t height, Clear clear) {
   std::vector<uint32_t> pixels(size_t(width) * size_t(height));
   for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) pixels[size_t(y) * size_t(width) + size_t(x)] = clear(x, y) ? 0x80FFFFFFu : 0xFF102030u;
+    for (int32_t x = 0; x < width; ++x)
+      pixels[size_t(y) * size_t(width) + size_t(x)] = clear(x, y) ? 0x80FFFFFFu : 0xFF102030u;
   return AlphaBlocks::Measure(width, height, [&](int32_t y) { return &pixels[size_t(y) * size_t(width)]; });
 }
 
@@ -48,34 +49,38 @@ TEST(AlphaBlocks, AnswersForEveryTexelOfTheRectangleWithTheEdgeStandingForWhatLi
     int32_t x0, y0, x1, y1;
     bool opaque;
   };
-  for (const Case& c : {Case{0, 0, 7, 11, true},      // left of the clear block
-                        Case{12, 0, 15, 11, true},    // right of it
-                        Case{0, 8, 15, 11, true},     // below it
-                        Case{8, 4, 8, 4, false},      // the clear texel's block, another texel
-                        Case{7, 3, 12, 6, false},     // overlapping it
-                        Case{-50, -50, 3, 3, true},   // beyond the top-left: the corner texels
-                        Case{14, -3, 40, 2, true},    // beyond the top-right
-                        Case{9, 30, 9, 40, true},     // below the bottom: the bottom row
-                        Case{9, -9, 9, -1, true},     // above the top: the top row's opaque block
-                        Case{9, 5, 9, 5, false},      // the texel itself
-                        Case{5, 5, 4, 5, false}}) {   // an empty rectangle is not opaque
-    EXPECT_EQ(b.Opaque(c.x0, c.y0, c.x1, c.y1), c.opaque) << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1;
+  for (const Case& c : {Case{0, 0, 7, 11, true},     // left of the clear block
+                        Case{12, 0, 15, 11, true},   // right of it
+                        Case{0, 8, 15, 11, true},    // below it
+                        Case{8, 4, 8, 4, false},     // the clear texel's block, another texel
+                        Case{7, 3, 12, 6, false},    // overlapping it
+                        Case{-50, -50, 3, 3, true},  // beyond the top-left: the corner texels
+                        Case{14, -3, 40, 2, true},   // beyond the top-right
+                        Case{9, 30, 9, 40, true},    // below the bottom: the bottom row
+                        Case{9, -9, 9, -1, true},    // above the top: the top row's opaque block
+                        Case{9, 5, 9, 5, false},     // the texel itself
+                        Case{5, 5, 4, 5, false}}) {  // an empty rectangle is not opaque
+    EXPECT_EQ(b.Opaque(c.x0, c.y0, c.x1, c.y1), c.opaque)
+        << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1;
   }
   // Clear blocks: a picture clear but for one texel at (9, 5) is clear everywhere else.
   const AlphaBlocks dot = Picture(16, 12, [](int32_t x, int32_t y) { return !(x == 9 && y == 5); });
   std::vector<uint32_t> dotPixels(16 * 12, 0x00FFFFFFu);
   dotPixels[5 * 16 + 9] = 0x01000000u;
-  const AlphaBlocks faint = AlphaBlocks::Measure(16, 12, [&](int32_t y) { return &dotPixels[size_t(y) * 16]; });
+  const AlphaBlocks faint =
+      AlphaBlocks::Measure(16, 12, [&](int32_t y) { return &dotPixels[size_t(y) * 16]; });
   EXPECT_FALSE(dot.AnyClear());  // half-transparent texels are not clear
   ASSERT_TRUE(faint.AnyClear());
   EXPECT_FALSE(faint.Any());
   for (const Case& c : {Case{0, 0, 7, 11, true}, Case{12, 0, 15, 11, true}, Case{8, 4, 8, 4, false},
                         Case{9, 5, 9, 5, false}, Case{-9, -9, 40, 3, true}, Case{0, 0, 15, 11, false}}) {
-    EXPECT_EQ(faint.Clear(c.x0, c.y0, c.x1, c.y1), c.opaque) << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1;
+    EXPECT_EQ(faint.Clear(c.x0, c.y0, c.x1, c.y1), c.opaque)
+        << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1;
   }
 
   // Rows given as null are clear; a picture without an opaque block answers no everywhere.
-  const AlphaBlocks clear = AlphaBlocks::Measure(8, 8, [](int32_t) { return static_cast<const uint32_t*>(nullptr); });
+  const AlphaBlocks clear =
+      AlphaBlocks::Measure(8, 8, [](int32_t) { return static_cast<const uint32_t*>(nullptr); });
   EXPECT_FALSE(clear.Any());
   EXPECT_FALSE(clear.Opaque(0, 0, 0, 0));
   EXPECT_FALSE(AlphaBlocks().Opaque(0, 0, 0, 0));
@@ -116,7 +121,8 @@ TEST(ScreenCover, AnOpaquePictureHidesTheCellsWhosePixelsItDrawsAllFromOpaqueTex
     cover.Hide(holed, PlacedPicture{Rect{0, 0, 64, 64}, {0.0f, 0.0f}, {1.0f, 1.0f}});
     // The cells read texels 8 x - 2 .. 8 x + 9: cells 3 and 4 reach the texel's block (32..35).
     for (int x = 0; x < 8; ++x)
-      for (int y = 0; y < 8; ++y) EXPECT_EQ(cover.CellHidden(x, y), !(x >= 3 && x <= 4 && y >= 3 && y <= 4)) << x << "," << y;
+      for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(cover.CellHidden(x, y), !(x >= 3 && x <= 4 && y >= 3 && y <= 4)) << x << "," << y;
   }
   {
     ScreenCover cover(128, 96);
@@ -126,7 +132,8 @@ TEST(ScreenCover, AnOpaquePictureHidesTheCellsWhosePixelsItDrawsAllFromOpaqueTex
     // of each axis reach it.
     for (int x = 0; x < 8; ++x)
       for (int y = 0; y < 8; ++y)
-        EXPECT_EQ(cover.CellHidden(x, y), x < 4 && y < 4 && !(x >= 1 && x <= 2 && y >= 1 && y <= 2)) << x << "," << y;
+        EXPECT_EQ(cover.CellHidden(x, y), x < 4 && y < 4 && !(x >= 1 && x <= 2 && y >= 1 && y <= 2))
+            << x << "," << y;
   }
 
   // A sub-rectangle reads the texels around it that lie inside the texture: clear ones there
@@ -179,7 +186,8 @@ TEST(ScreenCover, APictureBehindKeepsThePiecesThatMayShowJoinedAlongRowsAndDownC
   std::vector<uint32_t> lower(256 * 256, 0);
   for (int32_t y = 97; y < 256; ++y)
     for (int32_t x = 0; x < 256; ++x) lower[size_t(y) * 256 + size_t(x)] = 0xFF102030u;
-  const AlphaBlocks clearAbove = AlphaBlocks::Measure(256, 256, [&](int32_t y) { return &lower[size_t(y) * 256]; });
+  const AlphaBlocks clearAbove =
+      AlphaBlocks::Measure(256, 256, [&](int32_t y) { return &lower[size_t(y) * 256]; });
   pieces.clear();
   ScreenCover(256, 256).ShowingPieces(PlacedPicture{Rect{0, 0, 256, 256}, {0.0f, 0.0f}, {1.0f, 1.0f}}, pieces,
                                       &clearAbove);
@@ -191,7 +199,8 @@ TEST(ScreenCover, APictureBehindKeepsThePiecesThatMayShowJoinedAlongRowsAndDownC
 
   // Nothing hidden, or a mirrored picture: the whole source; an empty one: nothing.
   pieces.clear();
-  ScreenCover(256, 256).ShowingPieces(PlacedPicture{Rect{0, 0, 256, 256}, {0.0f, 0.0f}, {1.0f, 1.0f}}, pieces);
+  ScreenCover(256, 256).ShowingPieces(PlacedPicture{Rect{0, 0, 256, 256}, {0.0f, 0.0f}, {1.0f, 1.0f}},
+                                      pieces);
   cover.ShowingPieces(PlacedPicture{Rect{0, 0, 256, 256}, {256.0f, 0.0f}, {-1.0f, 1.0f}}, pieces);
   cover.ShowingPieces(PlacedPicture{Rect{0, 0, 0, 256}, {0.0f, 0.0f}, {1.0f, 1.0f}}, pieces);
   EXPECT_EQ(pieces, (std::vector<Rect>{{0, 0, 256, 256}, {0, 0, 256, 256}}));
@@ -212,9 +221,10 @@ TEST(ScreenCover, ThePiecesDrawnMeetExactlyWhereTheWholePictureWouldLie) {
   ScreenCover cover(1024, 768);
   cover.Hide(Solid(1024, 200), PlacedPicture{Rect{0, 0, 1024, 200}, {0.0f, 300.0f}, {1.0f, 1.0f}});
   cover.Hide(Solid(200, 200), PlacedPicture{Rect{0, 0, 200, 200}, {800.0f, 0.0f}, {1.0f, 1.0f}});
-  for (const PlacedPicture& p : {PlacedPicture{Rect{0, 0, 256, 256}, {700.37f, 180.81f}, {0.8513f, 0.8513f}},
-                                 PlacedPicture{Rect{0, 0, 256, 256}, {-33.3f, 251.1f}, {2.0312f, 3.0371f}},
-                                 PlacedPicture{Rect{0, 17, 256, 240}, {123.45f, 250.5f}, {0.9975f, 0.9975f}}}) {
+  for (const PlacedPicture& p :
+       {PlacedPicture{Rect{0, 0, 256, 256}, {700.37f, 180.81f}, {0.8513f, 0.8513f}},
+        PlacedPicture{Rect{0, 0, 256, 256}, {-33.3f, 251.1f}, {2.0312f, 3.0371f}},
+        PlacedPicture{Rect{0, 17, 256, 240}, {123.45f, 250.5f}, {0.9975f, 0.9975f}}}) {
     device.ClearRecordedDraws();
     renderer.Begin(SpriteRenderer::kAlphaBlend);
     renderer.DrawTransformed(&texture, &p.source, &p.scale, nullptr, 0.0, &p.position, 0xFFFFFFFF);
@@ -228,12 +238,16 @@ TEST(ScreenCover, ThePiecesDrawnMeetExactlyWhereTheWholePictureWouldLie) {
     renderer.End();
     const auto& pieces = device.RecordedDraws();
     int64_t drawn = 0;
-    for (const platform::DrawRecord& d : pieces) drawn += int64_t(d.source.right - d.source.left) * (d.source.bottom - d.source.top);
-    EXPECT_LT(drawn, int64_t(p.source.right - p.source.left) * (p.source.bottom - p.source.top)) << "nothing left out";
+    for (const platform::DrawRecord& d : pieces)
+      drawn += int64_t(d.source.right - d.source.left) * (d.source.bottom - d.source.top);
+    EXPECT_LT(drawn, int64_t(p.source.right - p.source.left) * (p.source.bottom - p.source.top))
+        << "nothing left out";
     // Every corner of a piece lies on the whole picture's grid of texel edges exactly as the
     // whole picture's sums put it: its outer corners are the whole's, bit for bit, and a
     // piece's edge on a texel line is the same float for every piece on that line.
-    auto onGrid = [&](float at, int32_t texel, float origin, float scale) { return at == float(texel) * scale + origin; };
+    auto onGrid = [&](float at, int32_t texel, float origin, float scale) {
+      return at == float(texel) * scale + origin;
+    };
     for (const platform::DrawRecord& d : pieces) {
       const float sx = p.scale.x, sy = p.scale.y;
       EXPECT_TRUE(onGrid(d.corners[0].x, d.source.left - p.source.left, p.position.x, sx));
@@ -274,8 +288,12 @@ TEST(ScreenCover, PiecesReadingOnlyOpaqueTexelsAreDrawnWithoutBlendingAndTheRest
   std::vector<uint32_t> pixels(256 * 256);
   for (int32_t y = 0; y < 256; ++y)
     for (int32_t x = 0; x < 256; ++x)
-      pixels[size_t(y) * 256 + size_t(x)] = (y < 40 ? 0x00000000u : y < 100 ? 0x80204060u : 0xFF000000u) | uint32_t(x ^ y);
-  const AlphaBlocks blocks = AlphaBlocks::Measure(256, 256, [&](int32_t y) { return &pixels[size_t(y) * 256]; });
+      pixels[size_t(y) * 256 + size_t(x)] = (y < 40    ? 0x00000000u
+                                             : y < 100 ? 0x80204060u
+                                                       : 0xFF000000u) |
+                                            uint32_t(x ^ y);
+  const AlphaBlocks blocks =
+      AlphaBlocks::Measure(256, 256, [&](int32_t y) { return &pixels[size_t(y) * 256]; });
   const PlacedPicture picture{Rect{0, 0, 256, 256}, {10.0f, 20.0f}, {1.0f, 1.0f}};
   const ScreenCover cover(1024, 768);  // nothing hidden
 
@@ -285,13 +303,14 @@ TEST(ScreenCover, PiecesReadingOnlyOpaqueTexelsAreDrawnWithoutBlendingAndTheRest
     std::vector<Rect> blended, opaque;
   };
   const Rect whole = picture.source;
-  for (const Case& c : {// Blending: the opaque pieces unblended, the clear row left out.
-                        Case{SpriteRenderer::kAlphaBlend, 0xFFFFFFFF, {{0, 32, 256, 128}}, {{0, 128, 256, 256}}},
-                        Case{SpriteRenderer::kAlphaBlend, 0xFF80C0FF, {{0, 32, 256, 128}}, {{0, 128, 256, 256}}},
-                        // A translucent colour blends every texel: the clear row still goes.
-                        Case{SpriteRenderer::kAlphaBlend, 0x80FFFFFF, {{0, 32, 256, 256}}, {}},
-                        // A batch that does not blend draws the whole picture as it is.
-                        Case{0, 0xFFFFFFFF, {}, {whole}}}) {
+  for (const Case& c :
+       {// Blending: the opaque pieces unblended, the clear row left out.
+        Case{SpriteRenderer::kAlphaBlend, 0xFFFFFFFF, {{0, 32, 256, 128}}, {{0, 128, 256, 256}}},
+        Case{SpriteRenderer::kAlphaBlend, 0xFF80C0FF, {{0, 32, 256, 128}}, {{0, 128, 256, 256}}},
+        // A translucent colour blends every texel: the clear row still goes.
+        Case{SpriteRenderer::kAlphaBlend, 0x80FFFFFF, {{0, 32, 256, 256}}, {}},
+        // A batch that does not blend draws the whole picture as it is.
+        Case{0, 0xFFFFFFFF, {}, {whole}}}) {
     device.ClearRecordedDraws();
     renderer.Begin(c.flags);
     DrawShowing(renderer, &texture, picture, &cover, c.colour, &blocks);
@@ -315,9 +334,9 @@ TEST(ScreenCover, PiecesReadingOnlyOpaqueTexelsAreDrawnWithoutBlendingAndTheRest
 
   // Moved between pixels and shrunk, the pieces at the edge of the opaque part read further:
   // every unblended piece reads opaque texels only, with the filter's reach around it.
-  for (const PlacedPicture& p : {PlacedPicture{whole, {10.4f, 20.7f}, {0.8f, 0.8f}},
-                                 PlacedPicture{whole, {-3.3f, 1.5f}, {1.7f, 1.7f}},
-                                 PlacedPicture{Rect{0, 17, 256, 240}, {5.0f, 5.0f}, {0.45f, 0.45f}}}) {
+  for (const PlacedPicture& p :
+       {PlacedPicture{whole, {10.4f, 20.7f}, {0.8f, 0.8f}}, PlacedPicture{whole, {-3.3f, 1.5f}, {1.7f, 1.7f}},
+        PlacedPicture{Rect{0, 17, 256, 240}, {5.0f, 5.0f}, {0.45f, 0.45f}}}) {
     std::vector<Rect> blended, opaque;
     cover.ShowingPieces(p, blended, &blocks, &opaque);
     ASSERT_FALSE(opaque.empty());
@@ -327,7 +346,8 @@ TEST(ScreenCover, PiecesReadingOnlyOpaqueTexelsAreDrawnWithoutBlendingAndTheRest
       area += int64_t(r.right - r.left) * (r.bottom - r.top);
       for (int32_t y = std::max(0, r.top - 2); y < std::min(256, r.bottom + 2); ++y)
         for (int32_t x = std::max(0, r.left - 2); x < std::min(256, r.right + 2); ++x)
-          ASSERT_EQ(pixels[size_t(y) * 256 + size_t(x)] >> 24, 0xFFu) << x << ", " << y << " scale " << p.scale.x;
+          ASSERT_EQ(pixels[size_t(y) * 256 + size_t(x)] >> 24, 0xFFu)
+              << x << ", " << y << " scale " << p.scale.x;
     }
     for (const Rect& r : blended) {
       area += int64_t(r.right - r.left) * (r.bottom - r.top);

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "engine/animation/animationmanager.h"
-#include "engine/data/contentlimits.h"
 #include "engine/core/frametimer.h"
+#include "engine/data/contentlimits.h"
 #include "engine/data/kvnode.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
@@ -307,8 +307,12 @@ TEST(LayerKindBlock, TheNoiseOctavesAreHeldToTheirLimit) {
     int32_t octaves;
   };
   const Case cases[] = {
-      {u"2147483647", content::kMaxNoiseOctaves}, {u"33", content::kMaxNoiseOctaves},
-      {u"32", 32}, {u"3", 3}, {u"0", 0}, {u"-7", 0},
+      {u"2147483647", content::kMaxNoiseOctaves},
+      {u"33", content::kMaxNoiseOctaves},
+      {u"32", 32},
+      {u"3", 3},
+      {u"0", 0},
+      {u"-7", 0},
   };
   SettingKatalog katalog;
   for (const Case& c : cases) {

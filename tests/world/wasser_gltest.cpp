@@ -6,16 +6,16 @@
 
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/window.h"
 #include "support/kv_fixture.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
-#include "world/elements/wassermanager.h"
 #include "world/battleworld/worldbounds.h"
+#include "world/elements/wassermanager.h"
 
 namespace {
 

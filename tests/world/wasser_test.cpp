@@ -7,17 +7,17 @@
 #include "engine/animation/animation.h"
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "support/kv_fixture.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
-#include "world/setting/renderextra.h"
-#include "world/elements/wassermanager.h"
 #include "world/battleworld/worldbounds.h"
+#include "world/elements/wassermanager.h"
+#include "world/setting/renderextra.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/random.h"
 #include "support/kv_fixture.h"
 #include "support/rand_ledger.h"
-#include "world/setting/settingkatalog.h"
 #include "world/generator/weightedlist.h"
+#include "world/setting/settingkatalog.h"
 
 namespace {
 

@@ -15,20 +15,20 @@
 #include "engine/animation/animationmanager.h"
 #include "engine/animation/bewegteanimation.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/data/dataarchive.h"
 #include "engine/core/frametimer.h"
+#include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "support/golden.h"
+#include "world/battleworld/welt.h"
 #include "world/level/levelinfo.h"
 #include "world/setting/ebenenhintergrund.h"
 #include "world/setting/settingkatalog.h"
-#include "world/battleworld/welt.h"
 
 namespace {
 
@@ -207,7 +207,8 @@ TEST(WorldFrame, AComposedWorldMatchesTheStoredPicture) {
     for (size_t j = 0; j < pictures.size(); ++j) {
       const TexturePartRecord* picture = pictures[j].texture;
       const float w = float(picture->rect.Width()), h = float(picture->rect.Height());
-      const float ox = w * float(pictures[j].parallax) * zoom.x, oy = h * float(pictures[j].parallax) * zoom.y;
+      const float ox = w * float(pictures[j].parallax) * zoom.x,
+                  oy = h * float(pictures[j].parallax) * zoom.y;
       const Vector2 scale((kW + ox) / w, (kH + oy) / h), at(-ox * fraction.x, -oy * fraction.y);
       sprites.DrawTransformed(picture->texture, &picture->rect, &scale, nullptr, 0.0, &at, 0xFFFFFFFF);
       if (BewegteAnimation* clouds = backdrop->GetAnimation(j))
@@ -218,7 +219,8 @@ TEST(WorldFrame, AComposedWorldMatchesTheStoredPicture) {
     int largest = 0;
     for (size_t i = 0; i < whole.size(); ++i)
       for (int shift : {16, 8, 0})
-        largest = std::max(largest, std::abs(int((whole[i] >> shift) & 0xFF) - int((trimmed[i] >> shift) & 0xFF)));
+        largest =
+            std::max(largest, std::abs(int((whole[i] >> shift) & 0xFF) - int((trimmed[i] >> shift) & 0xFF)));
     EXPECT_LE(largest, 2) << "zoom " << zoom.x << ", scrolled " << fraction.x << ", " << fraction.y;
   }
 
@@ -229,12 +231,13 @@ TEST(WorldFrame, AComposedWorldMatchesTheStoredPicture) {
   // from where each piece starts: a piece drawn in other pieces is a step off over much of it,
   // two where such a pixel is blended on again, more than two on few pixels; a part left out
   // that shows would differ by far more.
-  for (const auto& [at, zoom] : {std::pair{camera, Vector2(1.0f, 1.0f)},
-                                 std::pair{Vector2(camera.x + 37.37f, camera.y - 80.61f), Vector2(1.0f, 1.0f)},
-                                 std::pair{Vector2(camera.x - 311.8f, camera.y + 45.25f), Vector2(0.6f, 0.6f)},
-                                 // Shrunk by less than half a mip level: level 0 alone is read.
-                                 std::pair{Vector2(camera.x - 55.3f, camera.y + 20.7f), Vector2(0.8f, 0.8f)},
-                                 std::pair{Vector2(camera.x + 120.5f, camera.y + 150.5f), Vector2(1.7f, 1.7f)}}) {
+  for (const auto& [at, zoom] :
+       {std::pair{camera, Vector2(1.0f, 1.0f)},
+        std::pair{Vector2(camera.x + 37.37f, camera.y - 80.61f), Vector2(1.0f, 1.0f)},
+        std::pair{Vector2(camera.x - 311.8f, camera.y + 45.25f), Vector2(0.6f, 0.6f)},
+        // Shrunk by less than half a mip level: level 0 alone is read.
+        std::pair{Vector2(camera.x - 55.3f, camera.y + 20.7f), Vector2(0.8f, 0.8f)},
+        std::pair{Vector2(camera.x + 120.5f, camera.y + 150.5f), Vector2(1.7f, 1.7f)}}) {
     world.SetLeavesOutHidden(false);
     const auto whole = Frame(graphics, world, at, {0.3f, 0.6f}, zoom);
     world.SetLeavesOutHidden(true);

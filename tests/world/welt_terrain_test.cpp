@@ -7,10 +7,10 @@
 
 #include "platform/random.h"
 #include "support/rand_ledger.h"
+#include "world/battleworld/welt.h"
+#include "world/elements/watersurface.h"
 #include "world/terrain/landstamp.h"
 #include "world/terrain_art.h"
-#include "world/elements/watersurface.h"
-#include "world/battleworld/welt.h"
 
 using terrain_test::FlatStore;
 

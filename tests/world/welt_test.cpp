@@ -7,18 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <map>
 
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/core/frametimer.h"
 #include "engine/data/kvnode.h"
-#include "engine/services/renderextralookup.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
-#include "world/setting/ebenenhintergrund.h"
+#include "engine/services/renderextralookup.h"
 #include "world/level/levelinfo.h"
+#include "world/setting/ebenenhintergrund.h"
 #include "world/terrain_art.h"
 
 using terrain_test::FlatStore;

@@ -12,8 +12,8 @@
 #include "platform/random.h"
 #include "support/kv_fixture.h"
 #include "support/rand_ledger.h"
-#include "world/elements/windparticles.h"
 #include "world/battleworld/worldbounds.h"
+#include "world/elements/windparticles.h"
 
 namespace {
 

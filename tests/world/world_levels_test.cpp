@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "platform/text.h"
-#include "world/setting/ebenenhintergrund.h"
-#include "world/level/levelinfo.h"
-#include "world/generator/lfc_stages.h"
-#include "world/generator/lfcstagelist.h"
 #include "world/battleworld/welt.h"
-#include "world/level/worlddata.h"
 #include "world/battleworld/worldhash.h"
 #include "world/battleworld/worldlook.h"
+#include "world/generator/lfc_stages.h"
+#include "world/generator/lfcstagelist.h"
+#include "world/level/levelinfo.h"
+#include "world/level/worlddata.h"
+#include "world/setting/ebenenhintergrund.h"
 
 namespace {
 
@@ -271,8 +271,8 @@ TEST_F(ShippedLevels, WaterShowsAtItsLineWithItsPlantsInItAndBackgroundLayersDif
         const int32_t margin = (box.right - box.left) / 5;
         int32_t land = 0;
         for (int32_t x = box.left + margin; x < box.right - margin; ++x) land += ground.IsSolidAt(x, line);
-        EXPECT_EQ(land, 0) << platform::U16ToUtf8(name) << " seed " << seed << ": the object at " << prop.foot.x
-                           << " stands before land over " << land << " columns";
+        EXPECT_EQ(land, 0) << platform::U16ToUtf8(name) << " seed " << seed << ": the object at "
+                           << prop.foot.x << " stands before land over " << land << " columns";
         ++inWater;
       }
     sameBackground = false;

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "engine/animation/bewegteanimation.h"
-#include "engine/gui/myloadscreen.h"
 #include "engine/animation/pfadanimation.h"
+#include "engine/gui/myloadscreen.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "platform/workers.h"
-#include "world/generator_fixture.h"
-#include "world/generator/lfc_stages.h"
-#include "world/generator/lfcstagelist.h"
 #include "world/battleworld/welt.h"
 #include "world/battleworld/worldhash.h"
+#include "world/generator/lfc_stages.h"
+#include "world/generator/lfcstagelist.h"
+#include "world/generator_fixture.h"
 
 namespace {
 

@@ -24,17 +24,17 @@
 #include <string>
 #include <vector>
 
-#include "content/sheetfont.h"
 #include "battle/camera/cameramanager.h"
 #include "battle/level.h"
+#include "content/sheetfont.h"
 #include "engine/core/apicontext.h"
+#include "engine/core/frametimer.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/dataarchive.h"
+#include "engine/data/kvnode.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/input/apiinput.h"
 #include "engine/sound/apisound.h"
-#include "engine/data/dataarchive.h"
-#include "engine/core/frametimer.h"
-#include "engine/data/kvnode.h"
-#include "engine/core/myglobals.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
 #include "objects/persons/mannschaft.h"
@@ -68,9 +68,9 @@ class SteppedClock final : public TimerClock {
 };
 
 struct Figures {
-  double mean[3] = {0, 0, 0};  // red, green, blue
-  double clipped = 0.0;        // share of pixels with a channel >= 250
-  double skyBlueClipped = 0.0; // share of the top quarter with blue >= 250
+  double mean[3] = {0, 0, 0};   // red, green, blue
+  double clipped = 0.0;         // share of pixels with a channel >= 250
+  double skyBlueClipped = 0.0;  // share of the top quarter with blue >= 250
   double Mean() const { return (mean[0] + mean[1] + mean[2]) / 3.0; }
 };
 
@@ -103,7 +103,8 @@ struct Shot {
 platform::Image ToImage(const std::vector<uint32_t>& pixels, Size size) {
   platform::Image image(size.width, size.height, 0xFF000000);
   for (int32_t y = 0; y < size.height; ++y)
-    for (int32_t x = 0; x < size.width; ++x) image.At(x, y) = pixels[size_t(y) * size_t(size.width) + size_t(x)] | 0xFF000000;
+    for (int32_t x = 0; x < size.width; ++x)
+      image.At(x, y) = pixels[size_t(y) * size_t(size.width) + size_t(x)] | 0xFF000000;
   return image;
 }
 
@@ -139,7 +140,8 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
   };
   context.Init();
   context.timer = std::make_unique<FrameTimer>(&clock);
-  std::unique_ptr<platform::Window> window = platform::Window::Create(u"battleview", size.width, size.height, &shot.error);
+  std::unique_ptr<platform::Window> window =
+      platform::Window::Create(u"battleview", size.width, size.height, &shot.error);
   if (!window) return shot;
   context.mainWindow = window.get();
   if (graphics->Create() != kResultOk) {
@@ -167,7 +169,8 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
         return;
       }
       ownLevel = std::make_unique<LevelInfo>(
-          document.get(), LevelSources{game->GetLayerProperties(), game->GetSettingKatalog(), game->GetArchive()});
+          document.get(),
+          LevelSources{game->GetLayerProperties(), game->GetSettingKatalog(), game->GetArchive()});
       level = ownLevel.get();
     }
     if (!battle || !level) {
@@ -227,7 +230,9 @@ void Paste(platform::Image& sheet, const platform::Image& picture, int32_t left,
 
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: battleview OUT.png [--level LEVEL] [--seed N] [--time SECONDS] [--zoom F] [--plain]\n");
+    std::fprintf(
+        stderr,
+        "usage: battleview OUT.png [--level LEVEL] [--seed N] [--time SECONDS] [--zoom F] [--plain]\n");
     return 2;
   }
   const std::string out = argv[1];
@@ -278,10 +283,11 @@ int main(int argc, char** argv) {
     const Figures with = Measure(shot.withEffects), plain = Measure(shot.plain);
     std::printf("%s %dx%d effects: %s\n", levelName.c_str(), size.width, size.height, shot.effects.c_str());
     for (const auto& [label, f] : {std::pair{"effects", with}, std::pair{"plain  ", plain}})
-      std::printf("  %s mean %6.1f (r %6.1f g %6.1f b %6.1f) clipped %5.1f %% sky blue clipped %5.1f %%\n", label,
-                  f.Mean(), f.mean[0], f.mean[1], f.mean[2], f.clipped * 100.0, f.skyBlueClipped * 100.0);
-    std::printf("  lift %+.1f (r %+.1f g %+.1f b %+.1f)\n", with.Mean() - plain.Mean(), with.mean[0] - plain.mean[0],
-                with.mean[1] - plain.mean[1], with.mean[2] - plain.mean[2]);
+      std::printf("  %s mean %6.1f (r %6.1f g %6.1f b %6.1f) clipped %5.1f %% sky blue clipped %5.1f %%\n",
+                  label, f.Mean(), f.mean[0], f.mean[1], f.mean[2], f.clipped * 100.0,
+                  f.skyBlueClipped * 100.0);
+    std::printf("  lift %+.1f (r %+.1f g %+.1f b %+.1f)\n", with.Mean() - plain.Mean(),
+                with.mean[0] - plain.mean[0], with.mean[1] - plain.mean[1], with.mean[2] - plain.mean[2]);
     std::fflush(stdout);
   }
   std::filesystem::remove_all(folder);
@@ -289,7 +295,8 @@ int main(int argc, char** argv) {
 
   constexpr int32_t kGap = 8, kCaption = 18;
   int32_t width = kGap, rowHeight = 0;
-  for (const Shot& shot : shots) width += shot.size.width + kGap, rowHeight = std::max(rowHeight, shot.size.height);
+  for (const Shot& shot : shots)
+    width += shot.size.width + kGap, rowHeight = std::max(rowHeight, shot.size.height);
   const int32_t rows = plainRow ? 2 : 1;
   platform::Image sheet(width, kGap + rows * (rowHeight + kCaption + kGap), 0xFF202428);
   int32_t left = kGap;

@@ -31,9 +31,9 @@ double Ridged1(double x, int period, int octaves, double gain, uint32_t seed) {
 }
 
 struct Profile {
-  double base;  // the ridge's middle, a fraction of the height from the top
-  double amp;   // how far it rises and falls about it, a fraction of the height
-  int period;   // noise cells across the width: the line wraps after them
+  double base;         // the ridge's middle, a fraction of the height from the top
+  double amp;          // how far it rises and falls about it, a fraction of the height
+  int period;          // noise cells across the width: the line wraps after them
   double peaks = 0.0;  // 0 rolling, 1 sharp crests
   uint32_t seed = 1;
   int octaves = 6;
@@ -64,7 +64,8 @@ std::vector<double> DuneLine(int w, int h, double base, double amp, int count, u
     const double p = at - std::floor(at);
     const double tall = 0.45 + 0.55 * HashUnit(uint32_t(i), seed, 1);
     const double crest = 0.7 + 0.12 * HashUnit(uint32_t(i), seed, 2);
-    const double hump = p < crest ? std::sin(p / crest * 1.5707963) : std::cos((p - crest) / (1.0 - crest) * 1.5707963);
+    const double hump =
+        p < crest ? std::sin(p / crest * 1.5707963) : std::cos((p - crest) / (1.0 - crest) * 1.5707963);
     const double roll = (Fbm1(U(x, w) * 4, 4, 3, 0.5, seed + 5) - 0.5) * 2.0;
     line[size_t(x)] = std::clamp(h * (base - amp * (tall * std::pow(hump, 1.5) + 0.4 * roll)), 3.0, h - 6.0);
   }
@@ -142,7 +143,8 @@ const Ramp& DaySky() {
   return ramp;
 }
 const Ramp& DuskSky() {
-  static const Ramp ramp({{0.0, 0x17163F}, {0.35, 0x4B3474}, {0.65, 0xC4667A}, {0.85, 0xF4A45E}, {1.0, 0xFBD58F}});
+  static const Ramp ramp(
+      {{0.0, 0x17163F}, {0.35, 0x4B3474}, {0.65, 0xC4667A}, {0.85, 0xF4A45E}, {1.0, 0xFBD58F}});
   return ramp;
 }
 
@@ -286,7 +288,8 @@ Image DunesFar(int w, int h, uint32_t seed) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if (img.Alpha(x, y) > 0.0)
-        img.Set(x, y, Mix(img.Get(x, y), Hex(0xF1E4C8), 0.25 * SmoothStep(0.85, 1.0, U(y, h))), img.Alpha(x, y));
+        img.Set(x, y, Mix(img.Get(x, y), Hex(0xF1E4C8), 0.25 * SmoothStep(0.85, 1.0, U(y, h))),
+                img.Alpha(x, y));
   return img;
 }
 
@@ -323,7 +326,8 @@ Image SnowRangeFar(int w, int h, uint32_t seed) {
   PaintRange(img, fields, 0.8, [&](int x, int y, double depth) {
     const double v = U(y, h), light = FaceLight(FaceSlope(fieldGround, x, depth), sun, 0.12);
     const double firs = SmoothStep(10.0, 3.0, depth) * SmoothStep(0.45, 0.6, Fbm(U(x, w), v, woods));
-    Rgb col = Mix(Mix(Hex(0xADBDD8), Hex(0xDCE5F1), SmoothStep(0.0, 50.0, depth)) * light, Hex(0x2E4A48), firs);
+    Rgb col =
+        Mix(Mix(Hex(0xADBDD8), Hex(0xDCE5F1), SmoothStep(0.0, 50.0, depth)) * light, Hex(0x2E4A48), firs);
     col = col * (0.95 + 0.1 * Fbm(U(x, w), v, rock));
     return Mix(Mix(col, DaySky()(v), 0.12), Hex(0xA9BCD8), 0.35 * SmoothStep(0.85, 1.0, v));
   });
@@ -362,7 +366,8 @@ Image VolcanoesFar(int w, int h, uint32_t seed) {
       const double cx = big.x + 70.0 * rise * rise, spread = 18.0 + 110.0 * rise;
       const double across = (x + 0.5 - cx) / spread;
       const double puff = Fbm(U(x, w), U(y, h) + 0.0, smoke);
-      const double density = std::exp(-across * across * 1.6) * SmoothStep(0.3, 0.65, puff) * (1.0 - rise) * 0.7;
+      const double density =
+          std::exp(-across * across * 1.6) * SmoothStep(0.3, 0.65, puff) * (1.0 - rise) * 0.7;
       if (density <= 0.004) continue;
       img.Blend(x, y, Mix(Hex(0x3A2C38), Hex(0x9A5A48), std::exp(-rise * 5.0)), density);
     }
@@ -417,7 +422,8 @@ std::vector<double> MassifLine(int w, int h, double top, double rough, double ro
     // A broad rounded body (rounder for a smaller `round` power) carrying summits and
     // shoulders from the noise, which fade out toward the feet.
     const double body = std::pow(std::sin(3.14159265 * u), round);
-    const double peaks = 0.6 * (Fbm1(u * 3.0, 3, 4, 0.45, seed) - 0.5) * 2.2 + 0.4 * (Ridged1(u * 3.0, 3, 3, 0.35, seed + 1) - 0.45) * 2.0;
+    const double peaks = 0.6 * (Fbm1(u * 3.0, 3, 4, 0.45, seed) - 0.5) * 2.2 +
+                         0.4 * (Ridged1(u * 3.0, 3, 3, 0.35, seed + 1) - 0.45) * 2.0;
     const double lift = body * (1.0 - top) * (1.0 - rough + rough * peaks);
     line[size_t(x)] = std::clamp(h * (1.0 - lift), 2.0, double(h));
   }
@@ -435,7 +441,8 @@ Image MountainGreen(int w, int h, uint32_t seed) {
   PaintRange(img, ridge, 1.0, [&](int x, int y, double depth) {
     const double v = U(y, h), light = FaceLight(FaceSlope(ridge, x, depth), sun, 0.25);
     // Bare rock about the summit, meadow below it, woods thickening toward the foot.
-    const double bare = SmoothStep(0.42, 0.28, v + 0.08 * (Fbm(U(x, w), v, rock) - 0.5)) * SmoothStep(90.0, 10.0, depth);
+    const double bare =
+        SmoothStep(0.42, 0.28, v + 0.08 * (Fbm(U(x, w), v, rock) - 0.5)) * SmoothStep(90.0, 10.0, depth);
     const double wood = SmoothStep(0.45, 0.7, Fbm(U(x, w), v, woods) + 0.3 * v);
     Rgb col = Mix(Hex(0x6E9E4E), Hex(0x355E30), wood);
     col = Mix(col, Hex(0x8E8A80) * (0.9 + 0.2 * Ridged(U(x, w), v, rock)), bare);
@@ -473,7 +480,8 @@ Image DuneHill(int w, int h, uint32_t seed) {
     // A long windward slope up to a sharp crest, a short steep lee face down to the foot.
     const double hump = u < peak ? std::pow(std::sin(u / peak * 1.5707963), 1.6)
                                  : std::pow(std::cos((u - peak) / (1.0 - peak) * 1.5707963), 1.3);
-    crest[size_t(x)] = std::clamp(h * (1.0 - 0.7 * hump - 0.03 * (Fbm1(u * 6, 6, 3, 0.5, seed) - 0.5)), 2.0, double(h));
+    crest[size_t(x)] =
+        std::clamp(h * (1.0 - 0.7 * hump - 0.03 * (Fbm1(u * 6, 6, 3, 0.5, seed) - 0.5)), 2.0, double(h));
   }
   PaintRange(img, crest, 1.0, [&](int x, int y, double depth) {
     const double v = U(y, h);
@@ -497,7 +505,8 @@ Image Volcano(int w, int h, uint32_t seed) {
     // Concave flanks, a dip for the crater, a little roughness on the slopes.
     const double flank = top + (h - top) * (1.0 - std::pow(1.0 - t, 2.4));
     const double notch = dx < crater ? 8.0 * (1.0 - dx / crater) : 0.0;
-    ridge[size_t(x)] = std::clamp(flank + notch + 6.0 * (Fbm1(U(x, w) * 8, 8, 4, 0.5, seed) - 0.5), 2.0, double(h));
+    ridge[size_t(x)] =
+        std::clamp(flank + notch + 6.0 * (Fbm1(U(x, w) * 8, 8, 4, 0.5, seed) - 0.5), 2.0, double(h));
   }
   const Rgb lava = Hex(0xFF7A24), hot = Hex(0xFFD27A);
   PaintRange(img, ridge, 1.0, [&](int x, int y, double depth) {
@@ -533,7 +542,8 @@ namespace {
 // of them across the width on a low rolling base; the line keeps wrapping with the width.
 std::vector<double> MesaLine(int w, int h, double base, double top, int count, uint32_t seed) {
   std::vector<double> line(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x) line[size_t(x)] = h * (base - 0.03 * (Fbm1(U(x, w) * 6, 6, 3, 0.5, seed) - 0.5));
+  for (int x = 0; x < w; ++x)
+    line[size_t(x)] = h * (base - 0.03 * (Fbm1(U(x, w) * 6, 6, 3, 0.5, seed) - 0.5));
   for (int i = 0; i < count; ++i) {
     const double cx = (i + 0.25 + 0.5 * HashUnit(uint32_t(i), seed, 1)) * w / count;
     // A broad mesa or a narrow butte, some of them tall.
@@ -554,7 +564,8 @@ std::vector<double> MesaLine(int w, int h, double base, double top, int count, u
       else if (dx <= half + cliff)
         row = cap + (shoulder - cap) * SmoothStep(0.0, 1.0, (dx - half) / cliff);
       else
-        row = shoulder + (line[size_t(x)] - shoulder) * (1.0 - std::pow(1.0 - (dx - half - cliff) / talus, 2.0));
+        row = shoulder +
+              (line[size_t(x)] - shoulder) * (1.0 - std::pow(1.0 - (dx - half - cliff) / talus, 2.0));
       line[size_t(x)] = std::min(line[size_t(x)], row);
     }
   }
@@ -564,7 +575,12 @@ std::vector<double> MesaLine(int w, int h, double base, double top, int count, u
 
 const Ramp& AutumnWoods() {
   // Rust, red, orange, gold and the last green of the oaks.
-  static const Ramp ramp({{0.0, 0x7E3020}, {0.3, 0xB24A26}, {0.5, 0xD27A2C}, {0.7, 0xDDA83E}, {0.85, 0xB9A046}, {1.0, 0x5E6A34}});
+  static const Ramp ramp({{0.0, 0x7E3020},
+                          {0.3, 0xB24A26},
+                          {0.5, 0xD27A2C},
+                          {0.7, 0xDDA83E},
+                          {0.85, 0xB9A046},
+                          {1.0, 0x5E6A34}});
   return ramp;
 }
 
@@ -600,7 +616,8 @@ Image DesertDusk(int w, int h, uint32_t seed) {
       Rgb col = side >= 0.0 ? Mix(Hex(r.face), Hex(r.lit), side) : Mix(Hex(r.face), Hex(r.shade), -side);
       // Layers of rock of uneven thickness, and gullies running down the faces.
       const double band = Fbm1((y / k + 9.0 * Fbm(U(x, w), v, ripples)) * 0.09, 64, 3, 0.55, layers);
-      const double gully = Ridged(U(x, w), v, gullies) * SmoothStep(0.35, 0.7, Fbm(U(x, w), v * 0.5, ripples));
+      const double gully =
+          Ridged(U(x, w), v, gullies) * SmoothStep(0.35, 0.7, Fbm(U(x, w), v * 0.5, ripples));
       col = col * (0.9 + 0.16 * band) * (1.02 - 0.22 * gully);
       // The cap rock catches the last light.
       col = Mix(col, Hex(0xF2A878), 0.45 * SmoothStep(5.0 * k, 0.0, depth));
@@ -633,7 +650,8 @@ Image DesertDusk(int w, int h, uint32_t seed) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if (img.Alpha(x, y) > 0.0)
-        img.Set(x, y, Mix(img.Get(x, y), Hex(0xB07C86), 0.3 * SmoothStep(0.9, 1.0, U(y, h))), img.Alpha(x, y));
+        img.Set(x, y, Mix(img.Get(x, y), Hex(0xB07C86), 0.3 * SmoothStep(0.9, 1.0, U(y, h))),
+                img.Alpha(x, y));
   return img;
 }
 
@@ -680,7 +698,8 @@ Image AutumnHillsDusk(int w, int h, uint32_t seed) {
       // light and shade down the slope below it.
       const double below = (y + 0.5 - ground[size_t(x)]) / k;
       const double rim = SmoothStep(8.0, -4.0, below);
-      col = col * light * hl.dim * Rgb{0.92, 0.74, 0.74} * (1.0 + 0.25 * rim) * (1.0 - 0.3 * SmoothStep(10.0, 110.0, below));
+      col = col * light * hl.dim * Rgb{0.92, 0.74, 0.74} * (1.0 + 0.25 * rim) *
+            (1.0 - 0.3 * SmoothStep(10.0, 110.0, below));
       return Mix(col, DuskSky()(v) * 0.8, hl.haze);
     });
   }
@@ -688,7 +707,8 @@ Image AutumnHillsDusk(int w, int h, uint32_t seed) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if (img.Alpha(x, y) > 0.0)
-        img.Set(x, y, Mix(img.Get(x, y), Hex(0x8A6A84), 0.45 * SmoothStep(0.88, 1.0, U(y, h))), img.Alpha(x, y));
+        img.Set(x, y, Mix(img.Get(x, y), Hex(0x8A6A84), 0.45 * SmoothStep(0.88, 1.0, U(y, h))),
+                img.Alpha(x, y));
   return img;
 }
 

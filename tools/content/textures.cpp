@@ -112,14 +112,18 @@ Image Sand(int w, int h, uint32_t seed) {
       w, h, 4.0,
       [&](int x, int y) { return 0.6 * Fbm(U(x, w), U(y, h), tint) + 0.4 * Fbm(U(x, w), U(y, h), fine); },
       [&](int x, int y, double, double light) {
-        Rgb col = ramp(0.5 + 0.8 * (Fbm(U(x, w), U(y, h), tint) - 0.5) + 0.4 * (Fbm(U(x, w), U(y, h), fine) - 0.5));
+        Rgb col =
+            ramp(0.5 + 0.8 * (Fbm(U(x, w), U(y, h), tint) - 0.5) + 0.4 * (Fbm(U(x, w), U(y, h), fine) - 0.5));
         double g = Grain(x, y, seed);
         // Scattered darker and lighter grains, a few pebbles.
         double speck = HashUnit(uint32_t(x), uint32_t(y), seed, 5);
-        if (speck > 0.97) col = Mix(col, Hex(0x8A6E48), 0.45);
-        else if (speck < 0.03) col = Mix(col, Hex(0xF6E8C8), 0.5);
+        if (speck > 0.97)
+          col = Mix(col, Hex(0x8A6E48), 0.45);
+        else if (speck < 0.03)
+          col = Mix(col, Hex(0xF6E8C8), 0.5);
         Cells c = Cellular(U(x, w), U(y, h), 12, 12, seed + 3);
-        if (HashUnit(c.id) > 0.85 && c.f1 < 0.13) col = Mix(col, Hex(0x9C8A72), 0.7 * SmoothStep(0.13, 0.08, c.f1));
+        if (HashUnit(c.id) > 0.85 && c.f1 < 0.13)
+          col = Mix(col, Hex(0x9C8A72), 0.7 * SmoothStep(0.13, 0.08, c.f1));
         return col * ((0.85 + 0.15 * light) * (1.0 + 0.18 * g));
       });
 }
@@ -130,7 +134,8 @@ Image Ice(int w, int h, uint32_t seed) {
   // Deep teal rather than the sky's blue, so that the ice stands apart from a day sky.
   Ramp ramp({{0.0, 0x1C4C5E}, {0.5, 0x367A8C}, {1.0, 0x6AAAB8}});
   return Lit(
-      w, h, 6.0, [&](int x, int y) { return 0.6 * Fbm(U(x, w), U(y, h), base) + 0.4 * Fbm(U(x, w), U(y, h), fine); },
+      w, h, 6.0,
+      [&](int x, int y) { return 0.6 * Fbm(U(x, w), U(y, h), base) + 0.4 * Fbm(U(x, w), U(y, h), fine); },
       [&](int x, int y, double height, double light) {
         Cells c = Cellular(U(x, w), U(y, h), 9, 9, seed + 2);
         double crack = 1.0 - SmoothStep(0.0, 0.035, c.f2 - c.f1);

@@ -38,9 +38,10 @@ namespace {
 const char16_t* const kStrengths[3] = {u"CPU_LEICHT", u"CPU_MITTEL", u"CPU_SCHWER"};
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: krumbolt-battle LEVEL SEED [--teams N] [--worms N] [--strength 0|1|2[,...]] [--threads]\n"
-               "       krumbolt-battle LEVEL FIRST-LAST --table [--worms N] [--strength A,B]\n");
+  std::fprintf(
+      stderr,
+      "usage: krumbolt-battle LEVEL SEED [--teams N] [--worms N] [--strength 0|1|2[,...]] [--threads]\n"
+      "       krumbolt-battle LEVEL FIRST-LAST --table [--worms N] [--strength A,B]\n");
   return 2;
 }
 
@@ -64,8 +65,8 @@ bool ParseSeeds(const std::string& text, long& first, long& last) {
          ParseInt(text.substr(dash + 1).c_str(), 0, 4294967295L, last) && first <= last;
 }
 
-HeadlessBattleConfig Battle(const std::u16string& level, uint32_t seed, long worms, const std::vector<long>& strengths,
-                            long teams) {
+HeadlessBattleConfig Battle(const std::u16string& level, uint32_t seed, long worms,
+                            const std::vector<long>& strengths, long teams) {
   HeadlessBattleConfig config;
   config.level = level;
   config.seed = seed;
@@ -91,7 +92,8 @@ int PlayOne(const HeadlessBattleConfig& config) {
     const auto begin = std::chrono::steady_clock::now();
     result = started ? battle.Run() : battle.Result();
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    for (const Mannschaft* team : battle.Teams()) names.push_back(platform::U16ToUtf8(team ? team->GetName() : u""));
+    for (const Mannschaft* team : battle.Teams())
+      names.push_back(platform::U16ToUtf8(team ? team->GetName() : u""));
   }
   if (!result.started) {
     std::fprintf(stderr, "krumbolt-battle: %s\n", platform::U16ToUtf8(result.error).c_str());
@@ -154,8 +156,8 @@ int PlayTable(const std::u16string& level, long first, long last, long worms, co
           if (r.decided) outcome = "a draw";
         }
         std::printf("battle: %s seed %ld %s v %s: %s, %d turns\n", levelName.c_str(), seed,
-                    platform::U16ToUtf8(kStrengths[a]).c_str(), platform::U16ToUtf8(kStrengths[b]).c_str(), outcome,
-                    r.turns);
+                    platform::U16ToUtf8(kStrengths[a]).c_str(), platform::U16ToUtf8(kStrengths[b]).c_str(),
+                    outcome, r.turns);
         std::fflush(stdout);
       }
     }
@@ -221,7 +223,8 @@ int main(int argc, char** argv) {
   }
   // Every planner has been stopped and joined with the battle.
   if (RoutePlanner::LiveThreads() != 0) {
-    std::fprintf(stderr, "krumbolt-battle: %d planner threads outlived the battle\n", RoutePlanner::LiveThreads());
+    std::fprintf(stderr, "krumbolt-battle: %d planner threads outlived the battle\n",
+                 RoutePlanner::LiveThreads());
     return 3;
   }
   return code;

@@ -23,20 +23,20 @@
 #include <string>
 #include <vector>
 
+#include "content/sheetfont.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "platform/image.h"
 #include "platform/text.h"
-#include "content/sheetfont.h"
-#include "world/setting/ebenenhintergrund.h"
-#include "world/terrain/landschaft.h"
-#include "world/level/levelinfo.h"
 #include "world/battleworld/welt.h"
-#include "world/level/worlddata.h"
 #include "world/battleworld/worldhash.h"
 #include "world/battleworld/worldlook.h"
+#include "world/level/levelinfo.h"
+#include "world/level/worlddata.h"
+#include "world/setting/ebenenhintergrund.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

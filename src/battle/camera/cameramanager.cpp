@@ -7,16 +7,16 @@
 
 #include "battle/control/steuerungliste.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/core/myglobals.h"
+#include "engine/graphics/apigraphics.h"
 #include "objects/base/steuerung.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
 #include "posteffects/cameraeffects.h"
-#include "world/setting/ebenenhintergrund.h"
-#include "world/level/levelinfo.h"
-#include "world/setting/settingobjekt.h"
 #include "world/battleworld/welt.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/ebenenhintergrund.h"
+#include "world/setting/settingobjekt.h"
 
 using platform::Vector2;
 
@@ -98,7 +98,8 @@ void CameraManager::GetViewTransform(Vector2& offset, Vector2& scale, Vector2& c
   // At the screen's own scale the world is drawn from whole pixels: pictures drawn 1:1 then
   // cover whole pixels, sharp and at the cheapest sampling. Only the drawing snaps; the view
   // itself keeps its place.
-  if (scale.x == 1.0f && scale.y == 1.0f) offset = Vector2(std::floor(offset.x + 0.5f), std::floor(offset.y + 0.5f));
+  if (scale.x == 1.0f && scale.y == 1.0f)
+    offset = Vector2(std::floor(offset.x + 0.5f), std::floor(offset.y + 0.5f));
   centre = Vector2(float((m_view.x + m_view.width / 2.0 - m_bounds.x) / m_bounds.width),
                    float((m_view.y + m_view.height / 2.0 - m_bounds.y) / m_bounds.height));
 }

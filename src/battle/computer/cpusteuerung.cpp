@@ -11,21 +11,21 @@
 #include "battle/weapons/waffenset.h"
 #include "engine/core/apicontext.h"
 #include "engine/core/frametimer.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "objects/bonus/bonussettings.h"
 #include "objects/events/eventtable.h"
 #include "objects/events/explosionsevent.h"
-#include "objects/persons/mannschaft.h"
 #include "objects/particles/partikelinfo.h"
-#include "objects/weapon/waffe.h"
+#include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/welt.h"
 #include "world/elements/wind.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 
@@ -133,7 +133,8 @@ bool CPUSteuerung::NoProgress() {
   if (!team) return false;
   double health = 0.0;
   for (const Worm* e : m_enemies) health += std::max(0.0, e->GetHealth());
-  auto it = std::find_if(m_progress.begin(), m_progress.end(), [&](const Progress& p) { return p.team == team; });
+  auto it =
+      std::find_if(m_progress.begin(), m_progress.end(), [&](const Progress& p) { return p.team == team; });
   if (it == m_progress.end()) {
     m_progress.push_back({team, health, 0});
     return false;
@@ -168,7 +169,8 @@ std::shared_ptr<const TerrainSnapshot> CPUSteuerung::Terrain() {
   Landschaft* land = welt ? welt->GetGameLandschaft() : nullptr;
   // The last copy is taken again in place when no plan holds it any more (none is under
   // way, so none can): no new pages to fault in at every turn.
-  if (!m_terrain || m_terrain.use_count() != 1 || m_planner.Busy()) m_terrain = std::make_shared<TerrainSnapshot>();
+  if (!m_terrain || m_terrain.use_count() != 1 || m_planner.Busy())
+    m_terrain = std::make_shared<TerrainSnapshot>();
   if (land)
     m_terrain->Retake(*land);
   else
@@ -238,7 +240,8 @@ void CPUSteuerung::ChooseShot() {
   WaffenSet* set = g ? g->GetWaffenSet() : nullptr;
   if (set)
     for (Waffe* w : set->Weapons())
-      if (w->HasAmmoFor(*m_person) && std::find(weapons.begin(), weapons.end(), w->GetName()) != weapons.end())
+      if (w->HasAmmoFor(*m_person) &&
+          std::find(weapons.begin(), weapons.end(), w->GetName()) != weapons.end())
         m_usable.push_back(w);
   std::vector<Waffe*> tried;
   if (m_chosenWeapon)
@@ -267,7 +270,8 @@ void CPUSteuerung::ChooseShot() {
   setup.shooterSize = *m_person->GetSize();
   // The wind of this turn, as the meter shows it to a player.
   if (WindManager* wind = g ? g->GetWindManager() : nullptr)
-    if (const Wind* current = wind->GetCurrentWind()) setup.wind = current->ForceOnParticle(*m_person->GetPosition());
+    if (const Wind* current = wind->GetCurrentWind())
+      setup.wind = current->ForceOnParticle(*m_person->GetPosition());
   for (Waffe* w : tried) {
     ShotWeapon sw;
     sw.kind = w->GetControlType();
@@ -279,7 +283,8 @@ void CPUSteuerung::ChooseShot() {
       sw.windFactor = type->windFactor.base;
     }
     if (g) {
-      const std::optional<DamageEstimate> estimate = EstimateDamage(*w, *g, m_person->GetEigenschaften().radius);
+      const std::optional<DamageEstimate> estimate =
+          EstimateDamage(*w, *g, m_person->GetEigenschaften().radius);
       if (estimate && !estimate->sparesShooter)
         sw.clearance = std::max({0.0, estimate->ramp.nearDistance, estimate->ramp.farDistance});
     }
@@ -297,7 +302,8 @@ void CPUSteuerung::ChooseShot() {
   m_usable = tried;
 }
 
-std::optional<CPUSteuerung::DamageEstimate> CPUSteuerung::EstimateDamage(const Waffe& weapon, const MyGlobals& globals,
+std::optional<CPUSteuerung::DamageEstimate> CPUSteuerung::EstimateDamage(const Waffe& weapon,
+                                                                         const MyGlobals& globals,
                                                                          double shooterRadius) {
   if (const auto* blow = dynamic_cast<const Nahkampfwaffe*>(&weapon)) {
     // The blow meets a body within the shooter's radius of its fist, which sits about one
@@ -322,7 +328,8 @@ std::optional<CPUSteuerung::DamageEstimate> CPUSteuerung::EstimateDamage(const W
   return std::nullopt;
 }
 
-int32_t CPUSteuerung::PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo) {
+int32_t CPUSteuerung::PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw,
+                                    bool harmlessToo) {
   std::vector<int32_t> pool;
   // Sorted best first: the first scores best.
   const double bar = sorted.empty() ? 0.0 : sorted[0].score * kWorthOfBest;
@@ -403,7 +410,8 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
   m_person->SetWeapon(m_chosenWeapon);
 }
 
-std::optional<Vector2> CPUSteuerung::TeleportDestination(const NavGraph& graph, const TerrainSnapshot& terrain,
+std::optional<Vector2> CPUSteuerung::TeleportDestination(const NavGraph& graph,
+                                                         const TerrainSnapshot& terrain,
                                                          const std::vector<Vector2>& enemies, double waterY,
                                                          double headroom) {
   std::optional<Vector2> best;
@@ -444,9 +452,8 @@ bool CPUSteuerung::ChooseTeleport() {
   std::vector<Vector2> enemies;
   for (Worm* e : m_enemies) enemies.push_back(e->GetShotPosition(0, false));
   Welt* welt = g->GetWelt();
-  const std::optional<Vector2> to = TeleportDestination(*m_graph, *Terrain(), enemies,
-                                                        welt ? welt->WaterSurfaceY() : 1e30,
-                                                        double(m_person->GetSize()->y));
+  const std::optional<Vector2> to = TeleportDestination(
+      *m_graph, *Terrain(), enemies, welt ? welt->WaterSurfaceY() : 1e30, double(m_person->GetSize()->y));
   if (!to) return false;
   m_teleported = true;
   ShotCandidate c;
@@ -502,7 +509,8 @@ void CPUSteuerung::Update() {
   if (m_mode == kWalk && (StateOf(Aktion::kLeft) == kDown || StateOf(Aktion::kRight) == kDown) &&
       m_person->GetMoveState() == Person::kStanding)
     m_replan = true;
-  for (int a : {Aktion::kLeft, Aktion::kRight, Aktion::kUp, Aktion::kDown, Aktion::kFire}) SetState(a, kNothing);
+  for (int a : {Aktion::kLeft, Aktion::kRight, Aktion::kUp, Aktion::kDown, Aktion::kFire})
+    SetState(a, kNothing);
   for (int a = Aktion::kNumber1; a <= Aktion::kNumber0; ++a) SetState(a, kNothing);
 
   const Job before = m_job;
@@ -544,7 +552,8 @@ void CPUSteuerung::Update() {
       StartThinking();
       return;
     }
-    if (m_shotsTaken > 0 && !(m_chosenWeapon && !m_chosenWeapon->IsExhausted() && !m_person->IsFiring())) return;
+    if (m_shotsTaken > 0 && !(m_chosenWeapon && !m_chosenWeapon->IsExhausted() && !m_person->IsFiring()))
+      return;
     SplitWorms();
     ChooseShot();
     // Inline the candidates are in at once and the choice is made in this frame.

@@ -72,7 +72,8 @@ int32_t NavGraph::FirstBelow(int32_t x, int32_t y) const {
   return best;
 }
 
-bool NavGraph::Build(const TerrainSnapshot& terrain, const PlanSnapshot& plan, const std::atomic<bool>* cancel) {
+bool NavGraph::Build(const TerrainSnapshot& terrain, const PlanSnapshot& plan,
+                     const std::atomic<bool>* cancel) {
   m_nodes.clear();
   m_workedOut = 0;
   if (!m_memo) m_memo = std::make_unique<Memo>();
@@ -117,7 +118,8 @@ int32_t NavGraph::ChooseApproach(int32_t start, const std::vector<Vector2>& enem
     const Node& n = m_nodes[i];
     if (!n.reachable) continue;
     double nearest = INFINITY;
-    for (const Vector2& e : enemies) nearest = std::min(nearest, std::hypot(double(n.x) - e.x, double(n.y) - e.y));
+    for (const Vector2& e : enemies)
+      nearest = std::min(nearest, std::hypot(double(n.x) - e.x, double(n.y) - e.y));
     const double miss = std::fabs(nearest - kApproachDistance);
     if (!std::isfinite(miss)) continue;
     if (best == kNone || miss < bestMiss) best = int32_t(i), bestMiss = miss;
@@ -132,8 +134,8 @@ std::vector<RouteStep> NavGraph::Plan(const PlanSnapshot& plan, const std::atomi
     return {};
   const int32_t start = NearestInColumn(int32_t(plan.person.x), int32_t(plan.person.y));
   if (start == kNone) return {};
-  int32_t target =
-      plan.approach && !plan.enemies.empty() ? ChooseApproach(start, plan.enemies) : ChooseTarget(start, plan.factors);
+  int32_t target = plan.approach && !plan.enemies.empty() ? ChooseApproach(start, plan.enemies)
+                                                          : ChooseTarget(start, plan.factors);
   if (target != kNone) {
     const Node& s = m_nodes[size_t(start)];
     const Node& t = m_nodes[size_t(target)];

@@ -71,7 +71,8 @@ class NavGraph {
   static constexpr int kLinks = 10;
   // Link slots: 0 walk right, 1..4 the jumps facing right of the kinds 1, 5, 2, 6; 5 walk
   // left, 6..9 the same jumps facing left.
-  static constexpr std::array<int32_t, kLinks> kInitialCosts{1, 2000, 4000, 3000, 5000, 1, 2000, 4000, 3000, 5000};
+  static constexpr std::array<int32_t, kLinks> kInitialCosts{1, 2000, 4000, 3000, 5000,
+                                                             1, 2000, 4000, 3000, 5000};
   static constexpr std::array<int32_t, kLinks> kSlotKind{0, 1, 5, 2, 6, 0, 1, 5, 2, 6};
   // The longest a jump arc is followed, in pixels across.
   static constexpr int kArcSteps = 300;
@@ -107,7 +108,8 @@ class NavGraph {
   // on no ground (off the world or over a pit: no node is reachable, nothing to plan).
   // Built again, the graph works out anew only what the ground changed since the last
   // build could have changed: the same graph as a new one built on this snapshot.
-  bool Build(const TerrainSnapshot& terrain, const PlanSnapshot& plan, const std::atomic<bool>* cancel = nullptr);
+  bool Build(const TerrainSnapshot& terrain, const PlanSnapshot& plan,
+             const std::atomic<bool>* cancel = nullptr);
   // Views worked out only when a choice of target needs them (the game's way): there, a
   // node's lines of sight to the build's enemies and friends are traced one by one until
   // it is plain that its score cannot beat the best found so far, so the target is the one
@@ -311,8 +313,8 @@ class NavGraph {
   // passed over.
   // `reach` is the box of the ground the answer depends on, `lastStep` the step of the
   // flight it came at (-1 when below the world's bottom).
-  static Vector2 LandArc(const TerrainSnapshot& terrain, const Tops& tops, const Arc& arc, int32_t x, int32_t y,
-                         std::array<int64_t, 4>* reach = nullptr, int* lastStep = nullptr);
+  static Vector2 LandArc(const TerrainSnapshot& terrain, const Tops& tops, const Arc& arc, int32_t x,
+                         int32_t y, std::array<int64_t, 4>* reach = nullptr, int* lastStep = nullptr);
   // Whether a solid pixel of the memo's copy lies on the segment, as
   // TerrainSnapshot::TraceSegment finds it; stretches of it above the highest ground of
   // their columns are not looked up.

@@ -1,13 +1,12 @@
 // The navigation graph's memory of the ground: what the scans of the terrain found, kept
 // between plans and forgotten only where the ground changed, and the shelter probe's rays.
-#include "battle/computer/navgraph.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <tuple>
 
+#include "battle/computer/navgraph.h"
 #include "battle/computer/navgraph_common.h"
 #include "battle/computer/terrainsnapshot.h"
 #include "platform/numeric.h"
@@ -99,8 +98,10 @@ void NavGraph::Memo::Update(const TerrainSnapshot& terrain, const PlanSnapshot& 
       });
       parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
       for (const Rect& part : parts) {
-        const int32_t c0 = std::max(part.left, rect.left) - rect.left, c1 = std::min(part.right, rect.right) - rect.left;
-        const int32_t r0 = std::max(part.top, rect.top) - rect.top, r1 = std::min(part.bottom, rect.bottom) - rect.top;
+        const int32_t c0 = std::max(part.left, rect.left) - rect.left,
+                      c1 = std::min(part.right, rect.right) - rect.left;
+        const int32_t r0 = std::max(part.top, rect.top) - rect.top,
+                      r1 = std::min(part.bottom, rect.bottom) - rect.top;
         if (c0 >= c1) continue;
         for (int32_t r = r0; r < r1; ++r) compare(r, c0, c1);
       }
@@ -117,13 +118,16 @@ void NavGraph::Memo::Update(const TerrainSnapshot& terrain, const PlanSnapshot& 
       for (size_t y = 0; y < size_t(blocksHigh); ++y)
         for (size_t x = 0; x < size_t(blocksWide); ++x) {
           const uint8_t here = blockChanged[y * size_t(blocksWide) + x];
-          changed[(y + 1) * w + x + 1] = here + changed[y * w + x + 1] + changed[(y + 1) * w + x] - changed[y * w + x];
+          changed[(y + 1) * w + x + 1] =
+              here + changed[y * w + x + 1] + changed[(y + 1) * w + x] - changed[y * w + x];
           if (!here) continue;
-          const int64_t bx = int64_t(rect.left) + int64_t(x) * kBlock, by = int64_t(rect.top) + int64_t(y) * kBlock;
+          const int64_t bx = int64_t(rect.left) + int64_t(x) * kBlock,
+                        by = int64_t(rect.top) + int64_t(y) * kBlock;
           // A block at the copy's right or bottom edge ends there.
-          changedBox = {std::min(changedBox[0], bx), std::min(changedBox[1], by),
-                        std::max(changedBox[2], std::min<int64_t>(bx + kBlock, int64_t(rect.left) + width) - 1),
-                        std::max(changedBox[3], std::min<int64_t>(by + kBlock, int64_t(rect.top) + height) - 1)};
+          changedBox = {
+              std::min(changedBox[0], bx), std::min(changedBox[1], by),
+              std::max(changedBox[2], std::min<int64_t>(bx + kBlock, int64_t(rect.left) + width) - 1),
+              std::max(changedBox[3], std::min<int64_t>(by + kBlock, int64_t(rect.top) + height) - 1)};
         }
       std::vector<int32_t>& top = tops.levels[0];
       // A column's new points are gathered here and copied back into its own vectors, which
@@ -177,7 +181,8 @@ void NavGraph::Memo::Update(const TerrainSnapshot& terrain, const PlanSnapshot& 
               if (!*at || at[-ptrdiff_t(width)]) continue;
               while (old < column.rows.size() && column.rows[old] < r) ++old;
               rows.push_back(r);
-              entries.push_back(old < column.rows.size() && column.rows[old] == r ? column.entries[old] : Entry{});
+              entries.push_back(old < column.rows.size() && column.rows[old] == r ? column.entries[old]
+                                                                                  : Entry{});
             }
             while (k < column.rows.size() && column.rows[k] < span[1]) ++k;
           }
@@ -300,7 +305,8 @@ NavGraph::Fan NavGraph::MakeFan() {
 }
 
 bool NavGraph::SegmentBlocked(const Memo& ground, const Vector2& from, const Vector2& to) {
-  if (!(std::isfinite(from.x) && std::isfinite(from.y) && std::isfinite(to.x) && std::isfinite(to.y))) return false;
+  if (!(std::isfinite(from.x) && std::isfinite(from.y) && std::isfinite(to.x) && std::isfinite(to.y)))
+    return false;
   LineWalk walk(platform::TruncToInt(from.x), platform::TruncToInt(from.y), platform::TruncToInt(to.x),
                 platform::TruncToInt(to.y));
   const Rect& rect = ground.rect;

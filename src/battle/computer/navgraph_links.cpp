@@ -1,13 +1,12 @@
 // The navigation graph's links: the walks, the jumps' arcs and where they land, and each
 // node's shelter, solidity and views of the teams.
-#include "battle/computer/navgraph.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <tuple>
 
+#include "battle/computer/navgraph.h"
 #include "battle/computer/navgraph_common.h"
 #include "battle/computer/terrainsnapshot.h"
 #include "platform/numeric.h"
@@ -18,8 +17,8 @@ using navgraph::Cancelled;
 using navgraph::kRayLength;
 using navgraph::kRays;
 
-void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& plan, const std::atomic<bool>* cancel,
-                          bool& ok) {
+void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& plan,
+                          const std::atomic<bool>* cancel, bool& ok) {
   const float px = plan.person.x, py = plan.person.y;
   // A worm off the world (or not a number) has no ground under it.
   if (!(std::isfinite(px) && std::isfinite(py)) || std::fabs(px) > 2e9f || std::fabs(py) > 2e9f) {
@@ -92,7 +91,8 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
       m = below;
       if (m != kNone) {
         const Node& mn = m_nodes[size_t(m)];
-        if (!terrain.TraceSegment(Vector2(float(nx + dx), float(ny)), Vector2(float(mn.x), float(mn.y - 2)), nullptr)) {
+        if (!terrain.TraceSegment(Vector2(float(nx + dx), float(ny)), Vector2(float(mn.x), float(mn.y - 2)),
+                                  nullptr)) {
           m_nodes[size_t(ni)].links[size_t(slot)] = m;
           enqueue(m);
         }
@@ -108,7 +108,8 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
         int last = -1;
         const Vector2 landing = LandArc(terrain, tops, arcs[size_t(j)], nx, ny - 1, &box, &last);
         kept.landing[size_t(j)] = {int32_t(landing.x), int32_t(landing.y)};
-        for (size_t k = 0; k < 4; ++k) kept.reach[size_t(j)][k] = int32_t(std::clamp<int64_t>(box[k], -(1 << 30), 1 << 30));
+        for (size_t k = 0; k < 4; ++k)
+          kept.reach[size_t(j)][k] = int32_t(std::clamp<int64_t>(box[k], -(1 << 30), 1 << 30));
         kept.lastStep[size_t(j)] = int16_t(last);
         kept.have |= 1u << j;
         ++m_workedOut;
@@ -138,9 +139,10 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
     // a ray tells how near the ground is that way.
     if ((kept.have >> 8) != (1u << kRays) - 1) {
       const int64_t px = nx, py = int64_t(ny) - 1;
-      const bool inside =
-          px - reach >= rect.left && px + reach < rect.right && py - reach >= rect.top && py + reach < rect.bottom;
-      const uint8_t* centre = inside ? terrain.Bytes() + (py - rect.top) * stride + (px - rect.left) : nullptr;
+      const bool inside = px - reach >= rect.left && px + reach < rect.right && py - reach >= rect.top &&
+                          py + reach < rect.bottom;
+      const uint8_t* centre =
+          inside ? terrain.Bytes() + (py - rect.top) * stride + (px - rect.left) : nullptr;
       const int64_t column = px - tops.left;
       for (size_t r = 0; r < kRays; ++r) {
         if (kept.have & (1u << (8 + r))) continue;
@@ -175,7 +177,8 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
             for (; k < k1; ++k) count += centre[steps[k]];
             count += c1 + c2 + c3;
           } else {
-            for (uint32_t k = k0; k < k1; ++k) count += terrain.IsSolid(px + fan.pixels[k][0], py + fan.pixels[k][1]);
+            for (uint32_t k = k0; k < k1; ++k)
+              count += terrain.IsSolid(px + fan.pixels[k][0], py + fan.pixels[k][1]);
           }
           solid += count;
           if (met || count == 0) continue;
@@ -234,7 +237,8 @@ NavGraph::Arc NavGraph::MakeArc(const Vector2& impulse, double gravity, const Re
   const double speed = std::hypot(double(impulse.x), double(impulse.y));
   const double angle = std::atan2(-double(impulse.y), std::fabs(double(impulse.x)));
   const double c = std::cos(angle), t = std::tan(angle);
-  if (!(std::isfinite(speed) && speed > 0.0 && std::fabs(c) >= 1e-3 && gravity > 0.0 && std::isfinite(gravity)))
+  if (!(std::isfinite(speed) && speed > 0.0 && std::fabs(c) >= 1e-3 && gravity > 0.0 &&
+        std::isfinite(gravity)))
     return arc;
   arc.usable = true;
   arc.sx = impulse.x > 0.0f ? 1 : -1;
@@ -256,7 +260,8 @@ NavGraph::Arc NavGraph::MakeArc(const Vector2& impulse, double gravity, const Re
     if (y < -height) return;
     const std::array<int32_t, 2> o{int32_t(x), int32_t(y)};
     auto& met = arc.pixels;
-    if (std::find(met.end() - std::min<ptrdiff_t>(ptrdiff_t(met.size()), 8), met.end(), o) != met.end()) return;
+    if (std::find(met.end() - std::min<ptrdiff_t>(ptrdiff_t(met.size()), 8), met.end(), o) != met.end())
+      return;
     met.push_back(o);
   };
   arc.stepEnd.assign(kArcSteps, 0);
@@ -298,7 +303,8 @@ NavGraph::Arc NavGraph::MakeArc(const Vector2& impulse, double gravity, const Re
     run = {std::min(run[0], box[0]), std::max(run[1], box[1]), std::max(run[2], box[2])};
     arc.reach[size_t(i)] = arc.reach[size_t(i - 1)];
     cover(arc.reach[size_t(i)], int64_t(arc.sx) * i, arc.row[size_t(i)]);
-    for (size_t k = begin; k < arc.pixels.size(); ++k) cover(arc.reach[size_t(i)], arc.pixels[k][0], arc.pixels[k][1]);
+    for (size_t k = begin; k < arc.pixels.size(); ++k)
+      cover(arc.reach[size_t(i)], arc.pixels[k][0], arc.pixels[k][1]);
     // A run's box holds its steps' points (and the point before its first) and pixels.
     auto& runReach = arc.runReach[size_t(i - 2) / kArcRun];
     cover(runReach, int64_t(arc.sx) * (i - 1), arc.row[size_t(i - 1)]);
@@ -343,8 +349,8 @@ void NavGraph::Tops::Build() {
   for (size_t k = 0; k < levels.size(); ++k) level[k] = levels[k].data();
 }
 
-Vector2 NavGraph::LandArc(const TerrainSnapshot& terrain, const Tops& tops, const Arc& arc, int32_t x, int32_t y,
-                          std::array<int64_t, 4>* reach, int* lastStep) {
+Vector2 NavGraph::LandArc(const TerrainSnapshot& terrain, const Tops& tops, const Arc& arc, int32_t x,
+                          int32_t y, std::array<int64_t, 4>* reach, int* lastStep) {
   const Rect& r = terrain.GetRect();
   const int64_t bottom = int64_t(r.bottom) + 1;
   // The ground met up to step i (and the point given back) is all the answer depends on;
@@ -376,8 +382,8 @@ Vector2 NavGraph::LandArc(const TerrainSnapshot& terrain, const Tops& tops, cons
       const std::vector<int16_t>& table = arc.lastWithin[side];
       return room >= int64_t(table.size()) ? kArcSteps - 1 : int(table[size_t(room)]);
     };
-    inside = std::min({last(0, int64_t(x) - r.left), last(1, int64_t(y) - r.top), last(2, int64_t(r.right) - 1 - x),
-                       last(3, int64_t(r.bottom) - 1 - y)});
+    inside = std::min({last(0, int64_t(x) - r.left), last(1, int64_t(y) - r.top),
+                       last(2, int64_t(r.right) - 1 - x), last(3, int64_t(r.bottom) - 1 - y)});
   } else if (arc.width == terrain.Width() && within(2)) {
     int lo = 2, hi = kArcSteps - 1;
     while (lo < hi) {
@@ -404,12 +410,14 @@ Vector2 NavGraph::LandArc(const TerrainSnapshot& terrain, const Tops& tops, cons
     const int64_t firstColumn = int64_t(x) + box[0] - tops.left;
     const bool within = runTops[0] >= 0 && firstColumn >= 0 && int64_t(x) + box[1] - tops.left < columns;
     if (box[2] != INT32_MAX &&
-        int64_t(y) + box[2] < (within ? std::min(tops.level[size_t(runTops[0])][firstColumn],
-                                                 tops.level[size_t(runTops[0])][int64_t(x) + runTops[1] - tops.left])
-                                      : tops.Min(int64_t(x) + box[0], int64_t(x) + box[1]))) {
+        int64_t(y) + box[2] <
+            (within ? std::min(tops.level[size_t(runTops[0])][firstColumn],
+                               tops.level[size_t(runTops[0])][int64_t(x) + runTops[1] - tops.left])
+                    : tops.Min(int64_t(x) + box[0], int64_t(x) + box[1]))) {
       p = arc.stepEnd[size_t(last)];
       if (last >= side)
-        return done(last, Vector2(float(int64_t(x) + int64_t(arc.sx) * last), float(int64_t(y) + arc.row[size_t(last)])));
+        return done(last, Vector2(float(int64_t(x) + int64_t(arc.sx) * last),
+                                  float(int64_t(y) + arc.row[size_t(last)])));
       i = last + 1;
       continue;
     }
@@ -436,7 +444,8 @@ Vector2 NavGraph::LandArc(const TerrainSnapshot& terrain, const Tops& tops, cons
       }
       if (arc.row[size_t(i)] >= below) {
         // Below the world nothing more is met: the last piece ends on its edge.
-        const Vector2 from{float(int64_t(x) + int64_t(arc.sx) * (i - 1)), float(int64_t(y) + arc.row[size_t(i - 1)])};
+        const Vector2 from{float(int64_t(x) + int64_t(arc.sx) * (i - 1)),
+                           float(int64_t(y) + arc.row[size_t(i - 1)])};
         const Vector2 edge{float(int64_t(x) + int64_t(arc.sx) * i), float(bottom)};
         Vector2 hit;
         const Vector2 at = terrain.TraceSegment(from, edge, &hit) ? hit : edge;
@@ -454,7 +463,8 @@ Vector2 NavGraph::LandArc(const TerrainSnapshot& terrain, const Tops& tops, cons
           return done(i, Vector2(float(int64_t(x) + o[0]), float(int64_t(y) + o[1])));
       }
       if (i >= side)
-        return done(i, Vector2(float(int64_t(x) + int64_t(arc.sx) * i), float(int64_t(y) + arc.row[size_t(i)])));
+        return done(i,
+                    Vector2(float(int64_t(x) + int64_t(arc.sx) * i), float(int64_t(y) + arc.row[size_t(i)])));
     }
   }
   return done(kArcSteps - 1,

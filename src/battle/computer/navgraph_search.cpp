@@ -1,13 +1,12 @@
 // The navigation graph's route search: the reset for a plan, the reachable nodes, the
 // cheapest path to the target and the route of walks and jumps along it.
-#include "battle/computer/navgraph.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <tuple>
 
+#include "battle/computer/navgraph.h"
 #include "battle/computer/navgraph_common.h"
 #include "battle/computer/terrainsnapshot.h"
 #include "platform/numeric.h"
@@ -18,7 +17,8 @@ using navgraph::Cancelled;
 
 void NavGraph::Reset(const std::vector<PlanSnapshot::Crate>& crates) {
   auto inCrate = [](const Node& n, const PlanSnapshot::Crate& c) {
-    return std::fabs(double(n.x) - c.centre.x) * 2.0 < c.size.x && std::fabs(double(n.y) - c.centre.y) * 2.0 < c.size.y;
+    return std::fabs(double(n.x) - c.centre.x) * 2.0 < c.size.x &&
+           std::fabs(double(n.y) - c.centre.y) * 2.0 < c.size.y;
   };
   // With the column index at hand, a crate is looked for only in the columns its box may
   // reach (a pixel more each side); else over every node.

@@ -1,13 +1,12 @@
 // The navigation graph's weights: what a node is worth as a place to stand (its features and
 // the views traced to the teams) and the choice of the best reachable one.
-#include "battle/computer/navgraph.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <tuple>
 
+#include "battle/computer/navgraph.h"
 #include "battle/computer/terrainsnapshot.h"
 #include "platform/numeric.h"
 #include "world/terrain/linewalk.h"
@@ -96,13 +95,15 @@ int32_t NavGraph::ChooseTarget(int32_t start, const std::array<double, 5>& f) {
         due.emplace_back(ViewBound(i, f), int32_t(i));
         continue;
       }
-      n.score = n.shelter * f[0] + n.solidity * f[1] + n.enemyView * f[2] + n.friendView * f[3] + n.crate * f[4];
+      n.score =
+          n.shelter * f[0] + n.solidity * f[1] + n.enemyView * f[2] + n.friendView * f[3] + n.crate * f[4];
       if (wins(n.score, i)) best = int32_t(i), bestScore = n.score;
     }
     auto weigh = [&](size_t i) {
       if (!TraceViews(i, f, best, bestScore)) return;
       Node& n = m_nodes[i];
-      n.score = n.shelter * f[0] + n.solidity * f[1] + n.enemyView * f[2] + n.friendView * f[3] + n.crate * f[4];
+      n.score =
+          n.shelter * f[0] + n.solidity * f[1] + n.enemyView * f[2] + n.friendView * f[3] + n.crate * f[4];
       if (wins(n.score, i)) best = int32_t(i), bestScore = n.score;
     };
     // The few that may reach the most first, which sets a bar the rest seldom pass; then
@@ -130,7 +131,8 @@ int32_t NavGraph::ChooseTarget(int32_t start, const std::array<double, 5>& f) {
     // A node whose views are due is traced no further than it takes to tell it cannot beat
     // the best so far (an equal score stays behind the later node).
     if (!m_viewsDue.empty() && m_viewsDue[i].due && !TraceViews(i, f, best, bestScore)) continue;
-    n.score = n.shelter * f[0] + n.solidity * f[1] + n.enemyView * f[2] + n.friendView * f[3] + n.crate * f[4];
+    n.score =
+        n.shelter * f[0] + n.solidity * f[1] + n.enemyView * f[2] + n.friendView * f[3] + n.crate * f[4];
     // Inserted before the first of a lower score: an equal score stays behind the earlier.
     if (best == kNone || n.score > bestScore) best = int32_t(i), bestScore = n.score;
   }

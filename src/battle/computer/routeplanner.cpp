@@ -36,7 +36,8 @@ std::optional<PlanResult> RoutePlanner::TakeResult() {
     m_inlineResult.reset();
     return r;
   }
-  if (!m_future.valid() || m_future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;
+  if (!m_future.valid() || m_future.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return std::nullopt;
   if (m_thread.joinable()) m_thread.join();
   std::optional<PlanResult> r;
   try {

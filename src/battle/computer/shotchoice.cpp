@@ -13,7 +13,9 @@ namespace {
 constexpr double kRadiansPerDegree = 0.01745329238474369;
 constexpr double kDegreesPerRadian = 57.2957763671875;
 
-double Distance(const Vector2& a, const Vector2& b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
+double Distance(const Vector2& a, const Vector2& b) {
+  return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
 
 }  // namespace
 
@@ -73,7 +75,8 @@ void FlyInWind(ShotCandidate& c, double v, double a, double g, double windX, dou
     vy += ay * dt;
     t += dt;
     if (stats) ++stats->steps;
-    if (!(py < bottom) || !std::isfinite(px) || !std::isfinite(py)) return end(previous, Distance(c.to, previous));
+    if (!(py < bottom) || !std::isfinite(px) || !std::isfinite(py))
+      return end(previous, Distance(c.to, previous));
     const Vector2 point{float(px), float(py)};
     Vector2 hit;
     if (terrain.TraceSegment(previous, point, &hit)) return end(hit, Distance(c.to, hit));
@@ -93,8 +96,8 @@ void FlyInWind(ShotCandidate& c, double v, double a, double g, double windX, dou
 
 }  // namespace
 
-void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain,
-                    const ShotSetup& setup, ShotStats* stats) {
+void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
+                    const TerrainSnapshot& terrain, const ShotSetup& setup, ShotStats* stats) {
   const double g = gravity * weapon.gravityFactor;
   const double a = c.angle * kRadiansPerDegree;
   const double v = weapon.speed * c.strength;
@@ -126,9 +129,11 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, 
   for (const ShotWorm& w : setup.worms) {
     const double a = double(sx) * (double(w.centre.x) - w.radius - double(c.from.x));
     const double b = double(sx) * (double(w.centre.x) + w.radius - double(c.from.x));
-    const double margin = 2.0 + 1e-6 * (std::fabs(double(c.from.x)) + std::fabs(double(w.centre.x)) + std::fabs(w.radius) + dx);
+    const double margin =
+        2.0 + 1e-6 * (std::fabs(double(c.from.x)) + std::fabs(double(w.centre.x)) + std::fabs(w.radius) + dx);
     Body body{&w, std::min(a, b) - margin, std::max(a, b) + margin};
-    if (!(std::isfinite(body.first) && std::isfinite(body.last))) body.first = -INFINITY, body.last = INFINITY;
+    if (!(std::isfinite(body.first) && std::isfinite(body.last)))
+      body.first = -INFINITY, body.last = INFINITY;
     bodies.push_back(body);
   }
   bool leftShooter = false;
@@ -175,8 +180,8 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, 
     for (const Body& body : bodies) {
       const ShotWorm& w = *body.worm;
       // A body farther across than its radius holds no point of it (its square is no less).
-      const bool holds = di >= body.first && di <= body.last && std::fabs(double(w.centre.x - point.x)) < w.radius &&
-                         w.Contains(point);
+      const bool holds = di >= body.first && di <= body.last &&
+                         std::fabs(double(w.centre.x - point.x)) < w.radius && w.Contains(point);
       if (w.shooter && !leftShooter) {
         leftShooter = !holds;
         continue;
@@ -192,10 +197,12 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, 
   end(point, Distance(c.to, point), double(i));
 }
 
-void SimulateFlightInWind(ShotCandidate& c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain,
-                          const ShotSetup& setup, ShotStats* stats) {
-  const double windX = double(setup.wind.x) * weapon.windFactor, windY = double(setup.wind.y) * weapon.windFactor;
-  const double g = gravity * weapon.gravityFactor, a = c.angle * kRadiansPerDegree, v = weapon.speed * c.strength;
+void SimulateFlightInWind(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
+                          const TerrainSnapshot& terrain, const ShotSetup& setup, ShotStats* stats) {
+  const double windX = double(setup.wind.x) * weapon.windFactor,
+               windY = double(setup.wind.y) * weapon.windFactor;
+  const double g = gravity * weapon.gravityFactor, a = c.angle * kRadiansPerDegree,
+               v = weapon.speed * c.strength;
   if (!(windX != 0.0 || windY != 0.0) || !std::isfinite(windX) || !std::isfinite(windY) ||
       !(std::fabs(std::cos(a)) >= 1e-3) || !(v > 0.0) || !(g > 0.0)) {
     SimulateFlight(c, weapon, gravity, terrain, setup, stats);
@@ -286,7 +293,8 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
             // A flight that goes off within the blast's reach of the shooter (under an
             // overhang, into the wall beside it) is taken only when every flight does.
             const bool close = Distance(trial.impact, me.centre) < weapon.clearance;
-            if ((!close && bestClose && trial.error < c.error) || (close == bestClose && trial.error < best.error)) {
+            if ((!close && bestClose && trial.error < c.error) ||
+                (close == bestClose && trial.error < best.error)) {
               best = trial;
               bestClose = close;
               kept = true;

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/weapon/waffe.h"
 #include "engine/graphics/gfxtypes.h"
+#include "objects/weapon/waffe.h"
 
 class TerrainSnapshot;
 
@@ -106,7 +106,8 @@ struct ShotStats {
 // One candidate per weapon and enemy (none for a kind the computer does not aim), in the
 // order weapon by weapon, enemy by enemy. Stops early (with what it has) when cancelled.
 std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const ShotSetup& setup,
-                                         const std::atomic<bool>* cancel = nullptr, ShotStats* stats = nullptr);
+                                         const std::atomic<bool>* cancel = nullptr,
+                                         ShotStats* stats = nullptr);
 
 // Where the shooter's weapon lets a shot go when it faces that way and aims `angle` degrees
 // above the horizontal.
@@ -117,12 +118,12 @@ Vector2 ShotOrigin(const ShotSetup& setup, const ShotWeapon& weapon, bool facing
 // first pixel. A flight that meets a body (the shooter's own once it has left it) ends
 // where it met it.
 bool SolveBallistic(ShotCandidate& c, const ShotWeapon& weapon, double gravity);
-void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain,
-                    const ShotSetup& setup, ShotStats* stats = nullptr);
+void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
+                    const TerrainSnapshot& terrain, const ShotSetup& setup, ShotStats* stats = nullptr);
 // The same flight in the setup's wind (as far as the shell takes it), followed in time;
 // without wind on the shell, the flight of calm air.
-void SimulateFlightInWind(ShotCandidate& c, const ShotWeapon& weapon, double gravity, const TerrainSnapshot& terrain,
-                          const ShotSetup& setup, ShotStats* stats = nullptr);
+void SimulateFlightInWind(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
+                          const TerrainSnapshot& terrain, const ShotSetup& setup, ShotStats* stats = nullptr);
 void SolveStraight(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain);
 
 // The number action (12 .. 21) that hands a setting to the worm.

@@ -49,8 +49,9 @@ void TerrainSnapshot::Retake(const Landschaft& land) {
     const platform::Texture* texture = t ? t->GetTexture() : nullptr;
     states[i] = {t, texture ? texture->ChangeCount() : 0, t && t->IsLocked()};
   }
-  const bool again = s.m_source == &land && s.m_rect == rect && s.m_width == width && width > 0 && height > 0 &&
-                     s.m_solid.size() == size_t(width) * size_t(height) && s.m_tiles.size() == states.size();
+  const bool again = s.m_source == &land && s.m_rect == rect && s.m_width == width && width > 0 &&
+                     height > 0 && s.m_solid.size() == size_t(width) * size_t(height) &&
+                     s.m_tiles.size() == states.size();
   s.m_source = &land;
   if (again) {
     // A tile is read again when it is another, was written since, or is (or was) locked for
@@ -70,8 +71,8 @@ void TerrainSnapshot::Retake(const Landschaft& land) {
       const LandschaftTile* t = tiles[i].get();
       if (!t) continue;
       const Rect& wr = t->WorldRect();
-      const Rect part{std::max(wr.left, rect.left), std::max(wr.top, rect.top), std::min(wr.right, rect.right),
-                      std::min(wr.bottom, rect.bottom)};
+      const Rect part{std::max(wr.left, rect.left), std::max(wr.top, rect.top),
+                      std::min(wr.right, rect.right), std::min(wr.bottom, rect.bottom)};
       if (part.left < part.right && part.top < part.bottom) taking.parts.push_back(part);
     }
     if (stale.empty()) return;
@@ -86,8 +87,8 @@ void TerrainSnapshot::Retake(const Landschaft& land) {
         const int32_t x0 = std::max(wr.left, rect.left), x1 = std::min(wr.right, rect.right);
         const int32_t y0 = std::max(wr.top, rect.top), y1 = std::min(wr.bottom, rect.bottom);
         for (int32_t y = y0; y < y1; ++y)
-          SolidRow(t->Row(y - wr.top) + (x0 - wr.left), &s.m_solid[size_t(y - rect.top) * size_t(width)] + (x0 - rect.left),
-                   x1 - x0);
+          SolidRow(t->Row(y - wr.top) + (x0 - wr.left),
+                   &s.m_solid[size_t(y - rect.top) * size_t(width)] + (x0 - rect.left), x1 - x0);
       }
     };
     platform::WorkerPool::Shared().Run(n, job);
@@ -170,9 +171,10 @@ bool TerrainSnapshot::TraceSegment(const Vector2& from, const Vector2& to, Vecto
   }
   // The walk's last step goes at most a pixel past its end on either axis: when that box
   // lies inside the rectangle, every step does and its byte is read straight.
-  const int64_t x0 = walk.X(), y0 = walk.Y(), x1 = platform::TruncToInt(to.x), y1 = platform::TruncToInt(to.y);
-  if (std::min(x0, x1) > m_rect.left && std::max(x0, x1) + 1 < m_rect.right && std::min(y0, y1) > m_rect.top &&
-      std::max(y0, y1) + 1 < m_rect.bottom) {
+  const int64_t x0 = walk.X(), y0 = walk.Y(), x1 = platform::TruncToInt(to.x),
+                y1 = platform::TruncToInt(to.y);
+  if (std::min(x0, x1) > m_rect.left && std::max(x0, x1) + 1 < m_rect.right &&
+      std::min(y0, y1) > m_rect.top && std::max(y0, y1) + 1 < m_rect.bottom) {
     const uint8_t* bytes = m_solid.data();
     for (int64_t k = walk.StepCount(); k > 0; --k) {
       walk.Step();

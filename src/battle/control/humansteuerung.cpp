@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "engine/core/apicontext.h"
-#include "engine/input/apiinput.h"
 #include "engine/core/frametimer.h"
 #include "engine/data/kvnode.h"
+#include "engine/input/apiinput.h"
 #include "platform/input.h"
 #include "platform/text.h"
 
@@ -56,9 +56,11 @@ bool ReadNumbers(const KVNode* block, std::u16string_view list, int32_t action, 
   for (unsigned i = 0; i < node->GetValueCount(); ++i) {
     int32_t number = 0;
     if (!ReadWhole(*node->GetValue(i), number)) {
-      std::fprintf(stderr, "Krumbolt: keyconfig.cfg: %s value \"%s\" of action %d does not read; the action keeps "
-                   "its binding\n", platform::U16ToUtf8(list).c_str(),
-                   platform::U16ToUtf8(node->GetValue(i)->Text()).c_str(), action);
+      std::fprintf(stderr,
+                   "Krumbolt: keyconfig.cfg: %s value \"%s\" of action %d does not read; the action keeps "
+                   "its binding\n",
+                   platform::U16ToUtf8(list).c_str(), platform::U16ToUtf8(node->GetValue(i)->Text()).c_str(),
+                   action);
       return false;
     }
     out.push_back(number);
@@ -155,7 +157,8 @@ bool KeyBinding::Read(const KVNode* block) {
   // Everything is read before anything changes: a value that does not read leaves the
   // action as it was (its default), rather than bind it to what a broken number becomes.
   std::vector<int32_t> keyValues, buttonValues, axisValues, joyButtonValues, joyAxisValues;
-  if (!ReadNumbers(block, u"KEYS", action, keyValues) || !ReadNumbers(block, u"MOUSE_BUTTONS", action, buttonValues) ||
+  if (!ReadNumbers(block, u"KEYS", action, keyValues) ||
+      !ReadNumbers(block, u"MOUSE_BUTTONS", action, buttonValues) ||
       !ReadNumbers(block, u"MOUSE_AXIS", action, axisValues) ||
       !ReadNumbers(block, u"JOY_BUTTONS", action, joyButtonValues) ||
       !ReadNumbers(block, u"JOY_AXIS", action, joyAxisValues))
@@ -165,8 +168,10 @@ bool KeyBinding::Read(const KVNode* block) {
     // Key codes are eight bits; a larger number stands for its low eight, as it always has.
     const uint8_t code = uint8_t(value);
     if (platform::ScancodeFromDik(code) == 0) {
-      std::fprintf(stderr, "Krumbolt: keyconfig.cfg: KEYS value %d of action %d names no key; the action keeps its "
-                   "binding\n", value, action);
+      std::fprintf(stderr,
+                   "Krumbolt: keyconfig.cfg: KEYS value %d of action %d names no key; the action keeps its "
+                   "binding\n",
+                   value, action);
       return false;
     }
     newKeys.push_back(code);
@@ -253,8 +258,8 @@ bool NothingPressed(const InputState& input) {
 void HumanSteuerung::Update(const InputState& input, double step, uint32_t now) {
   // Most frames nobody touches anything: then each binding only ages its samples, and
   // reading every binding's inputs one by one would find nothing.
-  if (NothingPressed(input) &&
-      std::none_of(m_bindings.begin(), m_bindings.end(), [](const KeyBinding& b) { return b.Current().down; })) {
+  if (NothingPressed(input) && std::none_of(m_bindings.begin(), m_bindings.end(),
+                                            [](const KeyBinding& b) { return b.Current().down; })) {
     for (KeyBinding& b : m_bindings) b.AgeReleased(step);
     return;
   }
@@ -278,8 +283,10 @@ void HumanSteuerung::Load(const KVNode* node) {
     if (!number) continue;
     // An action number that does not read names no action (it would read as action 0).
     if (!ReadWhole(*number, action) || !IsAction(action)) {
-      std::fprintf(stderr, "Krumbolt: keyconfig.cfg: a TASTE block for action \"%s\" names no action and is "
-                   "ignored\n", platform::U16ToUtf8(number->Text()).c_str());
+      std::fprintf(stderr,
+                   "Krumbolt: keyconfig.cfg: a TASTE block for action \"%s\" names no action and is "
+                   "ignored\n",
+                   platform::U16ToUtf8(number->Text()).c_str());
       continue;
     }
     m_bindings[size_t(action)].Read(block);

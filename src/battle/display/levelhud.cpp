@@ -8,18 +8,18 @@
 #include "battle/control/steuerungliste.h"
 #include "battle/weapons/waffenset.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/graphics/fontmanager.h"
 #include "engine/core/myglobals.h"
 #include "engine/data/searchpath.h"
 #include "engine/data/sprache.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "objects/persons/mannschaft.h"
-#include "objects/weapon/waffe.h"
-#include "objects/weapon/waffenteams.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
+#include "objects/weapon/waffenteams.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
 #include "world/elements/wind.h"
@@ -81,25 +81,48 @@ struct ElementLook {
 
 ElementLook LookOf(int32_t id) {
   switch (id) {
-    case LevelHud::kTurnTime: return {kPartTime, -1};
-    case LevelHud::kWindMeter: return {kPartWindBackground, -1};
-    case LevelHud::kMessageButton: return {kPartMessagesButton, kPartMessagesButton + 1};
-    case LevelHud::kPauseButton: return {kPartPauseButton, kPartPauseButton + 1};
-    case LevelHud::kHelpButton: return {kPartHelpButton, kPartHelpButton + 1};
-    case LevelHud::kMessageList: return {kPartMessages, -1};
-    default: return {LevelHud::TeamIndexOf(id) >= 0 ? kPartTeam : -1, -1};
+    case LevelHud::kTurnTime:
+      return {kPartTime, -1};
+    case LevelHud::kWindMeter:
+      return {kPartWindBackground, -1};
+    case LevelHud::kMessageButton:
+      return {kPartMessagesButton, kPartMessagesButton + 1};
+    case LevelHud::kPauseButton:
+      return {kPartPauseButton, kPartPauseButton + 1};
+    case LevelHud::kHelpButton:
+      return {kPartHelpButton, kPartHelpButton + 1};
+    case LevelHud::kMessageList:
+      return {kPartMessages, -1};
+    default:
+      return {LevelHud::TeamIndexOf(id) >= 0 ? kPartTeam : -1, -1};
   }
 }
 
 }  // namespace
 
 const char16_t* const LevelHud::kTextureNames[kTextureCount] = {
-    u"button_show_msgs", u"button_show_msgs_m", u"button_pause",     u"button_pause_m",
-    u"button_help",      u"button_help_m",      u"panel_time",       u"panel_menubar",
-    u"wind_meter_bg",    u"wind_meter_bar",     u"highlight_team_active", u"health_team_bg",
-    u"health_team_bar",  u"panel_team",         u"icon_human",       u"icon_ki",
-    u"icon_ki_diff0",    u"icon_ki_diff1",      u"icon_ki_diff2",    u"panel_msgs",
-    u"panel_weapons",    u"panel_weapon",
+    u"button_show_msgs",
+    u"button_show_msgs_m",
+    u"button_pause",
+    u"button_pause_m",
+    u"button_help",
+    u"button_help_m",
+    u"panel_time",
+    u"panel_menubar",
+    u"wind_meter_bg",
+    u"wind_meter_bar",
+    u"highlight_team_active",
+    u"health_team_bg",
+    u"health_team_bar",
+    u"panel_team",
+    u"icon_human",
+    u"icon_ki",
+    u"icon_ki_diff0",
+    u"icon_ki_diff1",
+    u"icon_ki_diff2",
+    u"panel_msgs",
+    u"panel_weapons",
+    u"panel_weapon",
 };
 
 LevelHud::LevelHud(APIContext* context, MyGlobals* globals, HudHost* host, MyControl* camera)
@@ -174,8 +197,8 @@ int32_t LevelHud::TextureHeight(int index) const {
   return part ? part->rect.bottom - part->rect.top : 0;
 }
 
-GUIElement* LevelHud::MakeElement(int32_t id, const GUIRect& rect, bool storeHook, double fadeIn, double fadeOut,
-                                  const char16_t* textKey) {
+GUIElement* LevelHud::MakeElement(int32_t id, const GUIRect& rect, bool storeHook, double fadeIn,
+                                  double fadeOut, const char16_t* textKey) {
   GUIBehaviour behaviour;
   behaviour.fadeIn = fadeIn;
   behaviour.fadeOut = fadeOut;
@@ -226,7 +249,8 @@ void LevelHud::BuildHudBar() {
   m_laidOutHeight = H;
   auto* bar = MakeElement(kHudBar, {0, 0, W, H}, false, 0.2, 0.2);
   auto add = [&](int32_t id, int32_t x, int32_t y, int texture) {
-    GUIElement* child = MakeElement(id, {x, y, TextureWidth(texture), TextureHeight(texture)}, false, 0.2, 0.2);
+    GUIElement* child =
+        MakeElement(id, {x, y, TextureWidth(texture), TextureHeight(texture)}, false, 0.2, 0.2);
     bar->AddChild(child);
     return child;
   };
@@ -285,7 +309,8 @@ void LevelHud::BuildWeaponStore() {
     for (int32_t r = 0; r < category->GetWeaponCount(); ++r) {
       const int32_t index = c * R + r;
       const GUIRect rect{panel->GetRect().x + kStoreMargin + c * (cellW + kCellGap),
-                         panel->GetRect().y + kStoreMargin + r * (kCellHeight + kCellGap), cellW, kCellHeight};
+                         panel->GetRect().y + kStoreMargin + r * (kCellHeight + kCellGap), cellW,
+                         kCellHeight};
       m_cellWeapons[size_t(index)] = category->GetWaffe(r);
       // AddChild moves the child by the panel's place, so the cell is given relative to it.
       GUIRect relative = rect;
@@ -356,9 +381,9 @@ void LevelHud::OpenStore(const InputState* mouse) {
   if (GUIElement* team = FindElement(TeamPanelId(0))) bottom = team->GetRect().y - kTeamBarRise;
   const int32_t wantedY = my - (kStoreMargin + kCellHeight / 2);
   const int32_t lo = std::max(kStoreEdge, top + kStoreFrame + kCellGap);
-  const int32_t hi = std::min(ScreenHeight() - r.height - kStoreEdge, bottom - kStoreFrame - kCellGap - r.height);
-  const int32_t y = hi >= lo ? std::clamp(wantedY, lo, hi)
-                             : std::max(0, top + (bottom - top - r.height) / 2);
+  const int32_t hi =
+      std::min(ScreenHeight() - r.height - kStoreEdge, bottom - kStoreFrame - kCellGap - r.height);
+  const int32_t y = hi >= lo ? std::clamp(wantedY, lo, hi) : std::max(0, top + (bottom - top - r.height) / 2);
   const int32_t x = place(mx - r.width / 2, r.width, ScreenWidth());
   const StorePlace at = PlaceStoreBesideWorm(x, y, lo, hi);
   m_storePanel->SetPosition(at.x, at.y);
@@ -643,7 +668,8 @@ void LevelHud::DrawTeamPanel(GUIElement*, const Rect& r, Mannschaft* team) {
   Steuerung* control = controls ? controls->FindByName(team->GetSteuerung()) : nullptr;
   const bool human = dynamic_cast<HumanSteuerung*>(control) != nullptr;
   const int icon = human ? kPartHuman : kPartComputer;
-  DrawPart(icon, {r.left + 4, r.top + 4, r.left + 4 + TextureWidth(icon), r.top + 4 + TextureHeight(icon)}, kWhite);
+  DrawPart(icon, {r.left + 4, r.top + 4, r.left + 4 + TextureWidth(icon), r.top + 4 + TextureHeight(icon)},
+           kWhite);
   if (!human) {
     static constexpr const char16_t* kStrengths[3] = {u"CPU_LEICHT", u"CPU_MITTEL", u"CPU_SCHWER"};
     for (int i = 0; i < 3; ++i) {
@@ -666,7 +692,8 @@ void LevelHud::DrawTeamPanel(GUIElement*, const Rect& r, Mannschaft* team) {
     const int32_t width = platform::TruncToInt((band.right - band.left) * v);
     const int32_t srcWidth = platform::TruncToInt((bar->rect.right - bar->rect.left) * v);
     if (width > 0 && srcWidth > 0)
-      DrawPartSection(kPartHealthBar, {bar->rect.left, bar->rect.top, bar->rect.left + srcWidth, bar->rect.bottom},
+      DrawPartSection(kPartHealthBar,
+                      {bar->rect.left, bar->rect.top, bar->rect.left + srcWidth, bar->rect.bottom},
                       {band.left, band.top, band.left + width, band.bottom}, kWhite);
   }
   Worm* active = m_host ? m_host->GetActiveWorm() : nullptr;
@@ -716,7 +743,8 @@ void LevelHud::DrawListRow(GUIElement* element, const GUIRect* rect, const Rect*
     SpriteRenderer* renderer = m_context->graphics ? m_context->graphics->GetSpriteRenderer() : nullptr;
     const Rect dst{r.left + 5, r.top + 5, r.right - 5 - (available ? kCountWidth : 0), r.bottom - 5};
     if (renderer && icon->texture)
-      renderer->DrawRectTex(icon, &dst, SpriteRenderer::kStretch, SpriteRenderer::kStretch, WithAlpha(c.icon, a));
+      renderer->DrawRectTex(icon, &dst, SpriteRenderer::kStretch, SpriteRenderer::kStretch,
+                            WithAlpha(c.icon, a));
   }
   const std::u16string count = CountText(n);
   FontManager* fonts = m_context->graphics ? m_context->graphics->GetFontManager() : nullptr;
@@ -776,8 +804,8 @@ std::vector<Rect> LevelHud::DescriptionKeepOut() const {
   return out;
 }
 
-Rect LevelHud::PlaceDescription(int32_t width, int32_t height, int32_t mouseX, int32_t mouseY, int32_t screenWidth,
-                                int32_t screenHeight, const std::vector<Rect>& keepOut) {
+Rect LevelHud::PlaceDescription(int32_t width, int32_t height, int32_t mouseX, int32_t mouseY,
+                                int32_t screenWidth, int32_t screenHeight, const std::vector<Rect>& keepOut) {
   auto covered = [&](const Rect& b) -> const Rect* {
     for (const Rect& k : keepOut)
       if (b.left < k.right && k.left < b.right && b.top < k.bottom && k.top < b.bottom) return &k;
@@ -850,8 +878,8 @@ void LevelHud::DrawDescription() {
   Rect measured{0, 0, 0, 0};
   fonts->MeasureText(font, text->c_str(), &measured, kDtCalcRect, 0);
   Rect box = PlaceDescription(measured.right - measured.left + 2 * kBorder,
-                                    measured.bottom - measured.top + 2 * kBorder, m_mouseX, m_mouseY, ScreenWidth(),
-                                    ScreenHeight(), DescriptionKeepOut());
+                              measured.bottom - measured.top + 2 * kBorder, m_mouseX, m_mouseY, ScreenWidth(),
+                              ScreenHeight(), DescriptionKeepOut());
   // A dark frame around a light box, the text black in a faint light halo; the picked
   // weapon's fades in and out.
   const Argb tint = details ? WithAlpha(kWhite, DescriptionAlpha(m_descriptionTimer)) : kWhite;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/apiinput.h"
+#include "engine/animation/wertanimator.h"
+#include "engine/core/resetobjekt.h"
 #include "engine/graphics/gfxtypes.h"
 #include "engine/gui/guidrawklasse.h"
-#include "engine/core/resetobjekt.h"
-#include "engine/animation/wertanimator.h"
+#include "engine/input/apiinput.h"
 
 class APIContext;
 class Mannschaft;
@@ -154,8 +154,8 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // whichever other side of it the box is whole on the screen and off every keep-out
   // rectangle; failing that, kept on the screen and moved past what it covers; failing that
   // too, only on the screen.
-  static Rect PlaceDescription(int32_t width, int32_t height, int32_t mouseX, int32_t mouseY, int32_t screenWidth,
-                               int32_t screenHeight, const std::vector<Rect>& keepOut);
+  static Rect PlaceDescription(int32_t width, int32_t height, int32_t mouseX, int32_t mouseY,
+                               int32_t screenWidth, int32_t screenHeight, const std::vector<Rect>& keepOut);
   // The worm at turn on the screen with its label, its weapon and the arrow over it; none
   // without a worm or a camera.
   std::optional<Rect> ActiveWormRect() const;

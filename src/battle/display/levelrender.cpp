@@ -4,16 +4,16 @@
 #include "battle/display/levelhud.h"
 #include "battle/weapons/waffenset.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/core/myglobals.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "objects/fields/kraftfeldliste.h"
-#include "objects/particles/partikelliste.h"
 #include "objects/fields/teleporterliste.h"
+#include "objects/particles/partikelliste.h"
 #include "objects/persons/wormmanager.h"
-#include "world/setting/renderextra.h"
-#include "world/elements/wassermanager.h"
 #include "world/battleworld/welt.h"
+#include "world/elements/wassermanager.h"
+#include "world/setting/renderextra.h"
 
 namespace {
 

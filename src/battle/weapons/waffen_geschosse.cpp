@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "objects/base/objekt.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelliste.h"

@@ -8,12 +8,12 @@
 #include "battle/camera/cameramanager.h"
 #include "engine/animation/animation.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/services/camerajoblist.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/services/camerajoblist.h"
 #include "objects/base/distanceramp.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelliste.h"
@@ -23,8 +23,8 @@
 #include "platform/numeric.h"
 #include "platform/random.h"
 #include "platform/text.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 
@@ -180,7 +180,8 @@ std::optional<std::u16string> Flammenwerfer::DescriptionText(bool details) const
 
 // ---- Erosion -------------------------------------------------------------------
 
-Erosion::Erosion(const KVNode* block, MyGlobals* globals, APIContext* context) : Waffe(block, globals, context) {
+Erosion::Erosion(const KVNode* block, MyGlobals* globals, APIContext* context)
+    : Waffe(block, globals, context) {
   m_type = ReadParticleType(block);
   m_most = 10 * (globals ? globals->earthStep : MyGlobals::kDefaultEarthStep);
   if (!block) return;
@@ -190,8 +191,8 @@ Erosion::Erosion(const KVNode* block, MyGlobals* globals, APIContext* context) :
     if (radius > 0.0)
       m_radius = radius;
     else
-      std::fprintf(stderr, "waffen.waf: %s: RADIUS %g refused, %g kept\n", platform::U16ToUtf8(m_name).c_str(),
-                   radius, m_radius);
+      std::fprintf(stderr, "waffen.waf: %s: RADIUS %g refused, %g kept\n",
+                   platform::U16ToUtf8(m_name).c_str(), radius, m_radius);
   }
   block->Read(u"RADIUS_DEL", m_biteRadius);
   block->Read(u"AMPLITUDE", m_amplitude);
@@ -438,11 +439,13 @@ void Selbstmoerder::DrawRunner(const Person& runner, const Vector2& offset, cons
   if (!renderer || !frame || !frame->texture) return;
   Person& person = const_cast<Person&>(runner);
   const Vector2 pos = *person.GetPosition(), size = *person.GetSize();
-  const float fw = float(frame->rect.right - frame->rect.left), fh = float(frame->rect.bottom - frame->rect.top);
+  const float fw = float(frame->rect.right - frame->rect.left),
+              fh = float(frame->rect.bottom - frame->rect.top);
   if (fw == 0.0f || fh == 0.0f) return;
   const float side = runner.IsFacingRight() ? 1.0f : -1.0f;
   const Vector2 stretch(side * size.x / fw * scale.x, size.y / fh * scale.y);
-  const Vector2 place((pos.x - side * size.x / 2.0f) * scale.x + offset.x, (pos.y - size.y) * scale.y + offset.y);
+  const Vector2 place((pos.x - side * size.x / 2.0f) * scale.x + offset.x,
+                      (pos.y - size.y) * scale.y + offset.y);
   const Vector2 centre(0.0f, 0.0f);
   renderer->DrawTransformedTex(frame->texture, &frame->rect, &stretch, &centre, 0.0, &place,
                                runner.GetCurrentColour());

@@ -8,13 +8,13 @@
 #include "engine/animation/animation.h"
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
-#include "objects/fields/kraftfeldliste.h"
 #include "objects/base/objekt.h"
+#include "objects/fields/kraftfeldliste.h"
 #include "objects/fields/teleporterliste.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
@@ -29,7 +29,8 @@ std::u16string Integer(double v) { return platform::FormatW(u"%d", platform::Tru
 
 // ---- Beamer --------------------------------------------------------------------
 
-Beamer::Beamer(const KVNode* block, MyGlobals* globals, APIContext* context) : Waffe(block, globals, context) {
+Beamer::Beamer(const KVNode* block, MyGlobals* globals, APIContext* context)
+    : Waffe(block, globals, context) {
   if (!block) return;
   block->Read(u"TELEPORTER_NAME", m_typeName);
   block->Read(u"MAX_TELEPORTERS", m_chainLength);
@@ -214,7 +215,8 @@ std::optional<std::u16string> SwitchWorm::DescriptionText(bool details) const {
 
 // ---- Schild --------------------------------------------------------------------
 
-Schild::Schild(const KVNode* block, MyGlobals* globals, APIContext* context) : Waffe(block, globals, context) {
+Schild::Schild(const KVNode* block, MyGlobals* globals, APIContext* context)
+    : Waffe(block, globals, context) {
   if (!block) return;
   block->Read(u"SCHILDNAME", m_fieldName);
   // Checked only once the field types are read (the game reads them first).

@@ -1,8 +1,8 @@
 // Loading animation files and looking definitions up by name.
 #include "engine/animation/animationmanager.h"
 
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 
 namespace {
 

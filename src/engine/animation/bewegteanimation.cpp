@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "engine/animation/animationmanager.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/data/kvnode.h"
 #include "engine/animation/pendingsteps.h"
-#include "engine/services/renderextralookup.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/services/renderextralookup.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
 
@@ -123,7 +123,8 @@ void BewegteAnimation::SetPosition(const Vector2& position) {
 void BewegteAnimation::SetArea(const Rect& area) {
   m_area = area;
   // Halved in 64 bits: an extreme area cannot overflow.
-  m_position = Vector2(float((int64_t(area.left) + area.right) / 2), float((int64_t(area.top) + area.bottom) / 2));
+  m_position =
+      Vector2(float((int64_t(area.left) + area.right) / 2), float((int64_t(area.top) + area.bottom) / 2));
   if (m_path) m_path->FitInto(area);
 }
 

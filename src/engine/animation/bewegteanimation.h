@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/animation/animation.h"
-#include "engine/graphics/gfxtypes.h"
 #include "engine/animation/pfadanimation.h"
+#include "engine/graphics/gfxtypes.h"
 
 class APIGraphics;
 class AnimationManager;

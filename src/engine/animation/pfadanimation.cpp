@@ -27,7 +27,8 @@ bool ReadIntRect(const KVNode* node, Rect& rect) {
 // A count of passes given as a number, truncated; each pass doubles the points.
 void ReadPasses(const KVNode* node, std::u16string_view key, int32_t& out) {
   double value = 0.0;
-  if (node->Read(key, value)) out = content::Clamp(platform::TruncToInt(value), 0, content::kMaxPathPasses, key);
+  if (node->Read(key, value))
+    out = content::Clamp(platform::TruncToInt(value), 0, content::kMaxPathPasses, key);
 }
 
 void ReadPoints(const KVNode* node, int32_t& out) {
@@ -141,7 +142,8 @@ void PfadAnimation::CreateOutline(const Rect& area, int32_t count, double smooth
   // points as well, the smoothing passes given up first, then the split passes.
   count = std::clamp(count, 0, content::kMaxPathPoints);
   int32_t room = 0;
-  while (room < 2 * content::kMaxPathPasses && (int64_t(std::max(count, 1)) << (room + 1)) <= content::kMaxPathPoints)
+  while (room < 2 * content::kMaxPathPasses &&
+         (int64_t(std::max(count, 1)) << (room + 1)) <= content::kMaxPathPoints)
     ++room;
   splitPasses = content::Clamp(splitPasses, 0, room, u"ANZ_SPLIT");
   smoothPasses = content::Clamp(smoothPasses, 0, room - splitPasses, u"ANZ_SMOOTH");

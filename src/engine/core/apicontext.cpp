@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "engine/data/sprache.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/input/apiinput.h"
 #include "engine/sound/apisound.h"
-#include "engine/data/sprache.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/window.h"

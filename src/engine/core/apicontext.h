@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "engine/core/apiglobals.h"
-#include "engine/input/apiinput.h"
 #include "engine/core/frametimer.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/playerfile.h"
 #include "engine/data/sprache.h"
+#include "engine/input/apiinput.h"
 
 class APIGraphics;
 class APISound;

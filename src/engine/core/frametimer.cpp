@@ -46,7 +46,8 @@ namespace {
 // Clock counts from `from` to `to`; 0 for a clock that stepped back.
 int64_t CountsBetween(uint64_t from, uint64_t to, bool performanceCounter) {
   // The 32-bit tick count wraps; the difference taken in 32 bits stays right across it.
-  const int64_t counts = performanceCounter ? int64_t(to - from) : int64_t(uint32_t(uint32_t(to) - uint32_t(from)));
+  const int64_t counts =
+      performanceCounter ? int64_t(to - from) : int64_t(uint32_t(uint32_t(to) - uint32_t(from)));
   return std::max<int64_t>(counts, 0);
 }
 

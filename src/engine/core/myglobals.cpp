@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/sound/apisound.h"
-#include "engine/graphics/fontmanager.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
 #include "engine/graphics/spriterenderer.h"
+#include "engine/sound/apisound.h"
 #include "platform/numeric.h"
 
 void MyGlobals::SaveSettings(KVNode* root) {

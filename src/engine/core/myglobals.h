@@ -17,13 +17,13 @@
 
 #include "engine/core/apiglobals.h"
 #include "engine/data/dataarchive.h"
+#include "engine/data/unlockliste.h"
 #include "engine/graphics/gfxtypes.h"
+#include "engine/graphics/textstyle.h"
 #include "engine/gui/messagepanel.h"
-#include "engine/sound/musikplayer.h"
 #include "engine/services/objectfinder.h"
 #include "engine/services/objectlist.h"
-#include "engine/graphics/textstyle.h"
-#include "engine/data/unlockliste.h"
+#include "engine/sound/musikplayer.h"
 
 class APIContext;
 class AnimationManager;

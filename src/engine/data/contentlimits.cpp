@@ -40,8 +40,8 @@ int32_t Clamp(int32_t value, int32_t min, int32_t max, std::u16string_view key) 
   std::lock_guard lock(mutex);
   if (told.emplace(std::u16string(FileScope::Current()), std::u16string(key)).second)
     std::fprintf(stderr, "Krumbolt: %s: %s %d is outside %d .. %d; %d is used\n",
-                 platform::U16ToUtf8(FileScope::Current()).c_str(), platform::U16ToUtf8(key).c_str(), value, min,
-                 max, held);
+                 platform::U16ToUtf8(FileScope::Current()).c_str(), platform::U16ToUtf8(key).c_str(), value,
+                 min, max, held);
   return held;
 }
 

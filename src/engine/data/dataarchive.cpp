@@ -1,11 +1,12 @@
 #include "engine/data/dataarchive.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -14,7 +15,9 @@ namespace {
 
 constexpr size_t kMaxAnsiName = 1023;
 
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t ReadU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -83,7 +86,8 @@ std::unique_ptr<DataArchive> DataArchive::Open(std::u16string_view path) {
   }
   // A directory with nothing to find in it (cut after the header, or every entry broken)
   // is refused as a count of 0 is.
-  if (std::none_of(archive->m_entries.begin(), archive->m_entries.end(), [](const DirEntry& d) { return d.usable; }))
+  if (std::none_of(archive->m_entries.begin(), archive->m_entries.end(),
+                   [](const DirEntry& d) { return d.usable; }))
     return nullptr;
   return archive;
 }
@@ -157,7 +161,8 @@ bool WriteDataArchive(std::u16string_view path,
   for (size_t i = 0; i < entries.size(); ++i) {
     const auto& [name, data] = entries[i];
     std::string ansi = platform::U16ToCp1252(name);
-    if (ansi.empty() || ansi.size() >= DataArchive::kNameBytes) return fail("bad entry name: " + platform::U16ToUtf8(name));
+    if (ansi.empty() || ansi.size() >= DataArchive::kNameBytes)
+      return fail("bad entry name: " + platform::U16ToUtf8(name));
     if (offset + data.size() > 0xFFFFFFFFull) return fail("archive larger than 4 GiB");
     size_t at = 8 + i * DataArchive::kEntryBytes;
     PutU32(out, at, uint32_t(offset));

@@ -30,7 +30,8 @@ class DataArchive {
   // Entries claim up to 4 GiB; one above maxBytes is refused rather than read whole.
   static constexpr size_t kMaxEntryBytes = size_t(64) << 20;
   std::optional<std::vector<uint8_t>> Read(const ArchiveEntry& entry, size_t maxBytes = kMaxEntryBytes) const;
-  std::optional<std::vector<uint8_t>> ReadEntry(std::u16string_view name, size_t maxBytes = kMaxEntryBytes) const;
+  std::optional<std::vector<uint8_t>> ReadEntry(std::u16string_view name,
+                                                size_t maxBytes = kMaxEntryBytes) const;
   size_t EntryCount() const { return m_entries.size(); }
   // Every entry in directory order, names decoded from Windows-1252 (tools and tests).
   std::vector<std::pair<std::u16string, ArchiveEntry>> List() const;

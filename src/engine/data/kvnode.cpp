@@ -1,9 +1,8 @@
 #include "engine/data/kvnode.h"
 
 #include <cerrno>
-#include <cstring>
-
 #include <cmath>
+#include <cstring>
 
 #include "engine/data/contentlimits.h"
 #include "engine/data/dataarchive.h"
@@ -286,7 +285,8 @@ std::u16string WriteKVText(const KVNode& root) {
 namespace {
 
 // A document whose header cannot be read is said once.
-std::unique_ptr<KVNode> ParseDocument(std::u16string_view name, const std::vector<uint8_t>& bytes, bool textMode) {
+std::unique_ptr<KVNode> ParseDocument(std::u16string_view name, const std::vector<uint8_t>& bytes,
+                                      bool textMode) {
   const std::u16string text = DecodeKVBytes(bytes.data(), bytes.size(), textMode);
   KVSyntax syntax;
   size_t pos = 0;
@@ -313,7 +313,8 @@ std::unique_ptr<KVNode> LoadKVFromArchive(std::u16string_view name, const DataAr
   auto entry = archive->Find(name);
   if (!entry) return nullptr;
   if (entry->size > content::kMaxDocumentBytes) {
-    content::ReportFault(name, "the entry is larger than " + std::to_string(content::kMaxDocumentBytes) + " bytes");
+    content::ReportFault(name,
+                         "the entry is larger than " + std::to_string(content::kMaxDocumentBytes) + " bytes");
     return nullptr;
   }
   auto bytes = archive->Read(*entry, content::kMaxDocumentBytes);

@@ -1,15 +1,16 @@
 // Reading and writing the player's own files.
 #include "engine/data/playerfile.h"
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <dirent.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -42,8 +43,8 @@ PlayerFile LoadPlayerFile(std::u16string_view path, std::u16string_view rootName
   auto bytes = platform::ReadFileOs(osPath, kMaxPlayerFileBytes, &error);
   if (!bytes) {
     file.state = PlayerFileState::Unreadable;
-    std::fprintf(stderr, "Krumbolt: %s cannot be read (%s); it is kept as it is and not written\n", osPath.c_str(),
-                 error.c_str());
+    std::fprintf(stderr, "Krumbolt: %s cannot be read (%s); it is kept as it is and not written\n",
+                 osPath.c_str(), error.c_str());
     return file;
   }
   // The writer always puts its own header first; a file without it is not one of ours.
@@ -55,8 +56,9 @@ PlayerFile LoadPlayerFile(std::u16string_view path, std::u16string_view rootName
   if (KVSyntax::FromText(text, syntax, pos)) root = ParseKVText(text, &status);
   if (!root || !SameName(root->Name(), rootName)) {
     file.state = PlayerFileState::Damaged;
-    std::fprintf(stderr, "Krumbolt: %s is damaged (no \"%s\" document); it is set aside before a new one is written\n",
-                 osPath.c_str(), platform::U16ToUtf8(rootName).c_str());
+    std::fprintf(
+        stderr, "Krumbolt: %s is damaged (no \"%s\" document); it is set aside before a new one is written\n",
+        osPath.c_str(), platform::U16ToUtf8(rootName).c_str());
     return file;
   }
   // The writer closes every node it opens and nests far less deeply than the parser's
@@ -65,7 +67,8 @@ PlayerFile LoadPlayerFile(std::u16string_view path, std::u16string_view rootName
   file.root = std::move(root);
   if (!status.Whole()) {
     file.state = PlayerFileState::Damaged;
-    std::fprintf(stderr, "Krumbolt: %s is damaged (%s); what could be read is used, and the file is set aside "
+    std::fprintf(stderr,
+                 "Krumbolt: %s is damaged (%s); what could be read is used, and the file is set aside "
                  "before a new one is written\n",
                  osPath.c_str(), status.cutShort ? "it ends inside an open node" : "it is nested too deeply");
     return file;
@@ -77,7 +80,8 @@ PlayerFile LoadPlayerFile(std::u16string_view path, std::u16string_view rootName
 bool SavePlayerFile(std::u16string_view path, const KVNode& root, const char* what) {
   std::string error;
   if (platform::WriteFileAtomic(path, platform::U16ToUtf16LE(WriteKVText(root), true), &error)) return true;
-  std::fprintf(stderr, "Krumbolt: the %s could not be saved to %s (%s)\n", what, Show(path).c_str(), error.c_str());
+  std::fprintf(stderr, "Krumbolt: the %s could not be saved to %s (%s)\n", what, Show(path).c_str(),
+               error.c_str());
   return false;
 }
 
@@ -87,11 +91,13 @@ bool SetAsideDamaged(std::u16string_view path) {
     std::fprintf(stderr, "Krumbolt: the damaged %s was kept as %s\n", from.c_str(), to.c_str());
     return true;
   }
-  std::fprintf(stderr, "Krumbolt: the damaged %s could not be set aside (%s)\n", from.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "Krumbolt: the damaged %s could not be set aside (%s)\n", from.c_str(),
+               std::strerror(errno));
   return false;
 }
 
-bool SavePlayerFileOver(std::u16string_view path, PlayerFileState state, const KVNode& root, const char* what) {
+bool SavePlayerFileOver(std::u16string_view path, PlayerFileState state, const KVNode& root,
+                        const char* what) {
   if (state == PlayerFileState::Unreadable) {
     std::fprintf(stderr, "Krumbolt: the %s is not saved: %s could not be read and is kept\n", what,
                  Show(path).c_str());

@@ -36,7 +36,8 @@ bool SavePlayerFile(std::u16string_view path, const KVNode& root, const char* wh
 bool SetAsideDamaged(std::u16string_view path);
 // Writes the document unless the file's state forbids it: an unreadable file is kept, a
 // damaged one is set aside first. Returns whether the document was written.
-bool SavePlayerFileOver(std::u16string_view path, PlayerFileState state, const KVNode& root, const char* what);
+bool SavePlayerFileOver(std::u16string_view path, PlayerFileState state, const KVNode& root,
+                        const char* what);
 // Removes what saves of the named files left in the folder when the process was killed
 // between writing a temporary file ("NAME.tmp-PID") and renaming it: those whose process is
 // gone, or is this one (no save of this run has begun yet). Each is said on stderr.

@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "engine/core/apicontext.h"
+#include "engine/core/resetobjekt.h"
+#include "engine/data/kvnode.h"
 #include "engine/graphics/effect.h"
 #include "engine/graphics/fontmanager.h"
 #include "engine/graphics/imagerecordcache.h"
-#include "engine/data/kvnode.h"
-#include "engine/core/resetobjekt.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 
@@ -221,9 +221,9 @@ bool APIGraphics::ChangeMode(uint32_t width, uint32_t height, uint32_t refresh, 
   m_wanted = {width, height, refresh, format};
   ApplyWantedMode();
   if (ResetDevice()) return true;
-  std::fprintf(stderr, "Krumbolt: the display refused %ux%u %uHz%s; keeping %ux%u%s\n", m_mode.width, m_mode.height,
-               m_mode.refreshRate, fullscreen ? " full screen" : "", oldWanted.width, oldWanted.height,
-               oldFullscreen ? " full screen" : "");
+  std::fprintf(stderr, "Krumbolt: the display refused %ux%u %uHz%s; keeping %ux%u%s\n", m_mode.width,
+               m_mode.height, m_mode.refreshRate, fullscreen ? " full screen" : "", oldWanted.width,
+               oldWanted.height, oldFullscreen ? " full screen" : "");
   m_fullscreen = oldFullscreen;
   m_wanted = oldWanted;
   ApplyWantedMode();

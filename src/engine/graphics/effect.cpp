@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/contentlimits.h"
 #include "engine/data/dataarchive.h"
-#include "engine/graphics/effectfile.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/searchpath.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/effectfile.h"
 #include "platform/files.h"
 #include "platform/text.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/contentlimits.h"
 #include "engine/data/dataarchive.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/files.h"
 #include "platform/numeric.h"
@@ -91,7 +91,8 @@ platform::Texture* MyFont::SyncAtlas(platform::SpriteBatch* batch) {
   // Quads batched from the texture as it is must reach the device before it changes.
   if (batch) batch->Flush();
   if (moved)
-    m_atlasTexture = std::make_unique<platform::Texture>(atlas.Width(), atlas.Height(), 1, platform::kUsageNone, pixels);
+    m_atlasTexture =
+        std::make_unique<platform::Texture>(atlas.Width(), atlas.Height(), 1, platform::kUsageNone, pixels);
   m_atlasTexture->MarkAllDirty();
   m_atlasGeneration = atlas.Generation();
   return m_atlasTexture.get();

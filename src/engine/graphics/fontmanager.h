@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/gfxtypes.h"
 #include "engine/core/resetobjekt.h"
+#include "engine/graphics/gfxtypes.h"
 #include "platform/font.h"
 #include "platform/math2d.h"
 #include "platform/text_layout.h"

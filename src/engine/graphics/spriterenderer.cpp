@@ -158,7 +158,8 @@ bool SpriteRenderer::DrawRect(platform::Texture* texture, const Rect* src, const
   // Where the cut tile ends: a fraction of the source (of either sign), held to its size.
   auto cut = [](int32_t start, float fraction, int64_t size) {
     const int64_t reach = std::abs(size);
-    return int32_t(start + std::clamp<int64_t>(platform::TruncToInt64(double(fraction) * double(size)), -reach, reach));
+    return int32_t(
+        start + std::clamp<int64_t>(platform::TruncToInt64(double(fraction) * double(size)), -reach, reach));
   };
   auto at = [](float origin, int32_t index, int64_t size) { return origin + float(index) * float(size); };
   Rect cutRight = *src;

@@ -5,8 +5,8 @@
 #include <bit>
 #include <unordered_map>
 
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/textureload.h"
 #include "platform/image.h"
 
@@ -151,7 +151,8 @@ TexturDefCache::~TexturDefCache() {
       if (part->m_texture) ++held[part->m_texture.get()];
   }
   for (const auto& record : m_records)
-    if (!record->IsPart() && record->m_texture && record->m_texture.use_count() > held[record->m_texture.get()])
+    if (!record->IsPart() && record->m_texture &&
+        record->m_texture.use_count() > held[record->m_texture.get()])
       record->m_texture->SetRefill(nullptr);
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/gfxtypes.h"
 #include "engine/data/searchpath.h"
+#include "engine/graphics/gfxtypes.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/texture.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/searchpath.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "platform/numeric.h"
@@ -209,8 +209,8 @@ void MyLoadScreen::DrawBorders(int32_t width, int32_t height) {
 
 template <typename Fn>
 void MyLoadScreen::ForEachPicture(Fn&& fn) const {
-  for (const TexturPart* part : {m_splash, m_barFull, m_barEmpty, m_notice, m_borders[0], m_borders[1],
-                                 m_borders[2], m_borders[3]})
+  for (const TexturPart* part :
+       {m_splash, m_barFull, m_barEmpty, m_notice, m_borders[0], m_borders[1], m_borders[2], m_borders[3]})
     if (part && part->texture) fn(part);
 }
 

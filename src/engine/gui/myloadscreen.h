@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/graphics/gfxtypes.h"
 #include "engine/core/resetobjekt.h"
+#include "engine/graphics/gfxtypes.h"
 #include "platform/texture.h"
 
 class APIGraphics;

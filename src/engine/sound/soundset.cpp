@@ -1,7 +1,7 @@
 #include "engine/sound/soundset.h"
 
-#include "engine/sound/apisound.h"
 #include "engine/data/searchpath.h"
+#include "engine/sound/apisound.h"
 
 SoundSet::SoundSet(APISound* sound, int copyCount, const SoundKey& key)
     : m_sound(sound), m_fileName(key.fileName ? *key.fileName : std::u16string()) {

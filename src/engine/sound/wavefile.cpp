@@ -63,7 +63,8 @@ int32_t WaveFile::Open(const DataArchive* archive, const char16_t* name) {
   if (!entry) return kFail;
   auto bytes = archive->Read(*entry, content::kMaxMediaBytes);
   if (!bytes) {
-    content::ReportFault(name, entry->size > content::kMaxMediaBytes ? "the sound is too large" : "the archive could not be read");
+    content::ReportFault(name, entry->size > content::kMaxMediaBytes ? "the sound is too large"
+                                                                     : "the archive could not be read");
     return kFail;
   }
   m_bytes = std::move(*bytes);

@@ -1,14 +1,14 @@
 // The in-game screen.
 #include "frontend/screens/menu_ingame.h"
 
-#include "battle/level.h"
-#include "battle/display/levelhud.h"
-#include "objects/base/steuerung.h"
 #include "battle/control/steuerungliste.h"
+#include "battle/display/levelhud.h"
+#include "battle/level.h"
 #include "engine/core/apicontext.h"
 #include "engine/core/myglobals.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
+#include "objects/base/steuerung.h"
 
 Menu_Ingame::Menu_Ingame(int32_t id, MainMenu* scene, Level* level, LevelDisplay* display)
     : Menu(id, scene), m_level(level), m_display(display) {

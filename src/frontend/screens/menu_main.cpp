@@ -2,12 +2,12 @@
 #include "frontend/screens/menu_main.h"
 
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
-#include "engine/gui/guielement.h"
-#include "engine/core/myglobals.h"
 #include "engine/graphics/textstyle.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/gui/guielement.h"
 #include "frontend/menuresources.h"
 #include "platform/numeric.h"
 

@@ -4,14 +4,14 @@
 #include <algorithm>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/sound/apisound.h"
-#include "engine/graphics/fontmanager.h"
-#include "engine/gui/guielement.h"
 #include "engine/core/myglobals.h"
 #include "engine/data/sprache.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
 #include "engine/graphics/textstyle.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/gui/guielement.h"
+#include "engine/sound/apisound.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menuresources.h"
 #include "frontend/screens/screendraw.h"

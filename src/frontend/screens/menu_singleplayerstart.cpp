@@ -8,13 +8,13 @@
 #include "battle/control/humansteuerung.h"
 #include "battle/control/steuerungliste.h"
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
+#include "engine/data/unlockliste.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
-#include "engine/gui/guielement.h"
-#include "engine/data/kvnode.h"
-#include "engine/core/myglobals.h"
 #include "engine/graphics/texturdefcache.h"
-#include "engine/data/unlockliste.h"
+#include "engine/gui/guielement.h"
 #include "frontend/levelpreview.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menuresources.h"
@@ -22,8 +22,8 @@
 #include "objects/persons/wormmanager.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
-#include "world/level/levelinfo.h"
 #include "world/battleworld/welt.h"
+#include "world/level/levelinfo.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "engine/core/apicontext.h"
+#include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
-#include "engine/gui/guielement.h"
-#include "engine/data/kvnode.h"
-#include "engine/core/myglobals.h"
 #include "engine/graphics/textstyle.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/gui/guielement.h"
 #include "frontend/levelpreview.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menuresources.h"

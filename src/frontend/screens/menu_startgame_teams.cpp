@@ -2,11 +2,11 @@
 // instead when the roster is empty.
 #include <algorithm>
 
+#include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
-#include "engine/gui/guielement.h"
-#include "engine/core/myglobals.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/gui/guielement.h"
 #include "frontend/menuresources.h"
 #include "frontend/screens/menu_startgame.h"
 #include "frontend/teamicons.h"

@@ -3,10 +3,10 @@
 
 #include "battle/control/humansteuerung.h"
 #include "engine/core/apicontext.h"
-#include "engine/input/apiinput.h"
+#include "engine/core/myglobals.h"
 #include "engine/graphics/fontmanager.h"
 #include "engine/gui/guielement.h"
-#include "engine/core/myglobals.h"
+#include "engine/input/apiinput.h"
 #include "frontend/screens/menu_teammanager_team.h"
 #include "frontend/screens/menu_teammanager_worm.h"
 #include "objects/base/battlelinks.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "engine/core/apicontext.h"
-#include "engine/input/apiinput.h"
+#include "engine/core/myglobals.h"
 #include "engine/graphics/fontmanager.h"
 #include "engine/gui/guielement.h"
-#include "engine/core/myglobals.h"
+#include "engine/input/apiinput.h"
 #include "frontend/screens/menu_teammanager_team.h"
 #include "objects/persons/mannschaft.h"
 #include "objects/persons/namen.h"

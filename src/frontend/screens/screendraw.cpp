@@ -3,11 +3,11 @@
 
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
-#include "engine/gui/guidrawklasse.h"
-#include "engine/gui/guielement.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/textstyle.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/gui/guidrawklasse.h"
+#include "engine/gui/guielement.h"
 #include "frontend/menu.h"
 #include "frontend/menuresources.h"
 #include "platform/numeric.h"

@@ -2,8 +2,8 @@
 #include "frontend/screens/standinscreen.h"
 
 #include "engine/graphics/apigraphics.h"
-#include "engine/gui/guielement.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/gui/guielement.h"
 #include "frontend/menuresources.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
-#include "engine/input/apiinput.h"
-#include "engine/graphics/fontmanager.h"
-#include "engine/gui/guielement.h"
 #include "engine/core/myglobals.h"
+#include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
 #include "engine/graphics/textstyle.h"
 #include "engine/graphics/texturdefcache.h"
+#include "engine/gui/guielement.h"
+#include "engine/input/apiinput.h"
 #include "frontend/textentry.h"
 #include "platform/numeric.h"
 
@@ -85,7 +85,8 @@ bool TeamMenu::CursorShown() const {
   return std::fmod(t, 0.5) < 0.25;
 }
 
-bool TeamMenu::TypeInto(std::u16string& name, const InputState* state, int32_t fieldWidth, double room) const {
+bool TeamMenu::TypeInto(std::u16string& name, const InputState* state, int32_t fieldWidth,
+                        double room) const {
   if (!state) return false;
   TextEntry entry;
   entry.maxWidth = platform::TruncToInt(room * fieldWidth);

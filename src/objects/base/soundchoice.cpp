@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/sound/apisound.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/searchpath.h"
+#include "engine/sound/apisound.h"
 #include "engine/sound/soundset.h"
 #include "objects/particles/partikelinfo.h"
 #include "platform/random.h"

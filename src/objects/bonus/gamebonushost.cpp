@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "engine/core/apicontext.h"
-#include "engine/services/camerajob.h"
-#include "engine/gui/messagepanel.h"
 #include "engine/core/myglobals.h"
 #include "engine/data/sprache.h"
+#include "engine/gui/messagepanel.h"
+#include "engine/services/camerajob.h"
 #include "objects/base/battlelinks.h"
 
 Welt* GameBonusDropHost::GetWorld() const { return m_globals->GetWelt(); }

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/data/kvnode.h"
+#include "objects/base/objekt.h"
 #include "objects/events/eventhost.h"
 #include "objects/events/eventkeys.h"
-#include "objects/base/objekt.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"

@@ -10,9 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "objects/base/simservices.h"
 #include "objects/events/event.h"
 #include "objects/events/explosiontable.h"
-#include "objects/base/simservices.h"
 
 class EventHost;
 class FrameTimer;

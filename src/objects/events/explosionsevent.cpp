@@ -8,15 +8,15 @@
 #include "engine/core/frametimer.h"
 #include "engine/data/kvnode.h"
 #include "engine/graphics/texturdefcache.h"
+#include "objects/base/objekt.h"
 #include "objects/events/eventhost.h"
 #include "objects/events/eventkeys.h"
 #include "objects/events/explosiontable.h"
-#include "objects/base/objekt.h"
 #include "objects/particles/partikelliste.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
-#include "world/terrain/landstamp.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landstamp.h"
 
 ExplosionsEvent::ExplosionsEvent(const KVNode* section, EventHost& host) : Event(section, host) {
   eventkeys::Read(section, u"DESTROY_SRC", destroySource);

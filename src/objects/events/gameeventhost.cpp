@@ -5,18 +5,18 @@
 
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
-#include "engine/sound/apisound.h"
+#include "engine/core/myglobals.h"
 #include "engine/services/camerajob.h"
 #include "engine/services/camerajoblist.h"
-#include "engine/core/myglobals.h"
+#include "engine/sound/apisound.h"
 #include "engine/sound/soundset.h"
 #include "objects/base/battlelinks.h"
 #include "objects/events/eventtable.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/weapon/waffe.h"
-#include "objects/weapon/waffenteams.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
+#include "objects/weapon/waffenteams.h"
 #include "platform/text.h"
 
 SoundSet* GameEventHost::FindSound(const std::u16string& file, const SearchPath& path) {

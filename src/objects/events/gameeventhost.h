@@ -3,8 +3,8 @@
 // worms, camera and weapons. It also tells particles which worms they touch.
 #pragma once
 
-#include "objects/events/eventhost.h"
 #include "objects/base/simservices.h"
+#include "objects/events/eventhost.h"
 
 class APIContext;
 class MyGlobals;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/graphics/gfxtypes.h"
-#include "objects/fields/kraftfeld.h"
 #include "objects/base/simservices.h"
+#include "objects/fields/kraftfeld.h"
 
 class KVNode;
 

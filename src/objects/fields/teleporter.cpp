@@ -5,9 +5,9 @@
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animationmanager.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/searchpath.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "objects/base/simservices.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/graphics/gfxtypes.h"
-#include "objects/particles/partikel.h"
 #include "objects/base/simservices.h"
 #include "objects/base/soundchoice.h"
+#include "objects/particles/partikel.h"
 
 class Animation;
 

@@ -5,19 +5,19 @@
 #include <cmath>
 
 #include "engine/animation/animation.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/core/frametimer.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
+#include "objects/base/simservices.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
-#include "objects/base/simservices.h"
 #include "platform/numeric.h"
-#include "world/terrain/landstamp.h"
-#include "world/setting/renderextra.h"
-#include "world/elements/watersurface.h"
 #include "world/battleworld/welt.h"
+#include "world/elements/watersurface.h"
 #include "world/elements/wind.h"
+#include "world/setting/renderextra.h"
+#include "world/terrain/landstamp.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include "engine/animation/animation.h"
 #include "engine/graphics/texturdefcache.h"
+#include "objects/base/simservices.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelinfo.h"
-#include "objects/base/simservices.h"
 #include "platform/numeric.h"
+#include "world/battleworld/welt.h"
 #include "world/terrain/collisionshape.h"
 #include "world/terrain/landschaft.h"
-#include "world/battleworld/welt.h"
 
 namespace {
 
@@ -178,12 +178,14 @@ bool Partikel::WalkPointsSkippingClear(const Landschaft& land, int32_t fx, int32
   // Most moves are a few pixels through open air: when the points the walk tests (within
   // one pixel of the box of its ends, the end's float included) all lie in one clear
   // stretch, none of them is solid; nor when no pixel of that box is solid.
-  if (land.ClearAround(x, y, clear) && std::min(fx, tx) > clear.left && std::max(fx, tx) < int64_t(clear.right) - 1 &&
-      std::min(fy, ty) > clear.top && std::max(fy, ty) < int64_t(clear.bottom) - 1) {
+  if (land.ClearAround(x, y, clear) && std::min(fx, tx) > clear.left &&
+      std::max(fx, tx) < int64_t(clear.right) - 1 && std::min(fy, ty) > clear.top &&
+      std::max(fy, ty) < int64_t(clear.bottom) - 1) {
     lastFree = to;
     return false;
   }
-  if (!land.AnySolidIn(std::min(fx, tx) - 1, std::min(fy, ty) - 1, std::max(fx, tx) + 1, std::max(fy, ty) + 1)) {
+  if (!land.AnySolidIn(std::min(fx, tx) - 1, std::min(fy, ty) - 1, std::max(fx, tx) + 1,
+                       std::max(fy, ty) + 1)) {
     lastFree = to;
     return false;
   }
@@ -194,8 +196,12 @@ bool Partikel::WalkPointsSkippingClear(const Landschaft& land, int32_t fx, int32
   for (;;) {
     if (land.ClearAround(x, y, clear)) {
       // Each step moves at most one pixel along either axis.
-      const int64_t roomX = sx > 0 ? int64_t(clear.right) - 1 - x : sx < 0 ? int64_t(x) - clear.left : INT64_MAX;
-      const int64_t roomY = sy > 0 ? int64_t(clear.bottom) - 1 - y : sy < 0 ? int64_t(y) - clear.top : INT64_MAX;
+      const int64_t roomX = sx > 0   ? int64_t(clear.right) - 1 - x
+                            : sx < 0 ? int64_t(x) - clear.left
+                                     : INT64_MAX;
+      const int64_t roomY = sy > 0   ? int64_t(clear.bottom) - 1 - y
+                            : sy < 0 ? int64_t(y) - clear.top
+                                     : INT64_MAX;
       const int64_t k = std::min({roomX, roomY, steps - done});
       if (k > 0 && longAxis > 0) {
         // The error loses shortAxis a step and gains longAxis each time it would go below

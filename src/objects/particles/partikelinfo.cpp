@@ -426,7 +426,8 @@ void PartikelInfo::LoadAll(const KVNode* root, PartikelListe& list, const Animat
       // A weight that is no number would make every pick fail; it counts 1.0.
       const double w = props->GetValue(i)->AsDouble();
       if (!std::isfinite(w) || w < 0.0)
-        std::fprintf(stderr, "partikel.prt: ERDE_PARTIKEL_PROP: weight %u is not a number of 0 or more; 1 stands\n",
+        std::fprintf(stderr,
+                     "partikel.prt: ERDE_PARTIKEL_PROP: weight %u is not a number of 0 or more; 1 stands\n",
                      i + 1);
       weights.push_back(std::isfinite(w) && w >= 0.0 ? w : 1.0);
     }

@@ -181,7 +181,9 @@ bool PartikelListe::RenderExtra(const Vector2& offset, const Vector2& scale, int
   // A list's particles share the services installed while the game runs, and so one
   // render-extra list: when its current entry draws no particles (the sun's silhouette,
   // drawn every frame), none of the thousands is asked.
-  const Partikel* any = !m_main->empty() ? m_main->front().get() : !m_kept.empty() ? m_kept.front().get() : nullptr;
+  const Partikel* any = !m_main->empty()  ? m_main->front().get()
+                        : !m_kept.empty() ? m_kept.front().get()
+                                          : nullptr;
   if (!any || !any->ExtraTakesParticles()) return false;
   bool drew = false;
   for (size_t i = m_main->size(); i-- > 0;) drew |= (*m_main)[i]->RenderExtra(offset, scale, layer);

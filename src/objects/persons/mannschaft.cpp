@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "objects/persons/namen.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
-#include "world/battleworld/welt.h"
 #include "platform/text.h"
+#include "world/battleworld/welt.h"
 
 Mannschaft::Mannschaft(WormManager& manager, bool nameWorms) : m_id(manager.NextTeamId()) {
   SetName(manager.PickUnusedTeamName());
@@ -160,7 +160,8 @@ Worm* Mannschaft::NextWorm() {
 }
 
 int32_t Mannschaft::CountLivingWorms() const {
-  return int32_t(std::count_if(m_playOrder.begin(), m_playOrder.end(), [](const Worm* w) { return !w->IsDead(); }));
+  return int32_t(
+      std::count_if(m_playOrder.begin(), m_playOrder.end(), [](const Worm* w) { return !w->IsDead(); }));
 }
 
 double Mannschaft::TotalHealth() const {

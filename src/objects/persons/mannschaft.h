@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/gfxtypes.h"
 #include "engine/animation/wertanimator.h"
+#include "engine/graphics/gfxtypes.h"
 #include "platform/random.h"
 
 class KVNode;

@@ -12,8 +12,8 @@
 #include "objects/persons/personenmanager.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
-#include "world/terrain/landstamp.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landstamp.h"
 
 namespace {
 

@@ -99,7 +99,8 @@ class Person : public Partikel {
   // Starts the named post-effect instances by the ramp's value at the person's distance
   // from the centre (the render-effect event); only worms show effects, a plain person
   // ignores it.
-  virtual void ApplyPostEffectRamp(const Vector2& /*centre*/, const std::vector<std::u16string>& /*instances*/,
+  virtual void ApplyPostEffectRamp(const Vector2& /*centre*/,
+                                   const std::vector<std::u16string>& /*instances*/,
                                    const DistanceRamp& /*ramp*/) {}
   virtual Argb GetColour() const { return 0xFFFFFFFF; }
   // Chooses and advances the animations for the state (and the death animations).

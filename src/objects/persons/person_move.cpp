@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "objects/base/simservices.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/persons/person.h"
-#include "objects/base/simservices.h"
 #include "platform/numeric.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "engine/data/kvnode.h"
+#include "objects/base/simservices.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
 #include "objects/persons/person.h"
-#include "objects/base/simservices.h"
 #include "platform/text.h"
 
 PersonenManager::PersonenManager() {

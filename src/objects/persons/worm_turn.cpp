@@ -8,13 +8,13 @@
 #include "engine/core/myglobals.h"
 #include "objects/base/simservices.h"
 #include "objects/base/steuerung.h"
-#include "objects/weapon/waffe.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
 #include "platform/numeric.h"
 #include "posteffects/posteffectinstance.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ TurnFields FieldsOf(MyGlobals* globals) {
   static int32_t panel = 0, request = 0;
   static uint8_t open = 0;
   if (!globals) return {&hold, &panel, &request, &open, false, Vector2(0.0f, 0.0f)};
-  return {&globals->busyTime,     &globals->panelRequest, &globals->switchWormRequest,
-          &globals->switchOpen,   globals->switchAlways != 0, globals->cursorPoint};
+  return {&globals->busyTime,   &globals->panelRequest,     &globals->switchWormRequest,
+          &globals->switchOpen, globals->switchAlways != 0, globals->cursorPoint};
 }
 
 bool Walking(int32_t state) { return state == Person::kWalking || state == Person::kRunning; }
@@ -124,7 +124,8 @@ void Worm::FireStep() {
     const struct {
       int action;
       void (Waffe::*handler)(double);
-    } keys[] = {{kLeft, &Waffe::OnLeft}, {kRight, &Waffe::OnRight}, {kUp, &Waffe::OnUp}, {kDown, &Waffe::OnDown}};
+    } keys[] = {
+        {kLeft, &Waffe::OnLeft}, {kRight, &Waffe::OnRight}, {kUp, &Waffe::OnUp}, {kDown, &Waffe::OnDown}};
     for (const auto& key : keys)
       if (down(key.action)) {
         *turn.switchOpen = 0;
@@ -249,8 +250,9 @@ bool Worm::FireAnimationReached() const {
   if (!overlay) return true;
   // The worm plays its own copy of the fire pair; until it shows it, nothing has played.
   const Animation* playing =
-      m_poseSource[0] == m_weapon->GetAnimationId(false, false) && m_poseSource[1] == overlay ? m_pose[1].get()
-                                                                                              : nullptr;
+      m_poseSource[0] == m_weapon->GetAnimationId(false, false) && m_poseSource[1] == overlay
+          ? m_pose[1].get()
+          : nullptr;
   const Animation& a = playing ? *playing : *overlay;
   const size_t frames = a.GetFrameOrder().size();
   // An overlay that cannot play (no frames, no speed) does not keep the shot back.

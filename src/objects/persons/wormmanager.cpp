@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/core/apicontext.h"
-#include "engine/graphics/fontmanager.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
-#include "objects/persons/namen.h"
+#include "engine/data/kvnode.h"
+#include "engine/graphics/fontmanager.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/particles/partikelliste.h"
+#include "objects/persons/namen.h"
 #include "objects/persons/worm.h"
 #include "platform/random.h"
 #include "platform/text.h"
@@ -55,7 +55,8 @@ void WormManager::Load(const KVNode* block) {
   // A type of the record's own and its WORM block: the worm is built from them.
   auto buildOwn = [this](const KVNode& record) -> std::unique_ptr<Worm> {
     const KVNode* inner = record.GetChild(0, u"WORM");
-    if (!inner || (!record.GetChild(0, u"PARTIKEL_INFO_DIREKT") && !record.GetChild(0, u"PARTIKEL_INFO_INDIREKT")))
+    if (!inner ||
+        (!record.GetChild(0, u"PARTIKEL_INFO_DIREKT") && !record.GetChild(0, u"PARTIKEL_INFO_INDIREKT")))
       return nullptr;
     const PartikelInfo* type = ReadTemplateType(record);
     return type ? std::make_unique<Worm>(type, inner, m_globals) : nullptr;
@@ -64,7 +65,8 @@ void WormManager::Load(const KVNode* block) {
     if (auto worm = buildOwn(*record))
       m_defaultWorm = std::move(worm);
     else
-      std::fprintf(stderr, "Krumbolt: DEFAULT_WORM without a particle type or a WORM block; no template worm\n");
+      std::fprintf(stderr,
+                   "Krumbolt: DEFAULT_WORM without a particle type or a WORM block; no template worm\n");
   }
 
   std::vector<Mannschaft*> read;
@@ -121,7 +123,8 @@ void WormManager::Write(KVNode* root) const {
   for (const auto& team : m_teams) team->Write(root->AddChild(u"MANNSCHAFT"));
   for (const auto& object : m_worms) {
     const Worm* worm = dynamic_cast<const Worm*>(object.get());
-    if (!worm || std::find(m_removedWorms.begin(), m_removedWorms.end(), worm) != m_removedWorms.end()) continue;
+    if (!worm || std::find(m_removedWorms.begin(), m_removedWorms.end(), worm) != m_removedWorms.end())
+      continue;
     worm->Write(root->AddChild(u"WORM"));
   }
 }

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/data/playerfile.h"
-#include "objects/persons/mannschaft.h"
 #include "objects/base/objekt.h"
+#include "objects/persons/mannschaft.h"
 #include "objects/persons/personenmanager.h"
-#include "objects/weapon/waffenteams.h"
 #include "objects/persons/wormeigenschaften.h"
+#include "objects/weapon/waffenteams.h"
 
 class APIGraphics;
 class FontManager;

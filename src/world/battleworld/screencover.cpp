@@ -46,12 +46,14 @@ void AlphaBlocks::Sum(const std::vector<uint8_t>& flags, int32_t blocksX, int32_
       const bool set = flags[size_t(y) * size_t(blocksX) + size_t(x)] != 0;
       any = any || set;
       rowCount += set ? 0 : 1;
-      without[(size_t(y) + 1) * stride + size_t(x) + 1] = uint16_t(without[size_t(y) * stride + size_t(x) + 1] + rowCount);
+      without[(size_t(y) + 1) * stride + size_t(x) + 1] =
+          uint16_t(without[size_t(y) * stride + size_t(x) + 1] + rowCount);
     }
   }
 }
 
-bool AlphaBlocks::None(const std::vector<uint16_t>& without, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+bool AlphaBlocks::None(const std::vector<uint16_t>& without, int32_t x0, int32_t y0, int32_t x1,
+                       int32_t y1) const {
   if (x0 > x1 || y0 > y1) return false;
   x0 = std::clamp(x0, 0, m_width - 1) / kBlock;
   x1 = std::clamp(x1, 0, m_width - 1) / kBlock + 1;
@@ -89,16 +91,18 @@ void ScreenCover::Hide(const AlphaBlocks& blocks, const PlacedPicture& picture) 
   if (margin < 0) return;
   // The texel columns each cell column may read, or none when not every pixel centre of the
   // cell lies inside the picture.
-  auto span = [&](int32_t cell, int32_t size, double lo, double hi, double origin, double scale, int32_t first,
-                  int32_t& t0, int32_t& t1) {
+  auto span = [&](int32_t cell, int32_t size, double lo, double hi, double origin, double scale,
+                  int32_t first, int32_t& t0, int32_t& t1) {
     const double c0 = double(cell) * kCell + 0.5, c1 = double(std::min(cell * kCell + kCell, size)) - 0.5;
     if (c0 < lo + kEdge || c1 > hi - kEdge) return false;
     t0 = ClampToInt(std::floor(first + (c0 - origin) / scale), INT32_MIN / 2, INT32_MAX / 2) - margin;
     t1 = ClampToInt(std::floor(first + (c1 - origin) / scale), INT32_MIN / 2, INT32_MAX / 2) + margin;
     return true;
   };
-  const int32_t cx0 = ClampToInt(std::floor(left / kCell), 0, m_cellsX), cx1 = ClampToInt(std::ceil(right / kCell), 0, m_cellsX);
-  const int32_t cy0 = ClampToInt(std::floor(top / kCell), 0, m_cellsY), cy1 = ClampToInt(std::ceil(bottom / kCell), 0, m_cellsY);
+  const int32_t cx0 = ClampToInt(std::floor(left / kCell), 0, m_cellsX),
+                cx1 = ClampToInt(std::ceil(right / kCell), 0, m_cellsX);
+  const int32_t cy0 = ClampToInt(std::floor(top / kCell), 0, m_cellsY),
+                cy1 = ClampToInt(std::ceil(bottom / kCell), 0, m_cellsY);
   std::vector<int32_t> columns;  // t0, t1 per cell column; t0 > t1 where the column is not inside
   columns.reserve(size_t(cx1 - cx0) * 2);
   for (int32_t cx = cx0; cx < cx1; ++cx) {
@@ -139,8 +143,8 @@ bool ScreenCover::Hides(float left, float top, float right, float bottom) const 
   return true;
 }
 
-void ScreenCover::ShowingPieces(const PlacedPicture& picture, std::vector<Rect>& out, const AlphaBlocks* blocks,
-                                std::vector<Rect>* opaqueOut) const {
+void ScreenCover::ShowingPieces(const PlacedPicture& picture, std::vector<Rect>& out,
+                                const AlphaBlocks* blocks, std::vector<Rect>* opaqueOut) const {
   const Rect& s = picture.source;
   const float sx = picture.scale.x, sy = picture.scale.y;
   const int64_t w = int64_t(s.right) - s.left, h = int64_t(s.bottom) - s.top;
@@ -149,7 +153,8 @@ void ScreenCover::ShowingPieces(const PlacedPicture& picture, std::vector<Rect>&
   if (margin < 0 || !blocks) blocks = nullptr, opaqueOut = nullptr;
   const AlphaBlocks* clearBlocks = blocks && blocks->AnyClear() ? blocks : nullptr;
   if (!blocks || !blocks->Any()) opaqueOut = nullptr;
-  if ((m_hiddenCount == 0 && !clearBlocks && !opaqueOut) || !Finite(picture) || !(sx > 0.0f) || !(sy > 0.0f)) {
+  if ((m_hiddenCount == 0 && !clearBlocks && !opaqueOut) || !Finite(picture) || !(sx > 0.0f) ||
+      !(sy > 0.0f)) {
     out.push_back(s);
     return;
   }
@@ -203,7 +208,8 @@ void ScreenCover::ShowingPieces(const PlacedPicture& picture, std::vector<Rect>&
       const bool single = list->size() == before + 1;
       if (single && lastRowWhole[k] && before > 0) {
         Rect& above = (*list)[before - 1];
-        if (above.left == list->back().left && above.right == list->back().right && above.bottom == int32_t(y0)) {
+        if (above.left == list->back().left && above.right == list->back().right &&
+            above.bottom == int32_t(y0)) {
           above.bottom = int32_t(y1);
           list->pop_back();
         }
@@ -219,17 +225,20 @@ void DrawShowing(SpriteRenderer& renderer, platform::Texture* texture, const Pla
   platform::SpriteBatch* batch = renderer.Batch();
   // Clear texels change nothing only where they are blended, and opaque ones drawn in an
   // opaque colour give the same pixels unblended, for less work.
-  if (!batch || !batch->Blends() || (blocks && !blocks->AnyClear() && !(blocks->Any() && (colour >> 24) == 0xFF)))
+  if (!batch || !batch->Blends() ||
+      (blocks && !blocks->AnyClear() && !(blocks->Any() && (colour >> 24) == 0xFF)))
     blocks = nullptr;
   const bool splitOpaque = blocks && blocks->Any() && (colour >> 24) == 0xFF;
   if (!cover || (!cover->AnyHidden() && !blocks) || renderer.effect || !batch || !texture) {
-    renderer.DrawTransformed(texture, &picture.source, &picture.scale, nullptr, 0.0, &picture.position, colour);
+    renderer.DrawTransformed(texture, &picture.source, &picture.scale, nullptr, 0.0, &picture.position,
+                             colour);
     return;
   }
   std::vector<Rect> pieces, opaque;
   cover->ShowingPieces(picture, pieces, blocks, splitOpaque ? &opaque : nullptr);
   if (pieces.empty() && opaque.empty()) return;
-  batch->SetTransform(platform::Transformation2D(nullptr, 0.0f, &picture.scale, nullptr, 0.0f, &picture.position));
+  batch->SetTransform(
+      platform::Transformation2D(nullptr, 0.0f, &picture.scale, nullptr, 0.0f, &picture.position));
   // The pieces do not overlap, so which kind is drawn first does not matter.
   auto draw = [&](const std::vector<Rect>& list) {
     for (const Rect& piece : list) {

@@ -35,8 +35,8 @@ class AlphaBlocks {
   bool Clear(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
 
  private:
-  static void Sum(const std::vector<uint8_t>& flags, int32_t blocksX, int32_t blocksY, std::vector<uint16_t>& without,
-                  bool& any);
+  static void Sum(const std::vector<uint8_t>& flags, int32_t blocksX, int32_t blocksY,
+                  std::vector<uint16_t>& without, bool& any);
   bool None(const std::vector<uint16_t>& without, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
 
   int32_t m_width = 0;
@@ -79,13 +79,15 @@ class ScreenCover {
   // With the picture's alpha blocks, pieces whose texels (and those the filter reads around
   // them) are all clear are left out too, and given opaqueOut, the pieces whose texels read
   // are all opaque go there instead of to out, joined the same way.
-  void ShowingPieces(const PlacedPicture& picture, std::vector<Rect>& out, const AlphaBlocks* blocks = nullptr,
-                     std::vector<Rect>* opaqueOut = nullptr) const;
+  void ShowingPieces(const PlacedPicture& picture, std::vector<Rect>& out,
+                     const AlphaBlocks* blocks = nullptr, std::vector<Rect>* opaqueOut = nullptr) const;
 
   bool AnyHidden() const { return m_hiddenCount > 0; }
   int32_t CellsX() const { return m_cellsX; }
   int32_t CellsY() const { return m_cellsY; }
-  bool CellHidden(int32_t x, int32_t y) const { return m_hidden[size_t(y) * size_t(m_cellsX) + size_t(x)] != 0; }
+  bool CellHidden(int32_t x, int32_t y) const {
+    return m_hidden[size_t(y) * size_t(m_cellsX) + size_t(x)] != 0;
+  }
 
  private:
   int32_t m_width;
@@ -138,7 +140,8 @@ class Texture;
 
 // Draws the picture as SpriteRenderer::DrawTransformed would, leaving out the pieces the cover
 // hides and, given its alpha blocks and drawn with blending, the pieces that are clear and
-// drawing those that are opaque without blending (everything is drawn without a cover). The pieces' corners fall exactly where the
-// whole picture's texels would, so the pixels drawn are the pixels the whole would draw.
+// drawing those that are opaque without blending (everything is drawn without a cover). The pieces' corners
+// fall exactly where the whole picture's texels would, so the pixels drawn are the pixels the whole would
+// draw.
 void DrawShowing(SpriteRenderer& renderer, platform::Texture* texture, const PlacedPicture& picture,
                  const ScreenCover* cover, uint32_t colour, const AlphaBlocks* blocks = nullptr);

@@ -5,12 +5,12 @@
 
 #include "engine/core/apicontext.h"
 #include "engine/core/frametimer.h"
-#include "engine/data/kvnode.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/kvnode.h"
 #include "platform/numeric.h"
-#include "world/setting/ebenenhintergrund.h"
-#include "world/level/levelinfo.h"
 #include "world/elements/wassermanager.h"
+#include "world/level/levelinfo.h"
+#include "world/setting/ebenenhintergrund.h"
 
 Welt::Welt(const Rect* rect) {
   if (rect) m_rect = *rect;
@@ -108,8 +108,8 @@ Vector2 Welt::FreeDirectionAt(const Vector2& point, int32_t range, int32_t lengt
 Vector2 Welt::SurfaceTangentAt(const Vector2& point, int32_t range, int32_t width) {
   Landschaft* main = GetGameLandschaft();
   if (!main) return Vector2(1.0f, 0.0f);
-  const uint32_t key[4] = {std::bit_cast<uint32_t>(point.x), std::bit_cast<uint32_t>(point.y), uint32_t(range),
-                           uint32_t(width)};
+  const uint32_t key[4] = {std::bit_cast<uint32_t>(point.x), std::bit_cast<uint32_t>(point.y),
+                           uint32_t(range), uint32_t(width)};
   const uint64_t writes = main->WriteCount();
   TangentAnswer& answer = m_tangentAnswers[Slot(key, m_tangentAnswers.size())];
   if (!answer.Is(*main, writes, key)) {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/graphics/gfxtypes.h"
-#include "world/terrain/collisionshape.h"
-#include "world/setting/ebeneneigenschaft.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/worldbounds.h"
+#include "world/setting/ebeneneigenschaft.h"
+#include "world/terrain/collisionshape.h"
+#include "world/terrain/landschaft.h"
 
 class APIContext;
 class APIGraphics;
@@ -139,7 +139,8 @@ class Welt : public WorldBounds {
   // The backdrop alone. Rows that are transparent in a picture, and rows that a later
   // picture covers with opaque rows across the screen, are left out; so are the parts that
   // later pictures, and with a cover what it hides, paint over.
-  void DrawBackdrop(const Vector2& zoom, const Vector2& scrollFraction, Argb colour, const ScreenCover* cover = nullptr);
+  void DrawBackdrop(const Vector2& zoom, const Vector2& scrollFraction, Argb colour,
+                    const ScreenCover* cover = nullptr);
   void DrawGameLayers(const Vector2& camera, const Vector2& zoom, Argb colour);
   // Whether hidden parts are left out (the default); drawing everything gives the same
   // picture at a higher cost.

@@ -91,8 +91,9 @@ bool Welt::TestCollision(const CollisionShape& shape, Vector2& hit) {
       return true;
     }
     case CollisionShape::kBox: {
-      const uint32_t key[4] = {std::bit_cast<uint32_t>(shape.points[0].x), std::bit_cast<uint32_t>(shape.points[0].y),
-                               std::bit_cast<uint32_t>(shape.points[1].x), std::bit_cast<uint32_t>(shape.points[1].y)};
+      const uint32_t key[4] = {
+          std::bit_cast<uint32_t>(shape.points[0].x), std::bit_cast<uint32_t>(shape.points[0].y),
+          std::bit_cast<uint32_t>(shape.points[1].x), std::bit_cast<uint32_t>(shape.points[1].y)};
       const uint64_t writes = land->WriteCount();
       BoxAnswer& answer = m_boxAnswers[Slot(key, m_boxAnswers.size())];
       if (!answer.Is(*land, writes, key)) {
@@ -130,7 +131,8 @@ bool Welt::TestCollision(const CollisionShape& shape, Vector2& hit) {
       auto texel = [&](int64_t x, int64_t y) {
         int64_t ty = std::min<int64_t>(platform::TruncToInt64(double(y - top) / h * sh), sh - 1);
         const int32_t tx = texelColumn[size_t(x - x0)];
-        return mask ? mask->Solid(tx, int32_t(ty)) : IsSolidPixel(texels[size_t(ty) * size_t(pitch) + size_t(tx)]);
+        return mask ? mask->Solid(tx, int32_t(ty))
+                    : IsSolidPixel(texels[size_t(ty) * size_t(pitch) + size_t(tx)]);
       };
       return FirstHit(*land, x0, x1, y0, y1, texel, hit);
     }

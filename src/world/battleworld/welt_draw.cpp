@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/graphics/apigraphics.h"
-#include "engine/services/renderextralookup.h"
 #include "engine/graphics/spriterenderer.h"
-#include "world/setting/ebenenhintergrund.h"
+#include "engine/services/renderextralookup.h"
 #include "world/battleworld/screencover.h"
 #include "world/battleworld/welt.h"
+#include "world/setting/ebenenhintergrund.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ bool DrawAnimations(const std::vector<std::unique_ptr<Landschaft>>& group, const
 
 }  // namespace
 
-void Welt::DrawBackdrop(const Vector2& zoom, const Vector2& scrollFraction, Argb colour, const ScreenCover* cover) {
+void Welt::DrawBackdrop(const Vector2& zoom, const Vector2& scrollFraction, Argb colour,
+                        const ScreenCover* cover) {
   SpriteRenderer* renderer = m_graphics ? m_graphics->GetSpriteRenderer() : nullptr;
   if (!renderer) return;
   const double screenW = m_graphics->GetScreenWidth(), screenH = m_graphics->GetScreenHeight();
@@ -81,7 +82,8 @@ void Welt::DrawBackdrop(const Vector2& zoom, const Vector2& scrollFraction, Argb
     // The first opaque row is left out too: the filter blends it with the row above.
     const double top = p.position.y + double(p.rows.opaqueFrom + 1) * p.scale.y;
     const double bottom = p.position.y + double(h) * p.scale.y;
-    if (bottom >= screenH && p.position.x <= 0.0f && p.position.x + p.picture->rect.Width() * p.scale.x >= screenW)
+    if (bottom >= screenH && p.position.x <= 0.0f &&
+        p.position.x + p.picture->rect.Width() * p.scale.x >= screenW)
       hiddenFrom = std::min(hiddenFrom, std::max(0.0, top));
   }
   // The part of each picture drawn, and what the pictures after it and the cover hide of it.
@@ -102,7 +104,8 @@ void Welt::DrawBackdrop(const Vector2& zoom, const Vector2& scrollFraction, Argb
       first = std::max(0, p.rows.firstShown - margin);
       end = std::min(p.rows.endShown + margin, h);
       const double coveredRow = (coveredFrom[j] - p.position.y) / p.scale.y;
-      if (coveredFrom[j] < screenH && coveredRow < double(end)) end = std::clamp(int32_t(std::ceil(coveredRow)) + margin, first, end);
+      if (coveredFrom[j] < screenH && coveredRow < double(end))
+        end = std::clamp(int32_t(std::ceil(coveredRow)) + margin, first, end);
     }
     const Rect part{rect.left, rect.top + first, rect.right, rect.top + (first < end ? end : first)};
     drawn[j] = PlacedPicture{part, Vector2(p.position.x, p.position.y + float(first) * p.scale.y), p.scale};
@@ -169,7 +172,9 @@ void Welt::DrawBackground(const Vector2& camera, const Vector2& zoom, const Vect
   }
   if (gameLayersFollow) {
     // Front to back, as DrawGameLayers works them out.
-    GameCovers held{camera, zoom, colour, m_graphics->GetScreenWidth(), m_graphics->GetScreenHeight(), GameLayersState(), {}};
+    GameCovers held{
+        camera, zoom, colour, m_graphics->GetScreenWidth(), m_graphics->GetScreenHeight(), GameLayersState(),
+        {}};
     held.behind.reserve(m_gameLayers.size());
     for (const auto& layer : m_gameLayers) {
       held.behind.push_back(*cover);
@@ -185,14 +190,16 @@ void Welt::DrawBackground(const Vector2& camera, const Vector2& zoom, const Vect
     layer->HideOpaque(*cover, camera, zoom);
   }
   if (drawBackdrop && m_backdrop) DrawBackdrop(zoom, scrollFraction, colour, &*cover);
-  for (size_t i = m_backgroundLayers.size(); i-- > 0;) m_backgroundLayers[i]->Draw(camera, zoom, colour, &behind[i]);
+  for (size_t i = m_backgroundLayers.size(); i-- > 0;)
+    m_backgroundLayers[i]->Draw(camera, zoom, colour, &behind[i]);
 }
 
 void Welt::DrawGameLayers(const Vector2& camera, const Vector2& zoom, Argb colour) {
   std::optional<GameCovers> held = std::move(m_gameCovers);
   m_gameCovers.reset();
-  const bool same = held && held->camera == camera && held->zoom == zoom && held->colour == colour && m_graphics &&
-                    held->screenW == m_graphics->GetScreenWidth() && held->screenH == m_graphics->GetScreenHeight() &&
+  const bool same = held && held->camera == camera && held->zoom == zoom && held->colour == colour &&
+                    m_graphics && held->screenW == m_graphics->GetScreenWidth() &&
+                    held->screenH == m_graphics->GetScreenHeight() &&
                     held->behind.size() == m_gameLayers.size() && held->state == GameLayersState();
   DrawGroupLeavingOut(m_gameLayers, camera, zoom, colour, same ? &held->behind : nullptr);
 }
@@ -201,8 +208,8 @@ void Welt::DrawForegroundLayers(const Vector2& camera, const Vector2& zoom, Argb
   DrawGroupLeavingOut(m_foregroundLayers, camera, zoom, colour);
 }
 
-void Welt::DrawGroupLeavingOut(const LayerGroup& group, const Vector2& camera, const Vector2& zoom, Argb colour,
-                               const std::vector<ScreenCover>* given) {
+void Welt::DrawGroupLeavingOut(const LayerGroup& group, const Vector2& camera, const Vector2& zoom,
+                               Argb colour, const std::vector<ScreenCover>* given) {
   std::optional<ScreenCover> cover = NewCover(colour);
   if (!cover) {
     DrawLayers(group, camera, zoom, colour);

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/random.h"
-#include "world/terrain/landstamp.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landstamp.h"
 
 int32_t Welt::LayersToCut(int32_t layerArgument) const {
   int32_t count = int32_t(m_gameLayers.size());
@@ -236,7 +236,8 @@ bool Welt::FindSpawnPosition(PlaceableObject& object, double minDistance, const 
   const int32_t gap = platform::TruncToInt(object.GetSize().y);
   // The level's rule first; where it leaves no place, the usual one.
   const SpawnRule rules[2] = {m_spawnRule, SpawnRule{}};
-  const int passes = m_spawnRule.aboveWater == rules[1].aboveWater && m_spawnRule.underRock == rules[1].underRock ? 1 : 2;
+  const int passes =
+      m_spawnRule.aboveWater == rules[1].aboveWater && m_spawnRule.underRock == rules[1].underRock ? 1 : 2;
   for (int pass = 0; pass < passes; ++pass) {
     const SpawnRule& rule = rules[pass];
     int tries = 0;
@@ -258,8 +259,8 @@ bool Welt::FindSpawnPosition(PlaceableObject& object, double minDistance, const 
       if (tries < 100) {
         bool apart = true;
         for (size_t s = m_spawnPositions.size(); s-- > 0 && apart;)
-          apart =
-              double((p - m_spawnPositions[s].position).Length()) >= minDistance + m_spawnPositions[s].distance;
+          apart = double((p - m_spawnPositions[s].position).Length()) >=
+                  minDistance + m_spawnPositions[s].distance;
         if (!apart) continue;
       }
       object.GetPosition() = p;

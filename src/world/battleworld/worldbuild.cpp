@@ -7,19 +7,19 @@
 #include <cmath>
 
 #include "engine/animation/animationmanager.h"
-#include "engine/core/apicontext.h"
 #include "engine/animation/bewegteanimation.h"
+#include "engine/animation/pfadanimation.h"
+#include "engine/core/apicontext.h"
 #include "engine/data/kvnode.h"
 #include "engine/gui/myloadscreen.h"
-#include "engine/animation/pfadanimation.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
-#include "world/terrain/landschaft.h"
-#include "world/level/levelinfo.h"
-#include "world/generator/lfcstagelist.h"
-#include "world/elements/wasser.h"
 #include "world/battleworld/welt.h"
 #include "world/battleworld/worldlook.h"
+#include "world/elements/wasser.h"
+#include "world/generator/lfcstagelist.h"
+#include "world/level/levelinfo.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 
@@ -122,7 +122,8 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
       const LevelWasser* body = GetSettingOrEmpty().PickWasser(services.waters);
       platform::SRand(afterGame);
       front.ground = world->GetGameLandschaft();
-      front.row = int32_t(std::floor(double(WaterLineRow(worldRect, body ? body->GetHeight() : 0.0)) * buildScale));
+      front.row =
+          int32_t(std::floor(double(WaterLineRow(worldRect, body ? body->GetHeight() : 0.0)) * buildScale));
     }
     buildGroup(1, front);
     platform::SRand(afterGame);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/animation/bewegteanimation.h"
-#include "world/terrain/landschaft.h"
 #include "world/battleworld/welt.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/data/kvnode.h"
-#include "world/terrain/landschaft.h"
-#include "world/level/levelinfo.h"
-#include "world/elements/wasser.h"
 #include "world/battleworld/welt.h"
+#include "world/elements/wasser.h"
+#include "world/level/levelinfo.h"
+#include "world/terrain/landschaft.h"
 
 WaterBodyList::WaterBodyList(const KVNode* root) {
   if (!root) return;

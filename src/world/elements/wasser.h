@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/gfxtypes.h"
 #include "engine/animation/wertanimator.h"
+#include "engine/graphics/gfxtypes.h"
 
 class APIContext;
 class Animation;

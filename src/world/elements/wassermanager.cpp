@@ -3,8 +3,8 @@
 
 #include "engine/core/apicontext.h"
 #include "engine/data/kvnode.h"
-#include "world/setting/renderextra.h"
 #include "world/battleworld/worldbounds.h"
+#include "world/setting/renderextra.h"
 
 WasserManager::WasserManager(APIContext* context) : m_context(context ? context : APIContext::Get()) {}
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/graphics/gfxtypes.h"
-#include "world/level/levelinfo.h"
 #include "world/elements/wasser.h"
 #include "world/elements/watersurface.h"
+#include "world/level/levelinfo.h"
 
 class APIContext;
 class AnimationManager;

@@ -4,9 +4,9 @@
 
 #include "engine/data/kvnode.h"
 #include "platform/random.h"
-#include "world/generator/weightedlist.h"
-#include "world/elements/windparticles.h"
 #include "world/battleworld/worldbounds.h"
+#include "world/elements/windparticles.h"
+#include "world/generator/weightedlist.h"
 
 Wind::Wind(const KVNode* node, const WindSources& sources) : m_sources(sources) {
   // The first draw happens before any key is read, with the default spread and range.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/gfxtypes.h"
 #include "engine/animation/wertanimator.h"
+#include "engine/graphics/gfxtypes.h"
 #include "world/level/levelinfo.h"
 
 class KVNode;

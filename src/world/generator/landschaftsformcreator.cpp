@@ -8,8 +8,8 @@
 #include "engine/data/kvnode.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
-#include "world/terrain/landschaft.h"
 #include "world/setting/levelsetting.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "engine/data/kvnode.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
-#include "world/terrain/landschaft.h"
-#include "world/setting/levelsetting.h"
 #include "world/generator/lfc_stages.h"
 #include "world/generator/lfc_support.h"
+#include "world/setting/levelsetting.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ constexpr int32_t kFootDepth = 6;
 
 // Land, or the world's floor below the store's last row.
 bool LandAt(const Landschaft& layer, int32_t x, int32_t y) {
-  return layer.IsSolidAt(x, y) || (y >= layer.GetRect().bottom && x >= layer.GetRect().left &&
-                                   x < layer.GetRect().right);
+  return layer.IsSolidAt(x, y) ||
+         (y >= layer.GetRect().bottom && x >= layer.GetRect().left && x < layer.GetRect().right);
 }
 
 // Half the width of the land an object of width w needs under its foot: its middle two
@@ -227,7 +227,9 @@ void LFC_Formen::Apply(Landschaft& layer, Landschaft& mask, MyLoadScreen*) {
   const int32_t count = TruncToInt(RandFraction() * m_countRange + m_countBase);
   if (width <= 0 || height <= 0) return;
   const LevelSetting& setting = Setting();
-  const PropPlace place = m_mode == 1 ? PropPlace::kAir : m_mode == 2 ? PropPlace::kEarth : PropPlace::kGround;
+  const PropPlace place = m_mode == 1   ? PropPlace::kAir
+                          : m_mode == 2 ? PropPlace::kEarth
+                                        : PropPlace::kGround;
   std::vector<Placement> placed;
   // The objects go in at the end: every test below sees the land alone, so an object never
   // stands on another, and the boxes keep them apart.
@@ -273,7 +275,9 @@ void LFC_Formen::Apply(Landschaft& layer, Landschaft& mask, MyLoadScreen*) {
     if (place == PropPlace::kGround && !SeatedOnLand(layer, box, x, w)) continue;
     // Islands keep a worm's height of sky between them; trees and stones in a group keep a
     // little room, so a grove does not stand as a fence.
-    const int32_t gap = place == PropPlace::kAir ? 40 : place == PropPlace::kGround ? TruncToInt(w * 0.15f) : 0;
+    const int32_t gap = place == PropPlace::kAir      ? 40
+                        : place == PropPlace::kGround ? TruncToInt(w * 0.15f)
+                                                      : 0;
     if (OverlapsProp(layer, box, gap, place)) continue;
     batch.AddToBoth(ObjectStamp(*o, dest, w, h, angle, *this), m_maskColour);
     layer.AddProp({box, Vector2(float(x), float(y)), place});

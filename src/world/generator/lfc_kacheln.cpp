@@ -6,10 +6,10 @@
 #include "platform/numeric.h"
 #include "platform/random.h"
 #include "platform/text.h"
-#include "world/terrain/landschaft.h"
-#include "world/setting/levelsetting.h"
 #include "world/generator/lfc_stages.h"
 #include "world/generator/lfc_support.h"
+#include "world/setting/levelsetting.h"
+#include "world/terrain/landschaft.h"
 
 using platform::RandFraction;
 using platform::TruncToInt;

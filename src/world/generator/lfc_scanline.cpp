@@ -12,12 +12,12 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "platform/workers.h"
-#include "world/terrain/collisionshape.h"
-#include "world/terrain/landschaft.h"
-#include "world/setting/levelsetting.h"
 #include "world/generator/lfc_stages.h"
 #include "world/generator/lfc_support.h"
 #include "world/generator/valuenoise.h"
+#include "world/setting/levelsetting.h"
+#include "world/terrain/collisionshape.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 

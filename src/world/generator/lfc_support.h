@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "platform/workers.h"
+#include "world/generator/lfc_stages.h"
 #include "world/terrain/landschaft.h"
 #include "world/terrain/landstamp.h"
-#include "world/generator/lfc_stages.h"
 
 namespace lfc {
 
 // Stamps gathered for a layer and its mask and drawn at the end, each store's in one
-// batch; a stamp into the mask is the same stamp in mask mode. For stages that never read the stores between their stamps (tiles, background
-// objects) this is the same as stamping one by one: the layer's stamps read neither the
-// mask's new pixels nor the other way round.
+// batch; a stamp into the mask is the same stamp in mask mode. For stages that never read the stores between
+// their stamps (tiles, background objects) this is the same as stamping one by one: the layer's stamps read
+// neither the mask's new pixels nor the other way round.
 struct StampBatch {
   std::vector<LandStamp> layerStamps;
   std::vector<LandStamp> maskStamps;

@@ -6,8 +6,8 @@
 #include "engine/data/kvnode.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
-#include "world/level/levelinfo.h"
 #include "world/generator/lfc_stages.h"
+#include "world/level/levelinfo.h"
 
 using platform::RandFraction;
 using platform::TruncToInt;

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "engine/graphics/gfxtypes.h"
+#include "world/level/teamsetup.h"
 #include "world/setting/ebeneneigenschaft.h"
 #include "world/setting/levelsetting.h"
-#include "world/level/teamsetup.h"
 
 class APIContext;
 class AnimationManager;

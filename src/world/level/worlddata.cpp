@@ -1,9 +1,9 @@
 // World data loaded from the archive for tools and benchmarks.
 #include "world/level/worlddata.h"
 
-#include "engine/graphics/apigraphics.h"
 #include "engine/data/contentlimits.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 
 WorldData::WorldData(APIGraphics& graphics_, const DataArchive* archive_)
     : graphics(graphics_),

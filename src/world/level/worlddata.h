@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "engine/animation/animationmanager.h"
+#include "world/battleworld/worldlook.h"
+#include "world/level/levelinfo.h"
 #include "world/setting/catalogueassets.h"
 #include "world/setting/ebeneneigenschaft.h"
-#include "world/level/levelinfo.h"
 #include "world/setting/settingkatalog.h"
-#include "world/battleworld/worldlook.h"
 
 class APIContext;
 class APIGraphics;

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/animation/bewegteanimation.h"
-#include "engine/graphics/gfxtypes.h"
 #include "engine/data/searchpath.h"
+#include "engine/graphics/gfxtypes.h"
 #include "engine/graphics/spriterenderer.h"
 
 class AnimationManager;

@@ -1,9 +1,9 @@
 // Backdrops: reading a "HINTERGRUND" entry and laying its animations out for the screen.
 #include "world/setting/ebenenhintergrund.h"
 
-#include "engine/graphics/apigraphics.h"
 #include "engine/core/frametimer.h"
 #include "engine/data/kvnode.h"
+#include "engine/graphics/apigraphics.h"
 #include "platform/numeric.h"
 
 EbenenHintergrund::EbenenHintergrund(const KVNode* node, CatalogueAssets* assets, APIGraphics* graphics)

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/gfxtypes.h"
 #include "engine/animation/pendingsteps.h"
 #include "engine/core/resetobjekt.h"
+#include "engine/graphics/gfxtypes.h"
 #include "platform/texture.h"
 #include "world/battleworld/screencover.h"
 #include "world/setting/catalogueassets.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "world/setting/settingobjekt.h"
 #include "world/generator/weightedlist.h"
+#include "world/setting/settingobjekt.h"
 
 class EbenenHintergrund;
 class KVNode;

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "engine/animation/animationmanager.h"
-#include "engine/core/apicontext.h"
-#include "engine/graphics/apigraphics.h"
 #include "engine/animation/bewegteanimation.h"
+#include "engine/core/apicontext.h"
 #include "engine/core/frametimer.h"
+#include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/image.h"
 #include "platform/workers.h"
@@ -30,7 +30,8 @@ int32_t TextureSide(int32_t n) { return platform::NextPowerOfTwo(std::max(1, n))
 }  // namespace
 
 size_t LandschaftTile::SlotBytes(const Rect& world) {
-  const size_t words = size_t(TextureSide(world.right - world.left)) * size_t(TextureSide(world.bottom - world.top));
+  const size_t words =
+      size_t(TextureSide(world.right - world.left)) * size_t(TextureSide(world.bottom - world.top));
   return platform::ZeroPages::RoundUp(words * sizeof(uint32_t));
 }
 
@@ -181,7 +182,8 @@ const AlphaBlocks& LandschaftTile::Opacity() {
   m_opacity = AlphaBlocks::Measure(width, height, [&](int32_t y) -> const uint32_t* {
     if (y >= m_lock.bottom) return nullptr;
     if (m_pages) {
-      const size_t first = size_t(y) * rowBytes / pageBytes, last = ((size_t(y) + 1) * rowBytes - 1) / pageBytes;
+      const size_t first = size_t(y) * rowBytes / pageBytes,
+                   last = ((size_t(y) + 1) * rowBytes - 1) / pageBytes;
       for (size_t p = first; p <= last && p < touched.size(); ++p)
         if (!touched[p]) return nullptr;
     }
@@ -346,7 +348,8 @@ bool Landschaft::LearnBlock(int32_t bx, int32_t by) const {
   const int32_t cx = bx << kBlockShift, cy = by << kBlockShift;
   const int32_t width = std::min(kBlockSize, m_area.right - m_area.left - cx);
   const int32_t height = std::min(kBlockSize, m_area.bottom - m_area.top - cy);
-  const LandschaftTile* tile = m_grid[size_t(cy >> kTileShift) * size_t(m_columns) + size_t(cx >> kTileShift)];
+  const LandschaftTile* tile =
+      m_grid[size_t(cy >> kTileShift) * size_t(m_columns) + size_t(cx >> kTileShift)];
   const size_t b = size_t(by) * size_t(m_blocksX) + size_t(bx);
   uint16_t* rows = &m_blockRows[b * kBlockSize];
   uint32_t any = 0;
@@ -407,8 +410,10 @@ bool Landschaft::AnySolidIn(int32_t left, int32_t top, int32_t right, int32_t bo
     for (int64_t bx = x0 >> kBlockShift; bx <= (x1 - 1) >> kBlockShift; ++bx) {
       const int32_t bcx = int32_t(bx << kBlockShift), bcy = int32_t(by << kBlockShift);
       if (BlockIsClear(bcx, bcy)) continue;
-      const int32_t cx0 = int32_t(std::max<int64_t>(x0, bcx)), cx1 = int32_t(std::min<int64_t>(x1, bcx + kBlockSize));
-      const int32_t cy0 = int32_t(std::max<int64_t>(y0, bcy)), cy1 = int32_t(std::min<int64_t>(y1, bcy + kBlockSize));
+      const int32_t cx0 = int32_t(std::max<int64_t>(x0, bcx)),
+                    cx1 = int32_t(std::min<int64_t>(x1, bcx + kBlockSize));
+      const int32_t cy0 = int32_t(std::max<int64_t>(y0, bcy)),
+                    cy1 = int32_t(std::min<int64_t>(y1, bcy + kBlockSize));
       // The block holds a solid pixel: its rows' bits tell whether one lies in the part,
       // looked at only over the columns and rows that hold any.
       const uint32_t columns = ((1u << (cx1 - cx0)) - 1u) << (cx0 - bcx);
@@ -462,7 +467,9 @@ void Landschaft::CreateAnimations(const AnimationManager& manager) {
     m_animations.push_back(manager.CreateBewegteAnimation(m_animationNames[i]));
 }
 
-void Landschaft::UpdateAnimations(const FrameTimer& timer) { m_animationSteps.Add(timer.gameStep, m_animations); }
+void Landschaft::UpdateAnimations(const FrameTimer& timer) {
+  m_animationSteps.Add(timer.gameStep, m_animations);
+}
 
 const std::vector<std::unique_ptr<BewegteAnimation>>& Landschaft::Animations() const {
   m_animationSteps.Apply(m_animations);

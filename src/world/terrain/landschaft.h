@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/gfxtypes.h"
 #include "engine/animation/pendingsteps.h"
+#include "engine/graphics/gfxtypes.h"
 #include "platform/numeric.h"
 #include "platform/texture.h"
 #include "platform/zeropages.h"
@@ -201,7 +201,8 @@ class Landschaft {
     if (!tile || !tile->PixelAt(ref)) return false;
     // The pixel's block, or the block beside it (left of and above 0 the tile's pixel is
     // found from its corner): both are forgotten.
-    const int32_t cx = platform::TruncInRange(ref.x) - m_area.left, cy = platform::TruncInRange(ref.y) - m_area.top;
+    const int32_t cx = platform::TruncInRange(ref.x) - m_area.left,
+                  cy = platform::TruncInRange(ref.y) - m_area.top;
     ForgetBlocks(int64_t(cx) + m_area.left - 1, int64_t(cy) + m_area.top - 1, int64_t(cx) + m_area.left + 2,
                  int64_t(cy) + m_area.top + 2);
     return true;
@@ -250,7 +251,8 @@ class Landschaft {
     if (!tile) return false;
     const int32_t c = platform::TruncInRange(x - float(tile->WorldRect().left));
     const int32_t r = platform::TruncInRange(y - float(tile->WorldRect().top));
-    if (BlockIsClear(tile->WorldRect().left - m_area.left + c, tile->WorldRect().top - m_area.top + r)) return false;
+    if (BlockIsClear(tile->WorldRect().left - m_area.left + c, tile->WorldRect().top - m_area.top + r))
+      return false;
     return IsSolidPixel(tile->Row(r)[c]);
   }
   // The same for an integer position.
@@ -448,7 +450,8 @@ class Landschaft {
     if (!m_blocks) MakeBlocks();
     const size_t b = size_t(cy >> kBlockShift) * size_t(m_blocksX) + size_t(cx >> kBlockShift);
     const uint8_t state = m_blocks[b].load(std::memory_order_relaxed);
-    return state == kBlockClear || (state == kBlockUnknown && LearnBlock(cx >> kBlockShift, cy >> kBlockShift));
+    return state == kBlockClear ||
+           (state == kBlockUnknown && LearnBlock(cx >> kBlockShift, cy >> kBlockShift));
   }
   void MakeBlocks() const;
   // Reads the block's pixels and notes what it holds; true when it is clear. A block found
@@ -457,7 +460,8 @@ class Landschaft {
   bool LearnBlock(int32_t bx, int32_t by) const;
   // The rows of bits of the block holding cx, cy, which must be known to hold a solid pixel.
   const uint16_t* BlockRows(int32_t cx, int32_t cy) const {
-    return &m_blockRows[(size_t(cy >> kBlockShift) * size_t(m_blocksX) + size_t(cx >> kBlockShift)) * kBlockSize];
+    return &m_blockRows[(size_t(cy >> kBlockShift) * size_t(m_blocksX) + size_t(cx >> kBlockShift)) *
+                        kBlockSize];
   }
   // Of such a block: the columns of its solid pixels (a bit each) and its first and last
   // rows holding one.
@@ -475,7 +479,9 @@ class Landschaft {
   // Workers that write one store at once may lose each other's steps, but every write
   // leaves the count above what it was before the write began; the game's thread reads it
   // only while no worker writes.
-  void CountWrite() { m_writes.store(m_writes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+  void CountWrite() {
+    m_writes.store(m_writes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
   static uint64_t NextId();
   // The blocks of world pixels [left, right) x [top, bottom), cut to the store.
   void ForgetBlocks(int64_t left, int64_t top, int64_t right, int64_t bottom);

@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "platform/workers.h"
+#include "world/elements/watersurface.h"
 #include "world/terrain/landschaft.h"
 #include "world/terrain/landstamp.h"
 #include "world/terrain/navnode.h"
-#include "world/elements/watersurface.h"
 
 namespace {
 
@@ -167,7 +167,8 @@ inline float FactorValue(const FactorSpec& f, const int32_t sampled[4], const in
 }
 
 // One blended channel: trunc(sampled * Fs + terrain * Fd) in single precision.
-inline int32_t Blend(const StampSetup& s, float sourceFactor, float destFactor, int32_t sampled, int32_t terrain) {
+inline int32_t Blend(const StampSetup& s, float sourceFactor, float destFactor, int32_t sampled,
+                     int32_t terrain) {
   int32_t value = platform::TruncInRange(float(sampled) * sourceFactor + float(terrain) * destFactor);
   return s.stamp->clamp ? std::clamp(value, 0, 255) : (value & 255);
 }
