@@ -19,24 +19,6 @@ namespace {
 // bytes of invalid sequences, and the backslash, which game paths take as a separator.
 constexpr char16_t kRawByte = 0xDC00;
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (cp >> 18)));
-    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
-}
-
 // The length of the well-formed UTF-8 sequence at i and its code point; 0 when there is none.
 size_t Utf8Sequence(std::string_view s, size_t i, uint32_t& cp) {
   const auto b = [&](size_t k) { return uint8_t(s[i + k]); };

@@ -19,6 +19,9 @@ std::string U16ToCp1252(std::u16string_view text);
 // UTF-8 is used only for paths and messages handed to the OS and for our content sources.
 std::u16string Utf8ToU16(std::string_view text);
 std::string U16ToUtf8(std::u16string_view text);
+// One code point appended as its one to four UTF-8 bytes; the caller passes a code point
+// below 0x110000 (a lone surrogate is encoded as it stands).
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // UTF-16 little-endian bytes as they stand (surrogates pass through; an odd trailing byte is dropped).
 std::u16string Utf16LEToU16(const uint8_t* bytes, size_t size);
