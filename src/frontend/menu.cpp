@@ -91,6 +91,23 @@ GUIElement* Menu::MakeElement(int32_t id, const char16_t* textKey, int32_t sprit
                         behaviour, &anchor, 0, 0, 0, 0, m_graphics);
 }
 
+GUIElement* Menu::MakeElement(const MenuElementSpec& row, const MenuLayout& layout, double missingWidth,
+                              double missingHeight) {
+  const TexturPart* size = GetMenuSpriteNeu(row.sizeSprite >= 0 ? row.sizeSprite : row.sprite);
+  const double w = row.w == MenuElementSpec::kOwn ? (size ? size->GetWidth() : missingWidth) : row.w;
+  const double h = row.h == MenuElementSpec::kOwn ? (size ? size->GetHeight() : missingHeight) : row.h;
+  // Children are placed relative to their parent's corner.
+  MenuLayout local = layout;
+  local.left = local.top = 0.0;
+  return MakeElement(row.id, row.key, row.sprite, row.hover, local.Place(row.x, row.y, w, h));
+}
+
+void Menu::AddElements(GUIElement* parent, const MenuLayout& layout, std::span<const MenuElementSpec> rows,
+                       double missingWidth, double missingHeight) {
+  for (const MenuElementSpec& row : rows)
+    parent->AddChild(MakeElement(row, layout, missingWidth, missingHeight));
+}
+
 void Menu::SetElementVisible(GUIElement* element, bool visible) {
   if (!element) return;
   GUIBehaviour& b = element->GetBehaviour();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "engine/graphics/gfxtypes.h"
@@ -16,6 +17,7 @@ class APIGraphics;
 class MainMenu;
 class MyGlobals;
 class TexturPart;
+struct MenuLayout;
 
 // Who switches screens for a screen: the main scene, or for a sub-screen its owning screen.
 class MenuOwner {
@@ -23,6 +25,20 @@ class MenuOwner {
   virtual ~MenuOwner() = default;
   // id -1: back to the previous screen.
   virtual void SwitchMenu(int32_t id) = 0;
+};
+
+// One row of a screen's element table: an element placed in reference pixels from its parent's
+// corner.
+struct MenuElementSpec {
+  // A width or height given as kOwn is the size sprite's.
+  static constexpr double kOwn = -1.0;
+  int32_t id;
+  const char16_t* key;  // the text key; null for none
+  int32_t sprite;       // indexes of MenuSpritesNeu, -1 for none
+  int32_t hover;
+  double x, y, w, h;
+  // The sprite whose size stands for kOwn; -1: the row's own sprite.
+  int32_t sizeSprite = -1;
 };
 
 // The fonts of a screen, by the index a screen draws with.
@@ -132,6 +148,14 @@ class Menu : public GUIDrawKlasse, public MyControl {
   // in screen pixels; anchor mode 0 places it relative to its parent when added as a child.
   GUIElement* MakeElement(int32_t id, const char16_t* textKey, int32_t sprite, int32_t hoverSprite,
                           const Rect& rect, int32_t anchorMode = 0, bool listRow = false);
+  // The element of a table row, placed by the layout's scale from its parent's corner; a kOwn
+  // width or height is its size sprite's, or the missing width or height where that sprite is
+  // not loaded.
+  GUIElement* MakeElement(const MenuElementSpec& row, const MenuLayout& layout, double missingWidth = 40.0,
+                          double missingHeight = 40.0);
+  // The table's elements, made in its order, as children of the parent.
+  void AddElements(GUIElement* parent, const MenuLayout& layout, std::span<const MenuElementSpec> rows,
+                   double missingWidth = 40.0, double missingHeight = 40.0);
   // The root of the screen: slot 0, shown.
   void SetRoot(GUIElement* root);
   // The language's text for the key; empty when it has none.

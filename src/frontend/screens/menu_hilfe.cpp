@@ -18,17 +18,14 @@ namespace {
 
 constexpr int kKeyEscape = 0x01;
 
-struct ButtonSpec {
-  int32_t id;
-  int32_t sprite, hover, reference;
-  double x, y;
-};
+constexpr double kOwn = MenuElementSpec::kOwn;
 
-constexpr ButtonSpec kButtons[] = {
-    {Menu_Hilfe::kPrevButton, kButtonPrev, kButtonPrevM, kButtonPrev, 132, 379},
-    {Menu_Hilfe::kPageCounter, Menu::kNoSprite, Menu::kNoSprite, kPanelSmall, 461, 635},
-    {Menu_Hilfe::kNextButton, kButtonNext, kButtonNextM, kButtonNext, 825, 379},
-    {Menu_Hilfe::kBackButton, kButtonBack, kButtonBackM, kButtonBack, 954, 16},
+// The page counter is as large as the small panel it stands on.
+constexpr MenuElementSpec kElements[] = {
+    {Menu_Hilfe::kPrevButton, u"", kButtonPrev, kButtonPrevM, 132, 379, kOwn, kOwn},
+    {Menu_Hilfe::kPageCounter, u"", Menu::kNoSprite, Menu::kNoSprite, 461, 635, kOwn, kOwn, kPanelSmall},
+    {Menu_Hilfe::kNextButton, u"", kButtonNext, kButtonNextM, 825, 379, kOwn, kOwn},
+    {Menu_Hilfe::kBackButton, u"__ZURÜCK_BUTTON__", kButtonBack, kButtonBackM, 954, 16, kOwn, kOwn},
 };
 
 }  // namespace
@@ -52,14 +49,7 @@ void Menu_Hilfe::BuildGUI() {
                                               backdrop ? backdrop->GetHeight() : layout.height),
                                  kCentreBoth);
   SetRoot(root);
-  MenuLayout local = layout;
-  local.left = local.top = 0.0;
-  for (const ButtonSpec& b : kButtons) {
-    const TexturPart* reference = GetMenuSpriteNeu(b.reference);
-    const double w = reference ? reference->GetWidth() : 65.0, h = reference ? reference->GetHeight() : 65.0;
-    root->AddChild(MakeElement(b.id, b.id == kBackButton ? u"__ZURÜCK_BUTTON__" : u"", b.sprite, b.hover,
-                               local.Place(b.x, b.y, w, h)));
-  }
+  AddElements(root, layout, kElements, 65.0, 65.0);
   m_book->SetScale(m_scale);
 }
 

@@ -20,18 +20,16 @@
 
 namespace {
 
-struct ButtonSpec {
-  int32_t id;
-  const char16_t* key;
-  double x, y;
-};
+constexpr double kOwn = MenuElementSpec::kOwn;
 
 // Reference positions on the backdrop's panel, in the order the elements are made.
-constexpr ButtonSpec kButtons[] = {
-    {Menu_LevelPause::kContinueButton, u"WEITER_BUTTON", 407, 299},
-    {Menu_LevelPause::kHelpButton, u"HILFE_BUTTON", 407, 356},
-    {Menu_LevelPause::kOptionsButton, u"OPTIONEN_BUTTON", 407, 411},
-    {Menu_LevelPause::kEndButton, u"BEENDEN_BUTTON", 407, 464},
+constexpr MenuElementSpec kElements[] = {
+    {Menu_LevelPause::kHeadline, u"PAUSEMENU", Menu::kNoSprite, Menu::kNoSprite, 391, 219, 242, 50},
+    {Menu_LevelPause::kContinueButton, u"WEITER_BUTTON", kButtonNormal, kButtonNormalM, 407, 299, kOwn, kOwn},
+    {Menu_LevelPause::kHelpButton, u"HILFE_BUTTON", kButtonNormal, kButtonNormalM, 407, 356, kOwn, kOwn},
+    {Menu_LevelPause::kOptionsButton, u"OPTIONEN_BUTTON", kButtonNormal, kButtonNormalM, 407, 411, kOwn,
+     kOwn},
+    {Menu_LevelPause::kEndButton, u"BEENDEN_BUTTON", kButtonNormal, kButtonNormalM, 407, 464, kOwn, kOwn},
 };
 constexpr uint32_t kCentred = kDtCenter | kDtVCenter;
 
@@ -55,14 +53,7 @@ void Menu_LevelPause::BuildGUI() {
   GUIElement* root = MakeElement(kRoot, u"PAUSEMENU", kBgSelectTeamNothingCreated, kNoSprite,
                                  layout.Place(0.0, 0.0, bw, bh), kCentreBoth);
   SetRoot(root);
-  // Children are placed relative to the backdrop's corner.
-  MenuLayout local = layout;
-  local.left = local.top = 0.0;
-  root->AddChild(MakeElement(kHeadline, u"PAUSEMENU", kNoSprite, kNoSprite, local.Place(391, 219, 242, 50)));
-  const TexturPart* button = GetMenuSpriteNeu(kButtonNormal);
-  const double w = button ? button->GetWidth() : 210.0, h = button ? button->GetHeight() : 50.0;
-  for (const ButtonSpec& b : kButtons)
-    root->AddChild(MakeElement(b.id, b.key, kButtonNormal, kButtonNormalM, local.Place(b.x, b.y, w, h)));
+  AddElements(root, layout, kElements, 210.0, 50.0);
 }
 
 void Menu_LevelPause::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {

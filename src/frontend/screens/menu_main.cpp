@@ -13,22 +13,18 @@
 
 namespace {
 
-struct ButtonSpec {
-  int32_t id;
-  const char16_t* key;
-  double x, y, w, h;
-};
+constexpr double kOwn = MenuElementSpec::kOwn;
 
 // Reference positions on the backdrop; the first button is smaller and a little further in.
-constexpr ButtonSpec kButtons[] = {
-    {Menu_Main::kCampaignButton, u"START_SINGLE_BUTTON", 130, 180, 200, 50},
-    {Menu_Main::kFreeGameButton, u"START_MULTI_BUTTON", 120, 265, 230, 75},
-    {Menu_Main::kTeamsButton, u"EDIT_TEAMS", 120, 350, 230, 75},
-    {Menu_Main::kHelpButton, u"HILFE_BUTTON", 120, 440, 230, 75},
-    {Menu_Main::kOptionsButton, u"OPTIONEN_BUTTON", 120, 530, 230, 75},
-    {Menu_Main::kCreditsButton, u"CREDITS_BUTTON", 120, 620, 230, 75},
+constexpr MenuElementSpec kElements[] = {
+    {Menu_Main::kCampaignButton, u"START_SINGLE_BUTTON", Menu::kNoSprite, Menu::kNoSprite, 130, 180, 200, 50},
+    {Menu_Main::kFreeGameButton, u"START_MULTI_BUTTON", Menu::kNoSprite, Menu::kNoSprite, 120, 265, 230, 75},
+    {Menu_Main::kTeamsButton, u"EDIT_TEAMS", Menu::kNoSprite, Menu::kNoSprite, 120, 350, 230, 75},
+    {Menu_Main::kHelpButton, u"HILFE_BUTTON", Menu::kNoSprite, Menu::kNoSprite, 120, 440, 230, 75},
+    {Menu_Main::kOptionsButton, u"OPTIONEN_BUTTON", Menu::kNoSprite, Menu::kNoSprite, 120, 530, 230, 75},
+    {Menu_Main::kCreditsButton, u"CREDITS_BUTTON", Menu::kNoSprite, Menu::kNoSprite, 120, 620, 230, 75},
+    {Menu_Main::kExitButton, u"__EXIT_BUTTON__", kButtonX, kButtonXM, 954, 16, kOwn, kOwn},
 };
-constexpr double kExitX = 954.0, kExitY = 16.0;
 
 }  // namespace
 
@@ -60,15 +56,7 @@ void Menu_Main::BuildGUI() {
   GUIElement* root = MakeElement(kRoot, u"MAINMENU", kBgMainmenu, kNoSprite,
                                  layout.Place(0.0, 0.0, layout.width, layout.height), kCentreBoth);
   SetRoot(root);
-  // Children are placed relative to the backdrop's corner.
-  MenuLayout local = layout;
-  local.left = local.top = 0.0;
-  for (const ButtonSpec& b : kButtons)
-    root->AddChild(MakeElement(b.id, b.key, kNoSprite, kNoSprite, local.Place(b.x, b.y, b.w, b.h)));
-  const TexturPart* exit = GetMenuSpriteNeu(kButtonX);
-  root->AddChild(MakeElement(
-      kExitButton, u"__EXIT_BUTTON__", kButtonX, kButtonXM,
-      local.Place(kExitX, kExitY, exit ? exit->GetWidth() : 65.0, exit ? exit->GetHeight() : 65.0)));
+  AddElements(root, layout, kElements, 65.0, 65.0);
 }
 
 void Menu_Main::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {

@@ -21,25 +21,18 @@
 
 namespace {
 
-struct Spec {
-  int32_t id;
-  const char16_t* key;
-  int32_t sprite, hover;
-  double x, y, w, h;  // a negative size: the sprite's own
-};
+constexpr double kOwn = MenuElementSpec::kOwn;
 
-constexpr double kOwn = -1.0;
-// Negative height: the person icon's height.
-constexpr double kIcon = -2.0;
-
-// In the order they are made: the member area before the slots' headline and the slots.
-constexpr Spec kElements[] = {
+// In the order they are made: the member area before the slots' headline and the slots. The
+// control panel is as high as the person icon.
+constexpr MenuElementSpec kElements[] = {
     {Menu_TeamManager_Team::kHeadline, u"TEAM_SETTINGS_HEADLINE", Menu::kNoSprite, Menu::kNoSprite, 160, 20,
      350, 40},
     {Menu_TeamManager_Team::kColourPanel, u"", kPanelColor, Menu::kNoSprite, 121, 129, kOwn, kOwn},
     {Menu_TeamManager_Team::kPrevColour, u"", kButtonPrev, kButtonPrevM, 59, 125, kOwn, kOwn},
     {Menu_TeamManager_Team::kNextColour, u"", kButtonNext, kButtonNextM, 182, 125, kOwn, kOwn},
-    {Menu_TeamManager_Team::kControlPanel, u"", Menu::kNoSprite, Menu::kNoSprite, 323, 128, 250, kIcon},
+    {Menu_TeamManager_Team::kControlPanel, u"", Menu::kNoSprite, Menu::kNoSprite, 323, 128, 250, kOwn,
+     kIconHuman},
     {Menu_TeamManager_Team::kPrevControl, u"", kButtonPrev, kButtonPrevM, 264, 125, kOwn, kOwn},
     {Menu_TeamManager_Team::kNextControl, u"", kButtonNext, kButtonNextM, 594, 125, kOwn, kOwn},
     {Menu_TeamManager_Team::kNameField, u"", Menu::kNoSprite, Menu::kNoSprite, 240, 73, 200, 30},
@@ -93,18 +86,11 @@ void Menu_TeamManager_Team::BuildGUI() {
       kRoot, u"", kBgTeam2, kNoSprite,
       layout.Place(kPanelX, kPanelY, SpriteWidth(kBgTeam2, 661.0), SpriteHeight(kBgTeam2, 710.0)));
   SetRoot(root);
-  MenuLayout local = layout;
-  local.left = local.top = 0.0;
-  const double iconHeight = SpriteHeight(kIconHuman, 40.0);
-  for (const Spec& e : kElements) {
-    const double w = e.w == kOwn ? SpriteWidth(e.sprite, 40.0) : e.w;
-    const double h = e.h == kOwn ? SpriteHeight(e.sprite, 40.0) : e.h == kIcon ? iconHeight : e.h;
-    root->AddChild(MakeElement(e.id, e.key, e.sprite, e.hover, local.Place(e.x, e.y, w, h)));
-  }
-  const double slotW = SpriteWidth(kButtonNamen, 200.0), slotH = SpriteHeight(kButtonNamen, 40.0);
+  AddElements(root, layout, kElements);
   for (int32_t i = 0; i < kSlotCount; ++i)
-    root->AddChild(MakeElement(kFirstSlot + i, u"", kButtonNamen, kButtonNamenM,
-                               local.Place(41, 235 + 47 * i, slotW, slotH)));
+    root->AddChild(
+        MakeElement({kFirstSlot + i, u"", kButtonNamen, kButtonNamenM, 41, 235 + 47.0 * i, kOwn, kOwn},
+                    layout, 200.0, 40.0));
   m_memberEditor->ClearElements();
   m_memberEditor->BuildGUI();
 }

@@ -17,26 +17,20 @@
 
 namespace {
 
-struct Spec {
-  int32_t id;
-  const char16_t* key;
-  int32_t sprite, hover;
-  double x, y, w, h;  // a negative size: the sprite's own
-};
+constexpr double kOwn = MenuElementSpec::kOwn;
 
-constexpr double kOwn = -1.0;
-// Negative height: the knob's height.
-constexpr double kKnob = -2.0;
-
-constexpr Spec kElements[] = {
+// The sliders are as high as their knob.
+constexpr MenuElementSpec kElements[] = {
     {Menu_TeamManager_Worm::kHeadline, u"TEAM_MEMBER_SETTINGS_HEADLINE", Menu::kNoSprite, Menu::kNoSprite, 60,
      10, 260, 40},
     {Menu_TeamManager_Worm::kNameField, u"", Menu::kNoSprite, Menu::kNoSprite, 75, 60, 240, 30},
     {Menu_TeamManager_Worm::kNameButton, u"", kButtonEditInput, kButtonEditInputM, 334, 52, kOwn, kOwn},
-    {Menu_TeamManager_Worm::kTimeSlider, u"", Menu::kNoSprite, Menu::kNoSprite, 62, 112, 261, kKnob},
+    {Menu_TeamManager_Worm::kTimeSlider, u"", Menu::kNoSprite, Menu::kNoSprite, 62, 112, 261, kOwn,
+     kDraggable},
     {Menu_TeamManager_Worm::kMoreTime, u"", kButtonPrev, kButtonPrevM, 13, 108, kOwn, kOwn},
     {Menu_TeamManager_Worm::kMoreHealth, u"", kButtonNext, kButtonNextM, 332, 108, kOwn, kOwn},
-    {Menu_TeamManager_Worm::kSpeedSlider, u"", Menu::kNoSprite, Menu::kNoSprite, 62, 198, 261, kKnob},
+    {Menu_TeamManager_Worm::kSpeedSlider, u"", Menu::kNoSprite, Menu::kNoSprite, 62, 198, 261, kOwn,
+     kDraggable},
     {Menu_TeamManager_Worm::kMoreSpeed, u"", kButtonPrev, kButtonPrevM, 13, 192, kOwn, kOwn},
     {Menu_TeamManager_Worm::kMoreSize, u"", kButtonNext, kButtonNextM, 332, 192, kOwn, kOwn},
     {Menu_TeamManager_Worm::kTimeLabel, u"MEHR_ZEIT", Menu::kNoSprite, Menu::kNoSprite, 10, 158, 190, 30},
@@ -71,14 +65,7 @@ void Menu_TeamManager_Worm::BuildGUI() {
       kRoot, u"", kBgTeam3, kNoSprite,
       layout.Place(kPanelX, kPanelY, SpriteWidth(kBgTeam3, 398.0), SpriteHeight(kBgTeam3, 282.0)));
   SetRoot(root);
-  MenuLayout local = layout;
-  local.left = local.top = 0.0;
-  const double knobHeight = SpriteHeight(kDraggable, 40.0);
-  for (const Spec& e : kElements) {
-    const double w = e.w == kOwn ? SpriteWidth(e.sprite, 40.0) : e.w;
-    const double h = e.h == kOwn ? SpriteHeight(e.sprite, 40.0) : e.h == kKnob ? knobHeight : e.h;
-    root->AddChild(MakeElement(e.id, e.key, e.sprite, e.hover, local.Place(e.x, e.y, w, h)));
-  }
+  AddElements(root, layout, kElements);
 }
 
 double Menu_TeamManager_Worm::RatioAt(const Rect& slider, int32_t x) {
