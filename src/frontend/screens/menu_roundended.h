@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/matchsettingspanel.h"
 #include "frontend/matchsetup.h"
 #include "frontend/menu.h"
-#include "frontend/textentry.h"
 
 class Level;
 class LevelInfo;
@@ -24,25 +24,36 @@ class Menu_RoundEnded : public Menu {
  public:
   static constexpr int32_t kRoot = 238;
   static constexpr int32_t kBack = 239;
-  static constexpr int32_t kPropsLabel = 241;
-  static constexpr int32_t kTurnValue = 243, kTurnMinus = 244, kTurnPlus = 245;
-  static constexpr int32_t kGravityValue = 247, kGravityMinus = 248, kGravityPlus = 249;
-  static constexpr int32_t kWindValue = 251, kWindMinus = 252, kWindPlus = 253;
-  static constexpr int32_t kLocationValue = 255, kLocationPrev = 256, kLocationNext = 257;
-  static constexpr int32_t kSurroundValue = 259, kSurroundPrev = 260, kSurroundNext = 261;
-  static constexpr int32_t kGenerateFromSeed = 262;
-  static constexpr int32_t kSeedField = 264, kSeedEdit = 265;
-  static constexpr int32_t kGenerateRandom = 266;
-  static constexpr int32_t kStart = 268;
-  static constexpr int32_t kHeadline = 270;
+  static constexpr int32_t kGeneratorLabel = 240, kPropsLabel = 241;
+  // The match settings from 242; the next round has no rounds row.
+  static constexpr int32_t kSettings = 242;
+  static constexpr int32_t kTurnValue = kSettings + MatchSettingsPanel::kTurnValue;
+  static constexpr int32_t kTurnMinus = kSettings + MatchSettingsPanel::kTurnMinus;
+  static constexpr int32_t kTurnPlus = kSettings + MatchSettingsPanel::kTurnPlus;
+  static constexpr int32_t kGravityValue = kSettings + MatchSettingsPanel::kGravityValue;
+  static constexpr int32_t kGravityMinus = kSettings + MatchSettingsPanel::kGravityMinus;
+  static constexpr int32_t kGravityPlus = kSettings + MatchSettingsPanel::kGravityPlus;
+  static constexpr int32_t kWindValue = kSettings + MatchSettingsPanel::kWindValue;
+  static constexpr int32_t kWindMinus = kSettings + MatchSettingsPanel::kWindMinus;
+  static constexpr int32_t kWindPlus = kSettings + MatchSettingsPanel::kWindPlus;
+  static constexpr int32_t kLocationValue = kSettings + MatchSettingsPanel::kLocationValue;
+  static constexpr int32_t kLocationPrev = kSettings + MatchSettingsPanel::kLocationPrev;
+  static constexpr int32_t kLocationNext = kSettings + MatchSettingsPanel::kLocationNext;
+  static constexpr int32_t kSurroundValue = kSettings + MatchSettingsPanel::kSurroundValue;
+  static constexpr int32_t kSurroundPrev = kSettings + MatchSettingsPanel::kSurroundPrev;
+  static constexpr int32_t kSurroundNext = kSettings + MatchSettingsPanel::kSurroundNext;
+  static constexpr int32_t kGenerateFromSeed = kSettings + MatchSettingsPanel::kGenerateFromSeed;
+  static constexpr int32_t kSeedField = kSettings + MatchSettingsPanel::kSeedField;
+  static constexpr int32_t kSeedEdit = kSettings + MatchSettingsPanel::kSeedEdit;
+  static constexpr int32_t kGenerateRandom = kSettings + MatchSettingsPanel::kGenerateRandom;
+  static constexpr int32_t kStartLabel = 267, kStart = 268;
+  static constexpr int32_t kResultLabel = 269, kHeadline = 270;
   static constexpr int32_t kColumn = 271;  // 271 to 274: labels, values, labels, values
-  static constexpr Argb kLabelGreen = 0xFF46DA3B;
+  static constexpr Argb kLabelGreen = MatchSettingsPanel::kLabelGreen;
 
-  static constexpr int32_t kTurnStep = 15, kTurnMin = 15, kTurnMax = 90;
-  static constexpr double kGravityStep = 0.2, kGravityMin = 0.2, kGravityMax = 4.0;
-  static constexpr double kWindStep = 0.5, kWindMin = 0.0, kWindMax = 4.0;
-  static constexpr size_t kSeedLength = 10;
-  static constexpr const char16_t* kLevelFile = u"rand_level.lvl";
+  static constexpr int32_t kTurnMin = MatchSettingsPanel::kTurnMin, kTurnMax = MatchSettingsPanel::kTurnMax;
+  static constexpr double kGravityMax = MatchSettingsPanel::kGravityMax;
+  static constexpr size_t kSeedLength = MatchSettingsPanel::kSeedLength;
 
   // The scene's preview loading screen, its list of the game's teams and its battle.
   Menu_RoundEnded(MainMenu* scene, MyLoadScreen* loadScreen, std::vector<MatchTeam>* matchTeams);
@@ -59,37 +70,27 @@ class Menu_RoundEnded : public Menu {
   // the focus.
   void OnKeyDown(const InputState* state) override;
 
-  void StepLocation(int32_t delta);
-  void MakeRandomSeed();
-  void UpdateLevelPreview();
+  void StepLocation(int32_t delta) { m_panel.StepLocation(delta); }
+  void MakeRandomSeed() { m_panel.MakeRandomSeed(); }
+  void UpdateLevelPreview() { m_panel.UpdateLevelPreview(); }
 
-  int32_t GetTurnTime() const { return m_turnTime; }
-  double GetGravity() const { return m_gravity; }
-  double GetWind() const { return m_wind; }
-  int32_t GetLocation() const { return m_location; }
-  const std::u16string& GetSeedText() const { return m_seedText; }
-  bool IsSeedFocused() const { return m_seedFocus; }
-  LevelInfo* GetLevelInfo() const { return m_levelInfo.get(); }
-  LevelPreview* GetPreview() const { return m_preview.get(); }
+  int32_t GetTurnTime() const { return m_panel.GetTurnTime(); }
+  double GetGravity() const { return m_panel.GetGravity(); }
+  double GetWind() const { return m_panel.GetWind(); }
+  int32_t GetLocation() const { return m_panel.GetLocation(); }
+  const std::u16string& GetSeedText() const { return m_panel.GetSeedText(); }
+  bool IsSeedFocused() const { return m_panel.IsSeedFocused(); }
+  LevelInfo* GetLevelInfo() const { return m_panel.GetLevelInfo(); }
+  LevelPreview* GetPreview() const { return m_panel.GetPreview(); }
 
  private:
   void Start();
+  // The round's headline and statistics columns.
   std::u16string ElementText(int32_t id) const;
-  int32_t MeasureSeed(const std::u16string& text) const;
 
-  MyLoadScreen* m_loadScreen;
   std::vector<MatchTeam>* m_matchTeams;
   Level* m_level;
-  std::unique_ptr<LevelInfo> m_levelInfo;
-  std::unique_ptr<LevelPreview> m_preview;
-  std::u16string m_seedText = u"2";
-  TextEntry m_seedEntry;
-  bool m_seedFocus = false;
+  MatchSettingsPanel m_panel;
   bool m_previewMade = false;
-  int32_t m_winsForStart = 2;
-  int32_t m_turnTime = 45;
-  double m_gravity = 1.0;
-  double m_wind = 1.0;
-  int32_t m_location = 0;
   double m_scale = 1.0;
 };

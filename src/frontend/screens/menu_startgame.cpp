@@ -21,77 +21,51 @@
 
 namespace {
 
-constexpr Argb kGreen = 0xFF46DA3B;
+constexpr Argb kGreen = MatchSettingsPanel::kLabelGreen;
 constexpr uint32_t kCentred = kDtCenter | kDtVCenter;
 
-struct Spec {
-  int32_t id;
-  const char16_t* key;
-  int32_t sprite;
-  int32_t hover;
-  double x, y, w, h;  // w, h < 0: the sprite's own size
-};
-
-constexpr double kOwn = -1.0;
+constexpr double kOwn = MenuElementSpec::kOwn;
+// Where a sprite is not loaded, its element has no size.
+constexpr double kMissing = 0.0;
 
 // 131 to 165 in the order of their ids, children of the root.
-constexpr Spec kRootChildren[] = {
-    {Menu_StartGame::kBack, u"__ZURÜCK_BUTTON__", kButtonBack, kButtonBackM, 954, 16, kOwn, kOwn},
-    {132, u"LEVEL_GENERATOR", Menu::kNoSprite, Menu::kNoSprite, 300, 75, 240, 40},
-    {133, u"LEVEL_PROPS", Menu::kNoSprite, Menu::kNoSprite, 640, 115, 240, 55},
-    {134, u"CHOOSE_TEAMS_HEADLINE", Menu::kNoSprite, Menu::kNoSprite, 330, 584, 360, 40},
-    {135, u"LEVEL_ROUNDS", Menu::kNoSprite, Menu::kNoSprite, 640, 180, 240, 25},
-    {Menu_StartGame::kRoundsValue, nullptr, Menu::kNoSprite, Menu::kNoSprite, 691, 212, 130, 30},
-    {Menu_StartGame::kRoundsMinus, nullptr, kButtonMinusNeu, kButtonMinusNeuM, 645, 208, kOwn, kOwn},
-    {Menu_StartGame::kRoundsPlus, nullptr, kButtonPlusNeu, kButtonPlusNeuM, 831, 208, kOwn, kOwn},
-    {139, u"LEVEL_ACTION_TIME", Menu::kNoSprite, Menu::kNoSprite, 640, 265, 240, 25},
-    {Menu_StartGame::kTurnValue, nullptr, Menu::kNoSprite, Menu::kNoSprite, 691, 295, 130, 30},
-    {Menu_StartGame::kTurnMinus, nullptr, kButtonMinusNeu, kButtonMinusNeuM, 645, 292, kOwn, kOwn},
-    {Menu_StartGame::kTurnPlus, nullptr, kButtonPlusNeu, kButtonPlusNeuM, 831, 292, kOwn, kOwn},
-    {143, u"LEVEL_GRAVITATION", Menu::kNoSprite, Menu::kNoSprite, 640, 345, 240, 25},
-    {Menu_StartGame::kGravityValue, nullptr, Menu::kNoSprite, Menu::kNoSprite, 691, 378, 130, 30},
-    {Menu_StartGame::kGravityMinus, nullptr, kButtonMinusNeu, kButtonMinusNeuM, 645, 375, kOwn, kOwn},
-    {Menu_StartGame::kGravityPlus, nullptr, kButtonPlusNeu, kButtonPlusNeuM, 831, 375, kOwn, kOwn},
-    {147, u"LEVEL_WIND_STRENGTH", Menu::kNoSprite, Menu::kNoSprite, 640, 430, 240, 25},
-    {Menu_StartGame::kWindValue, nullptr, Menu::kNoSprite, Menu::kNoSprite, 691, 461, 130, 30},
-    {Menu_StartGame::kWindMinus, nullptr, kButtonMinusNeu, kButtonMinusNeuM, 645, 458, kOwn, kOwn},
-    {Menu_StartGame::kWindPlus, nullptr, kButtonPlusNeu, kButtonPlusNeuM, 831, 458, kOwn, kOwn},
-    {151, u"LEVEL_LOCATION", Menu::kNoSprite, Menu::kNoSprite, 133, 504, 240, 25},
-    {Menu_StartGame::kLocationText, nullptr, Menu::kNoSprite, Menu::kNoSprite, 187, 537, 130, 30},
-    {Menu_StartGame::kLocationPrev, nullptr, kButtonPrev, kButtonPrevM, 137, 528, kOwn, kOwn},
-    {Menu_StartGame::kLocationNext, nullptr, kButtonNext, kButtonNextM, 328, 528, kOwn, kOwn},
-    {155, u"LEVEL_SURROUND", Menu::kNoSprite, Menu::kNoSprite, 400, 504, 240, 25},
-    {Menu_StartGame::kSurroundText, nullptr, Menu::kNoSprite, Menu::kNoSprite, 455, 537, 130, 30},
-    {Menu_StartGame::kSurroundPrev, nullptr, kButtonPrev, kButtonPrevM, 405, 528, kOwn, kOwn},
-    {Menu_StartGame::kSurroundNext, nullptr, kButtonNext, kButtonNextM, 596, 528, kOwn, kOwn},
-    {Menu_StartGame::kGenerateFromSeed, u"LEVEL_GENERATE_FROM_SEED", kButtonNormal, kButtonNormalM, 416, 411,
-     kOwn, kOwn},
-    {160, u"LEVEL_SEED", Menu::kNoSprite, Menu::kNoSprite, 155, 433, 195, 20},
-    {Menu_StartGame::kSeedField, nullptr, Menu::kNoSprite, Menu::kNoSprite, 155, 468, 195, 20},
-    {Menu_StartGame::kSeedEdit, nullptr, kButtonEditInput, kButtonEditInputM, 368, 450, kOwn, kOwn},
-    {Menu_StartGame::kGenerateRandom, u"LEVEL_GENERATE_RANDOM", kButtonNormal, kButtonNormalM, 416, 455, kOwn,
-     kOwn},
-    {164, u"LEVEL_START", Menu::kNoSprite, Menu::kNoSprite, 915, 658, 107, 40},
+// Before the match settings: the back button and the teams' headline.
+constexpr MenuElementSpec kBackRow = {
+    Menu_StartGame::kBack, u"__ZURÜCK_BUTTON__", kButtonBack, kButtonBackM, 954, 16, kOwn, kOwn};
+constexpr MenuElementSpec kTeamsHeadlineRow = {Menu_StartGame::kTeamsHeadline,
+                                               u"CHOOSE_TEAMS_HEADLINE",
+                                               Menu::kNoSprite,
+                                               Menu::kNoSprite,
+                                               330,
+                                               584,
+                                               360,
+                                               40};
+// After them: the start button and its label.
+constexpr MenuElementSpec kStartRows[] = {
+    {Menu_StartGame::kStartLabel, u"LEVEL_START", Menu::kNoSprite, Menu::kNoSprite, 915, 658, 107, 40},
     {Menu_StartGame::kStart, nullptr, kButtonStart, kButtonStartM, 944, 701, kOwn, kOwn},
 };
+
+MatchSettingsPanel::Options PanelOptions() {
+  MatchSettingsPanel::Options options;
+  options.generatorId = Menu_StartGame::kGeneratorLabel;
+  options.propsId = Menu_StartGame::kPropsLabel;
+  options.roundsId = Menu_StartGame::kRoundsLabel;
+  options.settingsId = Menu_StartGame::kSettings;
+  return options;
+}
 
 }  // namespace
 
 Menu_StartGame::Menu_StartGame(MainMenu* scene, MyLoadScreen* loadScreen, std::vector<MatchTeam>* matchTeams)
-    : Menu(kFreeGame, scene), m_loadScreen(loadScreen), m_matchTeams(matchTeams) {
+    : Menu(kFreeGame, scene),
+      m_matchTeams(matchTeams),
+      m_panel(m_globals, m_context, loadScreen,
+              scene ? std::function<void()>([this] { m_scene->Render(); }) : nullptr, PanelOptions()) {
   if (!m_matchTeams) {
     static std::vector<MatchTeam> none;
     m_matchTeams = &none;
   }
-  if (m_globals) {
-    if (std::unique_ptr<KVNode> document = LoadKVFromArchive(kLevelFile, m_globals->GetArchive()))
-      m_level = std::make_unique<LevelInfo>(
-          document.get(), LevelSources{m_globals->GetLayerProperties(), m_globals->GetSettingKatalog(),
-                                       m_globals->GetArchive()});
-  }
-  m_preview = std::make_unique<LevelPreview>(m_globals, m_context);
-  m_seedEntry.maxLength = kSeedLength;
-  m_seedEntry.measure = [this](const std::u16string& text) { return MeasureSeed(text); };
 }
 
 Menu_StartGame::~Menu_StartGame() = default;
@@ -104,25 +78,18 @@ void Menu_StartGame::BuildGUI() {
   GUIElement* root = MakeElement(kRoot, u"START_MULTI_BUTTON", kBgFreiesSpiel, kNoSprite,
                                  layout.Place(0.0, 0.0, layout.width, layout.height), kCentreBoth);
   SetRoot(root);
-  // Children are placed relative to their parent's corner.
-  MenuLayout local = layout;
-  local.left = local.top = 0.0;
   auto size = [](int32_t sprite, double& w, double& h) {
     const TexturPart* part = GetMenuSpriteNeu(sprite);
-    w = part ? part->GetWidth() : 0.0;
-    h = part ? part->GetHeight() : 0.0;
+    w = part ? part->GetWidth() : kMissing;
+    h = part ? part->GetHeight() : kMissing;
   };
-  auto make = [&](const Spec& spec) {
-    double w = spec.w, h = spec.h;
-    if (w < 0.0) size(spec.sprite, w, h);
-    return MakeElement(spec.id, spec.key, spec.sprite, spec.hover, local.Place(spec.x, spec.y, w, h));
-  };
-  for (const Spec& spec : kRootChildren) root->AddChild(make(spec));
-
-  m_preview->SetPanel(LevelPreview::ReferencePanel(root->GetRect().x, root->GetRect().y, s));
-  const GUIElement* seedField = FindElement(kSeedField);
-  m_seedFieldWidth = seedField ? seedField->GetRect().width : 0;
-  m_seedEntry.maxWidth = platform::TruncToInt(0.8 * m_seedFieldWidth);
+  auto make = [&](const MenuElementSpec& row) { return MakeElement(row, layout, kMissing, kMissing); };
+  root->AddChild(make(kBackRow));
+  AddElements(root, layout, m_panel.HeadingRows(), kMissing, kMissing);
+  root->AddChild(make(kTeamsHeadlineRow));
+  AddElements(root, layout, m_panel.SettingRows(), kMissing, kMissing);
+  AddElements(root, layout, kStartRows, kMissing, kMissing);
+  m_panel.Place(root->GetRect(), s, m_graphics, GetFont(kFontTextScaled));
 
   // The six slots.
   double panelW = 0.0, panelH = 0.0;
@@ -191,14 +158,14 @@ void Menu_StartGame::Activate() {
   BuildTeamList();
   ShowBubble(false);
   m_warningTime = 0.0;
-  if (!m_preview->GetWorld() && m_previewBuilds == 0) MakeRandomSeed();
+  if (!GetPreview()->GetWorld() && GetPreviewBuilds() == 0) MakeRandomSeed();
   UpdateLevelPreview();
 }
 
 void Menu_StartGame::Update() {
   Menu::Update();
   const double step = m_context && m_context->timer ? m_context->timer->realStep : 0.0;
-  m_preview->Update(step);
+  GetPreview()->Update(step);
   if (m_warningTime > 0.0) {
     m_warningTime -= step;
     if (m_warningTime <= 0.0) {
@@ -216,55 +183,43 @@ void Menu_StartGame::OnLeftButtonDown(const InputState* state) {
   if (!hit) return;
   const int32_t id = hit->GetId().id;
   // Every click on an element ends typing; a click on the seed field starts it again.
-  m_seedFocus = false;
+  m_panel.EndTyping();
   switch (id) {
     case kBack:
       SetNextScreen(kMain, 0, 0, true);
-      break;
-    case kRoundsMinus:
-    case kRoundsPlus:
-      m_rounds = std::clamp(m_rounds + (id == kRoundsPlus ? 1 : -1), kRoundsMin, kRoundsMax);
-      break;
-    case kTurnMinus:
-    case kTurnPlus:
-      m_turnTime = std::clamp(m_turnTime + (id == kTurnPlus ? kTurnStep : -kTurnStep), kTurnMin, kTurnMax);
-      break;
-    case kGravityMinus:
-    case kGravityPlus:
-      m_gravity = std::clamp(m_gravity + (id == kGravityPlus ? kGravityStep : -kGravityStep), kGravityMin,
-                             kGravityMax);
-      break;
-    case kWindMinus:
-    case kWindPlus:
-      m_wind = std::clamp(m_wind + (id == kWindPlus ? kWindStep : -kWindStep), kWindMin, kWindMax);
       break;
     case kStart:
       Start();
       break;
     default:
-      if (!ClickTeams(id)) ClickLevel(id);
+      if (!ClickTeams(id)) m_panel.Click(id);
       break;
   }
   PlayClick();
 }
 
+void Menu_StartGame::OnKeyDown(const InputState* state) {
+  if (!m_active || !m_inputEnabled || !state) return;
+  // Escape ends typing, or else leads back to the main page as on every other screen.
+  if (!m_panel.IsSeedFocused() && state->keyboard.WasKeyPressed(kKeyEscape)) {
+    SetNextScreen(kMain, 0, 0, true);
+    return;
+  }
+  m_panel.OnKeyDown(*state);
+}
+
 void Menu_StartGame::Start() {
-  if (m_matchTeams->size() < 2 || !m_level || !m_scene) {
+  if (m_matchTeams->size() < 2 || !GetLevelInfo() || !m_scene) {
     ShowBubble(true);
     m_warningTime = kWarningSeconds;
     return;
   }
   Deactivate();
-  if (m_seedText.empty()) MakeRandomSeed();
-  m_level->SetSeedFromText(m_seedText);
+  m_panel.SeededLevel();
   MatchSetup setup;
   setup.teams = *m_matchTeams;
   setup.reserved = 0;
-  setup.wins = m_rounds;
-  setup.turnTime = m_turnTime;
-  setup.gravity = m_gravity;
-  setup.wind = m_wind;
-  setup.level = m_level.get();
+  m_panel.FillSetup(setup);
   // A battle that cannot be set up leaves the player on this screen, with the teams chosen.
   if (!m_scene->StartLevel(setup, true)) Menu::Activate();
 }
@@ -308,15 +263,6 @@ void Menu_StartGame::DrawStyledText(const std::u16string& text, Rect area, int32
   fonts->DrawText(f, &text, &area, format, first);
 }
 
-int32_t Menu_StartGame::MeasureSeed(const std::u16string& text) const {
-  FontManager* fonts = m_graphics ? m_graphics->GetFontManager() : nullptr;
-  if (!fonts) return 0;
-  Rect r{0, 0, m_seedFieldWidth, 100};
-  fonts->MeasureText(GetFont(kFontTextScaled), text.c_str(), &r, kCentred | kDtCalcRect | kDtNoClip,
-                     0xFFFFFFFF);
-  return r.right - r.left;
-}
-
 void Menu_StartGame::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {
   if (!m_globals || !m_graphics) return;
   const Rect r = rect->ToCorners();
@@ -354,49 +300,17 @@ void Menu_StartGame::DrawElement(GUIElement* element, const GUIRect* rect, const
   uint32_t format = kCentred;
   const Argb* colour = nullptr;
   static const Argb green = kGreen;
+  if (MatchSettingsPanel::Look look; m_panel.LookOf(id, element->GetId().text, look)) {
+    DrawStyledText(look.text, r, look.font, look.format, look.green ? &green : nullptr);
+    return;
+  }
   switch (id) {
     case kRoot: {
       Rect area = r;
       DrawLabel(&text, &area);
-      m_preview->Draw(FadeColour());
+      GetPreview()->Draw(FadeColour());
       return;
     }
-    case 133:
-      colour = &green;
-      break;
-    case 135:
-    case 139:
-    case 143:
-    case 147:
-    case 151:
-    case 155:
-    case 159:
-    case 160:
-    case 163:
-      font = kFontTextScaled;
-      break;
-    case kRoundsValue:
-      text = platform::FormatW(u"%d", m_rounds);
-      font = kFontTextScaled;
-      break;
-    case kTurnValue:
-      text = platform::FormatW(u"%d %s", m_turnTime, Text(u"SECOND_SHORTCUT").c_str());
-      font = kFontTextScaled;
-      break;
-    case kGravityValue:
-      text = platform::FormatW(u"%.1f g", m_gravity);
-      font = kFontTextScaled;
-      break;
-    case kWindValue:
-      text = platform::FormatW(u"%.1f", m_wind);
-      font = kFontTextScaled;
-      break;
-    case kLocationText:
-    case kSurroundText:
-    case kSeedField:
-      font = kFontTextScaled;
-      text = LevelText(id);
-      break;
     case kBubbleText:
       font = kFontTextScaled;
       format |= kDtWordBreak;

@@ -3,8 +3,8 @@
 // of worms it brings) and its level (location, surround and seed, shown in a live preview).
 // Start hands it all to the main scene, which builds and starts the battle. The scene creates
 // the screen once; its settings last the run, its match list is emptied at each activation.
-// The rules and the start are in menu_startgame.cpp, the teams in menu_startgame_teams.cpp,
-// the level in menu_startgame_level.cpp.
+// The rules, the level and its preview are the match settings panel's; the elements and the
+// start are in menu_startgame.cpp, the teams in menu_startgame_teams.cpp.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/matchsettingspanel.h"
 #include "frontend/matchsetup.h"
 #include "frontend/menu.h"
-#include "frontend/textentry.h"
 
 class LevelInfo;
 class LevelPreview;
@@ -26,16 +26,32 @@ class Menu_StartGame : public Menu {
   // Element ids.
   static constexpr int32_t kRoot = 130;
   static constexpr int32_t kBack = 131;
-  static constexpr int32_t kRoundsValue = 136, kRoundsMinus = 137, kRoundsPlus = 138;
-  static constexpr int32_t kTurnValue = 140, kTurnMinus = 141, kTurnPlus = 142;
-  static constexpr int32_t kGravityValue = 144, kGravityMinus = 145, kGravityPlus = 146;
-  static constexpr int32_t kWindValue = 148, kWindMinus = 149, kWindPlus = 150;
-  static constexpr int32_t kLocationText = 152, kLocationPrev = 153, kLocationNext = 154;
-  static constexpr int32_t kSurroundText = 156, kSurroundPrev = 157, kSurroundNext = 158;
-  static constexpr int32_t kGenerateFromSeed = 159;
-  static constexpr int32_t kSeedField = 161, kSeedEdit = 162;
-  static constexpr int32_t kGenerateRandom = 163;
-  static constexpr int32_t kStart = 165;
+  static constexpr int32_t kGeneratorLabel = 132, kPropsLabel = 133, kTeamsHeadline = 134;
+  // The match settings: the rounds row from 135, the others from 139.
+  static constexpr int32_t kRoundsLabel = 135, kSettings = 139;
+  static constexpr int32_t kRoundsValue = kRoundsLabel + MatchSettingsPanel::kRoundsValue;
+  static constexpr int32_t kRoundsMinus = kRoundsLabel + MatchSettingsPanel::kRoundsMinus;
+  static constexpr int32_t kRoundsPlus = kRoundsLabel + MatchSettingsPanel::kRoundsPlus;
+  static constexpr int32_t kTurnValue = kSettings + MatchSettingsPanel::kTurnValue;
+  static constexpr int32_t kTurnMinus = kSettings + MatchSettingsPanel::kTurnMinus;
+  static constexpr int32_t kTurnPlus = kSettings + MatchSettingsPanel::kTurnPlus;
+  static constexpr int32_t kGravityValue = kSettings + MatchSettingsPanel::kGravityValue;
+  static constexpr int32_t kGravityMinus = kSettings + MatchSettingsPanel::kGravityMinus;
+  static constexpr int32_t kGravityPlus = kSettings + MatchSettingsPanel::kGravityPlus;
+  static constexpr int32_t kWindValue = kSettings + MatchSettingsPanel::kWindValue;
+  static constexpr int32_t kWindMinus = kSettings + MatchSettingsPanel::kWindMinus;
+  static constexpr int32_t kWindPlus = kSettings + MatchSettingsPanel::kWindPlus;
+  static constexpr int32_t kLocationText = kSettings + MatchSettingsPanel::kLocationValue;
+  static constexpr int32_t kLocationPrev = kSettings + MatchSettingsPanel::kLocationPrev;
+  static constexpr int32_t kLocationNext = kSettings + MatchSettingsPanel::kLocationNext;
+  static constexpr int32_t kSurroundText = kSettings + MatchSettingsPanel::kSurroundValue;
+  static constexpr int32_t kSurroundPrev = kSettings + MatchSettingsPanel::kSurroundPrev;
+  static constexpr int32_t kSurroundNext = kSettings + MatchSettingsPanel::kSurroundNext;
+  static constexpr int32_t kGenerateFromSeed = kSettings + MatchSettingsPanel::kGenerateFromSeed;
+  static constexpr int32_t kSeedField = kSettings + MatchSettingsPanel::kSeedField;
+  static constexpr int32_t kSeedEdit = kSettings + MatchSettingsPanel::kSeedEdit;
+  static constexpr int32_t kGenerateRandom = kSettings + MatchSettingsPanel::kGenerateRandom;
+  static constexpr int32_t kStartLabel = 164, kStart = 165;
   // Per slot i (0 .. 5): add button, slot panel, count label, count, minus, plus, remove, name.
   static constexpr int32_t kSlotAdd = 166, kSlotPanel = 172, kSlotCountLabel = 178, kSlotCount = 184;
   static constexpr int32_t kSlotMinus = 190, kSlotPlus = 196, kSlotRemove = 202, kSlotName = 208;
@@ -49,14 +65,9 @@ class Menu_StartGame : public Menu {
   static constexpr int32_t kSlots = 6;
   static constexpr int32_t kMaxRows = 10;
   static constexpr int32_t kNewTeamWorms = 2;
-  static constexpr size_t kSeedLength = 10;
   static constexpr double kWarningSeconds = 5.0;
-  // The settings' bounds and steps.
-  static constexpr int32_t kRoundsMin = 1, kRoundsMax = 10;
-  static constexpr int32_t kTurnStep = 15, kTurnMin = 15, kTurnMax = 90;
-  static constexpr double kGravityStep = 0.2, kGravityMin = 0.2, kGravityMax = 4.0;
-  static constexpr double kWindStep = 0.5, kWindMin = 0.0, kWindMax = 4.0;
-  static constexpr const char16_t* kLevelFile = u"rand_level.lvl";
+  static constexpr int32_t kRoundsMin = MatchSettingsPanel::kRoundsMin;
+  static constexpr int32_t kRoundsMax = MatchSettingsPanel::kRoundsMax;
 
   // The scene's preview loading screen (shown while a preview is built) and its list of the
   // next match's teams, which this screen empties, edits and copies into the start.
@@ -86,33 +97,32 @@ class Menu_StartGame : public Menu {
   //
   // The location moves by delta (0 random, k the catalogue's setting k - 1); a change
   // rebuilds the preview.
-  void StepLocation(int32_t delta);
-  void MakeRandomSeed();
+  void StepLocation(int32_t delta) { m_panel.StepLocation(delta); }
+  void MakeRandomSeed() { m_panel.MakeRandomSeed(); }
   // The level takes the seed text (a random one for an empty text) and its world is built
   // into the preview panel.
-  void UpdateLevelPreview();
+  void UpdateLevelPreview() { m_panel.UpdateLevelPreview(); }
 
-  int32_t GetRounds() const { return m_rounds; }
-  int32_t GetTurnTime() const { return m_turnTime; }
-  double GetGravity() const { return m_gravity; }
-  double GetWind() const { return m_wind; }
-  int32_t GetLocation() const { return m_location; }
-  const std::u16string& GetSeedText() const { return m_seedText; }
+  int32_t GetRounds() const { return m_panel.GetRounds(); }
+  int32_t GetTurnTime() const { return m_panel.GetTurnTime(); }
+  double GetGravity() const { return m_panel.GetGravity(); }
+  double GetWind() const { return m_panel.GetWind(); }
+  int32_t GetLocation() const { return m_panel.GetLocation(); }
+  const std::u16string& GetSeedText() const { return m_panel.GetSeedText(); }
   // The seed text as if typed whole (without the field's limits).
-  void SetSeedText(std::u16string text) { m_seedText = std::move(text); }
-  bool IsSeedFocused() const { return m_seedFocus; }
+  void SetSeedText(std::u16string text) { m_panel.SetSeedText(std::move(text)); }
+  bool IsSeedFocused() const { return m_panel.IsSeedFocused(); }
   int32_t GetChosenSlot() const { return m_chosenSlot; }
   double GetWarningTime() const { return m_warningTime; }
-  LevelInfo* GetLevelInfo() const { return m_level.get(); }
-  LevelPreview* GetPreview() const { return m_preview.get(); }
+  LevelInfo* GetLevelInfo() const { return m_panel.GetLevelInfo(); }
+  LevelPreview* GetPreview() const { return m_panel.GetPreview(); }
   const std::vector<MatchTeam>& GetMatchTeams() const { return *m_matchTeams; }
   // The number of preview builds so far.
-  int32_t GetPreviewBuilds() const { return m_previewBuilds; }
+  int32_t GetPreviewBuilds() const { return m_panel.GetPreviewBuilds(); }
 
  private:
-  // Clicks by half; true when the id was one of that half's.
+  // Clicks on the team half; true when the id was one of its.
   bool ClickTeams(int32_t id);
-  bool ClickLevel(int32_t id);
   void Start();
   // Opens the chooser, or the window that says there are no teams, for slot i.
   void OpenChooser(int32_t slot);
@@ -130,26 +140,11 @@ class Menu_StartGame : public Menu {
   // The team's control icons: human or computer, and the computer's strength badge (-1 for
   // none).
   void ControlIcons(const Mannschaft& team, int32_t& icon, int32_t& icon2, int32_t& badge) const;
-  // The texts of the location, the surround and the seed field (with its cursor).
-  std::u16string LevelText(int32_t id) const;
   static Argb TeamColour(const Mannschaft& team);
-  // Text widths for the seed field's limit.
-  int32_t MeasureSeed(const std::u16string& text) const;
   void ShowBubble(bool shown);
 
-  MyLoadScreen* m_loadScreen;
   std::vector<MatchTeam>* m_matchTeams;
-  std::unique_ptr<LevelInfo> m_level;
-  std::unique_ptr<LevelPreview> m_preview;
-  std::u16string m_seedText = u"2";
-  bool m_seedFocus = false;
-  TextEntry m_seedEntry;
-  int32_t m_seedFieldWidth = 0;
-  int32_t m_rounds = 2;
-  int32_t m_turnTime = 45;
-  double m_gravity = 1.0;
-  double m_wind = 1.0;
-  int32_t m_location = 0;
+  MatchSettingsPanel m_panel;
   // Per slot: panel, remove button, name label.
   GUIElement* m_slotPanels[kSlots] = {};
   GUIElement* m_slotRemoves[kSlots] = {};
@@ -162,5 +157,4 @@ class Menu_StartGame : public Menu {
   GUIElement* m_noTeamsHolder = nullptr;
   GUIElement* m_bubble = nullptr;
   double m_warningTime = 0.0;
-  int32_t m_previewBuilds = 0;
 };
