@@ -22,6 +22,7 @@
 #include "platform/text.h"
 #include "posteffects/cameraeffects.h"
 #include "support/kv_fixture.h"
+#include "support/null_engine.h"
 #include "support/user_folder.h"
 #include "world/battleworld/welt.h"
 #include "world/level/levelinfo.h"
@@ -80,11 +81,8 @@ struct RecordingEffects : CameraEffects {
 class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    context.title = u"Krumbolt";
-    context.configuration = std::make_unique<KVNode>(u"Config");
-    DisplayEnvironment display;
-    display.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, display);
+    StartGameContext(context);
+    graphics = std::make_unique<APIGraphics>(context, OneModeDisplay());
     context.graphics = graphics.get();
     auto scripted = std::make_unique<platform::ScriptedInputDevice>();
     devices = scripted.get();

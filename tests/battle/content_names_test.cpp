@@ -16,13 +16,9 @@
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
 #include "platform/text.h"
+#include "support/null_engine.h"
 
 namespace {
-
-std::unique_ptr<DataArchive> OpenArchive() {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  return DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
-}
 
 std::string U8(const std::u16string& s) { return platform::U16ToUtf8(s); }
 
@@ -76,7 +72,7 @@ struct Reference {
 class ContentNames : public testing::Test {
  protected:
   void SetUp() override {
-    archive = OpenArchive();
+    archive = OpenShippedArchive();
     ASSERT_TRUE(archive);
     for (const auto& [name, entry] : archive->List()) entries.insert(Upper(name));
   }

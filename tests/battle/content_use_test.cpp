@@ -16,13 +16,9 @@
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
 #include "platform/text.h"
+#include "support/null_engine.h"
 
 namespace {
-
-std::unique_ptr<DataArchive> OpenArchive() {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  return DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
-}
 
 std::string U8(const std::u16string& s) { return platform::U16ToUtf8(s); }
 
@@ -80,7 +76,7 @@ const Names kEventKinds = {u"EXPLOSION_EVENT",     u"EXPLOSION_EVENT_ANI", u"ENT
 class ContentUse : public testing::Test {
  protected:
   void SetUp() override {
-    archive = OpenArchive();
+    archive = OpenShippedArchive();
     ASSERT_TRUE(archive);
     for (const char16_t* file :
          {u"partikel.prt", u"events.evt", u"explosionen.exp", u"waffen.waf", u"Boni.bon", u"wind.wnd",

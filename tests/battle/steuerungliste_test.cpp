@@ -17,6 +17,7 @@
 #include "engine/data/kvnode.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
+#include "support/null_engine.h"
 #include "support/temp_dir.h"
 #include "support/user_folder.h"
 
@@ -36,10 +37,7 @@ std::vector<std::u16string> Names(const SteuerungListe& list) {
 
 // A game-wide object on a context of its own, in a fresh per-user folder.
 struct Globals {
-  Globals() {
-    context.title = u"Krumbolt";
-    context.configuration = std::make_unique<KVNode>(u"Config");
-  }
+  Globals() { StartGameContext(context); }
   std::filesystem::path KeyConfig() const {
     return std::filesystem::path(platform::U16ToUtf8(context.UserFilePath(u"keyconfig.cfg")));
   }
@@ -418,8 +416,7 @@ TEST(SteuerungListe, AFileThatCannotBeWrittenKeepsTheOldOne) {
 }
 
 TEST(SteuerungListe, ShippedDefaultsBindEveryActionAndTheThreeOpponents) {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  auto archive = DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
+  auto archive = OpenShippedArchive();
   ASSERT_TRUE(archive) << "the content archive is built with the tests";
   auto document = LoadKVFromArchive(SteuerungListe::kDefaultFile, archive.get());
   ASSERT_NE(document, nullptr);

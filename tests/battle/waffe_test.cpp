@@ -15,6 +15,7 @@
 #include "objects/particles/partikel.h"
 #include "objects/weapon/waffenteams.h"
 #include "support/kv_fixture.h"
+#include "support/null_engine.h"
 #include "support/temp_dir.h"
 #include "support/user_folder.h"
 
@@ -238,7 +239,7 @@ TEST_F(WaffeTest, ShotSoundsEveryPeriodWithCumulativeWeights) {
 TEST_F(WaffeTest, AmmunitionMessagesByChange) {
   UserFolder folder;
   APIContext context;
-  context.configuration = std::make_unique<KVNode>(u"Config");
+  StartGameContext(context);
   context.language = std::make_unique<Sprache>(context.configuration.get());
   TempDir dir;
   {

@@ -24,30 +24,24 @@
 #include "objects/weapon/waffe.h"
 #include "objects/weapon/waffenteams.h"
 #include "platform/text.h"
+#include "support/null_engine.h"
 #include "support/user_folder.h"
 #include "world/battleworld/welt.h"
 #include "world/terrain_art.h"
 
 namespace {
 
-std::unique_ptr<DataArchive> OpenArchive() {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  return DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
-}
-
 std::string U8(const std::u16string& s) { return platform::U16ToUtf8(s); }
 
 }  // namespace
 
 TEST(WaffenContent, ShippedWeaponsLoadWithIconsCategoriesAndTexts) {
-  auto archive = OpenArchive();
+  auto archive = OpenShippedArchive();
   ASSERT_TRUE(archive);
   UserFolder folder;
   APIContext context;
-  context.configuration = std::make_unique<KVNode>(u"Config");
-  DisplayEnvironment display;
-  display.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, display);
+  StartGameContext(context);
+  APIGraphics graphics(context, OneModeDisplay());
   context.graphics = &graphics;
   Sprache language(context.configuration.get());
   language.LoadArchiveFile(u"sprache.lng", archive.get());
@@ -197,13 +191,12 @@ struct Stand : Partikel {
 }  // namespace
 
 TEST(WaffenContent, ShippedBazookaBlastsACraterWhereItHits) {
-  auto archive = OpenArchive();
+  auto archive = OpenShippedArchive();
   ASSERT_TRUE(archive);
   UserFolder folder;
   APIContext context;
-  context.configuration = std::make_unique<KVNode>(u"Config");
-  context.timer = std::make_unique<FrameTimer>();
-  context.timer->gameStep = context.timer->realStep = 0.01;
+  StartGameContext(context);
+  UseBattleStep(context);
   MyGlobals globals(&context);
   globals.LoadSettings();
   auto load = [&](const char16_t* name) { return LoadKVFromArchive(name, archive.get()); };

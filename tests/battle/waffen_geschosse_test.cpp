@@ -27,6 +27,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
+#include "support/null_engine.h"
 #include "support/temp_dir.h"
 #include "support/user_folder.h"
 #include "world/battleworld/welt.h"
@@ -53,10 +54,8 @@ using Log = weapon_test::EventLog;
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    context.title = u"Krumbolt";
-    context.configuration = std::make_unique<KVNode>(u"Config");
-    context.timer = std::make_unique<FrameTimer>();
-    context.timer->gameStep = context.timer->realStep = 0.01;
+    StartGameContext(context);
+    UseBattleStep(context);
     context.language = std::make_unique<Sprache>(nullptr);
     {
       std::ofstream out(dir.Path() / "texte.lng", std::ios::binary);

@@ -13,6 +13,7 @@
 #include "engine/graphics/texturdefcache.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "support/null_engine.h"
 
 namespace {
 
@@ -21,13 +22,9 @@ const char16_t* const kFiles[] = {u"animationen.ani", u"ebenen_animationen.ani"}
 class AnimationContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* env = std::getenv("KRUMBOLT_GOB");
-    archive = DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
+    archive = OpenShippedArchive();
     ASSERT_TRUE(archive) << "the content archive is built with the tests";
-    DisplayEnvironment display;
-    display.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, display);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
     manager = std::make_unique<AnimationManager>(graphics.get());
     for (const char16_t* file : kFiles) {

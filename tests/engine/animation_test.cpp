@@ -13,6 +13,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/draws.h"
+#include "support/null_engine.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 
@@ -136,11 +137,8 @@ TEST(AnimationFrames, ImagesComeFromTheTextureCache) {
                        {{u"anim\\sheet.png", MakePng(64, 32, [](int x, int) { return 0xFF000000u | x; })}}));
   auto archive = DataArchive::Open(dir.File("a.gob"));
   APIContext context;
-  DisplayEnvironment env;
-  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, env);
-  graphics.UseNullDevice(true);
-  ASSERT_EQ(graphics.Create(), kResultOk);
+  auto graphics = MakeNullGraphics(context);
+  ASSERT_EQ(graphics->Create(), kResultOk);
   auto root = Parse(
       u"<ANIMATION_FRAMES> <NAME> \"L\" <\\NAME>"
       u"  <FRAME> \"nowhere\" \"Anim\" <TEXTUR_FILE> \"Sheet.png\" <\\TEXTUR_FILE> <\\FRAME>"
@@ -150,7 +148,7 @@ TEST(AnimationFrames, ImagesComeFromTheTextureCache) {
       u"  <ANIMATIONFILE> <SEARCHPATH> \"anim\" <\\SEARCHPATH> <TEXTUR_FILE> \"Sheet.png\" <\\TEXTUR_FILE>"
       u"    <ANZAHL> \"2\" \"1\" <\\ANZAHL> <OFFSET> \"1\" <\\OFFSET> <\\ANIMATIONFILE>"
       u"<\\ANIMATION_FRAMES>");
-  AnimationFrames frames(root.get(), archive.get(), graphics.GetTexturDefCache());
+  AnimationFrames frames(root.get(), archive.get(), graphics->GetTexturDefCache());
   ASSERT_EQ(frames.GetCount(), 4);
   // The FRAME's own values are its folders; without TEX_RECT it shows the whole image.
   const TexturPart* image = frames.GetFrame(0)->texture;

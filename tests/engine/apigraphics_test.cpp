@@ -11,6 +11,7 @@
 #include "engine/core/resetobjekt.h"
 #include "engine/data/kvnode.h"
 #include "engine/graphics/imagerecordcache.h"
+#include "support/null_engine.h"
 
 namespace {
 
@@ -158,57 +159,55 @@ TEST(ResetRegistry, ResetReleasesAllThenRecreatesAllInRegistrationOrder) {
   context.configuration = Config(
       u"<>\n \t<\\>\n<Config><Display><Resolution> \"1280\" \"720\" <\\Resolution>"
       u"<Fullscreen> \"0\" <\\Fullscreen><\\Display><\\Config>");
-  APIGraphics graphics(context, Desktop());
-  graphics.UseNullDevice(true);
-  ASSERT_EQ(graphics.Create(), kResultOk);
-  EXPECT_EQ(graphics.GetScreenRect(), (Rect{0, 0, 1280, 720}));
+  auto graphics = MakeNullGraphics(context, Desktop());
+  ASSERT_EQ(graphics->Create(), kResultOk);
+  EXPECT_EQ(graphics->GetScreenRect(), (Rect{0, 0, 1280, 720}));
   std::vector<std::string> log;
   Recorder a("a", log), b("b", log);
-  graphics.RegisterResetObjekt(&a);
-  graphics.RegisterResetObjekt(&b);
-  graphics.Reset();
+  graphics->RegisterResetObjekt(&a);
+  graphics->RegisterResetObjekt(&b);
+  graphics->Reset();
   EXPECT_EQ(log, (std::vector<std::string>{"a.lost", "b.lost", "a.reset", "b.reset"}));
   EXPECT_TRUE(context.running);
 
   // A mode change resets into the new size.
   log.clear();
-  graphics.ChangeMode(1024, 768, 60, kFormatX8R8G8B8, false);
+  graphics->ChangeMode(1024, 768, 60, kFormatX8R8G8B8, false);
   EXPECT_EQ(log, (std::vector<std::string>{"a.lost", "b.lost", "a.reset", "b.reset"}));
-  EXPECT_EQ(graphics.GetDevice()->BackBufferWidth(), 1024);
-  EXPECT_EQ(graphics.GetScreenRect(), (Rect{0, 0, 1024, 768}));
-  EXPECT_EQ(graphics.GetModeIndex(), 0u);
+  EXPECT_EQ(graphics->GetDevice()->BackBufferWidth(), 1024);
+  EXPECT_EQ(graphics->GetScreenRect(), (Rect{0, 0, 1024, 768}));
+  EXPECT_EQ(graphics->GetModeIndex(), 0u);
 
   // A failed reset re-creates nothing and ends the main loop.
   log.clear();
-  graphics.GetDevice()->FailResets(true);
-  graphics.Reset();
+  graphics->GetDevice()->FailResets(true);
+  graphics->Reset();
   EXPECT_EQ(log, (std::vector<std::string>{"a.lost", "b.lost"}));
   EXPECT_FALSE(context.running);
 }
 
 TEST(ResetRegistry, FullScreenToggleGoesThroughTheResetAndIsSaved) {
   APIContext context;
-  APIGraphics graphics(context, Desktop());
-  graphics.UseNullDevice(true);
-  ASSERT_EQ(graphics.Create(), kResultOk);
-  EXPECT_TRUE(graphics.IsFullscreen());
-  EXPECT_EQ(graphics.GetScreenWidth(), 1920u);
-  int resets = graphics.GetDevice()->ResetCount();
-  graphics.ToggleFullscreen();
-  EXPECT_EQ(graphics.GetDevice()->ResetCount(), resets + 1);
-  EXPECT_FALSE(graphics.IsFullscreen());
+  auto graphics = MakeNullGraphics(context, Desktop());
+  ASSERT_EQ(graphics->Create(), kResultOk);
+  EXPECT_TRUE(graphics->IsFullscreen());
+  EXPECT_EQ(graphics->GetScreenWidth(), 1920u);
+  int resets = graphics->GetDevice()->ResetCount();
+  graphics->ToggleFullscreen();
+  EXPECT_EQ(graphics->GetDevice()->ResetCount(), resets + 1);
+  EXPECT_FALSE(graphics->IsFullscreen());
   // In a window the mode is chosen again: only sizes whose frame fits the work area count.
-  EXPECT_EQ(graphics.GetScreenWidth(), 1280u);
-  EXPECT_EQ(graphics.GetScreenHeight(), 720u);
+  EXPECT_EQ(graphics->GetScreenWidth(), 1280u);
+  EXPECT_EQ(graphics->GetScreenHeight(), 720u);
   KVNode root(u"Config");
-  graphics.SaveConfig(&root);
+  graphics->SaveConfig(&root);
   bool fullscreen = true;
   root.GetChild(0, u"Display")->Read(u"Fullscreen", fullscreen, 0);
   EXPECT_FALSE(fullscreen);
   // Back to full screen restores the wanted size.
-  graphics.ToggleFullscreen();
-  EXPECT_TRUE(graphics.IsFullscreen());
-  EXPECT_EQ(graphics.GetScreenWidth(), 1920u);
+  graphics->ToggleFullscreen();
+  EXPECT_TRUE(graphics->IsFullscreen());
+  EXPECT_EQ(graphics->GetScreenWidth(), 1920u);
 }
 
 TEST(ImageRecords, LiveThroughResetsAndGoWithTheDeviceObjects) {
@@ -220,12 +219,11 @@ TEST(ImageRecords, LiveThroughResetsAndGoWithTheDeviceObjects) {
     int* count;
   };
   APIContext context;
-  APIGraphics graphics(context, Desktop());
-  graphics.UseNullDevice(true);
-  ImageRecordCache* cache = graphics.GetImageRecordCache();
+  auto graphics = MakeNullGraphics(context, Desktop());
+  ImageRecordCache* cache = graphics->GetImageRecordCache();
   ASSERT_NE(cache, nullptr);
   EXPECT_EQ(cache->Size(), 0u);
-  ASSERT_EQ(graphics.Create(), kResultOk);
+  ASSERT_EQ(graphics->Create(), kResultOk);
   int alive = 0;
   for (const char16_t* name : {u"sky", u"hills"}) {
     auto record = std::make_unique<ImageRecord>();
@@ -242,10 +240,10 @@ TEST(ImageRecords, LiveThroughResetsAndGoWithTheDeviceObjects) {
   EXPECT_EQ(alive, 22);
   EXPECT_EQ(cache->Find(u"hills")->names[1], u"second name");
   EXPECT_EQ(cache->Find(u"second name"), nullptr);
-  graphics.Reset();
+  graphics->Reset();
   EXPECT_EQ(alive, 22);
   EXPECT_EQ(cache->Size(), 2u);
-  graphics.Release();
+  graphics->Release();
   EXPECT_EQ(alive, 0);
   EXPECT_EQ(cache->Size(), 0u);
 }

@@ -20,6 +20,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/draws.h"
+#include "support/null_engine.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 
@@ -70,10 +71,7 @@ class MovingAnimations : public ::testing::Test {
         dir.File("a.gob"),
         {{u"anim\\frames.png", MakePng(64, 32, [](int x, int) { return 0xFF000000u | x; })}}));
     archive = DataArchive::Open(dir.File("a.gob"));
-    DisplayEnvironment env;
-    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
     device = graphics->GetDevice();
     manager = std::make_unique<AnimationManager>(graphics.get());

@@ -14,6 +14,7 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/effectfile.h"
 #include "platform/text.h"
+#include "support/null_engine.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -53,10 +54,7 @@ bool Read(const std::u16string& text, platform::EffectDescription* out, std::str
 class Effects : public ::testing::Test {
  protected:
   void SetUp() override {
-    DisplayEnvironment env;
-    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
     std::u16string path = dir.File("effects.gob");
     ASSERT_TRUE(

@@ -13,6 +13,7 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/files.h"
+#include "support/null_engine.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,8 +23,7 @@ class Fonts : public ::testing::Test {
   void SetUp() override {
     DisplayEnvironment env;
     env.adapterModes = {{1024, 768, 60, kFormatX8R8G8B8}, {1920, 1080, 60, kFormatX8R8G8B8}};
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context, env);
     ASSERT_EQ(graphics->Create(), kResultOk);
     context.graphics = graphics.get();
     fonts = graphics->GetFontManager();

@@ -10,16 +10,14 @@
 #include "engine/graphics/apigraphics.h"
 #include "platform/window.h"
 #include "support/engine_run.h"
+#include "support/null_engine.h"
 
 namespace {
 
 struct Loop : ::testing::Test {
   void SetUp() override {
     platform::ClearMessages();
-    DisplayEnvironment env;
-    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
     context.graphics = graphics.get();
     context.timer = std::make_unique<FrameTimer>(&clock);

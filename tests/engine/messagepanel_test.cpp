@@ -12,16 +12,14 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
 #include "engine/graphics/spriterenderer.h"
+#include "support/null_engine.h"
 
 namespace {
 
 class Panels : public ::testing::Test {
  protected:
   void SetUp() override {
-    DisplayEnvironment env;
-    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     context.graphics = graphics.get();
     context.globals = std::make_unique<MyGlobals>(&context);
     ASSERT_EQ(graphics->Create(), kResultOk);

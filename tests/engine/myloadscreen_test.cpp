@@ -14,6 +14,7 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
+#include "support/null_engine.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ class LoadScreen : public ::testing::Test {
     env.desktop = {width, height};
     env.workArea = {0, 0, width, height};
     env.adapterModes = {{uint32_t(width), uint32_t(height), 60, kFormatX8R8G8B8}};
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context, env);
     context.graphics = graphics.get();
     ASSERT_EQ(graphics->Create(), kResultOk);
     ASSERT_EQ(graphics->GetScreenWidth(), uint32_t(width));

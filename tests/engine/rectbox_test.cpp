@@ -7,16 +7,14 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
+#include "support/null_engine.h"
 
 namespace {
 
 class RectBox : public ::testing::Test {
  protected:
   void SetUp() override {
-    DisplayEnvironment env;
-    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     context.graphics = graphics.get();
     auto owned = std::make_unique<MyGlobals>(&context);
     globals = owned.get();

@@ -9,6 +9,7 @@
 #include "engine/data/kvnode.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/null_engine.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -169,8 +170,7 @@ TEST_F(SpracheTest, ReadsFromTheArchive) {
 }
 
 TEST(SpracheContent, EveryTextInFourLanguages) {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  std::u16string path = platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob");
+  std::u16string path = ShippedArchivePath();
   auto archive = DataArchive::Open(path);
   ASSERT_TRUE(archive) << "the content archive is built with the tests";
   Sprache s(nullptr);

@@ -6,16 +6,14 @@
 
 #include "engine/core/apicontext.h"
 #include "engine/graphics/apigraphics.h"
+#include "support/null_engine.h"
 
 namespace {
 
 class Sprites : public ::testing::Test {
  protected:
   void SetUp() override {
-    DisplayEnvironment env;
-    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
     renderer = graphics->GetSpriteRenderer();
     device = graphics->GetDevice();

@@ -11,6 +11,7 @@
 #include "engine/data/dataarchive.h"
 #include "engine/graphics/apigraphics.h"
 #include "platform/files.h"
+#include "support/null_engine.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 
@@ -79,10 +80,7 @@ class TextureDefinitions : public ::testing::Test {
     full = DataArchive::Open(dir.File("full.gob"));
     images = DataArchive::Open(dir.File("images.gob"));
     ASSERT_TRUE(full && images);
-    DisplayEnvironment env;
-    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
     cache = graphics->GetTexturDefCache();
   }

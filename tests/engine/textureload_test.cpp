@@ -9,6 +9,7 @@
 #include "engine/core/apicontext.h"
 #include "engine/data/dataarchive.h"
 #include "engine/graphics/apigraphics.h"
+#include "support/null_engine.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -35,10 +36,7 @@ class Loading : public ::testing::Test {
                                                      {u"junk.png", {'n', 'o', 'p', 'e'}}}));
     archive = DataArchive::Open(dir.File("t.gob"));
     ASSERT_NE(archive, nullptr);
-    DisplayEnvironment env;
-    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
   }
 

@@ -14,18 +14,14 @@
 #include "objects/fields/teleporterliste.h"
 #include "objects/particles/partikelliste.h"
 #include "platform/text.h"
+#include "support/null_engine.h"
 
 namespace {
-
-std::unique_ptr<DataArchive> OpenArchive() {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  return DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
-}
 
 std::string U8(const std::u16string& s) { return platform::U16ToUtf8(s); }
 
 struct Content {
-  Content() : archive(OpenArchive()), animations(nullptr) {
+  Content() : archive(OpenShippedArchive()), animations(nullptr) {
     if (!archive) return;
     animations.LoadFile(LoadKVFromArchive(u"animationen.ani", archive.get()).get(), archive.get());
     PartikelInfo::LoadAll(LoadKVFromArchive(u"partikel.prt", archive.get()).get(), particles, &animations);

@@ -14,20 +14,16 @@
 #include "objects/events/events.h"
 #include "objects/events/explosionsevent.h"
 #include "platform/text.h"
+#include "support/null_engine.h"
 
 namespace {
-
-std::unique_ptr<DataArchive> OpenArchive() {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  return DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
-}
 
 std::string U8(const std::u16string& s) { return platform::U16ToUtf8(s); }
 
 }  // namespace
 
 TEST(EventContent, EveryEventReadsCleanlyAndEveryNameResolves) {
-  auto archive = OpenArchive();
+  auto archive = OpenShippedArchive();
   ASSERT_TRUE(archive);
   AnimationManager animations(nullptr);
   animations.LoadFile(LoadKVFromArchive(u"animationen.ani", archive.get()).get(), archive.get());

@@ -11,6 +11,7 @@
 #include "objects/fields/teleporterliste.h"
 #include "particle_fixture.h"
 #include "support/frame_animations.h"
+#include "support/null_engine.h"
 #include "world/setting/renderextra.h"
 
 namespace {
@@ -20,12 +21,8 @@ using particle_test::Sim;
 class Drawing : public ::testing::Test {
  protected:
   Drawing() : sim(std::vector<std::string>(300, std::string(300, '.'))) {
-    context.title = u"Krumbolt";
-    context.configuration = std::make_unique<KVNode>(u"Config");
-    DisplayEnvironment display;
-    display.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, display);
-    graphics->UseNullDevice(true);
+    StartGameContext(context);
+    graphics = MakeNullGraphics(context);
     EXPECT_EQ(graphics->Create(), kResultOk);
     context.graphics = graphics.get();
     sim.services.graphics = graphics.get();

@@ -14,6 +14,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
+#include "support/null_engine.h"
 #include "support/rand_ledger.h"
 #include "support/temp_dir.h"
 
@@ -121,8 +122,7 @@ TEST(Namen, RandomNameByTheDrawAndTypForNothing) {
 }
 
 TEST(Namen, ShippedListsAreLongEnoughAndDistinct) {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  auto archive = DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
+  auto archive = OpenShippedArchive();
   ASSERT_TRUE(archive);
   auto root = LoadKVFromArchive(u"namen.nam", archive.get());
   ASSERT_TRUE(root);

@@ -10,21 +10,17 @@
 #include "engine/data/kvnode.h"
 #include "objects/particles/partikelliste.h"
 #include "platform/text.h"
+#include "support/null_engine.h"
 #include "world/elements/wind.h"
 
 namespace {
-
-std::unique_ptr<DataArchive> OpenArchive() {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  return DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
-}
 
 std::string U8(const std::u16string& s) { return platform::U16ToUtf8(s); }
 
 }  // namespace
 
 TEST(PartikelContent, EveryTypeReadsCleanlyAndEveryNameResolves) {
-  auto archive = OpenArchive();
+  auto archive = OpenShippedArchive();
   ASSERT_TRUE(archive);
   AnimationManager animations(nullptr);
   animations.LoadFile(LoadKVFromArchive(u"animationen.ani", archive.get()).get(), archive.get());

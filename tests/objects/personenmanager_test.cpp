@@ -18,6 +18,7 @@
 #include "objects/persons/person.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
+#include "support/null_engine.h"
 #include "world/battleworld/welt.h"
 #include "world/terrain_art.h"
 
@@ -158,8 +159,7 @@ TEST_F(Manager, TemplatesTakeTheirAnimationsIntoBothTables) {
 }
 
 TEST(PersonenManagerContent, ShippedRosterGivesTheCarAndTheRunner) {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  auto archive = DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
+  auto archive = OpenShippedArchive();
   ASSERT_TRUE(archive);
   AnimationManager animations(nullptr);
   animations.LoadFile(LoadKVFromArchive(u"animationen.ani", archive.get()).get(), archive.get());

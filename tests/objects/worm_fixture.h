@@ -30,6 +30,7 @@
 #include "objects/weapon/waffenteams.h"
 #include "platform/text.h"
 #include "support/kv_fixture.h"
+#include "support/null_engine.h"
 #include "support/temp_dir.h"
 #include "world/battleworld/welt.h"
 #include "world/terrain_art.h"
@@ -66,12 +67,8 @@ class StandInWeapon final : public Waffe {
 class WormWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    context.title = u"Krumbolt";
-    context.configuration = std::make_unique<KVNode>(u"Config");
-    DisplayEnvironment display;
-    display.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, display);
-    graphics->UseNullDevice(true);
+    StartGameContext(context);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
     context.graphics = graphics.get();
     context.language = std::make_unique<Sprache>(nullptr);

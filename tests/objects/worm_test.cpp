@@ -17,6 +17,7 @@
 #include "platform/random.h"
 #include "posteffects/posteffectinstance.h"
 #include "posteffects/posteffectlibrary.h"
+#include "support/null_engine.h"
 #include "world/setting/renderextra.h"
 #include "worm_fixture.h"
 
@@ -611,14 +612,10 @@ namespace {
 // arrows and the charge dot, all from the archive.
 TEST(WormContent, TheShippedTemplateWormIsComplete) {
   APIContext context;
-  context.title = u"Krumbolt";
-  context.configuration = std::make_unique<KVNode>(u"Config");
-  DisplayEnvironment display;
-  display.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, display);
-  graphics.UseNullDevice(true);
-  ASSERT_EQ(graphics.Create(), kResultOk);
-  context.graphics = &graphics;
+  StartGameContext(context);
+  auto graphics = MakeNullGraphics(context);
+  ASSERT_EQ(graphics->Create(), kResultOk);
+  context.graphics = graphics.get();
   MyGlobals globals(&context);
   globals.LoadSettings();
   globals.CreateDeviceObjects();
@@ -662,7 +659,7 @@ TEST(WormContent, TheShippedTemplateWormIsComplete) {
   EXPECT_GT(w->GetAnimation(Person::kAnimDaddel)->GetFrameLimit(), 0);
   EXPECT_EQ(w->GetAnimation(Person::kAnimStehen)->GetFrameLimit(), 0);
   const std::u16string dot = Worm::kChargeTexture;
-  EXPECT_NE(graphics.GetTexturDefCache()->Get(dot, nullptr, nullptr, archive), nullptr);
+  EXPECT_NE(graphics->GetTexturDefCache()->Get(dot, nullptr, nullptr, archive), nullptr);
 
   // A render-effect ramp arms the poison wobble on a worm near enough, once per name.
   globals.GetPostEffects()->Load(LoadKVFromArchive(u"PostEffects.efx", archive).get(), archive);

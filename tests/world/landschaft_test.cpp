@@ -21,6 +21,7 @@
 #include "engine/graphics/spriterenderer.h"
 #include "engine/services/renderextralookup.h"
 #include "platform/zeropages.h"
+#include "support/null_engine.h"
 #include "support/png.h"
 #include "support/resident.h"
 #include "support/temp_dir.h"
@@ -460,10 +461,7 @@ class IdThree : public RenderExtraLookup {
 class LayerDrawing : public ::testing::Test {
  protected:
   void SetUp() override {
-    DisplayEnvironment env;
-    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
     device = graphics->GetDevice();
   }

@@ -15,6 +15,7 @@
 #include "engine/graphics/texturdefcache.h"
 #include "platform/random.h"
 #include "platform/workers.h"
+#include "support/null_engine.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 #include "world/elements/watersurface.h"
@@ -430,12 +431,9 @@ TEST(LandStamp, DefinitionBlockSetsEveryField) {
                           {u"bilder\\steine\\steine.prt", std::vector<uint8_t>(prt.begin(), prt.end())}}));
   auto archive = DataArchive::Open(dir.File("s.gob"));
   APIContext context;
-  DisplayEnvironment env;
-  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, env);
-  graphics.UseNullDevice(true);
-  ASSERT_EQ(graphics.Create(), kResultOk);
-  TexturDefCache& cache = *graphics.GetTexturDefCache();
+  auto graphics = MakeNullGraphics(context);
+  ASSERT_EQ(graphics->Create(), kResultOk);
+  TexturDefCache& cache = *graphics->GetTexturDefCache();
 
   KVNode def(u"SCHNIPPSEL");
   def.AddChildWith(u"SEARCHPATH", u"Bilder\\Steine");

@@ -14,6 +14,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "platform/workers.h"
+#include "support/null_engine.h"
 #include "support/rand_ledger.h"
 #include "support/temp_dir.h"
 #include "world/battleworld/worldhash.h"
@@ -441,11 +442,8 @@ TEST_F(StageTest, PiecesAreLaidOutInTheirFrameStretchedOverTheLayer) {
   platform::Image red(4, 2, 0xFFFF0000);
   ASSERT_TRUE(platform::WritePng((dir.Path() / "rot.png").string(), red));
   APIContext context;
-  DisplayEnvironment display;
-  display.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, display);
-  graphics.UseNullDevice(true);
-  ASSERT_EQ(graphics.Create(), kResultOk);
+  auto graphics = MakeNullGraphics(context);
+  ASSERT_EQ(graphics->Create(), kResultOk);
   const std::u16string folder = platform::Utf8ToU16(dir.Path().string());
   auto piece = [&](const char16_t* rect) {
     return u"<SCHNIPPSEL> <SEARCHPATH> \"" + folder +
@@ -459,7 +457,7 @@ TEST_F(StageTest, PiecesAreLaidOutInTheirFrameStretchedOverTheLayer) {
     auto node = ParseBody(u"<WORLD_RECT> " + std::u16string(frame) + u" <\\WORLD_RECT>" +
                               piece(u"\"50\" \"0\" \"100\" \"25\"") + piece(u"\"0\" \"40\" \"10\" \"50\""),
                           u"LFC_LOAD_FILE");
-    LFC_LoadFile stage(node.get(), nullptr, 0, 1.0, graphics.GetTexturDefCache(), nullptr);
+    LFC_LoadFile stage(node.get(), nullptr, 0, 1.0, graphics->GetTexturDefCache(), nullptr);
     ASSERT_EQ(stage.Pieces().size(), 2u);
     auto layer = GeneratorPack::Store({-100, -50, 100, 50});
     auto mask = GeneratorPack::Store({-100, -50, 100, 50});

@@ -13,6 +13,7 @@
 #include "engine/core/apicontext.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
+#include "support/null_engine.h"
 
 namespace {
 
@@ -208,13 +209,10 @@ TEST(ScreenCover, APictureBehindKeepsThePiecesThatMayShowJoinedAlongRowsAndDownC
 
 TEST(ScreenCover, ThePiecesDrawnMeetExactlyWhereTheWholePictureWouldLie) {
   APIContext context;
-  DisplayEnvironment env;
-  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, env);
-  graphics.UseNullDevice(true);
-  ASSERT_EQ(graphics.Create(), kResultOk);
-  SpriteRenderer& renderer = *graphics.GetSpriteRenderer();
-  platform::GraphicsDevice& device = *graphics.GetDevice();
+  auto graphics = MakeNullGraphics(context);
+  ASSERT_EQ(graphics->Create(), kResultOk);
+  SpriteRenderer& renderer = *graphics->GetSpriteRenderer();
+  platform::GraphicsDevice& device = *graphics->GetDevice();
   platform::Texture texture(256, 256);
 
   // A cover hiding a band across the middle of the screen and a block at the right.
@@ -272,13 +270,10 @@ TEST(ScreenCover, ThePiecesDrawnMeetExactlyWhereTheWholePictureWouldLie) {
 
 TEST(ScreenCover, PiecesReadingOnlyOpaqueTexelsAreDrawnWithoutBlendingAndTheRestBlended) {
   APIContext context;
-  DisplayEnvironment env;
-  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, env);
-  graphics.UseNullDevice(true);
-  ASSERT_EQ(graphics.Create(), kResultOk);
-  SpriteRenderer& renderer = *graphics.GetSpriteRenderer();
-  platform::GraphicsDevice& device = *graphics.GetDevice();
+  auto graphics = MakeNullGraphics(context);
+  ASSERT_EQ(graphics->Create(), kResultOk);
+  SpriteRenderer& renderer = *graphics->GetSpriteRenderer();
+  platform::GraphicsDevice& device = *graphics->GetDevice();
   platform::Texture texture(256, 256);
   platform::Texture other(8, 8);
 

@@ -13,6 +13,7 @@
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "support/kv_fixture.h"
+#include "support/null_engine.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 #include "world/battleworld/worldbounds.h"
@@ -59,10 +60,7 @@ class Water : public ::testing::Test {
         dir.File("w.gob"), {{u"w\\waves.png", MakePng(128, 16, [](int x, int) { return 0xFF000000u | x; })},
                             {u"w\\body.png", MakePng(32, 32, [](int, int y) { return 0xFF000000u | y; })}}));
     archive = DataArchive::Open(dir.File("w.gob"));
-    DisplayEnvironment env;
-    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
     context.graphics = graphics.get();
     context.timer = std::make_unique<FrameTimer>();

@@ -25,6 +25,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "support/golden.h"
+#include "support/null_engine.h"
 #include "world/battleworld/welt.h"
 #include "world/level/levelinfo.h"
 #include "world/setting/ebenenhintergrund.h"
@@ -118,8 +119,7 @@ std::vector<uint32_t> Frame(APIGraphics& graphics, Welt& world, const Vector2& c
 }  // namespace
 
 TEST(WorldFrame, AComposedWorldMatchesTheStoredPicture) {
-  const char* gob = std::getenv("KRUMBOLT_GOB");
-  auto archive = DataArchive::Open(platform::Utf8ToU16(gob ? gob : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
+  auto archive = OpenShippedArchive();
   ASSERT_TRUE(archive) << "the content archive is built with the tests";
 
   APIContext context;

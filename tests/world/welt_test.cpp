@@ -16,6 +16,7 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/services/renderextralookup.h"
+#include "support/null_engine.h"
 #include "world/level/levelinfo.h"
 #include "world/setting/ebenenhintergrund.h"
 #include "world/terrain_art.h"
@@ -78,10 +79,7 @@ class OneKey : public RenderExtraLookup {
 class WorldDrawing : public ::testing::Test {
  protected:
   void SetUp() override {
-    DisplayEnvironment env;
-    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, env);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
     context.graphics = graphics.get();
     device = graphics->GetDevice();

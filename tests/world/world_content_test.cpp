@@ -10,6 +10,7 @@
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
 #include "platform/text.h"
+#include "support/null_engine.h"
 #include "world/level/levelinfo.h"
 #include "world/setting/renderextra.h"
 #include "world/setting/settingkatalog.h"
@@ -21,11 +22,6 @@ const std::set<std::u16string> kWaters = {u"SEE", u"OASE", u"EISWASSER", u"LAVAS
 const std::set<std::u16string> kWinds = {u"BRISE",      u"WIND",          u"STURM",
                                          u"HERBSTWIND", u"SCHNEETREIBEN", u"ASCHEREGEN"};
 const std::set<std::u16string> kControls = {u"DEFAULT", u"CPU_LEICHT", u"CPU_MITTEL", u"CPU_SCHWER"};
-
-std::unique_ptr<DataArchive> OpenArchive() {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  return DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
-}
 
 bool PowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
 
@@ -77,7 +73,7 @@ std::string U8(const std::u16string& s) { return platform::U16ToUtf8(s); }
 class WorldContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    archive = OpenArchive();
+    archive = OpenShippedArchive();
     ASSERT_TRUE(archive) << "the content archive is built with the tests";
     images = std::make_unique<ArchiveImages>(*archive);
     document = LoadKVFromArchive(u"WorldSetting.wst", archive.get());

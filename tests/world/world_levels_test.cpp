@@ -17,6 +17,7 @@
 #include "engine/data/kvnode.h"
 #include "engine/graphics/apigraphics.h"
 #include "platform/text.h"
+#include "support/null_engine.h"
 #include "world/battleworld/welt.h"
 #include "world/battleworld/worldhash.h"
 #include "world/battleworld/worldlook.h"
@@ -31,13 +32,9 @@ namespace {
 class ShippedLevels : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* env = std::getenv("KRUMBOLT_GOB");
-    archive = DataArchive::Open(platform::Utf8ToU16(env ? env : KRUMBOLT_BINARY_DIR "/krumbolt.gob"));
+    archive = OpenShippedArchive();
     ASSERT_TRUE(archive) << "the content archive is built with the tests";
-    DisplayEnvironment display;
-    display.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-    graphics = std::make_unique<APIGraphics>(context, display);
-    graphics->UseNullDevice(true);
+    graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
     context.graphics = graphics.get();
     data = std::make_unique<WorldData>(*graphics, archive.get());
