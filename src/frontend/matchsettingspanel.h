@@ -179,3 +179,39 @@ class MatchSettingsPanel {
   int32_t m_location = 0;
   int32_t m_previewBuilds = 0;
 };
+
+// The panel's element ids and bounds as constants of a screen whose settings start at id
+// `First`: the screen derives from it to name them as its own.
+template <int32_t First>
+struct MatchSettingsIds {
+  static constexpr int32_t kSettings = First;
+  static constexpr int32_t kTurnValue = First + MatchSettingsPanel::kTurnValue;
+  static constexpr int32_t kTurnMinus = First + MatchSettingsPanel::kTurnMinus;
+  static constexpr int32_t kTurnPlus = First + MatchSettingsPanel::kTurnPlus;
+  static constexpr int32_t kGravityValue = First + MatchSettingsPanel::kGravityValue;
+  static constexpr int32_t kGravityMinus = First + MatchSettingsPanel::kGravityMinus;
+  static constexpr int32_t kGravityPlus = First + MatchSettingsPanel::kGravityPlus;
+  static constexpr int32_t kWindValue = First + MatchSettingsPanel::kWindValue;
+  static constexpr int32_t kWindMinus = First + MatchSettingsPanel::kWindMinus;
+  static constexpr int32_t kWindPlus = First + MatchSettingsPanel::kWindPlus;
+  static constexpr int32_t kLocationValue = First + MatchSettingsPanel::kLocationValue;
+  static constexpr int32_t kLocationPrev = First + MatchSettingsPanel::kLocationPrev;
+  static constexpr int32_t kLocationNext = First + MatchSettingsPanel::kLocationNext;
+  static constexpr int32_t kSurroundValue = First + MatchSettingsPanel::kSurroundValue;
+  static constexpr int32_t kSurroundPrev = First + MatchSettingsPanel::kSurroundPrev;
+  static constexpr int32_t kSurroundNext = First + MatchSettingsPanel::kSurroundNext;
+  static constexpr int32_t kGenerateFromSeed = First + MatchSettingsPanel::kGenerateFromSeed;
+  static constexpr int32_t kSeedField = First + MatchSettingsPanel::kSeedField;
+  static constexpr int32_t kSeedEdit = First + MatchSettingsPanel::kSeedEdit;
+  static constexpr int32_t kGenerateRandom = First + MatchSettingsPanel::kGenerateRandom;
+
+  static constexpr int32_t kRoundsMin = MatchSettingsPanel::kRoundsMin;
+  static constexpr int32_t kRoundsMax = MatchSettingsPanel::kRoundsMax;
+  static constexpr int32_t kTurnMin = MatchSettingsPanel::kTurnMin;
+  static constexpr int32_t kTurnMax = MatchSettingsPanel::kTurnMax;
+  static constexpr double kGravityMin = MatchSettingsPanel::kGravityMin;
+  static constexpr double kGravityMax = MatchSettingsPanel::kGravityMax;
+  static constexpr double kWindMin = MatchSettingsPanel::kWindMin;
+  static constexpr double kWindMax = MatchSettingsPanel::kWindMax;
+  static constexpr size_t kSeedLength = MatchSettingsPanel::kSeedLength;
+};

@@ -37,8 +37,9 @@ constexpr MenuElementSpec kElements[] = {
     {Menu_RoundEnded::kHeadline, nullptr, Menu::kNoSprite, Menu::kNoSprite, 350, 620, 310, 40},
 };
 
-// The next round keeps the seed entry and the level as they were written for it: an empty
-// seed is seed 0, Escape does not end typing, the level stands without its file.
+// Unlike the free game, the next round takes an empty seed as seed 0 and keeps typing on
+// Escape; its level stands without the level file, an untranslated setting name shows
+// nothing and the seed may run over its field.
 MatchSettingsPanel::Options PanelOptions() {
   MatchSettingsPanel::Options options;
   options.generatorId = Menu_RoundEnded::kGeneratorLabel;

@@ -20,40 +20,16 @@ class LevelInfo;
 class LevelPreview;
 class MyLoadScreen;
 
-class Menu_RoundEnded : public Menu {
+class Menu_RoundEnded : public Menu, public MatchSettingsIds<242> {
  public:
   static constexpr int32_t kRoot = 238;
   static constexpr int32_t kBack = 239;
   static constexpr int32_t kGeneratorLabel = 240, kPropsLabel = 241;
-  // The match settings from 242; the next round has no rounds row.
-  static constexpr int32_t kSettings = 242;
-  static constexpr int32_t kTurnValue = kSettings + MatchSettingsPanel::kTurnValue;
-  static constexpr int32_t kTurnMinus = kSettings + MatchSettingsPanel::kTurnMinus;
-  static constexpr int32_t kTurnPlus = kSettings + MatchSettingsPanel::kTurnPlus;
-  static constexpr int32_t kGravityValue = kSettings + MatchSettingsPanel::kGravityValue;
-  static constexpr int32_t kGravityMinus = kSettings + MatchSettingsPanel::kGravityMinus;
-  static constexpr int32_t kGravityPlus = kSettings + MatchSettingsPanel::kGravityPlus;
-  static constexpr int32_t kWindValue = kSettings + MatchSettingsPanel::kWindValue;
-  static constexpr int32_t kWindMinus = kSettings + MatchSettingsPanel::kWindMinus;
-  static constexpr int32_t kWindPlus = kSettings + MatchSettingsPanel::kWindPlus;
-  static constexpr int32_t kLocationValue = kSettings + MatchSettingsPanel::kLocationValue;
-  static constexpr int32_t kLocationPrev = kSettings + MatchSettingsPanel::kLocationPrev;
-  static constexpr int32_t kLocationNext = kSettings + MatchSettingsPanel::kLocationNext;
-  static constexpr int32_t kSurroundValue = kSettings + MatchSettingsPanel::kSurroundValue;
-  static constexpr int32_t kSurroundPrev = kSettings + MatchSettingsPanel::kSurroundPrev;
-  static constexpr int32_t kSurroundNext = kSettings + MatchSettingsPanel::kSurroundNext;
-  static constexpr int32_t kGenerateFromSeed = kSettings + MatchSettingsPanel::kGenerateFromSeed;
-  static constexpr int32_t kSeedField = kSettings + MatchSettingsPanel::kSeedField;
-  static constexpr int32_t kSeedEdit = kSettings + MatchSettingsPanel::kSeedEdit;
-  static constexpr int32_t kGenerateRandom = kSettings + MatchSettingsPanel::kGenerateRandom;
+  // The match settings from 242 (MatchSettingsIds); the next round has no rounds row.
   static constexpr int32_t kStartLabel = 267, kStart = 268;
   static constexpr int32_t kResultLabel = 269, kHeadline = 270;
   static constexpr int32_t kColumn = 271;  // 271 to 274: labels, values, labels, values
   static constexpr Argb kLabelGreen = MatchSettingsPanel::kLabelGreen;
-
-  static constexpr int32_t kTurnMin = MatchSettingsPanel::kTurnMin, kTurnMax = MatchSettingsPanel::kTurnMax;
-  static constexpr double kGravityMax = MatchSettingsPanel::kGravityMax;
-  static constexpr size_t kSeedLength = MatchSettingsPanel::kSeedLength;
 
   // The scene's preview loading screen, its list of the game's teams and its battle.
   Menu_RoundEnded(MainMenu* scene, MyLoadScreen* loadScreen, std::vector<MatchTeam>* matchTeams);

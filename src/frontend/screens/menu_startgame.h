@@ -21,36 +21,17 @@ class LevelPreview;
 class Mannschaft;
 class MyLoadScreen;
 
-class Menu_StartGame : public Menu {
+class Menu_StartGame : public Menu, public MatchSettingsIds<139> {
  public:
   // Element ids.
   static constexpr int32_t kRoot = 130;
   static constexpr int32_t kBack = 131;
   static constexpr int32_t kGeneratorLabel = 132, kPropsLabel = 133, kTeamsHeadline = 134;
   // The match settings: the rounds row from 135, the others from 139.
-  static constexpr int32_t kRoundsLabel = 135, kSettings = 139;
+  static constexpr int32_t kRoundsLabel = 135;
   static constexpr int32_t kRoundsValue = kRoundsLabel + MatchSettingsPanel::kRoundsValue;
   static constexpr int32_t kRoundsMinus = kRoundsLabel + MatchSettingsPanel::kRoundsMinus;
   static constexpr int32_t kRoundsPlus = kRoundsLabel + MatchSettingsPanel::kRoundsPlus;
-  static constexpr int32_t kTurnValue = kSettings + MatchSettingsPanel::kTurnValue;
-  static constexpr int32_t kTurnMinus = kSettings + MatchSettingsPanel::kTurnMinus;
-  static constexpr int32_t kTurnPlus = kSettings + MatchSettingsPanel::kTurnPlus;
-  static constexpr int32_t kGravityValue = kSettings + MatchSettingsPanel::kGravityValue;
-  static constexpr int32_t kGravityMinus = kSettings + MatchSettingsPanel::kGravityMinus;
-  static constexpr int32_t kGravityPlus = kSettings + MatchSettingsPanel::kGravityPlus;
-  static constexpr int32_t kWindValue = kSettings + MatchSettingsPanel::kWindValue;
-  static constexpr int32_t kWindMinus = kSettings + MatchSettingsPanel::kWindMinus;
-  static constexpr int32_t kWindPlus = kSettings + MatchSettingsPanel::kWindPlus;
-  static constexpr int32_t kLocationText = kSettings + MatchSettingsPanel::kLocationValue;
-  static constexpr int32_t kLocationPrev = kSettings + MatchSettingsPanel::kLocationPrev;
-  static constexpr int32_t kLocationNext = kSettings + MatchSettingsPanel::kLocationNext;
-  static constexpr int32_t kSurroundText = kSettings + MatchSettingsPanel::kSurroundValue;
-  static constexpr int32_t kSurroundPrev = kSettings + MatchSettingsPanel::kSurroundPrev;
-  static constexpr int32_t kSurroundNext = kSettings + MatchSettingsPanel::kSurroundNext;
-  static constexpr int32_t kGenerateFromSeed = kSettings + MatchSettingsPanel::kGenerateFromSeed;
-  static constexpr int32_t kSeedField = kSettings + MatchSettingsPanel::kSeedField;
-  static constexpr int32_t kSeedEdit = kSettings + MatchSettingsPanel::kSeedEdit;
-  static constexpr int32_t kGenerateRandom = kSettings + MatchSettingsPanel::kGenerateRandom;
   static constexpr int32_t kStartLabel = 164, kStart = 165;
   // Per slot i (0 .. 5): add button, slot panel, count label, count, minus, plus, remove, name.
   static constexpr int32_t kSlotAdd = 166, kSlotPanel = 172, kSlotCountLabel = 178, kSlotCount = 184;
@@ -66,8 +47,6 @@ class Menu_StartGame : public Menu {
   static constexpr int32_t kMaxRows = 10;
   static constexpr int32_t kNewTeamWorms = 2;
   static constexpr double kWarningSeconds = 5.0;
-  static constexpr int32_t kRoundsMin = MatchSettingsPanel::kRoundsMin;
-  static constexpr int32_t kRoundsMax = MatchSettingsPanel::kRoundsMax;
 
   // The scene's preview loading screen (shown while a preview is built) and its list of the
   // next match's teams, which this screen empties, edits and copies into the start.
