@@ -28,15 +28,15 @@ class Pictures : public CatalogueAssets {
       m_records.push_back({m_textures.back().get(), Rect{0, 0, 1024 >> i, 512 >> i}});
     }
   }
-  const TexturePartRecord* GetTexture(const std::u16string& file, const SearchPath&,
-                                      const std::u16string*) override {
+  const TextureRect* GetTexture(const std::u16string& file, const SearchPath&,
+                                const std::u16string*) override {
     return &m_records[size_t(file[0] - u'0')];
   }
   std::unique_ptr<BewegteAnimation> CreateBewegteAnimation(std::u16string_view) override { return nullptr; }
 
  private:
   std::vector<std::unique_ptr<platform::Texture>> m_textures;
-  std::vector<TexturePartRecord> m_records;
+  std::vector<TextureRect> m_records;
 };
 
 class WhiteForEveryGroup : public RenderExtraLookup {

@@ -224,7 +224,7 @@ TEST_F(BattleDisplay, CellsShowCountsAndGreyWhatTheTeamCannotUse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::U16ToUtf8(c.weapon->GetName()));
     EXPECT_EQ(LevelHud::CountText(c.weapon->GetAmmoForTeam(own)), c.count);
-    const TexturePartRecord* icon = c.weapon->GetPreview();
+    const TextureRect* icon = c.weapon->GetPreview();
     ASSERT_NE(icon, nullptr);
     auto it = std::find_if(draws.begin(), draws.end(), [&](const platform::DrawRecord& d) {
       return d.texture == icon->texture && d.source == icon->rect;
@@ -237,7 +237,7 @@ TEST_F(BattleDisplay, CellsShowCountsAndGreyWhatTheTeamCannotUse) {
     EXPECT_FLOAT_EQ(it->corners[1].x, float(cell.x + cell.width - 5 - (available ? 15 : 0)));
   }
   // The cell behind a weapon the team cannot use is grey, the others white.
-  const TexturePartRecord* cellPart = hud->GetTexture(21);
+  const TextureRect* cellPart = hud->GetTexture(21);
   ASSERT_NE(cellPart, nullptr);
   std::vector<Argb> cellColours;
   for (const auto& d : draws)
@@ -379,7 +379,7 @@ TEST_F(BattleDisplay, ButtonsPauseHelpAndHideTheMessages) {
   EXPECT_TRUE(hud->MessagesShown());
   EXPECT_EQ(camera.Total(), 0);
   // The message list shows its frame only once it holds a line, and only while shown.
-  const TexturePartRecord* frame = hud->GetTexture(19);
+  const TextureRect* frame = hud->GetTexture(19);
   ASSERT_TRUE(frame && frame->texture);
   platform::GraphicsDevice* device = run->graphics->GetDevice();
   SpriteRenderer* renderer = run->graphics->GetSpriteRenderer();
@@ -425,7 +425,7 @@ TEST_F(BattleDisplay, TeamPanelsShowControlStrengthHealthAndTheActiveTeam) {
   renderer->End();
   auto drawsOf = [&](int part) {
     std::vector<platform::DrawRecord> out;
-    const TexturePartRecord* p = hud->GetTexture(part);
+    const TextureRect* p = hud->GetTexture(part);
     for (const auto& d : device->RecordedDraws())
       if (p && d.texture == p->texture && d.source.left >= p->rect.left && d.source.right <= p->rect.right &&
           d.source.top == p->rect.top)
@@ -467,8 +467,8 @@ TEST_F(BattleDisplay, TeamPanelsOfTeamsOutsideTheRosterKeepTheirPlacesAsTheTurns
   MakeHud(1024, 768);
   platform::GraphicsDevice* device = run->graphics->GetDevice();
   SpriteRenderer* renderer = run->graphics->GetSpriteRenderer();
-  const TexturePartRecord* panel = hud->GetTexture(13);
-  const TexturePartRecord* highlight = hud->GetTexture(10);
+  const TextureRect* panel = hud->GetTexture(13);
+  const TextureRect* highlight = hud->GetTexture(10);
   ASSERT_TRUE(panel && highlight);
   struct Look {
     std::vector<Argb> colours;  // the panels' colours from left to right
@@ -482,7 +482,7 @@ TEST_F(BattleDisplay, TeamPanelsOfTeamsOutsideTheRosterKeepTheirPlacesAsTheTurns
     Look out;
     // A panel is drawn in pieces: its left edge is its leftmost piece's.
     std::map<Argb, float> left;
-    auto of = [](const platform::DrawRecord& d, const TexturePartRecord* p) {
+    auto of = [](const platform::DrawRecord& d, const TextureRect* p) {
       return d.texture == p->texture && d.source.left >= p->rect.left && d.source.right <= p->rect.right &&
              d.source.top == p->rect.top;
     };
@@ -521,7 +521,7 @@ TEST_F(BattleDisplay, WindBarGrowsFromTheMiddleToTheWindsSide) {
   ASSERT_NE(winds, nullptr);
   platform::GraphicsDevice* device = run->graphics->GetDevice();
   SpriteRenderer* renderer = run->graphics->GetSpriteRenderer();
-  const TexturePartRecord* bar = hud->GetTexture(9);
+  const TextureRect* bar = hud->GetTexture(9);
   ASSERT_NE(bar, nullptr);
   auto barDraws = [&] {
     device->ClearRecordedDraws();
@@ -582,7 +582,7 @@ TEST_F(BattleDisplay, DescriptionBoxStaysOnTheScreenAndOffTheClockAndTheTeamPane
   Load(run->context, run->globals);
   ASSERT_EQ(run->graphics->GetScreenWidth(), 1920u);
   Play(2);
-  const TexturePartRecord* box = globals->GetBoxTexture();
+  const TextureRect* box = globals->GetBoxTexture();
   ASSERT_TRUE(box && box->texture) << "the box texture of misc.prt";
   platform::GraphicsDevice* device = run->graphics->GetDevice();
   SpriteRenderer* renderer = run->graphics->GetSpriteRenderer();

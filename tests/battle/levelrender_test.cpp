@@ -125,7 +125,7 @@ TEST_F(BattlePasses, PassesDrawOnlyWhenThereIsSomethingToShow) {
   // Running with an active worm: the overlay draws the HUD; without one it does not.
   battle.running = true;
   renderer->RenderOverlay();
-  const TexturePartRecord* clock = hud->GetTexture(6);
+  const TextureRect* clock = hud->GetTexture(6);
   ASSERT_NE(clock, nullptr);
   bool drewClock = false;
   for (const auto& d : device->RecordedDraws()) drewClock = drewClock || d.texture == clock->texture;

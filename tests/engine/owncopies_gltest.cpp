@@ -44,7 +44,7 @@ TEST(OwnCopies, DrawAsTheirPartsDidOnTheSheet) {
   ASSERT_NE(archive, nullptr);
   TexturDefCache* cache = engine.graphics->GetTexturDefCache();
   const std::u16string file = u"sheet.prt";
-  std::vector<const TexturePartRecord*> parts;
+  std::vector<const TextureRect*> parts;
   for (const std::u16string name : {u"middle", u"corner", u"small"}) {
     parts.push_back(cache->Get(file, nullptr, &name, archive.get()));
     ASSERT_NE(parts.back(), nullptr);
@@ -53,7 +53,7 @@ TEST(OwnCopies, DrawAsTheirPartsDidOnTheSheet) {
 
   platform::GraphicsDevice* device = engine.graphics->GetDevice();
   SpriteRenderer* sprites = engine.graphics->GetSpriteRenderer();
-  auto draw = [&](const TexturePartRecord* part, float scale, float x, float y, double turn) {
+  auto draw = [&](const TextureRect* part, float scale, float x, float y, double turn) {
     device->Clear(platform::kClearTarget, 0xFF204060, 1.0f, 0);
     EXPECT_EQ(sprites->Begin(SpriteRenderer::kAlphaBlend), kResultOk);
     const Vector2 size(scale, scale), at(x, y), centre(10.0f, 10.0f);

@@ -51,7 +51,7 @@ Rect Destination(const platform::DrawRecord& d) {
 }  // namespace
 
 TEST_F(RectBox, TheBoxTextureIsThePartRectsOfMiscPrtWithThirtyPixelCells) {
-  const TexturePartRecord* box = globals->GetBoxTexture();
+  const TextureRect* box = globals->GetBoxTexture();
   ASSERT_NE(box, nullptr);
   ASSERT_NE(box->texture, nullptr);
   const auto* part = static_cast<const TexturPart*>(box);

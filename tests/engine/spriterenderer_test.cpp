@@ -196,13 +196,13 @@ TEST_F(Sprites, EffectModeDrawsQuadsWithTheEffectsSourceTexture) {
 }
 
 TEST_F(Sprites, ForwardersAndScaleRatio) {
-  TexturePartRecord part{&texture, {0, 0, 32, 32}};
+  TextureRect part{&texture, {0, 0, 32, 32}};
   device->ClearRecordedDraws();
   renderer->Begin(0);
   ::Rect dst{0, 0, 64, 64};
   EXPECT_TRUE(
       renderer->DrawRectTex(&part, &dst, SpriteRenderer::kStretch, SpriteRenderer::kStretch, 0xFFFFFFFF));
-  TexturePartRecord empty;
+  TextureRect empty;
   EXPECT_FALSE(renderer->DrawRectTex(&empty, &dst, 1, 1, 0));
   EXPECT_FALSE(renderer->DrawRectTex(nullptr, &dst, 1, 1, 0));
   platform::Texture* pointer = &texture;

@@ -445,7 +445,7 @@ TEST_F(TextureDefinitions, OwnCopiesHoldTheirPartsWithTheSheetAroundThemAndLeave
       {pfeil, 2, {0, 48, 64, 112}},
   };
   for (const Expect& e : expects) {
-    const TexturePartRecord* copy = copies[e.at];
+    const TextureRect* copy = copies[e.at];
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy->texture, e.part->texture);
     const Rect& src = e.part->rect;
@@ -461,8 +461,8 @@ TEST_F(TextureDefinitions, OwnCopiesHoldTheirPartsWithTheSheetAroundThemAndLeave
 
   // Asked again, the same copies; a copy answers for itself.
   const size_t parts = PartCount();
-  EXPECT_EQ(cache->OwnCopies({knopf, pfeil}), (std::vector<const TexturePartRecord*>{copies[0], copies[2]}));
-  EXPECT_EQ(cache->OwnCopies({copies[0]}), (std::vector<const TexturePartRecord*>{copies[0]}));
+  EXPECT_EQ(cache->OwnCopies({knopf, pfeil}), (std::vector<const TextureRect*>{copies[0], copies[2]}));
+  EXPECT_EQ(cache->OwnCopies({copies[0]}), (std::vector<const TextureRect*>{copies[0]}));
   EXPECT_EQ(PartCount(), parts);
   // The sheet given back leaves the copies as they are.
   cache->Release(knopf);

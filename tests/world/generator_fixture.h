@@ -58,8 +58,8 @@ class FixtureAssets : public CatalogueAssets {
     Add(u"berg.png", 64, 32, Mountain);
     animations.LoadFile(LoadFixture("world/generator.ani").get(), nullptr);
   }
-  const TexturePartRecord* GetTexture(const std::u16string& file, const SearchPath&,
-                                      const std::u16string*) override {
+  const TextureRect* GetTexture(const std::u16string& file, const SearchPath&,
+                                const std::u16string*) override {
     auto found = records.find(file);
     return found == records.end() ? nullptr : &found->second;
   }
@@ -68,7 +68,7 @@ class FixtureAssets : public CatalogueAssets {
   }
   // As the game's assets do: the picture holds no memory until it is used, then it is
   // painted again.
-  void ReleaseUntilUsed(const TexturePartRecord* picture) override {
+  void ReleaseUntilUsed(const TextureRect* picture) override {
     platform::Texture* texture = picture ? picture->texture : nullptr;
     auto shader = shaders.find(texture);
     if (shader == shaders.end() || !texture->ReleasePixels()) return;
@@ -79,7 +79,7 @@ class FixtureAssets : public CatalogueAssets {
         });
   }
 
-  std::map<std::u16string, TexturePartRecord> records;
+  std::map<std::u16string, TextureRect> records;
   std::vector<std::unique_ptr<platform::Texture>> textures;
   std::map<const platform::Texture*, Shader> shaders;
   AnimationManager animations;
@@ -93,7 +93,7 @@ class FixtureAssets : public CatalogueAssets {
     auto texture = std::make_unique<platform::Texture>(w, h);
     Paint(texture->MutablePixels(), w, h, shader);
     shaders[texture.get()] = shader;
-    records[name] = TexturePartRecord{texture.get(), Rect{0, 0, w, h}};
+    records[name] = TextureRect{texture.get(), Rect{0, 0, w, h}};
     textures.push_back(std::move(texture));
   }
 };

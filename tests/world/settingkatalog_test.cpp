@@ -32,8 +32,8 @@ class FakeAssets : public CatalogueAssets {
     animations.LoadFile(root.get(), nullptr);
   }
 
-  const TexturePartRecord* GetTexture(const std::u16string& file, const SearchPath& searchPath,
-                                      const std::u16string* partName) override {
+  const TextureRect* GetTexture(const std::u16string& file, const SearchPath& searchPath,
+                                const std::u16string* partName) override {
     std::u16string request = JoinPath(searchPath.GetFolder(0), file);
     if (partName) request += u"#" + *partName;
     log.push_back(request);
@@ -45,7 +45,7 @@ class FakeAssets : public CatalogueAssets {
     return animations.CreateBewegteAnimation(name);
   }
 
-  std::map<std::u16string, TexturePartRecord> records = {
+  std::map<std::u16string, TextureRect> records = {
       {u"texturen\\objekte\\stein.png", {}},
       {u"baum.png", {}},
       {u"objekte.prt#BAUM_A", {}},

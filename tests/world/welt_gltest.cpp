@@ -205,7 +205,7 @@ TEST(WorldFrame, AComposedWorldMatchesTheStoredPicture) {
     ASSERT_EQ(sprites.Begin(SpriteRenderer::kAlphaBlend), kResultOk);
     const auto& pictures = backdrop->GetBackground();
     for (size_t j = 0; j < pictures.size(); ++j) {
-      const TexturePartRecord* picture = pictures[j].texture;
+      const TextureRect* picture = pictures[j].texture;
       const float w = float(picture->rect.Width()), h = float(picture->rect.Height());
       const float ox = w * float(pictures[j].parallax) * zoom.x,
                   oy = h * float(pictures[j].parallax) * zoom.y;

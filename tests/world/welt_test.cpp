@@ -46,8 +46,8 @@ class Pictures : public CatalogueAssets {
     std::fill_n(m_textures.back()->MutablePixels(), size_t(w) * size_t(h), 0x80FFFFFFu);
     m_records[name] = {m_textures.back().get(), Rect{0, 0, w, h}};
   }
-  const TexturePartRecord* GetTexture(const std::u16string& file, const SearchPath&,
-                                      const std::u16string*) override {
+  const TextureRect* GetTexture(const std::u16string& file, const SearchPath&,
+                                const std::u16string*) override {
     auto found = m_records.find(file);
     return found == m_records.end() ? nullptr : &found->second;
   }
@@ -58,7 +58,7 @@ class Pictures : public CatalogueAssets {
  private:
   const AnimationManager& m_animations;
   std::vector<std::unique_ptr<platform::Texture>> m_textures;
-  std::map<std::u16string, TexturePartRecord> m_records;
+  std::map<std::u16string, TextureRect> m_records;
 };
 
 // Gives exactly one layer key a colour at index 0.

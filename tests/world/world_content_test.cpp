@@ -29,8 +29,8 @@ bool PowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
 class ArchiveImages : public CatalogueAssets {
  public:
   explicit ArchiveImages(const DataArchive& archive) : m_archive(archive) {}
-  const TexturePartRecord* GetTexture(const std::u16string& file, const SearchPath& searchPath,
-                                      const std::u16string* partName) override {
+  const TextureRect* GetTexture(const std::u16string& file, const SearchPath& searchPath,
+                                const std::u16string* partName) override {
     if (partName) {
       problems.push_back(u"sprite parts are not used by the shipped catalogue: " + *partName);
       return nullptr;
@@ -58,7 +58,7 @@ class ArchiveImages : public CatalogueAssets {
 
  private:
   const DataArchive& m_archive;
-  std::map<std::u16string, TexturePartRecord> m_records;
+  std::map<std::u16string, TextureRect> m_records;
 };
 
 std::vector<std::u16string> Names(const KVNode* parent, std::u16string_view key) {
@@ -169,7 +169,7 @@ TEST_F(WorldContent, EverySettingResolvesItsNames) {
 TEST_F(WorldContent, EverySettingsBackdropsShowALandscapeOfItsOwn) {
   const KVNode* settings = document->GetChild(0, u"SETTINGS");
   ASSERT_NE(settings, nullptr);
-  std::map<const TexturePartRecord*, std::u16string> owner;
+  std::map<const TextureRect*, std::u16string> owner;
   for (const auto& node : settings->Children()) {
     std::u16string id;
     node->Read(u"NAME_ID", id);
@@ -178,7 +178,7 @@ TEST_F(WorldContent, EverySettingsBackdropsShowALandscapeOfItsOwn) {
     for (const EbenenHintergrund* backdrop : setting->GetBackdrops().entries) {
       ASSERT_NE(backdrop, nullptr) << U8(id);
       ASSERT_GE(backdrop->GetBackground().size(), 2u) << U8(backdrop->GetName());
-      const TexturePartRecord* landscape = backdrop->GetBackground().back().texture;
+      const TextureRect* landscape = backdrop->GetBackground().back().texture;
       ASSERT_NE(landscape, nullptr) << U8(backdrop->GetName());
       const auto [at, added] = owner.emplace(landscape, id);
       EXPECT_TRUE(added || at->second == id)

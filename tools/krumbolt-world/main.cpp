@@ -49,7 +49,7 @@ int Usage() {
 }
 
 // A picture stretched over the whole canvas (nearest texel), blended over it.
-void DrawStretched(platform::Image& canvas, const TexturePartRecord& part) {
+void DrawStretched(platform::Image& canvas, const TextureRect& part) {
   // A backdrop picture holds its pixels only once asked to read them again.
   if (!part.texture || !part.texture->Refill()) return;
   const Rect& r = part.rect;

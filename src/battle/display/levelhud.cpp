@@ -188,12 +188,12 @@ int32_t LevelHud::ScreenHeight() const {
 }
 
 int32_t LevelHud::TextureWidth(int index) const {
-  const TexturePartRecord* part = GetTexture(index);
+  const TextureRect* part = GetTexture(index);
   return part ? part->rect.right - part->rect.left : 0;
 }
 
 int32_t LevelHud::TextureHeight(int index) const {
-  const TexturePartRecord* part = GetTexture(index);
+  const TextureRect* part = GetTexture(index);
   return part ? part->rect.bottom - part->rect.top : 0;
 }
 
@@ -574,14 +574,14 @@ void LevelHud::OnResetDevice() { Reset(); }
 
 void LevelHud::DrawPart(int texture, const Rect& dst, Argb colour, int mode) const {
   SpriteRenderer* renderer = m_context->graphics ? m_context->graphics->GetSpriteRenderer() : nullptr;
-  const TexturePartRecord* part = GetTexture(texture);
+  const TextureRect* part = GetTexture(texture);
   if (!renderer || !part || dst.right <= dst.left || dst.bottom <= dst.top) return;
   renderer->DrawRectTex(part, &dst, mode, mode, colour);
 }
 
 void LevelHud::DrawPartSection(int texture, const Rect& src, const Rect& dst, Argb colour) const {
   SpriteRenderer* renderer = m_context->graphics ? m_context->graphics->GetSpriteRenderer() : nullptr;
-  const TexturePartRecord* part = GetTexture(texture);
+  const TextureRect* part = GetTexture(texture);
   if (!renderer || !part || !part->texture || dst.right <= dst.left || src.right <= src.left) return;
   renderer->DrawRect(part->texture, &src, &dst, SpriteRenderer::kStretch, SpriteRenderer::kStretch, colour);
 }
@@ -647,7 +647,7 @@ void LevelHud::DrawWindBar(const Rect& r) {
   double ratio = wind ? wind->GetStrengthRatio() : 0.0;
   if (!std::isfinite(ratio)) ratio = 0.0;
   ratio = std::clamp(ratio, -1.0, 1.0);
-  const TexturePartRecord* bar = GetTexture(kPartWindBar);
+  const TextureRect* bar = GetTexture(kPartWindBar);
   if (!bar) return;
   const int32_t w = bar->rect.right - bar->rect.left, h = bar->rect.bottom - bar->rect.top;
   const int32_t length = platform::TruncToInt((double(w) / 2.0 - 30.0) * std::abs(ratio));
@@ -688,7 +688,7 @@ void LevelHud::DrawTeamPanel(GUIElement*, const Rect& r, Mannschaft* team) {
   v = std::clamp(v, 0.0, 1.0);
   const Rect band{r.left, r.top - 10, r.right, r.top};
   DrawPart(kPartHealthBackground, band, kWhite);
-  if (const TexturePartRecord* bar = GetTexture(kPartHealthBar)) {
+  if (const TextureRect* bar = GetTexture(kPartHealthBar)) {
     const int32_t width = platform::TruncToInt((band.right - band.left) * v);
     const int32_t srcWidth = platform::TruncToInt((bar->rect.right - bar->rect.left) * v);
     if (width > 0 && srcWidth > 0)
@@ -739,7 +739,7 @@ void LevelHud::DrawListRow(GUIElement* element, const GUIRect* rect, const Rect*
   const GUIFadeRecord* fade = FindFadeRecord(element);
   const CellColours c = CellColoursFor(available, usable, fade ? fade->level : 0.0);
   DrawPart(kPartCell, {r.left, r.top, r.right + 3, r.bottom + 4}, WithAlpha(c.cell, a), SpriteRenderer::kFit);
-  if (const TexturePartRecord* icon = weapon->GetPreview()) {
+  if (const TextureRect* icon = weapon->GetPreview()) {
     SpriteRenderer* renderer = m_context->graphics ? m_context->graphics->GetSpriteRenderer() : nullptr;
     const Rect dst{r.left + 5, r.top + 5, r.right - 5 - (available ? kCountWidth : 0), r.bottom - 5};
     if (renderer && icon->texture)

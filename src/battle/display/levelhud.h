@@ -22,7 +22,7 @@ class Mannschaft;
 class MyGlobals;
 class Waffe;
 class Worm;
-struct TexturePartRecord;
+struct TextureRect;
 
 // What the display asks of the battle it shows.
 class HudHost {
@@ -201,7 +201,7 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   bool MessagesShown() const { return m_messagesShown; }
   bool LeftHeld() const { return m_leftHeld; }
   bool RightHeld() const { return m_rightHeld; }
-  const TexturePartRecord* GetTexture(int index) const {
+  const TextureRect* GetTexture(int index) const {
     return index >= 0 && index < kTextureCount ? m_textures[index] : nullptr;
   }
   int GetFont(int index) const { return index >= 0 && index < kFontCount ? m_fonts[index] : -1; }
@@ -255,7 +255,7 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   GUIElement* m_storePanel = nullptr;
   bool m_leftHeld = false;
   bool m_rightHeld = false;
-  const TexturePartRecord* m_textures[kTextureCount] = {};
+  const TextureRect* m_textures[kTextureCount] = {};
   int m_fonts[kFontCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   int m_shownPage = 0;
   Waffe* m_selected = nullptr;

@@ -52,7 +52,7 @@ class WeaponLookup;
 class Welt;
 class WindManager;
 class WormManager;
-struct TexturePartRecord;
+struct TextureRect;
 
 class MyGlobals : public APIGlobals, public ObjectFinder {
  public:
@@ -159,7 +159,7 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
                    Argb colour3, Argb colour2, int32_t skinRow, int32_t column1, int32_t column3,
                    int32_t column2);
   // The part "RECTS" of "misc.prt"; null before the device exists or when it is missing.
-  const TexturePartRecord* GetBoxTexture() const { return m_boxTexture; }
+  const TextureRect* GetBoxTexture() const { return m_boxTexture; }
   const Rect& GetBoxCell(int index) const { return m_boxCells[index]; }
 
   // Play the intro video at start-up (key "INTRO").
@@ -225,7 +225,7 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
   std::unique_ptr<DataArchive> m_archive;
   std::unique_ptr<MusikPlayer> m_musikPlayer;
   int m_musicVolume = kDefaultMusicVolume;
-  const TexturePartRecord* m_boxTexture = nullptr;
+  const TextureRect* m_boxTexture = nullptr;
   Rect m_boxCells[9];
   // The cells of the skin being drawn.
   Rect m_skinCells[9];

@@ -206,13 +206,13 @@ bool SpriteRenderer::DrawRectTexPtr(platform::Texture* const* texture, const Rec
   return DrawRect(texture ? *texture : nullptr, src, dst, flagsX, flagsY, colour);
 }
 
-bool SpriteRenderer::DrawRectTex(const TexturePartRecord* part, const Rect* dst, int flagsX, int flagsY,
+bool SpriteRenderer::DrawRectTex(const TextureRect* part, const Rect* dst, int flagsX, int flagsY,
                                  Argb colour) {
   if (!part || !part->texture) return false;
   return DrawRect(part->texture, &part->rect, dst, flagsX, flagsY, colour);
 }
 
-bool SpriteRenderer::DrawTransformedTex(const TexturePartRecord* part, const Rect* src, const Vector2* scale,
+bool SpriteRenderer::DrawTransformedTex(const TextureRect* part, const Rect* src, const Vector2* scale,
                                         const Vector2* rotationCentre, double rotation,
                                         const Vector2* position, Argb colour) {
   if (!part || !part->texture) return false;

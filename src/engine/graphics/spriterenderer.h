@@ -31,7 +31,7 @@ class SpriteEffect {
 
 // What the forwarders read of a texture part: its texture and its source rectangle (the
 // texture definitions' part record starts with these two).
-struct TexturePartRecord {
+struct TextureRect {
   platform::Texture* texture = nullptr;
   Rect rect;
 };
@@ -75,8 +75,8 @@ class SpriteRenderer {
   bool DrawRectTexPtr(platform::Texture* const* texture, const Rect* src, const Rect* dst, int flagsX,
                       int flagsY, Argb colour);
   // Draws the part's own source rectangle; false when the part or its texture is null.
-  bool DrawRectTex(const TexturePartRecord* part, const Rect* dst, int flagsX, int flagsY, Argb colour);
-  bool DrawTransformedTex(const TexturePartRecord* part, const Rect* src, const Vector2* scale,
+  bool DrawRectTex(const TextureRect* part, const Rect* dst, int flagsX, int flagsY, Argb colour);
+  bool DrawTransformedTex(const TextureRect* part, const Rect* src, const Vector2* scale,
                           const Vector2* rotationCentre, double rotation, const Vector2* position,
                           Argb colour);
 

@@ -229,16 +229,15 @@ const TexturPart* TexturDefCache::LoadTexturDef(const TexturRequest& request) {
   return result;
 }
 
-std::vector<const TexturePartRecord*> TexturDefCache::OwnCopies(
-    const std::vector<const TexturePartRecord*>& parts) {
-  std::vector<const TexturePartRecord*> answers(parts.begin(), parts.end());
+std::vector<const TextureRect*> TexturDefCache::OwnCopies(const std::vector<const TextureRect*>& parts) {
+  std::vector<const TextureRect*> answers(parts.begin(), parts.end());
   // The image records and, for each, which of the asked parts are its shared parts.
   std::vector<std::pair<TexturPart*, std::vector<size_t>>> byImage;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (!parts[i]) continue;
     for (const auto& record : m_records) {
       const auto found = std::find_if(record->m_parts.begin(), record->m_parts.end(), [&](const auto& part) {
-        return static_cast<const TexturePartRecord*>(part.get()) == parts[i] && !part->m_cutOut;
+        return static_cast<const TextureRect*>(part.get()) == parts[i] && !part->m_cutOut;
       });
       if (found == record->m_parts.end()) continue;
       auto group = std::find_if(byImage.begin(), byImage.end(),
@@ -265,7 +264,7 @@ std::vector<const TexturePartRecord*> TexturDefCache::OwnCopies(
     std::vector<std::pair<size_t, TexturPart*>> toMake;
     for (size_t i : asked) {
       const auto& part = *std::find_if(image->m_parts.begin(), image->m_parts.end(), [&](const auto& p) {
-        return static_cast<const TexturePartRecord*>(p.get()) == parts[i];
+        return static_cast<const TextureRect*>(p.get()) == parts[i];
       });
       if (const TexturPart* held =
               image->FindHeldPart(part->m_definitionFile, part->m_nameId, part->m_sourceRect, true)) {
@@ -331,7 +330,7 @@ std::vector<const TexturePartRecord*> TexturDefCache::OwnCopies(
   return answers;
 }
 
-TexturPart* TexturDefCache::ImageOf(const TexturePartRecord* part) {
+TexturPart* TexturDefCache::ImageOf(const TextureRect* part) {
   if (!part || !part->texture) return nullptr;
   // Whole images own their textures and parts share them; a cut-out's own texture is no
   // image's.
@@ -340,7 +339,7 @@ TexturPart* TexturDefCache::ImageOf(const TexturePartRecord* part) {
   return nullptr;
 }
 
-void TexturDefCache::Release(const TexturePartRecord* part) {
+void TexturDefCache::Release(const TextureRect* part) {
   TexturPart* image = ImageOf(part);
   if (!image) return;
   platform::Texture& texture = *image->m_texture;
@@ -367,7 +366,7 @@ std::function<bool(uint32_t*)> TexturDefCache::RefillFor(const TexturPart& image
   };
 }
 
-bool TexturDefCache::Restore(const TexturePartRecord* part) {
+bool TexturDefCache::Restore(const TextureRect* part) {
   TexturPart* image = ImageOf(part);
   return image && image->m_texture->Refill();
 }

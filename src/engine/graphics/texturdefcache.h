@@ -46,11 +46,11 @@ struct TexturPartDesc {
 
 // One usable texture rectangle: a whole image (which owns its texture and holds the parts read
 // for it) or a part (a rectangle of its image's texture, or a copy of that rectangle in a
-// texture of its own when cut out). The texture and rectangle come first (TexturePartRecord),
+// texture of its own when cut out). The texture and rectangle come first (TextureRect),
 // so the sprite renderer's forwarders draw a part directly. Every texture has its pixels on
 // the CPU, where terrain stamps and collision masks read them: a whole image's may go while
 // the graphics device holds the picture, and are then read again from its file when asked for.
-class TexturPart : public TexturePartRecord {
+class TexturPart : public TextureRect {
  public:
   // A whole image, looked up in the request's folders in order.
   TexturPart(APIGraphics* graphics, const TexturRequest& request);
@@ -124,9 +124,9 @@ class TexturDefCache {
   // graphics device draws it, reads it again from where it was first found. Every record
   // stays, so pointers to them stay good; every part of the image goes with it. A cut-out
   // part keeps its own copy.
-  void Release(const TexturePartRecord* part);
+  void Release(const TextureRect* part);
   // Reads a released image of the record again; true when it holds its pixels afterwards.
-  bool Restore(const TexturePartRecord* part);
+  bool Restore(const TextureRect* part);
 
   // Copies of parts in textures of their own, for a user that draws a few small parts of
   // large images for long (the battle's display), so that the images need not be held while
@@ -135,7 +135,7 @@ class TexturDefCache {
   // same texels there as on the image, so the copy draws as the part did. Each image is read
   // once for all its parts given. The answers stand in the order asked: the copy, made once and
   // kept by the cache, or the record asked with where it is no part of an image of this cache.
-  std::vector<const TexturePartRecord*> OwnCopies(const std::vector<const TexturePartRecord*>& parts);
+  std::vector<const TextureRect*> OwnCopies(const std::vector<const TextureRect*>& parts);
 
   size_t GetCount() const { return m_records.size(); }
   const std::vector<std::unique_ptr<TexturPart>>& Records() const { return m_records; }
@@ -144,7 +144,7 @@ class TexturDefCache {
   const TexturPart* LoadTexturDef(const TexturRequest& request);
   // The whole image's record whose texture the part shows, or null (a cut-out part, or a
   // record of another cache).
-  TexturPart* ImageOf(const TexturePartRecord* part);
+  TexturPart* ImageOf(const TextureRect* part);
   // Reads the image's file again into level 0 as it was first read (false when it is gone
   // or no longer the image's size).
   static std::function<bool(uint32_t*)> RefillFor(const TexturPart& image);

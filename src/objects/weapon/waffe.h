@@ -19,7 +19,7 @@ class MyGlobals;
 class Objekt;
 class PartikelInfo;
 class SoundSet;
-struct TexturePartRecord;
+struct TextureRect;
 class Waffe;
 
 // One entry of the shot-position table: the worm's hand and the muzzle at an aim angle,
@@ -185,7 +185,7 @@ class Waffe {
 
   const std::u16string& GetName() const { return m_name; }
   const std::u16string& GetTextId() const { return m_textId; }
-  const TexturePartRecord* GetPreview() const { return m_preview; }
+  const TextureRect* GetPreview() const { return m_preview; }
   int32_t GetUsesPerTurn() const { return m_usesPerTurn; }
   int32_t GetUsesThisTurn() const { return m_usesThisTurn; }
   double GetWormGraceTime() const { return m_wormGraceTime; }
@@ -253,7 +253,7 @@ class Waffe {
 
   std::u16string m_name = u"UNNAMED_WAFFE";
   std::u16string m_textId = u"TEXT_ID";
-  const TexturePartRecord* m_preview = nullptr;
+  const TextureRect* m_preview = nullptr;
   MyGlobals* m_globals;
   APIContext* m_context;
   uint8_t m_active = 0;

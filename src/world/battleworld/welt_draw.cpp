@@ -45,13 +45,13 @@ void Welt::DrawBackdrop(const Vector2& zoom, const Vector2& scrollFraction, Argb
   // before it cannot show, and rows that are transparent throughout change nothing. Both are
   // left out of the drawn rectangle, a few texels short so the filter reads what it read.
   struct Placed {
-    const TexturePartRecord* picture = nullptr;
+    const TextureRect* picture = nullptr;
     Vector2 scale, position;
     platform::AlphaRows rows;
   };
   std::vector<Placed> placed(pictures.size());
   for (size_t j = 0; j < pictures.size(); ++j) {
-    const TexturePartRecord* picture = pictures[j].texture;
+    const TextureRect* picture = pictures[j].texture;
     if (!picture || !picture->texture) continue;
     // A picture that gave its memory back until drawn is read again before it is measured.
     if (picture->texture->IsReleased()) picture->texture->Refill();

@@ -69,7 +69,7 @@ void LFC_Kacheln::Apply(Landschaft& layer, Landschaft& mask, MyLoadScreen*) {
   // A step under one pixel would never leave its tile.
   if (TruncToInt(stepX) < 1 || TruncToInt(stepY) < 1) return;
   const int32_t left = r.left, top = r.top;
-  const TexturePartRecord& part = *m_pattern->texture;
+  const TextureRect& part = *m_pattern->texture;
   // The tiles never overlap and never read what the others drew: they go in one batch.
   lfc::StampBatch batch;
   for (int32_t x = 0; x < width;) {

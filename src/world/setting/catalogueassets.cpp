@@ -14,9 +14,9 @@ SettingTextureRef SettingTextureRef::Read(const KVNode& node) {
   return ref;
 }
 
-const TexturePartRecord* SettingTextureRef::Resolve(CatalogueAssets* assets) const {
+const TextureRect* SettingTextureRef::Resolve(CatalogueAssets* assets) const {
   if (!assets) return nullptr;
-  const TexturePartRecord* texture = nullptr;
+  const TextureRect* texture = nullptr;
   if (hasFile) texture = assets->GetTexture(file, searchPath, nullptr);
   if (hasPart) texture = assets->GetTexture(prtName, searchPath, &partName);
   return texture;

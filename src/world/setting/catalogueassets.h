@@ -23,13 +23,13 @@ class CatalogueAssets {
   // The whole image `file`, or with a part name that part of the sprite-definition file
   // `file`, looked up in the search path's folders; null when it cannot be had. What is
   // returned is kept by its owner for the whole run.
-  virtual const TexturePartRecord* GetTexture(const std::u16string& file, const SearchPath& searchPath,
-                                              const std::u16string* partName) = 0;
+  virtual const TextureRect* GetTexture(const std::u16string& file, const SearchPath& searchPath,
+                                        const std::u16string* partName) = 0;
   // A new copy of the named moving animation; null for a name the manager does not have.
   virtual std::unique_ptr<BewegteAnimation> CreateBewegteAnimation(std::u16string_view name) = 0;
   // The picture is used rarely, and perhaps never (a run shows few of the catalogue's
   // settings): its memory may go until it is drawn or stamped, when it is read again.
-  virtual void ReleaseUntilUsed(const TexturePartRecord* /*picture*/) {}
+  virtual void ReleaseUntilUsed(const TextureRect* /*picture*/) {}
 };
 
 // The game's answers: the graphics manager's texture-definition cache reading from the
@@ -39,10 +39,10 @@ class GameCatalogueAssets final : public CatalogueAssets {
   GameCatalogueAssets(TexturDefCache* cache, const AnimationManager* animations, const DataArchive* archive)
       : m_cache(cache), m_animations(animations), m_archive(archive) {}
 
-  const TexturePartRecord* GetTexture(const std::u16string& file, const SearchPath& searchPath,
-                                      const std::u16string* partName) override;
+  const TextureRect* GetTexture(const std::u16string& file, const SearchPath& searchPath,
+                                const std::u16string* partName) override;
   std::unique_ptr<BewegteAnimation> CreateBewegteAnimation(std::u16string_view name) override;
-  void ReleaseUntilUsed(const TexturePartRecord* picture) override;
+  void ReleaseUntilUsed(const TextureRect* picture) override;
 
  private:
   TexturDefCache* m_cache;
@@ -58,7 +58,7 @@ struct SettingTextureRef {
   static SettingTextureRef Read(const KVNode& node);
   // The direct image is asked for first, then the part, which replaces it (even when it
   // cannot be had). Null without assets or without either key.
-  const TexturePartRecord* Resolve(CatalogueAssets* assets) const;
+  const TextureRect* Resolve(CatalogueAssets* assets) const;
   bool IsGiven() const { return hasFile || hasPart; }
 
   SearchPath searchPath{nullptr};

@@ -34,7 +34,7 @@ class EbenenHintergrund : public ResetObjekt {
   // a texture, unresolved; with assets an entry whose texture cannot be had is left out.
   struct TexturEbene {
     SettingTextureRef textureRef;
-    const TexturePartRecord* texture = nullptr;
+    const TextureRect* texture = nullptr;
     double parallax = 0.0;
     // The picture's transparent and opaque rows, as measured when its texture last changed
     // (drawing leaves out what cannot show).

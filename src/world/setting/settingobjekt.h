@@ -17,7 +17,7 @@ struct SettingMuster {
   SettingMuster(const KVNode* node, CatalogueAssets* assets);
 
   SettingTextureRef textureRef;
-  const TexturePartRecord* texture = nullptr;
+  const TextureRect* texture = nullptr;
   Vector2 minSize{0.0f, 0.0f};
   Vector2 maxSize{200.0f, 200.0f};
   std::u16string name;
@@ -30,7 +30,7 @@ struct SettingObjekt {
   virtual ~SettingObjekt() = default;
 
   SettingTextureRef textureRef;
-  const TexturePartRecord* texture = nullptr;
+  const TextureRect* texture = nullptr;
   Vector2 rotationCentre{0.5f, 0.5f};
   double rotationMin = -180.0;
   double rotationMax = 180.0;
