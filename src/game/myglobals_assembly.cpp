@@ -220,6 +220,6 @@ Vector2* MyGlobals::FindObjectPosition(uint32_t id) const {
 
 CameraJobTaker* MyGlobals::GetCameraTaker() const { return m_camera.get(); }
 
-WeaponLookup* MyGlobals::GetWeaponLookup() const { return m_weapons.get(); }
+WaffenSetLookup* MyGlobals::GetWeaponLookup() const { return m_weapons.get(); }
 
-ControlLookup* MyGlobals::GetControlLookup() const { return m_controls.get(); }
+SteuerungListeLookup* MyGlobals::GetControlLookup() const { return m_controls.get(); }

@@ -20,7 +20,7 @@ class DataArchive;
 class KVNode;
 class TimerClock;
 
-class SteuerungListe : public ControlLookup {
+class SteuerungListe : public SteuerungListeLookup {
  public:
   static constexpr const char16_t* kDefaultFile = u"keyconfig_default.cfg";
   // The control the menus ask for the pause action.

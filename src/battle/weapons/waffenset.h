@@ -35,7 +35,7 @@ class WaffenKategorie {
   std::vector<Waffe*> m_weapons;  // not owned
 };
 
-class WaffenSet : public WeaponLookup {
+class WaffenSet : public WaffenSetLookup {
  public:
   // The weapon-block keywords in the order the loader takes them.
   static constexpr int kKeywordCount = 21;

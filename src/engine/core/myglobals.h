@@ -31,7 +31,7 @@ class BonusSettings;
 class CameraJobList;
 class CameraJobTaker;
 class CameraManager;
-class ControlLookup;
+class SteuerungListeLookup;
 class EbenenEigenschaften;
 class EventTable;
 class ExplosionTable;
@@ -48,7 +48,7 @@ class SteuerungListe;
 class TeleporterListe;
 class WaffenSet;
 class WasserManager;
-class WeaponLookup;
+class WaffenSetLookup;
 class Welt;
 class WindManager;
 class WormManager;
@@ -132,8 +132,8 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
   // What the things on the field reach of the battle: the camera (null until the device
   // objects are made), the weapon set and the controls (null until the settings are loaded).
   CameraJobTaker* GetCameraTaker() const;
-  WeaponLookup* GetWeaponLookup() const;
-  ControlLookup* GetControlLookup() const;
+  WaffenSetLookup* GetWeaponLookup() const;
+  SteuerungListeLookup* GetControlLookup() const;
 
   // The object with that id: a particle first, then a worm, then another person of the
   // worm and team manager, then an object a weapon keeps; null when none has it.

@@ -18,16 +18,16 @@ class CameraJobTaker {
   virtual void AddJob(const CameraJob& job, bool takeOverNow) = 0;
 };
 
-class WeaponLookup {
+class WaffenSetLookup {
  public:
-  virtual ~WeaponLookup() = default;
+  virtual ~WaffenSetLookup() = default;
   // The weapon of exactly that name; null when none has it.
   virtual Waffe* FindByName(const std::u16string& name) const = 0;
 };
 
-class ControlLookup {
+class SteuerungListeLookup {
  public:
-  virtual ~ControlLookup() = default;
+  virtual ~SteuerungListeLookup() = default;
   // The first control of exactly that name (case counts), else null.
   virtual Steuerung* FindByName(std::u16string_view name) const = 0;
   // The control the players share by default; null when there is none.

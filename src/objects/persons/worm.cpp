@@ -165,7 +165,7 @@ void Worm::SetName(const std::u16string& name) {
 }
 
 void Worm::SetControlByName(const std::u16string& name) {
-  ControlLookup* controls = m_globals ? m_globals->GetControlLookup() : nullptr;
+  SteuerungListeLookup* controls = m_globals ? m_globals->GetControlLookup() : nullptr;
   if (!controls) return;
   Steuerung* control = controls->FindByName(name);
   m_control = control ? control : controls->GetActive();
