@@ -406,7 +406,7 @@ TEST(LevelInfo, BonusPickIsStrictlyGreater) {
 
 namespace {
 
-class RecordingWater : public LevelWaterTarget {
+class RecordingWater : public LevelWasserTarget {
  public:
   LevelWasser* FindByName(const std::u16string* name) const override {
     log->push_back(u"find " + *name);

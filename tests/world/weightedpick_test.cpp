@@ -13,7 +13,7 @@
 
 namespace {
 
-class OnlyKnown : public WaterBodyLookup {
+class OnlyKnown : public LevelWasserLookup {
  public:
   explicit OnlyKnown(std::vector<std::u16string> known) : m_known(std::move(known)) {}
   LevelWasser* FindByName(const std::u16string* name) const override {

@@ -247,7 +247,7 @@ TEST_F(ShippedLevels, EveryLevelGivesGroundAndAir) {
 TEST_F(ShippedLevels, WaterShowsAtItsLineWithItsPlantsInItAndBackgroundLayersDiffer) {
   auto waterFile = LoadKVFromArchive(u"wasser.was", archive.get());
   ASSERT_TRUE(waterFile);
-  const WaterBodyList bodies(waterFile.get());
+  const LevelWasserList bodies(waterFile.get());
   int32_t inWater = 0;
   auto build = [&](const char16_t* name, uint32_t seed, double& open, bool& sameBackground) {
     auto document = LoadKVFromArchive(name, archive.get());

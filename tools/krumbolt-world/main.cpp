@@ -123,7 +123,7 @@ struct SheetCell {
 };
 
 // One world of the sheet: built, its water drawn in, scaled to the cell's width.
-SheetCell MakeCell(const WorldData& data, APIContext& context, const WaterBodyList& bodies,
+SheetCell MakeCell(const WorldData& data, APIContext& context, const LevelWasserList& bodies,
                    const std::u16string& name, bool reseed, uint32_t seed, int32_t width,
                    LevelSetting* setting = nullptr) {
   SheetCell cell;
@@ -180,7 +180,7 @@ SheetCell MakeCell(const WorldData& data, APIContext& context, const WaterBodyLi
 int WriteSheet(const WorldData& data, APIContext& context, const std::string& path,
                std::vector<uint32_t> seeds, int32_t width, int32_t columns, LevelSetting* setting) {
   std::unique_ptr<KVNode> waterFile = LoadKVFromArchive(u"wasser.was", data.archive);
-  const WaterBodyList bodies(waterFile.get());
+  const LevelWasserList bodies(waterFile.get());
   std::vector<SheetCell> cells;
   if (!setting)
     for (const std::u16string& name : ShippedLevels(*data.archive)) {

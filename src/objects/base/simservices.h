@@ -42,9 +42,9 @@ class WormContacts {
 
 // The force fields that act on a particle (gathering the fields that contain its
 // position, then applying each, last to first).
-class ForceFieldHost {
+class KraftfeldHost {
  public:
-  virtual ~ForceFieldHost() = default;
+  virtual ~KraftfeldHost() = default;
   virtual void ApplyFields(Partikel& particle) = 0;
 };
 
@@ -77,7 +77,7 @@ struct SimServices {
   const AnimationManager* animations = nullptr;
   EventRunner* events = nullptr;
   const WormContacts* worms = nullptr;
-  ForceFieldHost* forceFields = nullptr;
+  KraftfeldHost* forceFields = nullptr;
   TeleporterHost* teleporters = nullptr;
   const ObjectFinder* objects = nullptr;
 

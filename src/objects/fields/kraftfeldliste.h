@@ -15,7 +15,7 @@
 
 class KVNode;
 
-class KraftfeldListe final : public ForceFieldHost {
+class KraftfeldListe final : public KraftfeldHost {
  public:
   KraftfeldListe() = default;
   ~KraftfeldListe() override;

@@ -9,15 +9,15 @@
 #include "world/level/levelinfo.h"
 #include "world/terrain/landschaft.h"
 
-WaterBodyList::WaterBodyList(const KVNode* root) {
+LevelWasserList::LevelWasserList(const KVNode* root) {
   if (!root) return;
   for (unsigned i = 0; const KVNode* node = root->GetChild(i, u"GEWAESSER"); ++i)
     m_bodies.push_back(std::make_unique<LevelWasser>(node));
 }
 
-WaterBodyList::~WaterBodyList() = default;
+LevelWasserList::~LevelWasserList() = default;
 
-LevelWasser* WaterBodyList::FindByName(const std::u16string* name) const {
+LevelWasser* LevelWasserList::FindByName(const std::u16string* name) const {
   if (!name) return nullptr;
   for (const auto& body : m_bodies)
     if (body->GetName() == *name) return body.get();
@@ -28,7 +28,7 @@ int32_t WaterLineRow(const Rect& world, double height) {
   return world.bottom - int32_t(std::lround(std::max(height, 0.0)));
 }
 
-int32_t PickWaterLineRow(const LevelInfo& level, const Welt& world, const WaterBodyLookup& bodies) {
+int32_t PickWaterLineRow(const LevelInfo& level, const Welt& world, const LevelWasserLookup& bodies) {
   const LevelWasser* body = level.GetSettingOrEmpty().PickWasser(&bodies);
   return WaterLineRow(world.GetWorldRect(), body ? body->GetHeight() : 0.0);
 }

@@ -18,10 +18,10 @@ class Welt;
 
 // The bodies of water of a water file ("GEWAESSER"), read without their types or pictures:
 // enough to pick a level's water and know its height.
-class WaterBodyList : public WaterBodyLookup {
+class LevelWasserList : public LevelWasserLookup {
  public:
-  explicit WaterBodyList(const KVNode* root);
-  ~WaterBodyList() override;
+  explicit LevelWasserList(const KVNode* root);
+  ~LevelWasserList() override;
   LevelWasser* FindByName(const std::u16string* name) const override;
 
  private:
@@ -34,7 +34,7 @@ int32_t WaterLineRow(const Rect& world, double height);
 // The water line a level's world gets: its setting picks the body as the battle does right
 // after the build (one draw from the generator as it stands). Without a body the line is the
 // world's bottom edge.
-int32_t PickWaterLineRow(const LevelInfo& level, const Welt& world, const WaterBodyLookup& bodies);
+int32_t PickWaterLineRow(const LevelInfo& level, const Welt& world, const LevelWasserLookup& bodies);
 
 // The share (0..1) of the layer's columns whose pixel on the given row is not solid: where
 // the water shows at its line rather than lying under land.

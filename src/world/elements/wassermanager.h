@@ -28,7 +28,7 @@ struct WasserSources {
   const WorldBounds* world = nullptr;
 };
 
-class WasserManager final : public LevelWaterTarget, public WaterSurface {
+class WasserManager final : public LevelWasserTarget, public WaterSurface {
  public:
   // The render-extra layer key of water.
   static constexpr int32_t kRenderExtraLayer = 4;

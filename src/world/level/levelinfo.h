@@ -42,7 +42,7 @@ struct LevelSources {
 
 // The body of water of the running level (WasserManager::SetLevelWater); the water
 // manager implements it.
-class LevelWaterTarget : public WaterBodyLookup {
+class LevelWasserTarget : public LevelWasserLookup {
  public:
   virtual void SetLevelWater(LevelWasser* body) = 0;
 };
@@ -65,7 +65,7 @@ class BonusSelector {
 
 // Where ApplyToScene hands the level's choices; any may be null (the draw still happens).
 struct SceneManagers {
-  LevelWaterTarget* water = nullptr;
+  LevelWasserTarget* water = nullptr;
   WindSelector* wind = nullptr;
   BonusSelector* bonus = nullptr;
 };
@@ -91,7 +91,7 @@ struct WorldBuildServices {
   // The bodies of water the level's setting picks from. When given, the foreground's water
   // plants and rocks stand where the game layer leaves the water line open (the body is
   // picked as the battle picks it right after the build, without a draw of its own).
-  const WaterBodyLookup* waters = nullptr;
+  const LevelWasserLookup* waters = nullptr;
 };
 
 class LevelInfo {

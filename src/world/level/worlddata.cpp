@@ -18,7 +18,7 @@ WorldData::WorldData(APIGraphics& graphics_, const DataArchive* archive_)
   katalog.Load(LoadKVFromArchive(u"WorldSetting.wst", archive).get(), &assets, nullptr);
   properties.Load(LoadKVFromArchive(u"eigenschaften.egs", archive).get());
   // The bodies of water alone, without their types and pictures: the build needs their heights.
-  waters = std::make_unique<WaterBodyList>(LoadKVFromArchive(u"wasser.was", archive).get());
+  waters = std::make_unique<LevelWasserList>(LoadKVFromArchive(u"wasser.was", archive).get());
 }
 
 std::unique_ptr<LevelInfo> WorldData::Level(const KVNode* document) const {

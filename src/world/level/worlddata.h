@@ -35,5 +35,5 @@ class WorldData {
   GameCatalogueAssets assets;
   SettingKatalog katalog;
   EbenenEigenschaften properties;
-  std::unique_ptr<WaterBodyList> waters;
+  std::unique_ptr<LevelWasserList> waters;
 };

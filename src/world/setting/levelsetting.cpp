@@ -138,7 +138,7 @@ const std::u16string* LevelSetting::PickRandomPosAnim(int32_t kind) const {
 EbenenHintergrund* LevelSetting::PickHintergrund() const { return PickPointer(m_backdrops); }
 const std::u16string* LevelSetting::PickWind() const { return m_winds.Pick(); }
 
-LevelWasser* LevelSetting::PickWasser(const WaterBodyLookup* water) const {
+LevelWasser* LevelSetting::PickWasser(const LevelWasserLookup* water) const {
   const int first = PickWeightedIndex(m_waters.weights);
   if (first < 0 || !water) return nullptr;
   for (size_t i = size_t(first); i < m_waters.size(); ++i)

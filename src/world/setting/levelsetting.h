@@ -18,9 +18,9 @@ class LevelWasser;
 class SettingKatalog;
 
 // The bodies of water by name (WasserManager::FindByName): the water manager implements it.
-class WaterBodyLookup {
+class LevelWasserLookup {
  public:
-  virtual ~WaterBodyLookup() = default;
+  virtual ~LevelWasserLookup() = default;
   // The first body of that exact name, or null.
   virtual LevelWasser* FindByName(const std::u16string* name) const = 0;
 };
@@ -85,7 +85,7 @@ class LevelSetting {
   EbenenHintergrund* PickHintergrund() const;
   // From the first name whose weight reaches the draw on, the first name the water knows;
   // null when none (or without a lookup).
-  LevelWasser* PickWasser(const WaterBodyLookup* water) const;
+  LevelWasser* PickWasser(const LevelWasserLookup* water) const;
   const std::u16string* PickWind() const;
   // round(r * (max - min) + min), so both ends come half as often as the values between.
   int32_t RandomWolkenCount(int32_t kind) const;
