@@ -95,7 +95,7 @@ struct Scene {
     platform::SRand(5);
     for (int i = 0; i < kPersons; ++i) {
       auto p = std::make_unique<Person>(body, nullptr, nullptr, nullptr);
-      PersonEigenschaften& props = p->GetProperties();
+      PersonEigenschaften& props = p->GetPersonEigenschaften();
       props.walkRange[0] = props.walkRange[1] = 40.0;
       props.runRange[0] = props.runRange[1] = 110.0;
       props.jumpRange[0] = props.jumpRange[1] = 220.0;

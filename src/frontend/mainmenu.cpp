@@ -254,8 +254,9 @@ bool MainMenu::LoadLevel(MatchSetup& setup, bool newGame, uint32_t seed, bool re
   if (SteuerungListe* controls = m_globals->GetSteuerungListe())
     controls->SetLevel(m_previewScreen.get(), this);
   LevelInfo& info = *setup.level;
-  const Vector2 gravity = info.layerProperties.gravity;
-  info.layerProperties.gravity = Vector2(float(gravity.x * setup.gravity), float(gravity.y * setup.gravity));
+  const Vector2 gravity = info.ebenenEigenschaft.gravity;
+  info.ebenenEigenschaft.gravity =
+      Vector2(float(gravity.x * setup.gravity), float(gravity.y * setup.gravity));
   std::vector<Level::TeamEntry> teams;
   for (const MatchTeam& entry : setup.teams) {
     if (!entry.team) continue;
@@ -268,7 +269,7 @@ bool MainMenu::LoadLevel(MatchSetup& setup, bool newGame, uint32_t seed, bool re
   }
   level.SetRoundTime(double(setup.turnTime));
   const bool begun = m_battle->Start(info, seed, teams, newGame, m_startScreen.get(), reuseWorld);
-  info.layerProperties.gravity = gravity;
+  info.ebenenEigenschaft.gravity = gravity;
   if (started) *started = begun;
   // Without teams only the world is built; with them the round must have begun.
   if (!begun && (!teams.empty() || !m_globals->GetWelt() || !m_globals->GetWelt()->GetGameLandschaft()))

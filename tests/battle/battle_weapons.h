@@ -256,7 +256,7 @@ inline void ReckonAim(Seen& s, HeadlessBattle& battle, const Waffe& weapon, cons
   for (Mannschaft* team : battle.Teams())
     for (Worm* w : team->Worms()) {
       if (w->IsDead() || w->GetTeam() == worm.GetTeam()) continue;
-      const Vector2 centre = At(*w) + w->GetProperties().centre;
+      const Vector2 centre = At(*w) + w->GetPersonEigenschaften().centre;
       // A shell that does not meet worms flies on through them to the ground.
       const float reach = shell && shell->collisionWorm ? float(w->GetEigenschaften().radius) + 12.0f : 0.0f;
       const bool right = centre.x > me.x;

@@ -121,7 +121,7 @@ class DeviceTest : public ::testing::Test {
   }
   std::unique_ptr<Person> MakePerson(Vector2 at, const char16_t* type = u"BODY") {
     auto p = std::make_unique<Person>(globals->GetPartikelListe()->FindInfo(type), nullptr, nullptr, nullptr);
-    PersonEigenschaften& props = p->GetProperties();
+    PersonEigenschaften& props = p->GetPersonEigenschaften();
     props.maxStepRange[0] = props.maxStepRange[1] = 3;
     props.walkRange[0] = props.walkRange[1] = 40.0;
     props.SetSizeRatio(0.5);

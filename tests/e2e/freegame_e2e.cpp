@@ -80,7 +80,7 @@ TEST(FreeGame, StartsTheBattleWithWhatWasChosen) {
   const Welt* world = game.globals().GetWelt();
   ASSERT_NE(world, nullptr);
   LevelInfo* info = setup.GetLevelInfo();
-  EXPECT_NEAR(world->GetGravity().y, info->layerProperties.gravity.y * 1.2, 1e-3);
+  EXPECT_NEAR(world->GetGravity().y, info->ebenenEigenschaft.gravity.y * 1.2, 1e-3);
   const Wind* wind = game.globals().GetWindManager()->GetCurrentWind();
   ASSERT_NE(wind, nullptr);
   EXPECT_DOUBLE_EQ(wind->GetWindFactor(), 0.5);

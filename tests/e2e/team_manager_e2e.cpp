@@ -195,7 +195,7 @@ TEST(TeamManager, TeamsBuiltFromNothingAreReadBackByTheNextRun) {
   EXPECT_NEAR(member->GetEigenschaften().timeRatio, timeRatio, 1e-6);
   EXPECT_NEAR(member->GetEigenschaften().sizeRatio, sizeRatio, 1e-6);
   // The person moves as the file says.
-  EXPECT_FLOAT_EQ(member->GetProperties().size.x, member->GetEigenschaften().size.x);
+  EXPECT_FLOAT_EQ(member->GetPersonEigenschaften().size.x, member->GetEigenschaften().size.x);
 }
 
 // Ten teams at most; the add button then does nothing; deleting the chosen team takes its row
@@ -340,8 +340,9 @@ TEST(TeamManager, MemberSlidersMoveInTenths) {
   game.moveTo(XAt(speed, 0.62), MidY(speed));
   EXPECT_NEAR(e.sizeRatio, 0.6, 1e-9);
   EXPECT_NEAR(e.speedRatio, 0.4, 1e-9);
-  EXPECT_FLOAT_EQ(worm->GetProperties().size.y, e.size.y);
-  EXPECT_DOUBLE_EQ(worm->GetProperties().walkSpeed, e.walkRange[0] + (e.walkRange[1] - e.walkRange[0]) * 0.4);
+  EXPECT_FLOAT_EQ(worm->GetPersonEigenschaften().size.y, e.size.y);
+  EXPECT_DOUBLE_EQ(worm->GetPersonEigenschaften().walkSpeed,
+                   e.walkRange[0] + (e.walkRange[1] - e.walkRange[0]) * 0.4);
   game.release();
   game.moveTo(XAt(speed, 0.9), MidY(speed));
   EXPECT_NEAR(e.sizeRatio, 0.6, 1e-9);
@@ -405,7 +406,7 @@ TEST(TeamManager, ABattleAfterEditingPlaysTheEditedTeams) {
   EXPECT_EQ(team->GetName(), u"Echo");
   const WormEigenschaften& e = worm->GetEigenschaften();
   EXPECT_DOUBLE_EQ(worm->GetHealth(), e.startHealthRange[1]);
-  EXPECT_DOUBLE_EQ(worm->GetProperties().walkSpeed, e.walkRange[1]);
+  EXPECT_DOUBLE_EQ(worm->GetPersonEigenschaften().walkSpeed, e.walkRange[1]);
   EXPECT_FLOAT_EQ(worm->GetSize()->x, e.sizeRange[0].x);
   ASSERT_NE(worm->GetControl(), nullptr);
   EXPECT_EQ(worm->GetControl()->GetName(), u"CPU_LEICHT");

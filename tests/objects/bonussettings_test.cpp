@@ -20,8 +20,8 @@ using particle_test::Sim;
 // are counted.
 struct Host final : BonusDropHost {
   explicit Host(Sim& s) : sim(s) {}
-  Welt* GetWorld() const override { return sim.world.get(); }
-  PartikelListe* GetParticles() const override { return &sim.list; }
+  Welt* GetWelt() const override { return sim.world.get(); }
+  PartikelListe* GetPartikelListe() const override { return &sim.list; }
   Objekt* FindObject(uint32_t id) const override { return sim.list.FindById(id); }
   void FollowCrate(uint32_t id) override { followed.push_back(id); }
   void AnnounceDrop() override { ++announced; }

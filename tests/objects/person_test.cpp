@@ -103,7 +103,7 @@ class PersonWorld : public ::testing::Test {
   // A person with the test's properties (step 3, walk 40, run 100, jump 60) at (x, y).
   std::unique_ptr<RecordingPerson> Make(float x, float y, const PartikelInfo* kind = nullptr) {
     auto p = std::make_unique<RecordingPerson>(kind ? kind : fallingType.get(), nullptr, nullptr, nullptr);
-    PersonEigenschaften& props = p->GetProperties();
+    PersonEigenschaften& props = p->GetPersonEigenschaften();
     props.maxStepRange[0] = props.maxStepRange[1] = 3;
     props.walkRange[0] = props.walkRange[1] = 40.0;
     props.runRange[0] = props.runRange[1] = 100.0;
@@ -330,8 +330,8 @@ TEST_F(PersonWorld, JetpackFlightNeverFallsByTheGroundTest) {
 
 TEST_F(PersonWorld, ZeroSpeedBlocksTheWalkInsteadOfDividingByZero) {
   auto p = Make(5.5f, 14.0f);
-  p->GetProperties().walkRange[0] = p->GetProperties().walkRange[1] = 0.0;
-  p->GetProperties().SetSpeedRatio(0.5);
+  p->GetPersonEigenschaften().walkRange[0] = p->GetPersonEigenschaften().walkRange[1] = 0.0;
+  p->GetPersonEigenschaften().SetSpeedRatio(0.5);
   CommandParam right = Facing(true);
   p->Command(Person::kWalking, &right);
   p->MoveStep();
@@ -509,8 +509,8 @@ TEST_F(PersonWorld, TheCorpseIsStampedOnceMirroredByFacing) {
     *p->GetPosition() = Vector2(5.5f, 11.0f);
     p->SetWorld(world.get());
     p->SetFacingRight(right);
-    p->GetProperties().maxStepRange[0] = p->GetProperties().maxStepRange[1] = 3;
-    p->GetProperties().SetSizeRatio(0.5);
+    p->GetPersonEigenschaften().maxStepRange[0] = p->GetPersonEigenschaften().maxStepRange[1] = 3;
+    p->GetPersonEigenschaften().SetSizeRatio(0.5);
     p->MoveStep();
     ASSERT_EQ(p->GetMoveState(), Person::kFalling);
     ASSERT_LT(RunUntil(*p, Person::kStanding, 200), 200);

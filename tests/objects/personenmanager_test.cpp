@@ -103,9 +103,9 @@ TEST_F(Manager, TemplatesComeFromDirectAndNamedTypesAndFireNoEvents) {
   EXPECT_EQ(persons[0]->GetInfo()->name, u"Eigen");
   EXPECT_EQ(particles.FindInfo(u"Eigen"), persons[0]->GetInfo());  // the direct type joined the list
   EXPECT_EQ(*persons[0]->GetPosition(), Vector2(12.0f, 34.0f));
-  EXPECT_DOUBLE_EQ(persons[0]->GetProperties().walkSpeed, 95.0);
+  EXPECT_DOUBLE_EQ(persons[0]->GetPersonEigenschaften().walkSpeed, 95.0);
   EXPECT_EQ(persons[1]->GetName(), u"Laeufer");
-  EXPECT_DOUBLE_EQ(persons[1]->GetProperties().walkSpeed, 30.0);
+  EXPECT_DOUBLE_EQ(persons[1]->GetPersonEigenschaften().walkSpeed, 30.0);
   EXPECT_EQ(persons[2]->GetInfo()->name, u"Koerper");
   // A template has no world yet: reading it fires nothing.
   EXPECT_TRUE(spy.names.empty());
@@ -182,8 +182,8 @@ TEST(PersonenManagerContent, ShippedRosterGivesTheCarAndTheRunner) {
     SCOPED_TRACE(platform::U16ToUtf8(name));
     const Person* p = manager.FindPerson(name);
     ASSERT_NE(p, nullptr);
-    EXPECT_GT(p->GetProperties().walkSpeed, 0.0);
-    EXPECT_GT(p->GetProperties().runSpeed, p->GetProperties().walkSpeed);
+    EXPECT_GT(p->GetPersonEigenschaften().walkSpeed, 0.0);
+    EXPECT_GT(p->GetPersonEigenschaften().runSpeed, p->GetPersonEigenschaften().walkSpeed);
     // Every state the movement chooses by has a picture.
     for (int32_t n : {Person::kAnimStehen, Person::kAnimLaufen, Person::kAnimRennen, Person::kAnimSpringen,
                       Person::kAnimFallen, Person::kAnimKlettern, Person::kAnimErsoffen})
@@ -205,7 +205,7 @@ TEST(PersonenManagerContent, ShippedRosterGivesTheCarAndTheRunner) {
   runner.Command(Person::kWalking, &right);
   for (int i = 0; i < 100; ++i) ASSERT_FALSE(runner.MoveStep());
   EXPECT_EQ(runner.GetMoveState(), Person::kWalking);
-  EXPECT_NEAR(runner.GetPosition()->x - 50.5f, runner.GetProperties().walkSpeed, 1.0);
+  EXPECT_NEAR(runner.GetPosition()->x - 50.5f, runner.GetPersonEigenschaften().walkSpeed, 1.0);
   EXPECT_FLOAT_EQ(runner.GetPosition()->y, 149.0f);
   EXPECT_EQ(runner.GetCurrentAnimation(), runner.GetAnimation(Person::kAnimLaufen));
   SimServices::Install(nullptr);

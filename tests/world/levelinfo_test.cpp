@@ -206,8 +206,8 @@ TEST(LevelInfo, EveryKey) {
   LevelInfo level(doc.get(), sources);
   EXPECT_EQ(level.keyToUnlock, u"LEVEL_2");
   EXPECT_EQ(level.unlocks, u"LEVEL_3");
-  EXPECT_EQ(level.layerProperties.name, u"MOND");
-  EXPECT_EQ(level.layerProperties.gravity.y, 30.0f);
+  EXPECT_EQ(level.ebenenEigenschaft.name, u"MOND");
+  EXPECT_EQ(level.ebenenEigenschaft.gravity.y, 30.0f);
   EXPECT_EQ(level.setting, katalog->GetSetting(1));
   EXPECT_FALSE(level.randomSetting);
   EXPECT_EQ(level.seed, uint32_t(u'a' + u'b'));
@@ -297,8 +297,8 @@ TEST(LevelInfo, WithoutKeysEveryDefault) {
   auto empty = Level(u"");
   for (const KVNode* node : {static_cast<const KVNode*>(empty.get()), static_cast<const KVNode*>(nullptr)}) {
     LevelInfo level(node, sources);
-    EXPECT_EQ(level.layerProperties.name, u"DEFAULT");
-    EXPECT_EQ(level.layerProperties.gravity.y, 100.0f);
+    EXPECT_EQ(level.ebenenEigenschaft.name, u"DEFAULT");
+    EXPECT_EQ(level.ebenenEigenschaft.gravity.y, 100.0f);
     EXPECT_EQ(level.quality, 100.0);
     EXPECT_EQ(level.backgroundCount, 0);
     EXPECT_EQ(level.gameCount, 1);
@@ -348,8 +348,8 @@ TEST(LevelInfo, KeysThatPickOrFallBack) {
   for (const Case& c : cases) {
     auto doc = Level(c.body);
     LevelInfo level(doc.get(), sources);
-    EXPECT_EQ(level.layerProperties.name, c.propertyName);
-    EXPECT_EQ(level.layerProperties.gravity.y, c.gravityY);
+    EXPECT_EQ(level.ebenenEigenschaft.name, c.propertyName);
+    EXPECT_EQ(level.ebenenEigenschaft.gravity.y, c.gravityY);
     EXPECT_EQ(level.randomSetting, c.randomSetting);
     EXPECT_NE(level.setting, nullptr);
   }

@@ -382,11 +382,11 @@ TEST_F(WorldDrawing, SetupTakesTheLevelsScaledRectangleAndPropertiesAndClearsThe
     world.AddLayer(Layer(1), Welt::kForeground);
     level->worldRect = c.rect;
     level->buildScale = c.scale;
-    level->layerProperties.name = u"MOND";
-    level->layerProperties.gravity = {0.0f, 16.0f};
+    level->ebenenEigenschaft.name = u"MOND";
+    level->ebenenEigenschaft.gravity = {0.0f, 16.0f};
     world.Setup(*level, &context);
     EXPECT_EQ(world.GetWorldRect(), c.expected);
-    EXPECT_EQ(world.GetLayerProperties().name, u"MOND");
+    EXPECT_EQ(world.GetEbenenEigenschaft().name, u"MOND");
     EXPECT_EQ(world.GetGravity(), Vector2(0.0f, 16.0f));
     EXPECT_TRUE(world.GameLayers().empty() && world.BackgroundLayers().empty() &&
                 world.ForegroundLayers().empty());

@@ -232,7 +232,7 @@ TEST_F(WorldContent, EveryLevelFile) {
     }
     EXPECT_NE(level.setting, nullptr) << where;
     if (const KVValue* name = document->Find(u"EBENEN_EIGENSCHAFT_NAME")) {
-      EXPECT_EQ(level.layerProperties.name, name->Text()) << where;
+      EXPECT_EQ(level.ebenenEigenschaft.name, name->Text()) << where;
     }
     for (const auto& creator : level.backgroundCreators) EXPECT_NE(creator, nullptr) << where;
     for (const auto& creator : level.foregroundCreators) EXPECT_NE(creator, nullptr) << where;

@@ -183,7 +183,7 @@ PlanSnapshot CPUSteuerung::MakePlanSnapshot() const {
   Worm& w = *m_person;
   p.person = *w.GetPosition();
   p.shotOffset = w.GetShotPosition(0, false) - p.person;
-  p.climb = w.GetProperties().maxStep;
+  p.climb = w.GetPersonEigenschaften().maxStep;
   const uint32_t kinds[4] = {1, 5, 2, 6};
   for (int d = 0; d < 2; ++d)
     for (int k = 0; k < 4; ++k) p.jumps[size_t(d * 4 + k)] = w.GetJumpVector(kinds[k], d == 0 ? 1 : -1);
@@ -258,7 +258,7 @@ void CPUSteuerung::ChooseShot() {
     ShotWorm s;
     s.position = *w->GetPosition();
     s.shotPosition = w->GetShotPosition(0, false);
-    s.centre = s.position + w->GetProperties().centre;
+    s.centre = s.position + w->GetPersonEigenschaften().centre;
     s.radius = w->GetEigenschaften().radius;
     s.enemy = enemy;
     s.shooter = w == m_person;

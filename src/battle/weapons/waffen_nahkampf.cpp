@@ -70,7 +70,7 @@ int32_t Nahkampfwaffe::FireImpl(Objekt& worm, const Vector2& shotPosition, const
   for (Objekt* object : worms) {
     Worm* victim = dynamic_cast<Worm*>(object);
     if (!victim || object == &worm) continue;
-    const Vector2 centre = *victim->GetPosition() + victim->GetProperties().centre;
+    const Vector2 centre = *victim->GetPosition() + victim->GetPersonEigenschaften().centre;
     const double reach = shooterRadius + victim->GetEigenschaften().radius;
     if (!(double((centre - shotPosition).Length()) < reach)) continue;
     // The victim is pushed away from a point just behind it: along the aim, or along the

@@ -20,8 +20,8 @@ void BonusSettings::DropCrates() {
   set.turnsWithoutDrop = 0;
   const int32_t count =
       platform::TruncToInt(set.countMin + (set.countMax - set.countMin) * platform::RandFraction());
-  Welt* world = m_host->GetWorld();
-  PartikelListe* particles = m_host->GetParticles();
+  Welt* world = m_host->GetWelt();
+  PartikelListe* particles = m_host->GetPartikelListe();
   for (int32_t i = 0; i < count; ++i) {
     Vector2 position;
     // A world without a place for a crate gives up after a bounded search; the crate is

@@ -23,8 +23,8 @@ class Welt;
 class BonusDropHost {
  public:
   virtual ~BonusDropHost() = default;
-  virtual Welt* GetWorld() const = 0;
-  virtual PartikelListe* GetParticles() const = 0;
+  virtual Welt* GetWelt() const = 0;
+  virtual PartikelListe* GetPartikelListe() const = 0;
   virtual Objekt* FindObject(uint32_t id) const = 0;
   // The camera follows the new crate for 3 s and the turn waits as long.
   virtual void FollowCrate(uint32_t id) = 0;

@@ -10,9 +10,9 @@
 #include "engine/services/camerajob.h"
 #include "objects/base/battlelinks.h"
 
-Welt* GameBonusDropHost::GetWorld() const { return m_globals->GetWelt(); }
+Welt* GameBonusDropHost::GetWelt() const { return m_globals->GetWelt(); }
 
-PartikelListe* GameBonusDropHost::GetParticles() const { return m_globals->GetPartikelListe(); }
+PartikelListe* GameBonusDropHost::GetPartikelListe() const { return m_globals->GetPartikelListe(); }
 
 Objekt* GameBonusDropHost::FindObject(uint32_t id) const { return m_globals->FindObject(id); }
 

@@ -10,8 +10,8 @@ class GameBonusDropHost final : public BonusDropHost {
  public:
   explicit GameBonusDropHost(MyGlobals* globals) : m_globals(globals) {}
 
-  Welt* GetWorld() const override;
-  PartikelListe* GetParticles() const override;
+  Welt* GetWelt() const override;
+  PartikelListe* GetPartikelListe() const override;
   Objekt* FindObject(uint32_t id) const override;
   // A timed camera job of 3 s on the crate, and the turn waits 3 s.
   void FollowCrate(uint32_t id) override;

@@ -133,7 +133,7 @@ void Person::ResetMovement() {
 }
 
 void Person::SetInputX(double value) {
-  double factor = m_world ? m_world->GetLayerProperties().factor : 1.0;
+  double factor = m_world ? m_world->GetEbenenEigenschaft().factor : 1.0;
   // A factor of zero would turn any input into an endless force.
   if (!(std::isfinite(factor) && factor != 0.0)) factor = 1.0;
   ExtraAcceleration().x = float(value / factor);
@@ -141,7 +141,7 @@ void Person::SetInputX(double value) {
 }
 
 void Person::SetInputY(double value) {
-  double factor = m_world ? m_world->GetLayerProperties().factor : 1.0;
+  double factor = m_world ? m_world->GetEbenenEigenschaft().factor : 1.0;
   if (!(std::isfinite(factor) && factor != 0.0)) factor = 1.0;
   ExtraAcceleration().y = float(value / factor);
   m_inputYGiven = true;

@@ -137,8 +137,8 @@ class Person : public Partikel {
   void SumPoison();
   void SumHealing();
 
-  PersonEigenschaften& GetProperties() { return m_properties; }
-  const PersonEigenschaften& GetProperties() const { return m_properties; }
+  PersonEigenschaften& GetPersonEigenschaften() { return m_properties; }
+  const PersonEigenschaften& GetPersonEigenschaften() const { return m_properties; }
   Animation* GetAnimation(int32_t number) const;
   Animation* GetSecondAnimation(int32_t number) const;
   Animation* GetCurrentAnimation() const { return m_current; }

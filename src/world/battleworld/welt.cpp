@@ -31,7 +31,7 @@ void Welt::Setup(const LevelInfo& level, APIContext* context) {
   if (auto* globals = context ? dynamic_cast<MyGlobals*>(context->globals.get()) : nullptr)
     m_water = globals->GetWasserManager();
   DeleteLayers();
-  m_layerProperties = level.layerProperties;
+  m_ebenenEigenschaft = level.ebenenEigenschaft;
   m_spawnRule = SpawnRule{};
   if (const KVNode* creator = level.GameCreator()) {
     creator->Read(u"START_UEBER_WASSER", m_spawnRule.aboveWater);

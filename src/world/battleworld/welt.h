@@ -87,9 +87,9 @@ class Welt : public WorldBounds {
 
   Rect GetWorldRect() const override { return m_rect; }
   void SetWorldRect(const Rect& rect) { m_rect = rect; }
-  const EbenenEigenschaft& GetLayerProperties() const { return m_layerProperties; }
+  const EbenenEigenschaft& GetEbenenEigenschaft() const { return m_ebenenEigenschaft; }
   // Pixels per second squared; particles add it times their own factor.
-  const Vector2& GetGravity() const { return m_layerProperties.gravity; }
+  const Vector2& GetGravity() const { return m_ebenenEigenschaft.gravity; }
 
   // The backdrop drawn behind everything (null: none). A backdrop lays its animations out
   // for the screen at once.
@@ -245,7 +245,7 @@ class Welt : public WorldBounds {
   LayerGroup m_backgroundLayers;
   EbenenHintergrund* m_backdrop = nullptr;
   Rect m_rect;
-  EbenenEigenschaft m_layerProperties;
+  EbenenEigenschaft m_ebenenEigenschaft;
   std::vector<SpawnPosition> m_spawnPositions;
   SpawnRule m_spawnRule;
   const WaterSurface* m_water = nullptr;

@@ -60,9 +60,9 @@ void LevelInfo::Read(const KVNode& node) {
   if (const KVNode* named = node.GetChild(0, u"EBENEN_EIGENSCHAFT_NAME")) {
     const KVValue* name = named->GetValue(0);
     std::u16string text = name ? name->Text() : std::u16string();
-    if (m_sources.properties) layerProperties = m_sources.properties->Find(name ? &text : nullptr);
+    if (m_sources.properties) ebenenEigenschaft = m_sources.properties->Find(name ? &text : nullptr);
   } else if (const KVNode* own = node.GetChild(0, u"EBENEN_EIGENSCHAFT")) {
-    layerProperties = EbenenEigenschaft(own);
+    ebenenEigenschaft = EbenenEigenschaft(own);
   }
   if (const KVValue* name = node.Find(u"SETTING_NAME")) {
     if (m_sources.katalog) setting = m_sources.katalog->FindSetting(&name->Text());

@@ -148,7 +148,7 @@ class LevelInfo {
     return GetSettingOrEmpty().GetPostEffects();
   }
 
-  EbenenEigenschaft layerProperties;
+  EbenenEigenschaft ebenenEigenschaft;
   bool invert = false;
   double buildScale = 1.0;
   bool placeSettingObjects = true;
