@@ -64,7 +64,7 @@ const char16_t* const kDefinitions =
     u"  <RECT> \"10.7\" \"20\" \"111\" \"81\" <\\RECT> <PFAD> \"Fehlt\" <\\PFAD> <\\BEWEGTEANIMATION>"
     u"<\\ANI>";
 
-class MovingAnimations : public ::testing::Test {
+class BewegteAnimationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(WriteDataArchive(
@@ -120,7 +120,7 @@ Vector2 Centre(const platform::DrawRecord& d) {
 
 }  // namespace
 
-TEST_F(MovingAnimations, ReadsItsKeysAndPlacesItself) {
+TEST_F(BewegteAnimationTest, ReadsItsKeysAndPlacesItself) {
   const BewegteAnimation* fest = manager->FindBewegteAnimation(u"Fest");
   ASSERT_NE(fest, nullptr);
   EXPECT_EQ(fest->GetRenderExtraId(), 3);
@@ -157,7 +157,7 @@ TEST_F(MovingAnimations, ReadsItsKeysAndPlacesItself) {
   EXPECT_EQ(clone->GetArea(), (Rect{-100, -30, 100, 30}));
 }
 
-TEST_F(MovingAnimations, DrawsItsFrameAtItsSizeAroundItsPlace) {
+TEST_F(BewegteAnimationTest, DrawsItsFrameAtItsSizeAroundItsPlace) {
   auto fest = manager->CreateBewegteAnimation(u"Fest");
   const platform::Texture* sheet = fest->GetAnimation()->GetCurrentFrame()->texture->texture;
   auto& plain = Draws([&] { fest->Render(); });
@@ -184,7 +184,7 @@ TEST_F(MovingAnimations, DrawsItsFrameAtItsSizeAroundItsPlace) {
   EXPECT_TRUE(Draws([&] { flach->Render(); }).empty());
 }
 
-TEST_F(MovingAnimations, TheAngleFollowsTheDirectionOfTravel) {
+TEST_F(BewegteAnimationTest, TheAngleFollowsTheDirectionOfTravel) {
   struct Case {
     const char16_t* to;  // second point of a path starting at the origin
     const char16_t* keys;
@@ -226,7 +226,7 @@ TEST_F(MovingAnimations, TheAngleFollowsTheDirectionOfTravel) {
   }
 }
 
-TEST_F(MovingAnimations, ChildrenRideOnTheParentsPath) {
+TEST_F(BewegteAnimationTest, ChildrenRideOnTheParentsPath) {
   auto eltern = manager->CreateBewegteAnimation(u"Eltern");
   ASSERT_EQ(eltern->GetChildren().size(), 2u);
   eltern->SetPosition({500, 300});
@@ -253,7 +253,7 @@ TEST_F(MovingAnimations, ChildrenRideOnTheParentsPath) {
   EXPECT_NEAR(Centre(draws[1]).y, second.y, 1e-3f);
 }
 
-TEST_F(MovingAnimations, AClonesDrawsComeInAFixedOrder) {
+TEST_F(BewegteAnimationTest, AClonesDrawsComeInAFixedOrder) {
   struct Case {
     const char16_t* name;
     int copyDraws;  // the copied animation and those of the copied children
@@ -316,7 +316,7 @@ std::vector<uint64_t> StateOf(const BewegteAnimation& a) {
   return out;
 }
 
-TEST_F(MovingAnimations, KeptStepsTakenLaterLeaveEachAnimationWhereFrameByFrameWould) {
+TEST_F(BewegteAnimationTest, KeptStepsTakenLaterLeaveEachAnimationWhereFrameByFrameWould) {
   // Two equal sets: the same draws make the same copies.
   auto make = [&] {
     platform::SRand(77);
@@ -357,7 +357,7 @@ TEST_F(MovingAnimations, KeptStepsTakenLaterLeaveEachAnimationWhereFrameByFrameW
   EXPECT_TRUE(none.Empty());
 }
 
-TEST_F(MovingAnimations, TheEffectPassDrawsOnlyWithAVisibleLayerColour) {
+TEST_F(BewegteAnimationTest, TheEffectPassDrawsOnlyWithAVisibleLayerColour) {
   auto fest = manager->CreateBewegteAnimation(u"Fest");
   struct Case {
     const char* what;
@@ -383,7 +383,7 @@ TEST_F(MovingAnimations, TheEffectPassDrawsOnlyWithAVisibleLayerColour) {
   }
 }
 
-TEST_F(MovingAnimations, MalformedEntriesLoadAndRunWithoutHarm) {
+TEST_F(BewegteAnimationTest, MalformedEntriesLoadAndRunWithoutHarm) {
   const char16_t* const entries[] = {
       u"<PFADANIMATION> <NAME> \"P\" <\\NAME> <CREATE_RANDOM_RAND> <ANZ_PUNKTE> \"-5\" <\\ANZ_PUNKTE> "
       u"<\\CREATE_RANDOM_RAND> <\\PFADANIMATION>",

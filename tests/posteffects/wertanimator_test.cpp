@@ -33,7 +33,7 @@ void Blend(Anim& a, float to, const double* t) {
   a.SetBlendTime(t);
 }
 
-TEST(ValueAnimator, CallSequences) {
+TEST(WertAnimator, CallSequences) {
   const std::vector<Case> cases = {
       {"set at once is done and stays",
        [](Anim& a) {
@@ -126,7 +126,7 @@ TEST(ValueAnimator, CallSequences) {
   }
 }
 
-TEST(ValueAnimator, VectorsBlendComponentByComponentAndCopiesKeepTheirBlend) {
+TEST(WertAnimator, VectorsBlendComponentByComponentAndCopiesKeepTheirBlend) {
   pe::WertAnimator<platform::Vector4> v;
   v.BlendOrSet({0.0f, 10.0f, -4.0f, 1.0f}, nullptr);
   const double t = 4.0;

@@ -73,7 +73,7 @@ uint32_t At(const std::vector<uint8_t>& rgba, int x, int y) {
 
 }  // namespace
 
-TEST(LandscapeFrame, MatchesTheStoredPictureAndShowsLaterCraters) {
+TEST(LandschaftFrame, MatchesTheStoredPictureAndShowsLaterCraters) {
   APIContext context;
   DisplayEnvironment env;
   env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});

@@ -452,7 +452,7 @@ const char16_t* const kAnimations =
 class IdThree : public RenderExtraLookup {
  public:
   bool GetLayerEntry(int32_t layerKey, Argb& colour, int32_t index) const override {
-    if (layerKey != kLayerMovingAnimations) return false;
+    if (layerKey != kLayerBewegteAnimation) return false;
     colour = index == 3 ? 0xFFFFFFFF : 0;
     return true;
   }

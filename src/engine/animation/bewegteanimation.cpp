@@ -179,7 +179,7 @@ void BewegteAnimation::RenderTransformed(const Vector2& offset, const Vector2& s
 
 bool BewegteAnimation::RenderForEffect(const Vector2& offset, const Vector2& scale) {
   Argb colour = 0;
-  if (!RenderExtraLookup::Current().GetLayerEntry(RenderExtraLookup::kLayerMovingAnimations, colour,
+  if (!RenderExtraLookup::Current().GetLayerEntry(RenderExtraLookup::kLayerBewegteAnimation, colour,
                                                   m_renderExtraId) ||
       (colour >> 24) == 0)
     return false;

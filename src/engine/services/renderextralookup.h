@@ -13,7 +13,7 @@ class RenderExtraLookup {
  public:
   // Layer keys: 0, 1 and 2 the background, game and foreground layers, 4 water, 9 moving
   // animations.
-  static constexpr int32_t kLayerMovingAnimations = 9;
+  static constexpr int32_t kLayerBewegteAnimation = 9;
 
   virtual ~RenderExtraLookup() = default;
   // True when the current entry has a colour table for the layer key; then, for an index in
