@@ -6,7 +6,6 @@
 // the gates; the gas grenade poisons.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "battle/weapons/waffenset.h"
 #include "engine/animation/animationmanager.h"

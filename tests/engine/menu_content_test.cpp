@@ -7,7 +7,6 @@
 // backgrounds have the size of the reference layout they are laid out in.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/animation/animationmanager.h"
 #include "engine/data/dataarchive.h"

@@ -4,7 +4,6 @@
 // particle type or a crate names exists.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 
 #include "engine/animation/animationmanager.h"

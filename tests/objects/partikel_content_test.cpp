@@ -3,7 +3,6 @@
 // are there to fly.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "engine/animation/animationmanager.h"
 #include "engine/data/dataarchive.h"

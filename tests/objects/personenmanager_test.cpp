@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animationmanager.h"

@@ -2,7 +2,6 @@
 // level file read from the built archive, with every name they use resolving.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <set>
 

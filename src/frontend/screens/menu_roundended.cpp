@@ -1,14 +1,10 @@
 // The round-ended screen (10).
 #include "frontend/screens/menu_roundended.h"
 
-#include <algorithm>
-
 #include "battle/level.h"
 #include "engine/core/apicontext.h"
 #include "engine/core/frametimer.h"
 #include "engine/core/myglobals.h"
-#include "engine/data/dataarchive.h"
-#include "engine/data/kvnode.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
 #include "engine/graphics/texturdefcache.h"
@@ -19,9 +15,6 @@
 #include "frontend/menuresources.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
-#include "world/level/levelinfo.h"
-#include "world/setting/levelsetting.h"
-#include "world/setting/settingkatalog.h"
 
 namespace {
 

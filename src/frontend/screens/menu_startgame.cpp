@@ -1,11 +1,8 @@
 // The free-game setup (4): its elements, the rules, the start and the drawing.
 #include "frontend/screens/menu_startgame.h"
 
-#include <algorithm>
-
 #include "engine/core/apicontext.h"
 #include "engine/core/myglobals.h"
-#include "engine/data/kvnode.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
 #include "engine/graphics/textstyle.h"
@@ -17,7 +14,6 @@
 #include "objects/persons/mannschaft.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
-#include "world/level/levelinfo.h"
 
 namespace {
 
