@@ -74,7 +74,9 @@ double StatisticOf(const Worm& worm, int32_t statistic, int32_t period) {
 
 Level::Level(MyGlobals* globals, APIContext* context)
     : m_context(context ? context : (globals ? globals->GetContext() : APIContext::Get())),
-      m_globals(globals ? globals : dynamic_cast<MyGlobals*>(m_context->globals.get())) {
+      m_globals(globals ? globals : dynamic_cast<MyGlobals*>(m_context->globals.get())),
+      m_messages(m_context) {
+  if (m_globals) m_globals->SetTurnLinks(this);
   m_panelAnimator.SetValue(0.0);
   m_panelAnimator.Set(0.0);
   m_panelAnimator.SetSpeed(0.001);
@@ -84,6 +86,7 @@ Level::Level(MyGlobals* globals, APIContext* context)
 Level::~Level() {
   // The worm at turn lets go of its control; the worms themselves belong to the worm manager.
   if (m_activeWorm) m_activeWorm->EndTurn();
+  if (m_globals && m_globals->GetTurnLinks() == this) m_globals->SetTurnLinks(nullptr);
 }
 
 bool Level::Start(const LevelInfo& level, uint32_t seed, const std::vector<TeamEntry>& teams, bool newGame,
@@ -244,7 +247,7 @@ void Level::BeginRound() {
   m_teamBars = manager ? &manager->GetBarList() : nullptr;
   m_globals->GetPartikelListe()->Clear();
   Reset();
-  m_globals->busyTime = 0.0;
+  m_busyTime = 0.0;
   m_continuousHold = 0.0;
   m_turnCount = 0;
   m_teamChanges = 0;
@@ -301,15 +304,16 @@ void Level::UpdateManagers(double dt, double real) {
   g.GetKraftfeldListe()->Update(dt);
   g.GetTeleporterListe()->Update(dt);
   if (world && m_context->timer) world->Update(*m_context->timer);
-  g.messagePanel1.Update(dt);
-  g.messagePanel2.Update(dt);
-  g.fadingTextList.Update();
+  m_messages.upper.Update(dt);
+  m_messages.lower.Update(dt);
+  m_messages.lines.Update();
 }
 
 void Level::UpdatePanelRequest() {
-  int32_t& request = m_globals->panelRequest;
-  if (request == 0) return;
-  const bool open = request == 1 || (request == 3 && m_panelAnimator.GetTarget() == 0.0);
+  const PanelRequest request = m_panelRequest;
+  if (request == PanelRequest::kNone) return;
+  const bool open = request == PanelRequest::kOpen ||
+                    (request == PanelRequest::kToggle && m_panelAnimator.GetTarget() == 0.0);
   if (open) {
     if (m_panelAnimator.GetValue() < 0.1 && m_activeWorm && m_activeWorm->CanAct()) {
       int32_t mouseX = 0, mouseY = 0, screenW = 0, screenH = 0;
@@ -337,27 +341,27 @@ void Level::UpdatePanelRequest() {
     m_panelAnimator.Set(0.0);
     m_panelAnimator.SetSpeed(m_panelAnimator.GetStart());
   }
-  request = 0;
+  m_panelRequest = PanelRequest::kNone;
 }
 
 void Level::UpdateTurn(double dt, double real) {
   MyGlobals& g = *m_globals;
-  if (g.switchWormRequest) {
+  if (m_nextWormRequested) {
     if (Mannschaft* team = m_activeWorm->GetTeam()) SetActiveWorm(team->NextWorm());
-    g.switchWormRequest = 0;
+    m_nextWormRequested = false;
   }
   // The hold: an object that keeps the battle busy without end stops the clock at most
   // kMaxContinuousHold seconds in a row; then the hold counts as over. It counts down to 0
   // and no further.
-  if (g.busyTime > 0.0)
+  if (m_busyTime > 0.0)
     m_continuousHold += dt;
   else
     m_continuousHold = 0.0;
-  g.busyTime = std::max(0.0, g.busyTime - dt);
-  if (m_continuousHold >= kMaxContinuousHold) g.busyTime = 0.0;
+  m_busyTime = std::max(0.0, m_busyTime - dt);
+  if (m_continuousHold >= kMaxContinuousHold) m_busyTime = 0.0;
 
   if (!m_turnOverLatched && !IsTurnOver()) {
-    if (g.busyTime <= 0.0) m_turnTimeLeft -= dt;
+    if (m_busyTime <= 0.0) m_turnTimeLeft -= dt;
     m_roundProcessingStarted = false;
   } else {
     m_turnOverLatched = true;
@@ -431,8 +435,8 @@ void Level::NextRound() {
   // The same team keeps the turn (only it has living worms left).
   if (newTeam == oldTeam) return;
   ++m_teamChanges;
-  m_globals->panelRequest = 2;
-  m_globals->switchWormRequest = 0;
+  m_panelRequest = PanelRequest::kClose;
+  m_nextWormRequested = false;
   if (WaffenSet* weapons = m_globals->GetWaffenSet()) weapons->ResetTurnCounts();
   if (WindManager* wind = m_globals->GetWindManager()) wind->NewRound(1.0);
   m_globals->GetKraftfeldListe()->OnNewRound();
@@ -450,9 +454,8 @@ void Level::ShowNextRoundLabel(const Worm& worm, const Mannschaft& team) {
   const std::u16string* format = m_context->language ? m_context->language->GetText(u"NEXT_ROUND") : nullptr;
   if (!format) return;
   const std::u16string text = platform::FormatText(*format, worm.GetName(), team.GetName());
-  m_globals->messagePanel2.Add(
-      std::make_unique<MessageLabel>(text, team.GetColour(), kLabelSeconds, kLabelSecond));
-  m_globals->fadingTextList.Add(std::make_unique<FadingTextLabel>(text, team.GetColour()));
+  m_messages.lower.Add(std::make_unique<MessageLabel>(text, team.GetColour(), kLabelSeconds, kLabelSecond));
+  m_messages.lines.Add(std::make_unique<FadingTextLabel>(text, team.GetColour()));
 }
 
 void Level::SetActiveWorm(Worm* worm) {
@@ -531,7 +534,10 @@ void Level::EndRoundTeardown() {
 
 Mannschaft* Level::GetActiveTeam() const { return m_activeWorm ? m_activeWorm->GetTeam() : nullptr; }
 
-double Level::GetHoldTime() const { return m_globals->busyTime; }
+void Level::ShowMessage(const std::u16string& text, Argb colour, double displayTime, double secondTime) {
+  m_messages.upper.Add(std::make_unique<MessageLabel>(text, colour, displayTime, secondTime));
+  m_messages.lines.Add(std::make_unique<FadingTextLabel>(text, colour));
+}
 
 Mannschaft* Level::GetPlayingTeamByIndex(int32_t i) const {
   const WormManager* manager = m_globals->GetWormManager();

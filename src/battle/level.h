@@ -19,8 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "battle/battlemessages.h"
 #include "engine/animation/wertanimator.h"
 #include "engine/graphics/gfxtypes.h"
+#include "objects/base/battlelinks.h"
 
 class APIContext;
 class LevelInfo;
@@ -32,7 +34,7 @@ class TeamBar;
 class Waffe;
 class Worm;
 
-class Level {
+class Level final : public TurnLinks {
  public:
   // Bits of the state.
   static constexpr uint32_t kRunning = 1;
@@ -79,9 +81,10 @@ class Level {
     std::vector<Vector2> positions;
   };
 
-  // Without a context the process-wide one is used; without globals the context's.
+  // Without a context the process-wide one is used; without globals the context's. The level
+  // is the game-wide object's running turn from now on (see TurnLinks) until it goes.
   explicit Level(MyGlobals* globals = nullptr, APIContext* context = nullptr);
-  ~Level();
+  ~Level() override;
   Level(const Level&) = delete;
   Level& operator=(const Level&) = delete;
 
@@ -158,7 +161,7 @@ class Level {
   double GetTurnTimeLeft() const { return m_turnTimeLeft; }
   void SetTurnTimeLeft(double seconds) { m_turnTimeLeft = seconds; }
   // The hold time (seconds; the clock stands while it is above 0).
-  double GetHoldTime() const;
+  double GetHoldTime() const { return m_busyTime; }
   const std::vector<Mannschaft*>& GetRanking() const { return m_ranking; }
   bool IsDraw() const { return m_draw; }
   bool IsRoundEnded() const { return m_roundEnded; }
@@ -190,6 +193,22 @@ class Level {
   int32_t GetProcessingCount() const { return m_processingRuns; }
   // Seconds the hold has stopped the clock without a break.
   double GetContinuousHold() const { return m_continuousHold; }
+
+  // TurnLinks: what the worms, the weapons, the crates and the camera ask of the turn. The
+  // store request and the next worm are taken up in the next update.
+  double GetBusyTime() const override { return m_busyTime; }
+  void SetBusyTime(double seconds) override { m_busyTime = seconds; }
+  void RequestPanel(PanelRequest request) override { m_panelRequest = request; }
+  PanelRequest GetPanelRequest() const { return m_panelRequest; }
+  void RequestNextWorm() override { m_nextWormRequested = true; }
+  bool IsSwitchOpen() const override { return m_switchOpen; }
+  void SetSwitchOpen(bool open) override { m_switchOpen = open; }
+  bool IsSwitchAlways() const override { return m_switchAlways; }
+  Vector2 GetCursorPoint() const override { return m_cursorPoint; }
+  void SetCursorPoint(const Vector2& point) override { m_cursorPoint = point; }
+  // Onto the upper panel and the list of lines.
+  void ShowMessage(const std::u16string& text, Argb colour, double displayTime, double secondTime) override;
+  BattleMessages& GetMessages() { return m_messages; }
 
   MyGlobals* GetGlobals() const { return m_globals; }
   APIContext* GetContext() const { return m_context; }
@@ -237,4 +256,12 @@ class Level {
   int32_t m_teamChanges = 0;
   int32_t m_processingRuns = 0;
   std::function<bool()> m_pointerOverDisplay;
+  // The running turn's state (see TurnLinks).
+  double m_busyTime = 0.0;
+  PanelRequest m_panelRequest = PanelRequest::kNone;
+  bool m_nextWormRequested = false;
+  bool m_switchOpen = false;
+  bool m_switchAlways = false;
+  Vector2 m_cursorPoint{0.0f, 0.0f};
+  BattleMessages m_messages;
 };

@@ -219,6 +219,10 @@ Menu* MainMenu::GetScreen(int32_t id) const {
 
 Level& MainMenu::GetLevel() { return m_battle->GetLevel(); }
 
+Vector2 MainMenu::CursorPoint() const {
+  return m_battle ? m_battle->GetLevel().GetCursorPoint() : Vector2(0.0f, 0.0f);
+}
+
 void MainMenu::SwitchMenu(int32_t id) {
   if (id == Menu::kPrevious) id = m_currentId = m_previousId;
   Menu* target = GetScreen(id);
@@ -432,7 +436,7 @@ void MainMenu::Blast(const InputState*) {
   if (!world) return;
   const double radius = ClickRadius(m_holdTime);
   // Where the camera last put the pointer in the world.
-  const Vector2 position = m_globals->cursorPoint;
+  const Vector2 position = CursorPoint();
   std::vector<RemovedPixel> removed;
   world->CarveCrater(position, radius, &removed, -1, true);
   const double push = platform::Rand() / 32767.0 * 400.0 + 100.0;
@@ -469,7 +473,7 @@ void MainMenu::Stamp(const InputState*) {
     if (SettingKatalog* katalog = m_globals->GetSettingKatalog()) setting = katalog->PickRandomSetting();
   if (!setting) return;
   const SettingObjekt* object = setting->PickObjekt(0);
-  Vector2 p = m_globals->cursorPoint;
+  Vector2 p = CursorPoint();
   const Rect area = land->GetRect();
   int32_t row = 0;
   if (land->FindSurfaceY(platform::TruncToInt(p.x), platform::TruncToInt(p.y), kStampSurfaceReach, row)) {

@@ -143,6 +143,8 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   // A click on empty space arms the hold, except over a battle, over the options opened from
   // the pause, and over a screen opened from a battle screen (its battle only stands).
   bool MayArmHold() const;
+  // Where the camera last put the pointer in the battle's world.
+  Vector2 CursorPoint() const;
   void Blast(const InputState* state);
   void Stamp(const InputState* state);
   void LoadSceneResources();

@@ -16,6 +16,7 @@
 #include "engine/graphics/texturdefcache.h"
 #include "engine/input/apiinput.h"
 #include "engine/services/camerajoblist.h"
+#include "objects/base/battlelinks.h"
 #include "objects/base/objekt.h"
 #include "objects/base/simservices.h"
 #include "objects/bonus/bonussettings.h"
@@ -43,9 +44,6 @@ MyGlobals::MyGlobals(APIContext* context)
                  {0xFFDDDDDD, 0x20292929, 0.0f, 0.0f, 0.0f, true, false, {2.0f, 2.0f}},
                  {0xFFFFFFFF, 0x66000000, 1.0f, 10.0f, 1.0f, false, true, {2.0f, 2.0f}},
                  {0xFF50AE1E, 0x66000000, 1.0f, 10.0f, 1.0f, false, true, {2.0f, 2.0f}}},
-      messagePanel1(context),
-      messagePanel2(context),
-      fadingTextList(context),
       m_context(context ? context : APIContext::Get()),
       m_simServices(std::make_unique<SimServices>()) {
   m_unlockPath = m_context->UserFilePath(u"data.lck");
@@ -127,8 +125,6 @@ MyGlobals::~MyGlobals() {
   m_katalog.reset();
   m_namen.reset();
   m_bonus.reset();
-  // The fading text list and the message panels go with their members; the campaign
-  // progress is written first.
   m_unlocks.Save(m_unlockPath);
 }
 
@@ -152,7 +148,8 @@ void MyGlobals::LoadSettings() {
   m_controls = std::make_unique<SteuerungListe>(m_archive.get(), m_context);
   // The player's own configuration over the defaults; without one the defaults stand.
   m_controls->LoadKeyconfig(m_keyConfigPath);
-  m_cameraJobs = std::make_unique<CameraJobList>(this);
+  m_cameraJobs = std::make_unique<CameraJobList>(m_context);
+  m_cameraJobs->SetBusyClock(m_turnLinks);
 }
 
 void MyGlobals::SavePlayerFiles() {
@@ -223,3 +220,9 @@ CameraJobTaker* MyGlobals::GetCameraTaker() const { return m_camera.get(); }
 WaffenSetLookup* MyGlobals::GetWeaponLookup() const { return m_weapons.get(); }
 
 SteuerungListeLookup* MyGlobals::GetControlLookup() const { return m_controls.get(); }
+
+void MyGlobals::SetTurnLinks(TurnLinks* links) {
+  m_turnLinks = links;
+  // The camera jobs keep the battle busy while they run.
+  if (m_cameraJobs) m_cameraJobs->SetBusyClock(links);
+}

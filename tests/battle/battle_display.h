@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battlemessages.h"
 #include "battle/display/levelhud.h"
 #include "battle/weapons/waffenset.h"
 #include "engine/animation/animationmanager.h"
@@ -42,6 +43,8 @@ struct StandInBattle final : HudHost {
   bool IsRunning() const override { return running; }
   void OpenPauseScreen() override { ++pauses; }
   void OpenHelpScreen() override { ++helps; }
+  BattleMessages* GetMessages() const override { return messages.get(); }
+  std::unique_ptr<BattleMessages> messages;
 };
 
 // Counts the mouse events the display passes on.
@@ -147,6 +150,7 @@ class BattleDisplay : public ::testing::Test, public BattleSetup {
   }
 
   void MakeHud(int32_t width = 0, int32_t height = 0) {
+    if (!battle.messages) battle.messages = std::make_unique<BattleMessages>(&run->context);
     hud = std::make_unique<LevelHud>(&run->context, globals, &battle, &camera);
     if (width > 0) {
       hud->SetScreenSize(width, height);

@@ -333,7 +333,7 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
     if (t >= from && t < from + length) Key(in, key);
   };
   auto click = [&](const Vector2& where, int64_t from) {
-    g.cursorPoint = where;
+    p.battle->GetLevel().SetCursorPoint(where);
     if (t >= from && t < from + 5) in.buttons[0] = 0x80;
   };
   // The club's blow throws up and ahead, a short hop: it is swung to the side where the air

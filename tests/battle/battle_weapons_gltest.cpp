@@ -70,7 +70,7 @@ TEST(BattleWeaponsOnScreen, EachWeaponAtWork) {
     if (auto* car = dynamic_cast<Auto*>(weapon); car && car->GetCar()) focus = *car->GetCar()->GetPosition();
     if (auto* runners = dynamic_cast<Selbstmoerder*>(weapon); runners && !runners->GetRunners().empty())
       focus = *runners->GetRunners().front().person->GetPosition();
-    if (name == u"Bauen") battle.Globals().cursorPoint = plan->seen[name].target;
+    if (name == u"Bauen") battle.GetLevel().SetCursorPoint(plan->seen[name].target);
     // The small things closer.
     const float size = name == u"Schlaeger" || name == u"Flammenwerfer" || name == u"Teleport" ? 0.5f : 1.0f;
     battle.Globals().GetCamera()->SetZoomLimits(4.0f, 0.1f);

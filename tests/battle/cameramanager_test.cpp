@@ -15,6 +15,7 @@
 #include "engine/core/myglobals.h"
 #include "engine/data/kvnode.h"
 #include "engine/graphics/apigraphics.h"
+#include "objects/base/loneturn.h"
 #include "objects/base/objekt.h"
 #include "objects/particles/partikelliste.h"
 #include "platform/input.h"
@@ -89,6 +90,7 @@ class CameraTest : public ::testing::Test {
     ASSERT_EQ(input.Init(std::move(scripted)), APIInput::kOk);
     context.input = &input;
     globals = std::make_unique<MyGlobals>(&context);
+    globals->SetTurnLinks(&turn);
     globals->LoadSettings();
     camera = std::make_unique<CameraManager>(&context, globals.get());
     camera->SetBounds({0.0f, 0.0f, 4096.0f, 2048.0f});
@@ -149,6 +151,7 @@ class CameraTest : public ::testing::Test {
   std::unique_ptr<APIGraphics> graphics;
   APIInput input{&cursor};
   platform::ScriptedInputDevice* devices = nullptr;
+  LoneTurn turn;
   std::unique_ptr<MyGlobals> globals;
   std::unique_ptr<CameraManager> camera;
   std::map<uint32_t, Marker*> markers;
@@ -330,11 +333,11 @@ TEST_F(CameraTest, WheelZoomsAboutTheCursorWithinTheLimits) {
   EXPECT_FLOAT_EQ(camera->GetView().width, float(1024 / 1.5));
   for (int i = 0; i < 20; ++i) Wheel(-120);
   EXPECT_FLOAT_EQ(camera->GetView().width, float(1024 / 0.75));
-  // The cursor's world point goes to the game-wide object every frame.
+  // The cursor's world point goes to the running turn every frame.
   Frame();
   const Vector2 p = camera->ScreenToWorld(200, 600);
-  EXPECT_FLOAT_EQ(globals->cursorPoint.x, p.x);
-  EXPECT_FLOAT_EQ(globals->cursorPoint.y, p.y);
+  EXPECT_FLOAT_EQ(turn.cursorPoint.x, p.x);
+  EXPECT_FLOAT_EQ(turn.cursorPoint.y, p.y);
   // Switched off, the camera takes no wheel.
   camera->SetEnabled(false);
   const ViewRect v = camera->GetView();

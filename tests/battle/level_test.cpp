@@ -293,11 +293,10 @@ TEST_F(BattleTest, TheHoldStopsTheClockButNoLongerThanTwentySecondsInARow) {
   HeadlessBattle battle(Config(u"mainmenu.lvl", 3, {Idle(), Idle()}, 1));
   ASSERT_TRUE(battle.Start());
   Level& level = battle.GetLevel();
-  MyGlobals& g = battle.Globals();
   for (int i = 0; i < 200; ++i) battle.Step();
   // A hold of a second stops the clock for that second.
   double clock = level.GetTurnTimeLeft();
-  g.busyTime = 1.0;
+  level.SetBusyTime(1.0);
   for (int i = 0; i < 99; ++i) battle.Step();
   EXPECT_EQ(level.GetTurnTimeLeft(), clock);
   for (int i = 0; i < 51; ++i) battle.Step();
@@ -306,11 +305,11 @@ TEST_F(BattleTest, TheHoldStopsTheClockButNoLongerThanTwentySecondsInARow) {
   clock = level.GetTurnTimeLeft();
   int frames = 0;
   for (; frames < 3000 && level.GetTurnTimeLeft() == clock; ++frames) {
-    g.busyTime = 2.0;
+    level.SetBusyTime(2.0);
     battle.Step();
   }
   EXPECT_NEAR(frames * HeadlessBattle::kFrameStep, Level::kMaxContinuousHold, 0.015);
-  g.busyTime = 2.0;
+  level.SetBusyTime(2.0);
   battle.Step();
   EXPECT_LT(level.GetTurnTimeLeft(), clock - 0.015) << "the capped hold keeps the clock running";
 }
@@ -446,14 +445,14 @@ TEST_F(BattleTest, AHandOverToAnotherTeamShowsItsLabelDrawsWindDropsACrateAndCou
     ASSERT_NE(after, before);
     const std::u16string text =
         platform::FormatW(*format, level.GetActiveWorm()->GetName(), after->GetName());
-    ASSERT_FALSE(g.messagePanel2.Messages().empty());
-    const MessageLabel& label = *g.messagePanel2.Messages().back();
+    ASSERT_FALSE(level.GetMessages().lower.Messages().empty());
+    const MessageLabel& label = *level.GetMessages().lower.Messages().back();
     EXPECT_EQ(label.text, text);
     EXPECT_EQ(label.colour, after->GetColour());
     EXPECT_DOUBLE_EQ(label.timeTotal, Level::kLabelSeconds);
     EXPECT_FALSE(label.permanent);
-    ASSERT_GT(g.fadingTextList.Lines().size(), 0u);
-    EXPECT_EQ(g.fadingTextList.Lines().back()->text, text);
+    ASSERT_GT(level.GetMessages().lines.Lines().size(), 0u);
+    EXPECT_EQ(level.GetMessages().lines.Lines().back()->text, text);
     EXPECT_NE(wind->GetSignedTarget(), windBefore) << "a new wind";
     EXPECT_EQ(crates.droppedIds.size(), dropped + 1) << "a crate fell";
     EXPECT_DOUBLE_EQ(field->GetRounds(), rounds + 1.0) << "the field counted a round";

@@ -66,11 +66,11 @@ TEST(BattleOnScreen, TurnStoreHelpAndResultAsAPlayerSeesThem) {
     ASSERT_NE(level.GetActiveWorm(), nullptr);
     shoot("battle_turn.png");
 
-    game->panelRequest = 3;
+    level.RequestPanel(PanelRequest::kToggle);
     engine.Step(30, [&] { display.Update(); });
     EXPECT_TRUE(display.GetHud().IsStoreOpening());
     shoot("battle_store.png");
-    game->panelRequest = 2;
+    level.RequestPanel(PanelRequest::kClose);
     engine.Step(30, [&] { display.Update(); });
     EXPECT_FALSE(display.GetHud().IsStoreOpening());
 
@@ -86,7 +86,7 @@ TEST(BattleOnScreen, TurnStoreHelpAndResultAsAPlayerSeesThem) {
         engine.Step(1, [&] { display.Update(); });
     }
     engine.Step(20, [&] { display.Update(); });
-    EXPECT_FALSE(game->fadingTextList.Lines().empty());
+    EXPECT_FALSE(level.GetMessages().lines.Lines().empty());
     shoot("battle_messages.png");
 
     // The computer's team loses every worm at the end of the turn; the round is decided.

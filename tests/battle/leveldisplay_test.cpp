@@ -57,7 +57,7 @@ TEST(BattleWithDisplay, StoreFollowsTheBattleAndArmsTheWorm) {
   };
 
   // The weapon key (a toggle request) opens the battle's store, and the display's with it.
-  globals.panelRequest = 3;
+  level.RequestPanel(PanelRequest::kToggle);
   frames(1);
   EXPECT_NE(level.GetPanelAnimator().GetTarget(), 0.0);
   EXPECT_TRUE(hud.IsStoreOpening());
@@ -85,7 +85,7 @@ TEST(BattleWithDisplay, StoreFollowsTheBattleAndArmsTheWorm) {
 
   // Open again, then the turn passes: the battle closes the store and the display follows.
   worm->SetWeapon(nullptr);
-  globals.panelRequest = 1;
+  level.RequestPanel(PanelRequest::kOpen);
   frames(1);
   ASSERT_TRUE(hud.IsStoreOpening());
   level.SetTurnTimeLeft(-1.0);
@@ -151,7 +151,7 @@ TEST(BattleWithDisplay, TheEdgeScrollsTheViewOnlyWhereThePointerIsNotOverTheDisp
       SCOPED_TRACE(storeOpen ? "store open" : "store closed");
       pointer.x = 512;
       pointer.y = 384;
-      globals.panelRequest = storeOpen ? 1 : 2;
+      level.RequestPanel(storeOpen ? PanelRequest::kOpen : PanelRequest::kClose);
       frames(60);
       ASSERT_EQ(display.GetHud().IsStoreOpening(), storeOpen);
       ASSERT_LE(camera->GetManualTimer(), 0.0) << "no scroll yet";

@@ -58,18 +58,18 @@ TEST_F(BattleDisplay, HudLiesOnTheScreenAtEachSize) {
     EXPECT_EQ(ids,
               (std::vector<int32_t>{1, 2, 3, 4, 5, LevelHud::TeamPanelId(0), LevelHud::TeamPanelId(1), 6}));
     // The three text areas.
-    EXPECT_EQ(globals->messagePanel1.PanelRect(),
+    EXPECT_EQ(battle.messages->upper.PanelRect(),
               (Rect{int32_t(c.w * 0.2), int32_t(c.h * 0.1), int32_t(c.w * 0.8), int32_t(c.h * 0.25)}));
-    EXPECT_EQ(globals->messagePanel1.Mode(), MessagePanel::kFromTop);
-    EXPECT_EQ(globals->messagePanel2.PanelRect(),
+    EXPECT_EQ(battle.messages->upper.Mode(), MessagePanel::kFromTop);
+    EXPECT_EQ(battle.messages->lower.PanelRect(),
               (Rect{int32_t(c.w * 0.2), int32_t(c.h * 0.6), int32_t(c.w * 0.8), int32_t(c.h * 0.75)}));
-    EXPECT_EQ(globals->messagePanel2.Mode(), MessagePanel::kFromBottom);
+    EXPECT_EQ(battle.messages->lower.Mode(), MessagePanel::kFromBottom);
     // The message list keeps its last eight lines, the oldest leaving first.
     for (int i = 0; i < 12; ++i)
-      globals->fadingTextList.Add(std::make_unique<FadingTextLabel>(platform::FormatW(u"%d", i), 0xFFFFFFFF));
-    globals->fadingTextList.Update();
-    ASSERT_EQ(globals->fadingTextList.Lines().size(), size_t(LevelHud::kMessageLines));
-    EXPECT_EQ(globals->fadingTextList.Lines().front()->text, u"4");
+      battle.messages->lines.Add(std::make_unique<FadingTextLabel>(platform::FormatW(u"%d", i), 0xFFFFFFFF));
+    battle.messages->lines.Update();
+    ASSERT_EQ(battle.messages->lines.Lines().size(), size_t(LevelHud::kMessageLines));
+    EXPECT_EQ(battle.messages->lines.Lines().front()->text, u"4");
   }
 }
 
@@ -393,11 +393,11 @@ TEST_F(BattleDisplay, ButtonsPauseHelpAndHideTheMessages) {
                            return d.texture == frame->texture && d.source == frame->rect;
                          });
   };
-  ASSERT_TRUE(globals->fadingTextList.Lines().empty());
+  ASSERT_TRUE(battle.messages->lines.Lines().empty());
   EXPECT_EQ(framesDrawn(), 0);
   const InputState overList = MouseOn(hud->GetMessagePanel());
   EXPECT_FALSE(hud->HoverTest(&overList)) << "an empty list takes no pointer";
-  globals->fadingTextList.Add(std::make_unique<FadingTextLabel>(u"Team A drops a crate", 0xFFFFFFFF));
+  battle.messages->lines.Add(std::make_unique<FadingTextLabel>(u"Team A drops a crate", 0xFFFFFFFF));
   EXPECT_GT(framesDrawn(), 0);
   EXPECT_TRUE(hud->HoverTest(&overList));
   hud->OnLeftButtonDown(&messages);

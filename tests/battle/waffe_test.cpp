@@ -12,6 +12,7 @@
 #include "engine/core/myglobals.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
+#include "objects/base/loneturn.h"
 #include "objects/particles/partikel.h"
 #include "objects/weapon/waffenteams.h"
 #include "support/kv_fixture.h"
@@ -258,6 +259,8 @@ TEST_F(WaffeTest, AmmunitionMessagesByChange) {
   context.language->LoadFile(dir.File("test.lng"));
   context.language->SetLanguage(u"ENGLISCH");
   MyGlobals globals(&context);
+  LoneTurn turn;
+  globals.SetTurnLinks(&turn);
 
   auto root = ParseBody(u"<TEXT_ID> \"BAZ\" <\\TEXT_ID> <USES_PER_GAME> \"1\" <\\USES_PER_GAME>", u"BAZOOKA");
   CountingWaffe w(root.get(), &globals, &context);
@@ -267,19 +270,17 @@ TEST_F(WaffeTest, AmmunitionMessagesByChange) {
   record->AddAmmo(3, true);
   record->AddAmmo(-1, false);
   EXPECT_EQ(record->ammunition, 4);
-  ASSERT_EQ(globals.messagePanel1.Messages().size(), 2u);
-  EXPECT_EQ(globals.messagePanel1.Messages()[0]->text, u"One more bazooka");
-  EXPECT_EQ(globals.messagePanel1.Messages()[1]->text, u"3 bazookas");
-  EXPECT_EQ(globals.messagePanel1.Messages()[1]->colour, 0xFF0000FFu);
-  ASSERT_EQ(globals.fadingTextList.Lines().size(), 2u);
-  EXPECT_EQ(globals.fadingTextList.Lines()[1]->text, u"3 bazookas");
+  ASSERT_EQ(turn.messages.size(), 2u);
+  EXPECT_EQ(turn.messages[0].text, u"One more bazooka");
+  EXPECT_EQ(turn.messages[1].text, u"3 bazookas");
+  EXPECT_EQ(turn.messages[1].colour, 0xFF0000FFu);
   // Without the key nothing is told.
   w.ClearTeamRecords();
   auto other = ParseBody(u"<TEXT_ID> \"NONE\" <\\TEXT_ID>", u"BAZOOKA");
   CountingWaffe silent(other.get(), &globals, &context);
   silent.AddTeamRecord(teams.red);
   silent.FindTeamRecord(teams.red)->AddAmmo(1, true);
-  EXPECT_EQ(globals.messagePanel1.Messages().size(), 2u);
+  EXPECT_EQ(turn.messages.size(), 2u);
 }
 
 TEST(WaffenSet, LoadsByKeywordOrderAndResolvesCategoriesFromTheEnd) {

@@ -17,6 +17,7 @@
 #include "engine/core/myglobals.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
+#include "objects/base/loneturn.h"
 #include "objects/base/simservices.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelinfo.h"
@@ -80,6 +81,8 @@ class DeviceTest : public ::testing::Test {
     }
     context.language->LoadFile(dir.File("texte.lng"));
     globals = std::make_unique<MyGlobals>(&context);
+    // The turn the weapons ask and tell, in place of a battle.
+    globals->SetTurnLinks(&turn);
     globals->LoadSettings();
     auto land = terrain_test::ArtStore(Cliff());
     const Rect r = land->GetRect();
@@ -175,6 +178,7 @@ class DeviceTest : public ::testing::Test {
   UserFolder folder;
   TempDir dir;
   APIContext context;
+  LoneTurn turn;
   std::unique_ptr<MyGlobals> globals;
   OneTeam teams;
   Log log;
@@ -590,10 +594,10 @@ TEST_F(DeviceTest, JetpackLandsOnActionAndTheTurnWaitsAMoment) {
   EXPECT_EQ(pack.GetThrust()[3], 250.0f);
   ASSERT_EQ(Fire({1.0f, 0.0f}), 1);
   Frames(10);
-  globals->busyTime = 0.0;
+  turn.busyTime = 0.0;
   pack.OnAction();
   EXPECT_FALSE(pack.IsActive());
-  EXPECT_EQ(globals->busyTime, 0.5);
+  EXPECT_EQ(turn.busyTime, 0.5);
   EXPECT_NE(shooter->GetMoveState(), Person::kJetpack);
 }
 
@@ -625,16 +629,16 @@ TEST_F(PlacerTest, PreviewTurnsRedOverTheTerrainAndTheClickStampsThePicture) {
   EXPECT_EQ(placer.GetScale(), 1.0);
   ASSERT_EQ(Fire({1.0f, 0.0f}), 1);
   EXPECT_EQ(placer.GetUsesThisTurn(), 0) << "counted when stamped";
-  globals->cursorPoint = Vector2(100.0f, 100.0f);
+  turn.cursorPoint = Vector2(100.0f, 100.0f);
   Frame();
   EXPECT_EQ(placer.GetPreviewColour(), Objekteinfuegen::kClear);
-  EXPECT_EQ(globals->busyTime, 2.0) << "the turn waits while placing";
+  EXPECT_EQ(turn.busyTime, 2.0) << "the turn waits while placing";
   // Touching the ground (row 150) by a row.
-  globals->cursorPoint = Vector2(100.0f, 149.0f);
+  turn.cursorPoint = Vector2(100.0f, 149.0f);
   Frame();
   EXPECT_EQ(placer.GetPreviewColour(), Objekteinfuegen::kOverlap);
   // Doubled in size it reaches the ground from two rows higher.
-  globals->cursorPoint = Vector2(100.0f, 147.0f);
+  turn.cursorPoint = Vector2(100.0f, 147.0f);
   Frame();
   EXPECT_EQ(placer.GetPreviewColour(), Objekteinfuegen::kClear);
   for (int i = 0; i < 100; ++i) placer.OnUp(0.01);
@@ -645,7 +649,7 @@ TEST_F(PlacerTest, PreviewTurnsRedOverTheTerrainAndTheClickStampsThePicture) {
   EXPECT_EQ(placer.GetScale(), 1.0) << "not below the smallest";
 
   // Stamped at (60, 50): a 10 x 4 bar from (55, 48) to (64, 51).
-  globals->cursorPoint = Vector2(60.0f, 50.0f);
+  turn.cursorPoint = Vector2(60.0f, 50.0f);
   placer.OnPlace(0.01);
   EXPECT_FALSE(placer.IsActive());
   EXPECT_EQ(placer.GetUsesThisTurn(), 1);
@@ -655,7 +659,7 @@ TEST_F(PlacerTest, PreviewTurnsRedOverTheTerrainAndTheClickStampsThePicture) {
       EXPECT_EQ(Pixel(x, y) >> 24, inside ? 0xFFu : 0u) << x << "," << y;
     }
   // Held, the button stamps once.
-  globals->cursorPoint = Vector2(60.0f, 80.0f);
+  turn.cursorPoint = Vector2(60.0f, 80.0f);
   placer.OnPlace(0.01);
   EXPECT_EQ(Pixel(60, 80) >> 24, 0u);
 }
@@ -679,7 +683,7 @@ TEST_F(PlacerTest, KeysTurnScaleAndCycleThePictures) {
     EXPECT_EQ(placer.GetSelected(), expected);
   }
   // Without CHECK_COLL the preview stays white even inside the ground.
-  globals->cursorPoint = Vector2(100.0f, 170.0f);
+  turn.cursorPoint = Vector2(100.0f, 170.0f);
   Frame();
   EXPECT_EQ(placer.GetPreviewColour(), Objekteinfuegen::kClear);
   placer.Cancel();

@@ -65,7 +65,7 @@ TEST_F(CloseCombatTest, MeleeHitsEveryWormInReachFullyAndNoneBeyond) {
     EXPECT_GT(hit->GetSpeed()->x, 0.0f) << "pushed along the aim";
   }
   EXPECT_EQ(beyond->GetMoveState(), Person::kStanding);
-  EXPECT_DOUBLE_EQ(globals->busyTime, 2.0);
+  EXPECT_DOUBLE_EQ(turn.busyTime, 2.0);
   // Without a swing to wait for, the use counts at the next update.
   EXPECT_TRUE(melee.IsActive());
   Frame();
@@ -183,7 +183,7 @@ TEST_F(CloseCombatTest, ErosionBitesOnlyTheSurfaceAndThrowsACrumbEveryKthBite) {
   EXPECT_EQ(erosion.BitesPerParticle(), 10);
   // Deep in the ground, 20 below the surface: every tested neighbour is solid.
   ASSERT_EQ(Fire({60.0f, 120.0f}, {1.0f, 0.0f}, {150.0f, 175.0f}), 1);
-  EXPECT_DOUBLE_EQ(globals->busyTime, 2.0);
+  EXPECT_DOUBLE_EQ(turn.busyTime, 2.0);
   Frames(120);
   EXPECT_FALSE(erosion.IsActive());
   EXPECT_EQ(erosion.GetBites(), 0);

@@ -172,11 +172,11 @@ TEST_F(ToolTest, TeleportWithoutEndingAnimationsMovesAtOnce) {
 TEST_F(ToolTest, SwitchOpensWormSwitchingForTheTurnWithoutSpendingIt) {
   auto& tool = Make<SwitchWorm>(u"SWITCHWORM", u"");
   ASSERT_EQ(Fire({50.0f, 120.0f}, {1.0f, 0.0f}), 1);
-  EXPECT_EQ(globals->switchOpen, 1);
+  EXPECT_TRUE(turn.switchOpen);
   EXPECT_EQ(tool.GetUsesThisTurn(), 0);
   EXPECT_TRUE(tool.CanFire(*shooter)) << "the worm may still act after switching";
   active->NewTurn();
-  EXPECT_EQ(globals->switchOpen, 0);
+  EXPECT_FALSE(turn.switchOpen);
   EXPECT_EQ(tool.GetAmmoForTeam(own), 0) << "one unit for the turn it was used in";
 }
 
@@ -196,7 +196,7 @@ TEST_F(ToolTest, ShieldStandsAtTheTargetForItsRoundsAndTurnsAShell) {
     EXPECT_DOUBLE_EQ(fields.GetActive().back()->GetRoundLimit(), c.limit) << c.arm;
   }
   EXPECT_EQ(*fields.GetActive().back()->GetPosition(), Vector2(200.0f, 100.0f));
-  EXPECT_DOUBLE_EQ(globals->busyTime, 2.0);
+  EXPECT_DOUBLE_EQ(turn.busyTime, 2.0);
   fields.Clear();
 
   // A shell flying right at the shield's centre turns back at its outer circle.
@@ -252,7 +252,7 @@ TEST_F(ToolTest, EffectsOfAUseStartAtTheTurnsEndAndLastTheirRounds) {
   for (const auto& instance : tool.GetInstances()) EXPECT_EQ(instance->GetRoundLimit(), 2);
 
   ASSERT_EQ(Fire({50.0f, 120.0f}, {1.0f, 0.0f}), 1);
-  EXPECT_DOUBLE_EQ(globals->busyTime, 1.0);
+  EXPECT_DOUBLE_EQ(turn.busyTime, 1.0);
   Frames(10);
   for (const auto& instance : tool.GetInstances()) EXPECT_FALSE(instance->IsActive()) << "not in this turn";
   active->NewTurn();

@@ -17,6 +17,7 @@
 #include "engine/core/myglobals.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
+#include "objects/base/loneturn.h"
 #include "objects/base/simservices.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelinfo.h"
@@ -84,6 +85,8 @@ class WeaponWorld : public ::testing::Test {
     }
     context.language->LoadFile(dir.File("texte.lng"));
     globals = std::make_unique<MyGlobals>(&context);
+    // The turn the weapons ask and tell, in place of a battle.
+    globals->SetTurnLinks(&turn);
     globals->LoadSettings();
     // The camera and the effect library, without a device.
     globals->CreateDeviceObjects();
@@ -179,6 +182,7 @@ class WeaponWorld : public ::testing::Test {
   UserFolder folder;
   TempDir dir;
   APIContext context;
+  LoneTurn turn;
   std::unique_ptr<MyGlobals> globals;
   EventLog log;
   Mannschaft* own = nullptr;

@@ -172,7 +172,7 @@ TEST(MenuFlow, AHeldClickCarvesTheMenuWorldOnlyOnEmptySpace) {
   ASSERT_NE(game.scene().GetMenuWorld(), nullptr);
   const Vector2 ground = DeepGround(game);
   ASSERT_TRUE(SolidAt(game, ground));
-  game.globals().cursorPoint = ground;
+  game.scene().GetLevel().SetCursorPoint(ground);
   const MenuDriver::ElementView page = game.element(Menu_Main::kRoot);
   const int32_t bandX = page.rect.left / 2, y = 540;
   ASSERT_GT(page.rect.left, 20);
@@ -180,11 +180,11 @@ TEST(MenuFlow, AHeldClickCarvesTheMenuWorldOnlyOnEmptySpace) {
   // On the backdrop and on a button the page takes the click: nothing is set off.
   game.holdAt((page.rect.left + page.rect.right) / 2, y, 1.0);
   const MenuDriver::ElementView button = game.element(Menu_Main::kTeamsButton);
-  game.globals().cursorPoint = ground;
+  game.scene().GetLevel().SetCursorPoint(ground);
   EXPECT_TRUE(SolidAt(game, ground));
   // A short click beside the page sets off nothing either.
   game.holdAt(bandX, y, 0.05);
-  game.globals().cursorPoint = ground;
+  game.scene().GetLevel().SetCursorPoint(ground);
   EXPECT_TRUE(SolidAt(game, ground));
   EXPECT_EQ(game.currentScreen(), Menu::kMain);
   (void)button;
@@ -206,7 +206,7 @@ TEST(MenuFlow, AHeldClickCarvesTheMenuWorldOnlyOnEmptySpace) {
     return count;
   };
   const int before = solidAround();
-  game.globals().cursorPoint = Vector2(surface.x, surface.y - 10.0f);
+  game.scene().GetLevel().SetCursorPoint(Vector2(surface.x, surface.y - 10.0f));
   game.holdAt(bandX, y, 1.5, true);
   EXPECT_NE(solidAround(), before);
 }

@@ -14,6 +14,7 @@
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
 #include "engine/data/kvnode.h"
+#include "engine/services/busyclock.h"
 #include "engine/services/camerajob.h"
 #include "engine/services/camerajoblist.h"
 #include "engine/services/objectlist.h"
@@ -270,26 +271,32 @@ TEST(CameraJobs, TheBusyTimeIsHeldWhileJobsRunAndSetWhenTheLastEnds) {
   MyGlobals& globals = *run.globals;
   CameraJobList& jobs = *globals.GetCameraJobs();
   run.context.timer->gameStep = 0.25;
+  struct Clock final : BusyClock {
+    double seconds = 0.0;
+    double GetBusyTime() const override { return seconds; }
+    void SetBusyTime(double s) override { seconds = s; }
+  } busy;
+  jobs.SetBusyClock(&busy);
 
   // An empty list that was empty leaves the busy time alone.
-  globals.busyTime = 0.5;
+  busy.seconds = 0.5;
   jobs.Update();
-  EXPECT_EQ(globals.busyTime, 0.5);
+  EXPECT_EQ(busy.seconds, 0.5);
 
-  globals.busyTime = 0.0;
+  busy.seconds = 0.0;
   jobs.Add(Timed(&globals, 0.5));
-  EXPECT_EQ(globals.busyTime, 2.0);
-  globals.busyTime = 0.0;
+  EXPECT_EQ(busy.seconds, 2.0);
+  busy.seconds = 0.0;
   jobs.Update();  // 0.25 left
   EXPECT_EQ(jobs.Jobs().size(), 1u);
-  EXPECT_EQ(globals.busyTime, 2.0);
-  globals.busyTime = 0.0;
+  EXPECT_EQ(busy.seconds, 2.0);
+  busy.seconds = 0.0;
   jobs.Update();  // 0 left: finished, and the list has just become empty
   EXPECT_TRUE(jobs.Jobs().empty());
-  EXPECT_EQ(globals.busyTime, 2.0);
-  globals.busyTime = 1.0;
+  EXPECT_EQ(busy.seconds, 2.0);
+  busy.seconds = 1.0;
   jobs.Update();
-  EXPECT_EQ(globals.busyTime, 1.0);
+  EXPECT_EQ(busy.seconds, 1.0);
 
   // A job that counts only while it is the newest waits behind a newer one.
   jobs.Add(CameraJob(&globals, 0xFFFFFFFF, CameraJob::kTimed, 0.25, 0.0, true, -1.0));

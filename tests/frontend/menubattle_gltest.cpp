@@ -96,7 +96,7 @@ TEST(MenuBattle, AHotSeatBattlePlaysToItsResultAndTheNextStarts) {
   ASSERT_NE(second, first) << "the turn passed";
   EXPECT_NE(second->GetTeam(), first->GetTeam());
   bool told = false;
-  for (const auto& line : game->fadingTextList.Lines())
+  for (const auto& line : level.GetMessages().lines.Lines())
     told = told || line->text.find(second->GetName()) != std::u16string::npos;
   EXPECT_TRUE(told) << "the turn change is announced";
   frames(0.5);
@@ -180,7 +180,7 @@ TEST(MenuBattle, ThePlayerFacesTheComputerWhichTakesItsTurns) {
   ASSERT_NE(player, nullptr);
   ASSERT_NE(player->GetTeam(), computer);
   for (int i = 0; i < 50 && !player->IsStanding(); ++i) frames(0.1);
-  game->panelRequest = 3;
+  level.RequestPanel(PanelRequest::kToggle);
   frames(0.5);
   EXPECT_TRUE(battle.GetDisplay().GetHud().IsStoreOpening());
   platform::GraphicsDevice* device = engine.graphics->GetDevice();

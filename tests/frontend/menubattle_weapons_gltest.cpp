@@ -75,7 +75,7 @@ TEST(MenuBattle, AWormTakesEachKindOfWeaponFromTheStoreAndUsesIt) {
     for (int i = 0; i < 50 && !worm->IsStanding(); ++i) frames(0.1);
     ASSERT_TRUE(worm->IsStanding());
     // The weapon key opens the store; a click on the weapon's cell takes it.
-    game->panelRequest = 3;
+    level.RequestPanel(PanelRequest::kToggle);
     frames(0.5);
     ASSERT_TRUE(hud.IsStoreOpening());
     GUIElement* cell = CellOf(hud, hud.GetStorePanel(), name);

@@ -21,6 +21,7 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/texturdefcache.h"
 #include "objects/base/distanceramp.h"
+#include "objects/base/loneturn.h"
 #include "objects/base/simservices.h"
 #include "objects/particles/partikelinfo.h"
 #include "objects/persons/mannschaft.h"
@@ -92,6 +93,8 @@ class WormWorld : public ::testing::Test {
     globals = std::make_unique<MyGlobals>(&context);
     globals->LoadSettings();
     globals->CreateDeviceObjects();
+    // The turn the worms ask and tell, in place of a battle.
+    globals->SetTurnLinks(&turn);
 
     const Rect rect{0, 0, 200, 100};
     std::vector<std::string> art(100, std::string(200, '.'));
@@ -199,6 +202,7 @@ class WormWorld : public ::testing::Test {
   TempDir dir;
   APIContext context;
   std::unique_ptr<APIGraphics> graphics;
+  LoneTurn turn;
   std::unique_ptr<MyGlobals> globals;
   std::unique_ptr<Welt> world;
   FrameTimer timer;

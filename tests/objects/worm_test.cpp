@@ -174,10 +174,9 @@ TEST_F(WormWorld, ImmediateHealingCuresAndTellsInTheTeamColour) {
   w->Heal(25.6, true, 1, true);
   EXPECT_DOUBLE_EQ(w->GetHealth(), 125.6);
   EXPECT_TRUE(w->poison.empty());
-  ASSERT_EQ(globals->fadingTextList.Lines().size(), 1u);
-  EXPECT_EQ(globals->fadingTextList.Lines()[0]->text, u"Vorlage heals by 25 %x%");
-  EXPECT_EQ(globals->fadingTextList.Lines()[0]->colour, 0xFF00FF00u);
-  ASSERT_EQ(globals->messagePanel1.Messages().size(), 1u);
+  ASSERT_EQ(turn.messages.size(), 1u);
+  EXPECT_EQ(turn.messages[0].text, u"Vorlage heals by 25 %x%");
+  EXPECT_EQ(turn.messages[0].colour, 0xFF00FF00u);
 
   // A dead worm is not healed.
   w->SetHealth(0.0);

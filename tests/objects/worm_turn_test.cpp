@@ -85,7 +85,7 @@ class WormTurn : public WormWorld {
     worm->SetControl(&control);
     worm->SetWeapon(&weapon);
     worm->SetCurrent(true);
-    globals->busyTime = 0.0;
+    turn.busyTime = 0.0;
   }
 
   // One frame: the keys as they stand, the control, then the worm's frame step.
@@ -127,12 +127,12 @@ TEST_F(WormTurn, HeldFireChargesAndReleasesOrFiresByItselfWhenFull) {
     SCOPED_TRACE(c.held);
     weapon.shots.clear();
     weapon.NewTurn();
-    globals->busyTime = 0.0;
+    turn.busyTime = 0.0;
     Key(kSpace, true);
     Frames(c.held);
     // A full charge has gone without letting go; anything less waits for the release.
     EXPECT_EQ(weapon.shots.size(), c.strength >= 1.0 ? 1u : 0u);
-    EXPECT_DOUBLE_EQ(globals->busyTime, 1.0) << "charging holds the turn clock";
+    EXPECT_DOUBLE_EQ(turn.busyTime, 1.0) << "charging holds the turn clock";
     Key(kSpace, false);
     Frames(0.1);
     ASSERT_EQ(weapon.shots.size(), 1u) << "one shot, whether released or full";
@@ -370,16 +370,16 @@ TEST_F(WormTurn, RequestsToTheBattleAndTheLabelMode) {
   input.buttons[1] = 0x80;
   Frame();
   input.buttons[1] = 0;
-  EXPECT_EQ(globals->panelRequest, 3);
-  globals->panelRequest = 0;
+  EXPECT_EQ(turn.panelRequest, PanelRequest::kToggle);
+  turn.panelRequest = PanelRequest::kNone;
   Frame();
-  EXPECT_EQ(globals->panelRequest, 0) << "a press asks once";
+  EXPECT_EQ(turn.panelRequest, PanelRequest::kNone) << "a press asks once";
 
   Hold({kTab}, 0.02);
-  EXPECT_EQ(globals->switchWormRequest, 0) << "switching is not open";
-  globals->switchAlways = 1;
+  EXPECT_FALSE(turn.nextWormRequested) << "switching is not open";
+  turn.switchAlways = true;
   Hold({kTab}, 0.02);
-  EXPECT_EQ(globals->switchWormRequest, 1);
+  EXPECT_TRUE(turn.nextWormRequested);
 
   // Any worm, whose turn it is or not, turns the label mode on.
   worm->SetCurrent(false);
@@ -393,10 +393,10 @@ TEST_F(WormTurn, WithSwitchingOpenTheFirstFireOnlyClosesIt) {
     weapon.charges = charges;
     weapon.shots.clear();
     weapon.NewTurn();
-    globals->switchOpen = 1;
+    turn.switchOpen = true;
     Hold({kSpace}, 0.3);
     Frames(0.05);
-    EXPECT_EQ(globals->switchOpen, 0);
+    EXPECT_FALSE(turn.switchOpen);
     EXPECT_TRUE(weapon.shots.empty());
     Hold({kSpace}, 0.3);
     Frames(0.05);
@@ -411,7 +411,7 @@ TEST_F(WormTurn, ValueKeysAndATargetAtTheCursor) {
   Hold({kKey3}, 0.01);
   EXPECT_EQ(weapon.values, std::vector<double>{3.0});
   // The target button takes the point under the cursor; the shot goes there.
-  globals->cursorPoint = Vector2(150.0f, 20.0f);
+  turn.cursorPoint = Vector2(150.0f, 20.0f);
   input.buttons[0] = 0x80;
   Frame();
   input.buttons[0] = 0;
@@ -500,9 +500,30 @@ TEST_F(WormTurn, ATurnIsOverWhenTheWeaponIsSpentAndNothingHoldsIt) {
     worm->status = c.status;
     worm->SetWeapon(c.weapon ? &weapon : nullptr);
     if (c.spent) weapon.Fire(*worm, Vector2(), Vector2(1.0f, 0.0f), 0.5, Vector2());
-    globals->busyTime = c.hold;
+    turn.busyTime = c.hold;
     EXPECT_EQ(worm->IsTurnOver(), c.over) << &c - cases;
   }
+}
+
+// Worms without a battle above them keep a turn each: what one of them was told (a hold
+// after its shot, worm switching open) is no other's.
+TEST_F(WormTurn, LoneWormsKeepATurnEach) {
+  Worm first(type.get(), wormBlock.get(), nullptr), second(type.get(), wormBlock.get(), nullptr);
+  ASSERT_NE(&first.Turn(), &second.Turn());
+  weapon.NewTurn();
+  first.SetWeapon(&weapon);
+  second.SetWeapon(&weapon);
+  weapon.Fire(*worm, Vector2(), Vector2(1.0f, 0.0f), 0.5, Vector2());
+  first.Turn().SetBusyTime(1.0);
+  EXPECT_FALSE(first.IsTurnOver());
+  EXPECT_TRUE(second.IsTurnOver());
+  EXPECT_EQ(&worm->Turn(), &turn) << "a worm of a game asks the game's turn";
+
+  second.Turn().SetSwitchOpen(true);
+  first.SetTarget(Vector2(1.0f, 1.0f));
+  EXPECT_TRUE(second.Turn().IsSwitchOpen());
+  second.SetTarget(Vector2(1.0f, 1.0f));
+  EXPECT_FALSE(second.Turn().IsSwitchOpen());
 }
 
 TEST_F(WormTurn, ACorpseNeitherHoldsItsOwnTurnNorTheEndOfOne) {
@@ -535,10 +556,9 @@ TEST_F(WormTurn, EnteringWaterSlowsTheWormUntilItIsReset) {
 }
 
 // The lines shown since the list had `from` of them.
-std::vector<std::u16string> Lines(const MyGlobals& g, size_t from) {
+std::vector<std::u16string> Lines(const LoneTurn& turn, size_t from) {
   std::vector<std::u16string> out;
-  for (size_t i = from; i < g.fadingTextList.Lines().size(); ++i)
-    out.push_back(g.fadingTextList.Lines()[i]->text);
+  for (size_t i = from; i < turn.messages.size(); ++i) out.push_back(turn.messages[i].text);
   return out;
 }
 
@@ -571,7 +591,7 @@ TEST_F(WormTurn, TheEndOfATurnHealsHurtsAndPoisonsThenDecidesDeath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(&c - cases);
-    const size_t shown = globals->fadingTextList.Lines().size();
+    const size_t shown = turn.messages.size();
     auto w = Make(100.0f, team);
     w->SetControl(&control);
     w->SetHealth(c.health);
@@ -584,13 +604,13 @@ TEST_F(WormTurn, TheEndOfATurnHealsHurtsAndPoisonsThenDecidesDeath) {
     EXPECT_EQ(w->HasDiedThisRound(), c.died);
     EXPECT_EQ(w->IsDead(), c.died || c.deadBefore);
     EXPECT_EQ(w->GetPendingDamage(), 0.0);
-    EXPECT_EQ(Lines(*globals, shown), c.lines);
+    EXPECT_EQ(Lines(turn, shown), c.lines);
     // A dead worm's later turn ends tell no second death.
     if (w->IsDead()) {
-      const size_t before = globals->fadingTextList.Lines().size();
+      const size_t before = turn.messages.size();
       w->ClearDeathFlags();
       w->NextRound();
-      const std::vector<std::u16string> later = Lines(*globals, before);
+      const std::vector<std::u16string> later = Lines(turn, before);
       EXPECT_EQ(std::count(later.begin(), later.end(), u"Vorlage died"), 0);
     }
   }
@@ -608,7 +628,7 @@ TEST_F(WormTurn, ADeathDuringTheTurnIsToldWithItsKind) {
     auto w = Make(100.0f, team);
     w->SetControl(&control);
     w->NextRound();
-    const size_t shown = globals->fadingTextList.Lines().size();
+    const size_t shown = turn.messages.size();
     if (c.drown) {
       struct Surface final : WaterSurface {
         double y = 0.0;
@@ -626,7 +646,7 @@ TEST_F(WormTurn, ADeathDuringTheTurnIsToldWithItsKind) {
       ASSERT_EQ(w->GetDeathKind(), Person::kLeftWorld);
     }
     w->NextRound();
-    EXPECT_EQ(Lines(*globals, shown), std::vector<std::u16string>{c.line});
+    EXPECT_EQ(Lines(turn, shown), std::vector<std::u16string>{c.line});
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/apicontext.h"
 #include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
+#include "objects/base/battlelinks.h"
 #include "objects/base/steuerung.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
@@ -130,7 +131,8 @@ void CameraManager::Update(double step, bool overGui) {
   // Without a screen there is no aspect and no point under the mouse: the view stays.
   if (width <= 0.0 || height <= 0.0) return;
   if (m_enabled) Steer(step, overGui, mouse, width, height);
-  if (m_globals) m_globals->cursorPoint = ScreenToWorld(mouse.mouseX, mouse.mouseY);
+  if (TurnLinks* turn = m_globals ? m_globals->GetTurnLinks() : nullptr)
+    turn->SetCursorPoint(ScreenToWorld(mouse.mouseX, mouse.mouseY));
 }
 
 void CameraManager::Steer(double step, bool overGui, const InputState& mouse, double width, double height) {

@@ -72,8 +72,8 @@ void LevelDisplay::Update() {
   m_hud->Update(mouse, dt);
   // The display closed the store (a weapon taken, a click beside it): the Level's closes too.
   if (m_globals && !m_hud->IsStoreOpening() && m_level.GetPanelAnimator().GetTarget() != 0.0 &&
-      m_globals->panelRequest == 0)
-    m_globals->panelRequest = 2;
+      m_level.GetPanelRequest() == PanelRequest::kNone)
+    m_level.RequestPanel(PanelRequest::kClose);
   m_level.Update();
   // The Level opened or closed its store (the weapon key, a new turn): the display follows.
   const double target = m_level.GetPanelAnimator().GetTarget();
@@ -205,6 +205,8 @@ void LevelDisplay::RenderResult() {
 Worm* LevelDisplay::GetActiveWorm() const { return m_level.GetActiveWorm(); }
 
 double LevelDisplay::GetTurnTimeLeft() const { return m_level.GetTurnTimeLeft(); }
+
+BattleMessages* LevelDisplay::GetMessages() const { return &m_level.GetMessages(); }
 
 bool LevelDisplay::IsRoundStarted() const { return (m_level.GetState() & Level::kRoundStarted) != 0; }
 

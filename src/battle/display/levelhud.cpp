@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/battlemessages.h"
 #include "battle/camera/cameramanager.h"
 #include "battle/control/humansteuerung.h"
 #include "battle/control/steuerungliste.h"
@@ -279,7 +280,8 @@ void LevelHud::BuildHudBar() {
 void LevelHud::ApplyMessagesShown() {
   if (!m_messagePanel) return;
   // An empty list shows no frame and takes no pointer until its first line comes.
-  const bool lines = m_globals && !m_globals->fadingTextList.Lines().empty();
+  const BattleMessages* messages = m_host ? m_host->GetMessages() : nullptr;
+  const bool lines = messages && !messages->lines.Lines().empty();
   GUIBehaviour& b = m_messagePanel->GetBehaviour();
   b.hoverable = b.enabled = b.intoChildren = m_messagesShown && lines;
 }
@@ -561,13 +563,14 @@ void LevelHud::Reset() {
     BuildHudBar();
     BuildWeaponStore();
   }
-  if (!m_globals) return;
+  BattleMessages* messages = m_host ? m_host->GetMessages() : nullptr;
+  if (!messages) return;
   auto at = [](int32_t size, double fraction) { return platform::TruncToInt(double(size) * fraction); };
-  m_globals->messagePanel1.Place({at(W, 0.2), at(H, 0.1), at(W, 0.8), at(H, 0.25)}, MessagePanel::kFromTop,
-                                 std::max(0, m_fonts[4]));
-  m_globals->messagePanel2.Place({at(W, 0.2), at(H, 0.6), at(W, 0.8), at(H, 0.75)}, MessagePanel::kFromBottom,
-                                 std::max(0, m_fonts[6]));
-  m_globals->fadingTextList.Place({W - 175, 70, W - 15, 340}, std::max(0, m_fonts[8]), kMessageLines);
+  messages->upper.Place({at(W, 0.2), at(H, 0.1), at(W, 0.8), at(H, 0.25)}, MessagePanel::kFromTop,
+                        std::max(0, m_fonts[4]));
+  messages->lower.Place({at(W, 0.2), at(H, 0.6), at(W, 0.8), at(H, 0.75)}, MessagePanel::kFromBottom,
+                        std::max(0, m_fonts[6]));
+  messages->lines.Place({W - 175, 70, W - 15, 340}, std::max(0, m_fonts[8]), kMessageLines);
 }
 
 void LevelHud::OnResetDevice() { Reset(); }
@@ -630,7 +633,8 @@ void LevelHud::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*
       DrawWindBar(r);
       break;
     case kMessageList:
-      if (m_messagesShown && m_globals) m_globals->fadingTextList.Draw();
+      if (BattleMessages* messages = m_host ? m_host->GetMessages() : nullptr; messages && m_messagesShown)
+        messages->lines.Draw();
       break;
     default:
       if (team) {
@@ -761,9 +765,9 @@ void LevelHud::DrawOverlay() {
     if (!e || e == m_storePanel || !IsVisible(slot)) continue;
     e->CallHandler();
   }
-  if (m_globals) {
-    m_globals->messagePanel1.Draw();
-    m_globals->messagePanel2.Draw();
+  if (BattleMessages* messages = m_host ? m_host->GetMessages() : nullptr) {
+    messages->upper.Draw();
+    messages->lower.Draw();
   }
   // The open store over the messages, which would otherwise hide its cells.
   const double a = m_panel.GetValue();

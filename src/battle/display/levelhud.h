@@ -25,6 +25,8 @@ class Worm;
 struct TextureRect;
 
 // What the display asks of the battle it shows.
+struct BattleMessages;
+
 class HudHost {
  public:
   virtual ~HudHost() = default;
@@ -39,6 +41,8 @@ class HudHost {
   // The pause and help buttons.
   virtual void OpenPauseScreen() {}
   virtual void OpenHelpScreen() {}
+  // The battle's messages, which the HUD places and draws; null: none are shown.
+  virtual BattleMessages* GetMessages() const { return nullptr; }
 };
 
 class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {

@@ -15,6 +15,7 @@
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "engine/services/camerajoblist.h"
+#include "objects/base/battlelinks.h"
 #include "objects/particles/partikel.h"
 #include "objects/persons/person.h"
 #include "objects/persons/wormmanager.h"
@@ -228,7 +229,7 @@ void Jetpack::OnAction() {
   if (!worm) return;
   worm->Command(Person::kStanding);
   m_active = 0;
-  m_globals->busyTime = 0.5;
+  if (TurnLinks* turn = Turn()) turn->SetBusyTime(0.5);
 }
 
 void Jetpack::Cancel() {
@@ -283,7 +284,7 @@ Objekteinfuegen::Objekteinfuegen(const KVNode* block, MyGlobals* globals, APICon
 
 Objekteinfuegen::~Objekteinfuegen() = default;
 
-Vector2 Objekteinfuegen::Mouse() const { return m_globals ? m_globals->cursorPoint : Vector2(0.0f, 0.0f); }
+Vector2 Objekteinfuegen::Mouse() const { return Turn() ? Turn()->GetCursorPoint() : Vector2(0.0f, 0.0f); }
 
 int32_t Objekteinfuegen::FireImpl(Objekt&, const Vector2&, const Vector2&, double, const Vector2&) {
   if (m_active || m_pictures.empty()) return 0;
@@ -298,7 +299,7 @@ void Objekteinfuegen::Update(double step) {
   Animation& picture = *m_pictures[size_t(m_selected)];
   picture.Update(step);
   // The turn's time stands still while the picture is placed.
-  if (m_globals) m_globals->busyTime = 2.0;
+  if (TurnLinks* turn = Turn()) turn->SetBusyTime(2.0);
   if (!m_checkCollision) return;
   Welt* world = m_globals ? m_globals->GetWelt() : nullptr;
   const AnimationFrame* frame = picture.GetCurrentFrame();

@@ -14,6 +14,7 @@
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "engine/services/camerajoblist.h"
+#include "objects/base/battlelinks.h"
 #include "objects/base/distanceramp.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelliste.h"
@@ -83,7 +84,7 @@ int32_t Nahkampfwaffe::FireImpl(Objekt& worm, const Vector2& shotPosition, const
     victim->ApplyExplosion(&blow, &impulse, &damage);
     if (CameraManager* camera = m_globals->GetCamera())
       camera->AddJob(CameraJob(m_globals, victim->GetId(), CameraJob::kTimed, 2.0, 0.0, false, 3.0), false);
-    m_globals->busyTime = 2.0;
+    if (TurnLinks* turn = Turn()) turn->SetBusyTime(2.0);
   }
   m_active = 1;
   if (m_swing) m_swing->Restart(-1);
@@ -221,7 +222,7 @@ int32_t Erosion::FireImpl(Objekt&, const Vector2&, const Vector2&, double, const
   m_active = 1;
   m_centre = target;
   if (m_globals) {
-    m_globals->busyTime = m_duration + 1.0;
+    if (TurnLinks* turn = Turn()) turn->SetBusyTime(m_duration + 1.0);
     if (CameraManager* camera = m_globals->GetCamera()) camera->Shake(m_centre, m_amplitude, m_duration);
   }
   m_bites = 0;

@@ -13,6 +13,7 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
+#include "objects/base/battlelinks.h"
 #include "objects/base/objekt.h"
 #include "objects/fields/kraftfeldliste.h"
 #include "objects/fields/teleporterliste.h"
@@ -198,12 +199,12 @@ std::optional<std::u16string> Teleport::DescriptionText(bool details) const {
 int32_t SwitchWorm::FireImpl(Objekt&, const Vector2&, const Vector2&, double, const Vector2&) {
   // The worm's control step takes it from here; the switch counts no use, so the worm may
   // still act after it.
-  if (m_globals) m_globals->switchOpen = 1;
+  if (TurnLinks* turn = Turn()) turn->SetSwitchOpen(true);
   return 1;
 }
 
 void SwitchWorm::Cancel() {
-  if (m_globals) m_globals->switchOpen = 0;
+  if (TurnLinks* turn = Turn()) turn->SetSwitchOpen(false);
 }
 
 std::optional<std::u16string> SwitchWorm::DescriptionText(bool details) const {
@@ -242,7 +243,7 @@ int32_t Schild::FireImpl(Objekt&, const Vector2&, const Vector2&, double, const 
   field->SetRoundLimit(platform::TruncToInt(m_rounds + 1.0));
   fields->Add(std::move(field));
   ++m_usesThisTurn;
-  m_globals->busyTime = 2.0;
+  if (TurnLinks* turn = Turn()) turn->SetBusyTime(2.0);
   return 1;
 }
 
@@ -282,7 +283,7 @@ void PostEffectWaffe::Arm(double value) {
 int32_t PostEffectWaffe::FireImpl(Objekt&, const Vector2&, const Vector2&, double, const Vector2&) {
   m_startPending = true;
   ++m_usesThisTurn;
-  if (m_globals) m_globals->busyTime = 1.0;
+  if (TurnLinks* turn = Turn()) turn->SetBusyTime(1.0);
   PlayShotSound();
   return 1;
 }

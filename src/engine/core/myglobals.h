@@ -20,9 +20,7 @@
 #include "engine/data/unlockliste.h"
 #include "engine/graphics/gfxtypes.h"
 #include "engine/graphics/textstyle.h"
-#include "engine/gui/messagepanel.h"
 #include "engine/services/objectfinder.h"
-#include "engine/services/objectlist.h"
 #include "engine/sound/musikplayer.h"
 
 class APIContext;
@@ -46,6 +44,7 @@ class SettingKatalog;
 struct SimServices;
 class SteuerungListe;
 class TeleporterListe;
+class TurnLinks;
 class WaffenSet;
 class WasserManager;
 class WaffenSetLookup;
@@ -59,8 +58,6 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
   static constexpr int kDefaultMusicVolume = 100;
   static constexpr int32_t kDefaultEarthStep = 10;
   static constexpr int32_t kDefaultParticleMaximum = 2000;
-  // Seconds the battle stays busy after camera jobs were added or ended.
-  static constexpr double kBusyTime = 2.0;
   static constexpr int kTeamColourCount = 10;
   // Ten saturated colours of a middle lightness, far apart from each other, so that every team
   // reads on light skies and on dark ground alike and no two teams are taken for one.
@@ -134,6 +131,10 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
   CameraJobTaker* GetCameraTaker() const;
   WaffenSetLookup* GetWeaponLookup() const;
   SteuerungListeLookup* GetControlLookup() const;
+  // The running turn: the battle's level while one exists, else null. The level hands itself
+  // in when it is made and takes itself back when it goes.
+  TurnLinks* GetTurnLinks() const { return m_turnLinks; }
+  void SetTurnLinks(TurnLinks* links);
 
   // The object with that id: a particle first, then a worm, then another person of the
   // worm and team manager, then an object a weapon keeps; null when none has it.
@@ -171,32 +172,16 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
   // at most particleMaximum particles fly at once.
   int32_t earthStep = kDefaultEarthStep;
   int32_t particleMaximum = kDefaultParticleMaximum;
-  // Set to kBusyTime by the camera job list; the battle counts it down and waits for it.
-  double busyTime = 0.0;
-  // The world point under the mouse, as the camera last saw it.
-  Vector2 cursorPoint{0.0f, 0.0f};
   // How far from its worm the crosshair is drawn, and how many worms a new team fields.
   double crosshairDistance = 150.0;
   int32_t newTeamWormCount = 6;
   // Set once and never changed: while set, menu fades jump to their end value.
   int32_t instantTransitions = 1;
-  // Requests to the battle, consumed by its update: the weapon store panel (0 none, 1 open,
-  // 2 close, 3 toggle) and a non-zero request that the team's next worm takes the turn.
-  int32_t panelRequest = 0;
-  int32_t switchWormRequest = 0;
-  // Worm switching is open this turn (the switch tool), or allowed at any time.
-  uint8_t switchOpen = 0;
-  uint8_t switchAlways = 0;
-  // Objects the battle steps in one pass; empty until it fills it.
-  ObjectList<Objekt> objects;
   Argb teamColours[kTeamColourCount];
-  // The battle's message panels and fading lines, empty until the battle places them.
-  MessagePanel messagePanel1;
-  MessagePanel messagePanel2;
-  FadingTextList fadingTextList;
 
  private:
   APIContext* m_context;
+  TurnLinks* m_turnLinks = nullptr;
   std::unique_ptr<SimServices> m_simServices;
   UnlockListe m_unlocks;
   std::u16string m_unlockPath;

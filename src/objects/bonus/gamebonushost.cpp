@@ -1,12 +1,9 @@
 // The crate drop's reach into the running game.
 #include "objects/bonus/gamebonushost.h"
 
-#include <memory>
-
 #include "engine/core/apicontext.h"
 #include "engine/core/myglobals.h"
 #include "engine/data/sprache.h"
-#include "engine/gui/messagepanel.h"
 #include "engine/services/camerajob.h"
 #include "objects/base/battlelinks.h"
 
@@ -19,7 +16,7 @@ Objekt* GameBonusDropHost::FindObject(uint32_t id) const { return m_globals->Fin
 void GameBonusDropHost::FollowCrate(uint32_t id) {
   if (CameraJobTaker* camera = m_globals->GetCameraTaker())
     camera->AddJob(CameraJob(m_globals, id, CameraJob::kTimed, 3.0, 0.0, true, 4.0), false);
-  m_globals->busyTime = 3.0;
+  if (TurnLinks* turn = m_globals->GetTurnLinks()) turn->SetBusyTime(3.0);
 }
 
 void GameBonusDropHost::AnnounceDrop() {
@@ -27,6 +24,5 @@ void GameBonusDropHost::AnnounceDrop() {
   const Sprache* language = context ? context->language.get() : nullptr;
   const std::u16string* text = language ? language->GetText(u"BONUSKISTE_GEDROPT") : nullptr;
   if (!text) return;
-  m_globals->messagePanel1.Add(std::make_unique<MessageLabel>(*text, 0xFFFFFFFF, 5.0, 0.75));
-  m_globals->fadingTextList.Add(std::make_unique<FadingTextLabel>(*text, 0xFFFFFFFF));
+  if (TurnLinks* turn = m_globals->GetTurnLinks()) turn->ShowMessage(*text, 0xFFFFFFFF, 5.0, 0.75);
 }

@@ -13,7 +13,6 @@
 #include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
 #include "engine/graphics/texturdefcache.h"
-#include "engine/gui/messagepanel.h"
 #include "engine/services/camerajob.h"
 #include "engine/services/camerajoblist.h"
 #include "objects/base/battlelinks.h"
@@ -123,6 +122,11 @@ Worm::~Worm() {
 
 WormManager* Worm::Manager() const { return ManagerOf(m_globals); }
 
+TurnLinks& Worm::Turn() const {
+  TurnLinks* battle = m_globals ? m_globals->GetTurnLinks() : nullptr;
+  return battle ? *battle : m_loneTurn;
+}
+
 void Worm::Read(const KVNode* entry) {
   if (!entry) return;
   std::u16string name;
@@ -176,7 +180,7 @@ void Worm::SetAimAngle(double degrees) { m_aimAngle = std::clamp(degrees, -90.0,
 void Worm::SetTarget(const Vector2& point) {
   m_target = point;
   m_targetReady = true;
-  if (m_globals) m_globals->switchOpen = 0;
+  Turn().SetSwitchOpen(false);
 }
 
 bool Worm::ContainsPoint(const Vector2& point) const {
@@ -402,9 +406,7 @@ void Worm::ShowMessage(const char16_t* key, int32_t number) const {
   const std::u16string* text = language ? language->GetText(key) : nullptr;
   if (!text) return;
   const std::u16string line = FillText(*text, GetName(), number);
-  const Argb colour = GetColour();
-  m_globals->messagePanel1.Add(std::make_unique<MessageLabel>(line, colour, 0.75, 10.0));
-  m_globals->fadingTextList.Add(std::make_unique<FadingTextLabel>(line, colour));
+  Turn().ShowMessage(line, GetColour(), 0.75, 10.0);
 }
 
 void Worm::SetAnimation(int32_t i) {

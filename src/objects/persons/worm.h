@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/base/loneturn.h"
 #include "objects/persons/person.h"
 #include "objects/persons/wormeigenschaften.h"
 
@@ -204,6 +205,9 @@ class Worm : public Person {
   // The dot drawn along the aim while the weapon charges ("Kreis.png" by default).
   void SetChargeTexture(const TexturPart* texture) { m_chargeTexture = texture; }
   MyGlobals* GetGlobals() const { return m_globals; }
+  // The running turn the worm asks and tells: the battle's, or without a battle the worm's
+  // own, which no other worm shares.
+  TurnLinks& Turn() const;
 
   // 2 keeps the worm from being stepped and drawn; 3 keeps its death animation from
   // running (the battle sets it).
@@ -223,6 +227,7 @@ class Worm : public Person {
 
  private:
   MyGlobals* m_globals;
+  mutable LoneTurn m_loneTurn;
   bool m_isCurrent = false;
   double m_aimAngle = 0.0;
   Steuerung* m_control = nullptr;

@@ -255,7 +255,7 @@ void Worm::DrawLabel(const Vector2& offset, const Vector2& zoom) {
     labelHeight = box.bottom - box.top;
   }
 
-  const bool switching = m_globals && (m_globals->switchOpen || m_globals->switchAlways);
+  const bool switching = Turn().IsSwitchOpen() || Turn().IsSwitchAlways();
   const Animation* arrow = switching ? m_switchArrow.get() : m_arrow.get();
   if (!m_isCurrent || !arrow || (manager && !manager->showArrows)) return;
   const AnimationFrame* frame = arrow->GetCurrentFrame();

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/animation/animation.h"
-#include "engine/core/myglobals.h"
+#include "objects/base/battlelinks.h"
 #include "objects/base/simservices.h"
 #include "objects/base/steuerung.h"
 #include "objects/persons/worm.h"
@@ -17,25 +17,6 @@
 #include "world/terrain/landschaft.h"
 
 namespace {
-
-// What the game-wide object is asked for when there is none (tests of a lone worm).
-struct TurnFields {
-  double* hold;
-  int32_t* panelRequest;
-  int32_t* switchRequest;
-  uint8_t* switchOpen;
-  bool switchAlways;
-  Vector2 cursor;
-};
-
-TurnFields FieldsOf(MyGlobals* globals) {
-  static double hold = 0.0;
-  static int32_t panel = 0, request = 0;
-  static uint8_t open = 0;
-  if (!globals) return {&hold, &panel, &request, &open, false, Vector2(0.0f, 0.0f)};
-  return {&globals->busyTime,   &globals->panelRequest,     &globals->switchWormRequest,
-          &globals->switchOpen, globals->switchAlways != 0, globals->cursorPoint};
-}
 
 bool Walking(int32_t state) { return state == Person::kWalking || state == Person::kRunning; }
 
@@ -60,7 +41,7 @@ void Worm::FrameUpdate() {
 void Worm::FireStep() {
   using namespace Aktion;
   Steuerung* control = m_control;
-  const TurnFields turn = FieldsOf(m_globals);
+  TurnLinks& turn = Turn();
   const double step = Step();
 
   if (control && control->IsDown(kLabelMode, Steuerung::kPrimary)) {
@@ -75,11 +56,11 @@ void Worm::FireStep() {
 
   if (control->IsDown(kWeaponPanel, Steuerung::kPrimary)) {
     control->Consume(kWeaponPanel, Steuerung::kPrimary);
-    *turn.panelRequest = 3;
+    turn.RequestPanel(PanelRequest::kToggle);
   }
-  if ((turn.switchAlways || *turn.switchOpen) && control->IsDown(kNextWorm, Steuerung::kPrimary)) {
+  if ((turn.IsSwitchAlways() || turn.IsSwitchOpen()) && control->IsDown(kNextWorm, Steuerung::kPrimary)) {
     control->Consume(kNextWorm, Steuerung::kPrimary);
-    *turn.switchRequest = 1;
+    turn.RequestNextWorm();
   }
 
   // Walking and jumping.
@@ -88,7 +69,7 @@ void Worm::FireStep() {
   } else {
     const bool left = down(kLeft), right = down(kRight);
     if (left || right) {
-      *turn.switchOpen = 0;
+      turn.SetSwitchOpen(false);
       Command(down(kModifier) ? kRunning : kWalking);
       m_facingRight = right;
     } else if (Walking(m_state)) {
@@ -97,22 +78,22 @@ void Worm::FireStep() {
     CommandParam jump;
     if (control->IsDoublePress(kJump, Steuerung::kPrimary)) {
       control->Consume(kJump, Steuerung::kPrimary);
-      *turn.switchOpen = 0;
+      turn.SetSwitchOpen(false);
       jump.flag = 1;
       Command(kJumping, &jump);
     } else if (control->IsSinglePress(kJump, Steuerung::kPrimary)) {
       control->Consume(kJump, Steuerung::kPrimary);
-      *turn.switchOpen = 0;
+      turn.SetSwitchOpen(false);
       Command(kJumping, &jump);
     }
     if (control->IsDoublePress(kBackJump, Steuerung::kSecondary)) {
       control->Consume(kBackJump, Steuerung::kSecondary);
-      *turn.switchOpen = 0;
+      turn.SetSwitchOpen(false);
       jump.flag = 1;
       Command(kJumpingBack, &jump);
     } else if (control->IsSinglePress(kBackJump, Steuerung::kPrimary)) {
       control->Consume(kBackJump, Steuerung::kPrimary);
-      *turn.switchOpen = 0;
+      turn.SetSwitchOpen(false);
       jump.flag = 0;
       Command(kJumpingBack, &jump);
     }
@@ -128,19 +109,19 @@ void Worm::FireStep() {
         {kLeft, &Waffe::OnLeft}, {kRight, &Waffe::OnRight}, {kUp, &Waffe::OnUp}, {kDown, &Waffe::OnDown}};
     for (const auto& key : keys)
       if (down(key.action)) {
-        *turn.switchOpen = 0;
+        turn.SetSwitchOpen(false);
         (m_weapon->*key.handler)(step);
       }
     if (down(kFire) && !m_fireLatch) {
-      *turn.switchOpen = 0;
+      turn.SetSwitchOpen(false);
       m_weapon->OnAction();
       m_fireLatch = true;
     }
     if (down(kTarget)) {
       m_weapon->OnPlace(step);
       if (!m_actionLatch) {
-        *turn.switchOpen = 0;
-        m_weapon->OnClick(turn.cursor);
+        turn.SetSwitchOpen(false);
+        m_weapon->OnClick(turn.GetCursorPoint());
         m_actionLatch = true;
       }
     } else {
@@ -177,24 +158,24 @@ void Worm::ChargeStep() {
   using namespace Aktion;
   Steuerung* control = m_control;
   if (!m_weapon || !control) return;
-  const TurnFields turn = FieldsOf(m_globals);
+  TurnLinks& turn = Turn();
   auto down = [control](int action) { return control->IsDown(action, Steuerung::kRaw); };
-  auto hold = [&turn]() { *turn.hold = std::max(*turn.hold, kFireHold); };
+  auto hold = [&turn]() { turn.SetBusyTime(std::max(turn.GetBusyTime(), kFireHold)); };
 
   if (!m_weapon->NeedsTarget()) {
     m_targetReady = true;
   } else if (down(kTarget)) {
-    *turn.switchOpen = 0;
+    turn.SetSwitchOpen(false);
     m_targetReady = true;
-    m_target = turn.cursor;
+    m_target = turn.GetCursorPoint();
   }
 
   const bool fire = down(kFire);
   // With worm switching open the first press of fire only closes it.
   auto closesSwitch = [&]() {
-    if (!*turn.switchOpen) return false;
+    if (!turn.IsSwitchOpen()) return false;
     m_fireLatch = true;
-    *turn.switchOpen = 0;
+    turn.SetSwitchOpen(false);
     return true;
   };
   if (!m_weapon->Charges()) {
@@ -231,15 +212,15 @@ void Worm::ChargeStep() {
 void Worm::Aim(double step, bool clearsSwitch) {
   using namespace Aktion;
   if (!m_control) return;
-  const TurnFields turn = FieldsOf(m_globals);
+  TurnLinks& turn = Turn();
   const double rate = m_control->IsDown(kModifier, Steuerung::kRaw) ? kFastAimRate : kAimRate;
   if (m_control->IsDown(kUp, Steuerung::kRaw)) {
     m_aimAngle -= rate * step;
-    if (clearsSwitch) *turn.switchOpen = 0;
+    if (clearsSwitch) turn.SetSwitchOpen(false);
   }
   if (m_control->IsDown(kDown, Steuerung::kRaw)) {
     m_aimAngle += rate * step;
-    if (clearsSwitch) *turn.switchOpen = 0;
+    if (clearsSwitch) turn.SetSwitchOpen(false);
   }
   m_aimAngle = std::clamp(m_aimAngle, -90.0, 90.0);
 }
@@ -391,7 +372,7 @@ bool Worm::IsTurnOver() const {
   // A worm that died in its turn (drowned, left the world) has nothing left to do.
   if (status != 0 || IsDead()) return true;
   if (!m_weapon) return false;
-  return m_weapon->IsExhausted() && *FieldsOf(m_globals).hold <= 0.0;
+  return m_weapon->IsExhausted() && Turn().GetBusyTime() <= 0.0;
 }
 
 bool Worm::IsAtRest() const { return IsStanding() || IsDead(); }

@@ -15,9 +15,9 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
 #include "engine/graphics/texturdefcache.h"
-#include "engine/gui/messagepanel.h"
 #include "engine/sound/apisound.h"
 #include "engine/sound/soundset.h"
+#include "objects/base/battlelinks.h"
 #include "objects/weapon/waffenteams.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
@@ -51,13 +51,13 @@ const WaffenTeams& WaffenTeams::Current() {
 
 void WaffenTeams::Install(const WaffenTeams* teams) { g_teams = teams; }
 
-WaffenTeamRecord::WaffenTeamRecord(Mannschaft* team_, const Waffe& weapon)
+WaffenTeamRecord::WaffenTeamRecord(Mannschaft* team_, const Waffe& weapon_)
     : team(team_),
       context(nullptr),
-      globals(nullptr),
-      ammunition(weapon.GetAmmunition()),
-      startRound(weapon.GetStartRound()),
-      textId(weapon.GetTextId()) {}
+      weapon(&weapon_),
+      ammunition(weapon_.GetAmmunition()),
+      startRound(weapon_.GetStartRound()),
+      textId(weapon_.GetTextId()) {}
 
 bool WaffenTeamRecord::CanUse() const {
   if (availabilityOverride > 0) return true;
@@ -75,10 +75,7 @@ void WaffenTeamRecord::AddAmmo(int32_t delta, bool message) {
   // The language file's text is data, filled by the safe formatter, never a printf format.
   const std::u16string text = platform::FormatText(*format, delta);
   const Argb colour = WaffenTeams::Current().TeamColour(team);
-  if (globals) {
-    globals->messagePanel1.Add(std::make_unique<MessageLabel>(text, colour, 0.75, 5.0));
-    globals->fadingTextList.Add(std::make_unique<FadingTextLabel>(text, colour));
-  }
+  if (TurnLinks* turn = weapon ? weapon->Turn() : nullptr) turn->ShowMessage(text, colour, 0.75, 5.0);
 }
 
 Waffe::Waffe(const KVNode* block, MyGlobals* globals, APIContext* context)
@@ -255,6 +252,8 @@ WaffenTeamRecord* Waffe::FindTeamRecord(const Mannschaft* team) {
   return const_cast<WaffenTeamRecord*>(static_cast<const Waffe*>(this)->FindTeamRecord(team));
 }
 
+TurnLinks* Waffe::Turn() const { return m_globals ? m_globals->GetTurnLinks() : nullptr; }
+
 int32_t Waffe::GetAmmoForTeam(const Mannschaft* team) const {
   const WaffenTeamRecord* record = FindTeamRecord(team);
   return record ? record->ammunition : 0;
@@ -272,7 +271,6 @@ void Waffe::AddTeamRecord(Mannschaft* team) {
   if (FindTeamRecord(team)) return;
   WaffenTeamRecord record(team, *this);
   record.context = m_context;
-  record.globals = m_globals;
   m_teamRecords.push_back(std::move(record));
 }
 

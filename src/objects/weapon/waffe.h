@@ -16,6 +16,7 @@ class Animation;
 class KVNode;
 class Mannschaft;
 class MyGlobals;
+class TurnLinks;
 class Objekt;
 class PartikelInfo;
 class SoundSet;
@@ -50,7 +51,8 @@ class WaffenTeamRecord {
 
   Mannschaft* team;
   APIContext* context;
-  MyGlobals* globals;
+  // The weapon the record belongs to, which tells the battle of a change.
+  const Waffe* weapon;
   int32_t ammunition;
   int32_t startRound;
   int32_t availabilityOverride = 0;
@@ -209,6 +211,9 @@ class Waffe {
   // False when the block named something that does not exist (a particle type, an
   // animation, a sound): the weapon is shown greyed and cannot be fired.
   bool IsUsable() const { return m_usable; }
+
+  // The running turn the weapon tells: the battle's, or null without a battle.
+  TurnLinks* Turn() const;
 
  protected:
   // The weapon's own shot; the worm's fire path has checked everything before.
