@@ -47,7 +47,7 @@ class Game {
     };
     auto owned = std::make_unique<MyGlobals>();
     globals = owned.get();
-    globals->intro = false;
+    globals->SetIntro(false);
     context->globals = std::move(owned);
     context->Init();
     std::string error;

@@ -80,7 +80,7 @@ struct Scene {
     platform::SRand(3);
     for (int t = 0; t < 3; ++t) {
       teams.push_back(std::make_unique<Mannschaft>());
-      teams.back()->SetColour(globals->teamColours[t * 3]);
+      teams.back()->SetColour(globals->GetTeamColours()[t * 3]);
     }
     for (int i = 0; i < kWorms; ++i) {
       auto w = std::make_unique<Worm>(*templateWorm);

@@ -131,7 +131,7 @@ int WinMain() {
       },
       kExitDisplayLost);
 
-  if (myGlobals->intro && !platform::QuitRequested()) PlayIntroVideo(u"intro.wmv");
+  if (myGlobals->GetIntro() && !platform::QuitRequested()) PlayIntroVideo(u"intro.wmv");
   // A quit during the intro (or before it) ends the game here, with the player's files saved.
   if (platform::QuitRequested()) {
     Shutdown(context);

@@ -53,7 +53,7 @@ void LoadBattleData(MyGlobals& globals, APIContext& context, const BattleDataOpt
   step();
   globals.GetEventTable()->Load(load(u"events.evt").get(), *globals.GetEventHost());
   step();
-  globals.GetLayerProperties()->Load(load(u"eigenschaften.egs").get());
+  globals.GetEbenenEigenschaften()->Load(load(u"eigenschaften.egs").get());
   step();
   globals.GetNamen()->Load(load(u"namen.nam").get());
   step();
@@ -78,7 +78,7 @@ void LoadBattleData(MyGlobals& globals, APIContext& context, const BattleDataOpt
   step();
   if (WindManager* wind = globals.GetWindManager()) wind->Load(load(u"wind.wnd").get());
   step();
-  globals.GetRenderExtras()->Load(load(u"RenderExtra.ree").get());
+  globals.GetRenderExtraListe()->Load(load(u"RenderExtra.ree").get());
   step();
   // Gates are particles of named types, with animations and sounds of their own.
   const LoadSources sources{globals.GetPartikelListe(), animations, context.sound, archive};

@@ -195,8 +195,8 @@ bool HeadlessBattle::Start() {
     return false;
   }
   m_levelInfo = std::make_unique<LevelInfo>(
-      document.get(),
-      LevelSources{m_globals->GetLayerProperties(), m_globals->GetSettingKatalog(), m_globals->GetArchive()});
+      document.get(), LevelSources{m_globals->GetEbenenEigenschaften(), m_globals->GetSettingKatalog(),
+                                   m_globals->GetArchive()});
   m_levelInfo->Reseed(m_config.seed);
 
   WormManager& manager = *m_globals->GetWormManager();
@@ -206,7 +206,7 @@ bool HeadlessBattle::Start() {
   }
   // The teams' names, colours and worms draw from the game's generator.
   platform::SRand(m_config.seed);
-  m_globals->newTeamWormCount = std::clamp(m_config.wormsPerTeam, 1, WormManager::kMaxWormsPerTeam);
+  m_globals->SetNewTeamWormCount(std::clamp(m_config.wormsPerTeam, 1, WormManager::kMaxWormsPerTeam));
   SteuerungListe* controls = m_globals->GetSteuerungListe();
   std::vector<Level::TeamEntry> entries;
   for (size_t t = 0; t < m_config.teams.size(); ++t) {

@@ -504,7 +504,7 @@ void Level::UpdateRoundStatistics() {
   if (!m_draw)
     for (Mannschaft* team : m_ranking)
       if (team->CountLivingWorms() > 0 && IsHumanControl(m_globals, *team) && !m_unlockKey.empty())
-        m_globals->GetUnlocks().Unlock(m_unlockKey);
+        m_globals->GetUnlockListe().Unlock(m_unlockKey);
   for (Mannschaft* team : m_ranking) {
     if (team->CountLivingWorms() == 0)
       ++team->lossesThisGame;

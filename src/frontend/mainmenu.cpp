@@ -101,14 +101,14 @@ MainMenu::MainMenu(APIContext* context)
   if (Quitting()) return;
   LoadDataFiles();
   if (Quitting()) return;
-  CreateMenuFonts(graphics, m_globals ? m_globals->fontFaces[0] : std::u16string(u"Arial"), m_menuFonts);
+  CreateMenuFonts(graphics, m_globals ? m_globals->GetFontFace(0) : std::u16string(u"Arial"), m_menuFonts);
   BuildMenus();
   {
     content::FileScope levelFile(kMenuLevel);
     if (std::unique_ptr<KVNode> document = m_globals ? LoadKVFromArchive(kMenuLevel, archive) : nullptr)
       m_levelInfo = std::make_unique<LevelInfo>(
           document.get(),
-          LevelSources{m_globals->GetLayerProperties(), m_globals->GetSettingKatalog(), archive});
+          LevelSources{m_globals->GetEbenenEigenschaften(), m_globals->GetSettingKatalog(), archive});
   }
   Step();
   if (Quitting()) return;

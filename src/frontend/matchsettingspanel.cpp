@@ -41,7 +41,7 @@ MatchSettingsPanel::MatchSettingsPanel(MyGlobals* globals, APIContext* context, 
     std::unique_ptr<KVNode> document = LoadKVFromArchive(kLevelFile, m_globals->GetArchive());
     if (document || m_options.levelWithoutFile)
       m_level = std::make_unique<LevelInfo>(
-          document.get(), LevelSources{m_globals->GetLayerProperties(), m_globals->GetSettingKatalog(),
+          document.get(), LevelSources{m_globals->GetEbenenEigenschaften(), m_globals->GetSettingKatalog(),
                                        m_globals->GetArchive()});
   }
   m_preview = std::make_unique<LevelPreview>(m_globals, m_context);

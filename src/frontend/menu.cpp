@@ -66,7 +66,7 @@ Menu::Menu(int32_t id, MainMenu* scene, MenuOwner* owner, APIContext* context)
   if (m_scene && m_scene->MenuFonts()[0] >= 0) {
     std::copy(m_scene->MenuFonts(), m_scene->MenuFonts() + kMenuFontCount, m_fonts);
   } else {
-    CreateMenuFonts(m_graphics, m_globals ? m_globals->fontFaces[0] : std::u16string(u"Arial"), m_fonts);
+    CreateMenuFonts(m_graphics, m_globals ? m_globals->GetFontFace(0) : std::u16string(u"Arial"), m_fonts);
   }
 }
 
@@ -140,7 +140,7 @@ GUIElement* Menu::FindElement(int32_t id) const {
 
 void Menu::Update() {
   const double dt = m_context && m_context->timer ? m_context->timer->realStep : 0.0;
-  const bool instant = m_globals && m_globals->instantTransitions;
+  const bool instant = m_globals && m_globals->IsInstantTransitions();
   if (m_active) {
     m_fade += dt * m_fadeInSpeed;
     if (instant) m_fade = m_fadeMax;
@@ -192,7 +192,7 @@ void Menu::DrawLabel(const std::u16string* text, const Rect* rect) {
   const std::u16string* shown = text ? text : &empty;
   Rect area = rect ? *rect : m_graphics->GetScreenRect();
   const ColorF fade = FadeColour();
-  const TextStyle& style = m_globals->textStyles[0];
+  const TextStyle& style = m_globals->GetTextStyle(0);
   const Argb colour = Multiply(style.colour, fade).ToArgb();
   const Argb second = Multiply(style.secondColour, fade).ToArgb();
   constexpr uint32_t kFormat = kDtCenter;
@@ -293,7 +293,7 @@ void Menu::DrawMenuText(int32_t font, const std::u16string& text, const Rect& re
   FontManager* fonts = m_graphics ? m_graphics->GetFontManager() : nullptr;
   if (!fonts || !m_globals) return;
   const ColorF fade = FadeColour();
-  const TextStyle& style = m_globals->textStyles[2];
+  const TextStyle& style = m_globals->GetTextStyle(2);
   const Argb second = Multiply(style.secondColour, fade).ToArgb();
   const Argb shown = Multiply(colour ? ColorF::FromArgb(*colour) : style.colour, fade).ToArgb();
   Rect area = rect;

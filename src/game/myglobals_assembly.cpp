@@ -40,11 +40,11 @@
 #include "world/setting/settingkatalog.h"
 
 MyGlobals::MyGlobals(APIContext* context)
-    : textStyles{{0xFFF6E7B8, 0x99000000, 2.0f, 15.0f, 1.0f, false, true, {2.0f, 2.0f}},
-                 {0xFFDDDDDD, 0x20292929, 0.0f, 0.0f, 0.0f, true, false, {2.0f, 2.0f}},
-                 {0xFFFFFFFF, 0x66000000, 1.0f, 10.0f, 1.0f, false, true, {2.0f, 2.0f}},
-                 {0xFF50AE1E, 0x66000000, 1.0f, 10.0f, 1.0f, false, true, {2.0f, 2.0f}}},
-      m_context(context ? context : APIContext::Get()),
+    : m_context(context ? context : APIContext::Get()),
+      m_textStyles{{0xFFF6E7B8, 0x99000000, 2.0f, 15.0f, 1.0f, false, true, {2.0f, 2.0f}},
+                   {0xFFDDDDDD, 0x20292929, 0.0f, 0.0f, 0.0f, true, false, {2.0f, 2.0f}},
+                   {0xFFFFFFFF, 0x66000000, 1.0f, 10.0f, 1.0f, false, true, {2.0f, 2.0f}},
+                   {0xFF50AE1E, 0x66000000, 1.0f, 10.0f, 1.0f, false, true, {2.0f, 2.0f}}},
       m_simServices(std::make_unique<SimServices>()) {
   m_unlockPath = m_context->UserFilePath(u"data.lck");
   m_unlocks.Load(m_unlockPath);
@@ -72,7 +72,7 @@ MyGlobals::MyGlobals(APIContext* context)
   m_bonus = std::make_unique<BonusSettings>();
   m_bonus->SetHost(std::make_unique<GameBonusDropHost>(this));
   m_wasserManager->SetSources({m_animations.get(), m_renderExtras.get(), m_welt.get()});
-  m_particles->SetSettings(&earthStep, &particleMaximum);
+  m_particles->SetSettings(&m_earthStep, &m_particleMaximum);
   m_simServices->timerHolder = &m_context->timer;
   m_simServices->graphicsHolder = &m_context->graphics;
   m_simServices->world = m_welt.get();
@@ -89,9 +89,9 @@ MyGlobals::MyGlobals(APIContext* context)
 
   std::u16string path = DataArchive::Locate();
   if (!path.empty()) m_archive = DataArchive::Open(path);
-  fontFaces[0] = fontFaces[1] = u"Arial";
+  m_fontFaces[0] = m_fontFaces[1] = u"Arial";
   m_musikPlayer = std::make_unique<MusikPlayer>();
-  std::copy(std::begin(kTeamColours), std::end(kTeamColours), teamColours);
+  std::copy(std::begin(kTeamColours), std::end(kTeamColours), m_teamColours);
 }
 
 MyGlobals::~MyGlobals() {
@@ -136,10 +136,10 @@ void MyGlobals::SaveKeysAndProgress() {
 void MyGlobals::LoadSettings() {
   KVNode* config = m_context->GetConfig();
   if (KVNode* section = config ? config->GetChild(0, u"ANWENDUNG") : nullptr) {
-    section->Read(u"INTRO", intro, 0);
+    section->Read(u"INTRO", m_intro, 0);
     // A key with one value sets only the first setting.
-    section->Read(u"PARTIKEL", earthStep, 0);
-    section->Read(u"PARTIKEL", particleMaximum, 1);
+    section->Read(u"PARTIKEL", m_earthStep, 0);
+    section->Read(u"PARTIKEL", m_particleMaximum, 1);
     // A hand-edited value out of range is taken as its nearest end.
     int volume = m_musicVolume;
     section->Read(u"MUSIC_VOLUME", volume, 0);

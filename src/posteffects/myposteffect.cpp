@@ -368,8 +368,8 @@ void MyPostEffect::Update(const double& dt) {
   m_f_1.Update(dt);
   m_f_2.Update(dt);
   m_scaling.Update(dt);
-  if (m_renderExtra && !m_renderExtraName.empty() && m_globals && m_globals->GetRenderExtras()) {
-    if (const ::RenderExtra* entry = m_globals->GetRenderExtras()->FindLast(m_renderExtraName))
+  if (m_renderExtra && !m_renderExtraName.empty() && m_globals && m_globals->GetRenderExtraListe()) {
+    if (const ::RenderExtra* entry = m_globals->GetRenderExtraListe()->FindLast(m_renderExtraName))
       m_enabled = entry->IsInUse();
   }
 }

@@ -199,7 +199,7 @@ TEST_F(BattleTest, ADrawBooksALossToEveryTeamAndNoWinOrUnlock) {
   while (battle.Step()) {
   }
   ASSERT_TRUE(level.IsRoundDecided());
-  const auto keys = battle.Globals().GetUnlocks().GetKeys();
+  const auto keys = battle.Globals().GetUnlockListe().GetKeys();
   level.UpdateRoundStatistics();
   level.UpdateRoundStatistics();
   EXPECT_TRUE(level.IsDraw());
@@ -208,7 +208,7 @@ TEST_F(BattleTest, ADrawBooksALossToEveryTeamAndNoWinOrUnlock) {
     EXPECT_EQ(team->winsThisGame, 0);
     EXPECT_EQ(team->lossesThisGame, 1);
   }
-  EXPECT_EQ(battle.Globals().GetUnlocks().GetKeys(), keys);
+  EXPECT_EQ(battle.Globals().GetUnlockListe().GetKeys(), keys);
   EXPECT_EQ(battle.Result().winner, -1);
   EXPECT_TRUE(battle.Result().draw);
 }

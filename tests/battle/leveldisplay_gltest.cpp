@@ -37,9 +37,9 @@ TEST(BattleOnScreen, TurnStoreHelpAndResultAsAPlayerSeesThem) {
   auto document = LoadKVFromArchive(u"mainmenu.lvl", game->GetArchive());
   ASSERT_TRUE(document);
   LevelInfo info(document.get(),
-                 LevelSources{game->GetLayerProperties(), game->GetSettingKatalog(), game->GetArchive()});
+                 LevelSources{game->GetEbenenEigenschaften(), game->GetSettingKatalog(), game->GetArchive()});
   platform::SRand(4);
-  game->newTeamWormCount = 3;
+  game->SetNewTeamWormCount(3);
   WormManager& manager = *game->GetWormManager();
   std::vector<Level::TeamEntry> teams;
   for (const char16_t* control : {u"DEFAULT", u"CPU_MITTEL"})

@@ -148,7 +148,7 @@ TEST_F(BattlePasses, AnAlwaysDrawnExtraCountsEvenWhereAllItDrewWasBlack) {
       u" <COLORKEYS> \"EBENE_SPIEL\" <EINTRAG> \"0\" \"FF000000\" \"1\" <\\EINTRAG> <\\COLORKEYS> "
       u"<\\EINTRAG>",
       u"RENDEREXTRAS");
-  globals->GetRenderExtras()->Load(doc.get());
+  globals->GetRenderExtraListe()->Load(doc.get());
   for (const auto& [name, counts] : {std::pair{u"SILHOUETTE", true}, std::pair{u"SCHATTEN", false}}) {
     device->ClearRecordedDraws();
     EXPECT_EQ(renderer->RenderForEffect(name), counts) << platform::U16ToUtf8(name);

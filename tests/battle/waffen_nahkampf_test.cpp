@@ -220,7 +220,7 @@ TEST_F(CloseCombatTest, ErosionRefusesANoSizeRadiusAndThrowsAtLeastEveryBite) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::U16ToUtf8(c.density));
-    globals->earthStep = c.earthStep;
+    globals->SetEarthStep(c.earthStep);
     auto& e = Make<Erosion>(u"EROSION", u"<PARTIKELINFO> \"KRUEMEL\" <\\PARTIKELINFO> <PARTIKELDICHTE> " +
                                             std::u16string(c.density) + u" <\\PARTIKELDICHTE>");
     EXPECT_EQ(e.BitesPerParticle(), c.k);

@@ -22,7 +22,7 @@ std::unique_ptr<LevelInfo> FreeGameLevel(MyGlobals& globals) {
   EXPECT_TRUE(document);
   return std::make_unique<LevelInfo>(
       document.get(),
-      LevelSources{globals.GetLayerProperties(), globals.GetSettingKatalog(), globals.GetArchive()});
+      LevelSources{globals.GetEbenenEigenschaften(), globals.GetSettingKatalog(), globals.GetArchive()});
 }
 
 TEST(LevelPreview, FitsTheWorldIntoThePanelAndLeavesTheLevelAsItWas) {

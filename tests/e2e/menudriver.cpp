@@ -66,7 +66,7 @@ MenuDriver::MenuDriver(int32_t width, int32_t height, const std::filesystem::pat
         std::filesystem::copy_file(entry.path(), userFolder() / entry.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing);
   }
-  m_run->globals->intro = false;
+  m_run->globals->SetIntro(false);
   m_scene = std::make_unique<MainMenu>(&m_run->context);
   m_run->loop->updateScene = [this] { m_scene->Update(); };
   m_run->loop->renderScene = [this] { m_scene->Render(); };
@@ -213,7 +213,7 @@ void MenuDriver::typeText(std::u16string_view text) {
 
 WormManager& MenuDriver::roster() { return *m_run->globals->GetWormManager(); }
 
-UnlockListe& MenuDriver::unlocks() { return m_run->globals->GetUnlocks(); }
+UnlockListe& MenuDriver::unlocks() { return m_run->globals->GetUnlockListe(); }
 
 Level& MenuDriver::level() { return m_scene->GetLevel(); }
 

@@ -114,11 +114,11 @@ TEST(Options, EachSettingStopsAtItsBoundsAndEveryButtonClicks) {
         ParticleCase{15, 750, true, O::kNormal, "Few"}, ParticleCase{6, 1500, false, O::kNormal, "Many"},
         ParticleCase{12, 1500, false, O::kFew, "Few"}}) {
     SCOPED_TRACE(testing::Message() << "from " << c.earthStep << (c.plus ? " plus" : " minus"));
-    globals.earthStep = c.earthStep;
-    globals.particleMaximum = c.maximum;
+    globals.SetEarthStep(c.earthStep);
+    globals.SetParticleMaximum(c.maximum);
     EXPECT_EQ(Shown(game, Value(O::kRowParticles)), c.labelBefore);
     game.click(c.plus ? Plus(O::kRowParticles) : Minus(O::kRowParticles));
-    EXPECT_EQ((O::ParticlePreset{globals.earthStep, globals.particleMaximum}), c.expected);
+    EXPECT_EQ((O::ParticlePreset{globals.GetEarthStep(), globals.GetParticleMaximum()}), c.expected);
   }
 
   // Every button plays the click; a label, a value and the backdrop do nothing.
@@ -171,8 +171,8 @@ TEST(Options, FullScreenToggledTwiceAppliesNothingAndTheValuesOutliveARestart) {
   EXPECT_EQ(restart.context.language->GetActiveLanguageName(), u"DEUTSCH");
   EXPECT_EQ(restart.sound->GetVolume(), 30);
   EXPECT_EQ(restart.globals->GetMusicVolume(), 70);
-  EXPECT_EQ(restart.globals->earthStep, O::kFew.earthStep);
-  EXPECT_EQ(restart.globals->particleMaximum, O::kFew.maximum);
+  EXPECT_EQ(restart.globals->GetEarthStep(), O::kFew.earthStep);
+  EXPECT_EQ(restart.globals->GetParticleMaximum(), O::kFew.maximum);
 }
 
 TEST(Options, ADisplayChangeLaysEveryScreenOutAgainAtTheNewSize) {

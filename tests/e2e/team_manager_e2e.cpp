@@ -89,7 +89,7 @@ void Rename(MenuDriver& game, int32_t nameButton, size_t oldLength, std::u16stri
 
 int ColourIndex(MenuDriver& game, Argb colour) {
   for (int i = 0; i < MyGlobals::kTeamColourCount; ++i)
-    if (game.globals().teamColours[i] == colour) return i;
+    if (game.globals().GetTeamColours()[i] == colour) return i;
   return -1;
 }
 
@@ -139,10 +139,10 @@ TEST(TeamManager, TeamsBuiltFromNothingAreReadBackByTheNextRun) {
     Mannschaft* third = TeamAt(game, 2);
     const int firstIndex = ColourIndex(game, first->GetColour());
     ASSERT_GE(firstIndex, 0);
-    third->SetColour(game.globals().teamColours[(firstIndex + 9) % 10]);
+    third->SetColour(game.globals().GetTeamColours()[(firstIndex + 9) % 10]);
     const Argb thirdBefore = third->GetColour();
     game.click(Team::kNextColour);
-    EXPECT_EQ(third->GetColour(), game.globals().teamColours[firstIndex]);
+    EXPECT_EQ(third->GetColour(), game.globals().GetTeamColours()[firstIndex]);
     EXPECT_EQ(first->GetColour(), thirdBefore);
 
     // The third team to the medium computer, every member along.
@@ -245,7 +245,7 @@ TEST(TeamManager, ColoursCycleThroughTheTableAndSwapWithTheirHolder) {
   Mannschaft* second = TeamAt(game, 1);
   game.click(Menu_TeamManager::kFirstRow);
   ASSERT_TRUE(EditorShows(game, first));
-  const Argb* table = game.globals().teamColours;
+  const Argb* table = game.globals().GetTeamColours();
 
   const Argb start = first->GetColour();
   for (int i = 0; i < 10; ++i) {

@@ -84,7 +84,7 @@ TEST(Configuration, AMissingFileGivesDefaultsAndIsWrittenAtExit) {
     GameRun run;
     ASSERT_NE(run.context.GetConfig(), nullptr);
     EXPECT_EQ(run.context.GetConfig()->Name(), u"Config");
-    EXPECT_TRUE(run.globals->intro);
+    EXPECT_TRUE(run.globals->GetIntro());
     EXPECT_EQ(run.graphics->GetScreenWidth(), 1920u);
     EXPECT_NE(run.context.timer, nullptr);
     EXPECT_EQ(run.context.input, run.input.get());
@@ -133,7 +133,7 @@ TEST(Configuration, RoundTripKeepsLiveValuesAndDropsUnknownKeys) {
       "<\\Config>\n");
   {
     GameRun run;
-    EXPECT_FALSE(run.globals->intro);
+    EXPECT_FALSE(run.globals->GetIntro());
     EXPECT_EQ(run.globals->GetMusicVolume(), 30);
     EXPECT_EQ(run.graphics->GetScreenWidth(), 1280u);
     EXPECT_FALSE(run.graphics->IsFullscreen());
@@ -151,7 +151,7 @@ TEST(Configuration, RoundTripKeepsLiveValuesAndDropsUnknownKeys) {
   EXPECT_EQ(w, 1280);
   // A second run reads what the first wrote.
   GameRun again;
-  EXPECT_FALSE(again.globals->intro);
+  EXPECT_FALSE(again.globals->GetIntro());
   EXPECT_EQ(again.globals->GetMusicVolume(), 30);
   EXPECT_EQ(again.graphics->GetScreenHeight(), 720u);
   EXPECT_EQ(again.sound->GetVolume(), 40);
@@ -170,7 +170,7 @@ TEST(Configuration, ADamagedFileGivesDefaults) {
     folder.Write(bytes);
     GameRun run;
     ASSERT_NE(run.context.GetConfig(), nullptr);
-    EXPECT_TRUE(run.globals->intro);
+    EXPECT_TRUE(run.globals->GetIntro());
     EXPECT_EQ(run.graphics->GetScreenWidth(), 1920u);
     EXPECT_TRUE(run.graphics->IsFullscreen());
     testing::internal::CaptureStderr();
@@ -211,7 +211,7 @@ TEST(Configuration, AnUnreadableFileIsKeptAsItIs) {
     testing::internal::CaptureStderr();
     {
       GameRun run;
-      EXPECT_TRUE(run.globals->intro);
+      EXPECT_TRUE(run.globals->GetIntro());
       run.context.Shutdown();
     }
     const std::string said = testing::internal::GetCapturedStderr();
@@ -248,7 +248,7 @@ TEST(Configuration, ALinkedFileIsWrittenThroughItsLink) {
   std::filesystem::create_symlink("elsewhere.cfg", folder.Config());
   {
     GameRun run;
-    EXPECT_FALSE(run.globals->intro);
+    EXPECT_FALSE(run.globals->GetIntro());
     run.context.Shutdown();
   }
   EXPECT_TRUE(std::filesystem::is_symlink(folder.Config()));
@@ -294,7 +294,7 @@ TEST(Configuration, ACutFileIsUsedAsFarAsItGoesAndSetAside) {
   testing::internal::CaptureStderr();
   {
     GameRun run;
-    EXPECT_FALSE(run.globals->intro);
+    EXPECT_FALSE(run.globals->GetIntro());
     EXPECT_EQ(run.globals->GetMusicVolume(), 30);
     run.context.Shutdown();
   }

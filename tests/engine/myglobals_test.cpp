@@ -115,18 +115,18 @@ TEST(Anwendung, TheSectionWrittenAtExitIsReadAtTheNextStart) {
   std::unique_ptr<KVNode> written;
   {
     EngineRun run;
-    EXPECT_TRUE(run.globals->intro);
-    run.globals->intro = false;
-    run.globals->earthStep = 4;
+    EXPECT_TRUE(run.globals->GetIntro());
+    run.globals->SetIntro(false);
+    run.globals->SetEarthStep(4);
     run.globals->SetMusicVolume(55);
     run.context.Shutdown();
     written = LoadKVFile(run.context.UserFilePath(u"config.cfg"));
   }
   ASSERT_NE(written, nullptr);
   EngineRun again(written.get());
-  EXPECT_FALSE(again.globals->intro);
-  EXPECT_EQ(again.globals->earthStep, 4);
-  EXPECT_EQ(again.globals->particleMaximum, 2000);
+  EXPECT_FALSE(again.globals->GetIntro());
+  EXPECT_EQ(again.globals->GetEarthStep(), 4);
+  EXPECT_EQ(again.globals->GetParticleMaximum(), 2000);
   EXPECT_EQ(again.globals->GetMusicVolume(), 55);
 }
 
@@ -361,7 +361,7 @@ TEST(CampaignProgress, IsReadWhenMadeAndWrittenWholeWhenGone) {
   ASSERT_TRUE(SaveKVFile(path, progress));
   {
     MyGlobals globals(&context);
-    EXPECT_EQ(globals.GetUnlocks().GetKeys(),
+    EXPECT_EQ(globals.GetUnlockListe().GetKeys(),
               (std::vector<std::u16string>{u"LEVEL_2", u"", u"Level_3", u"LEVEL_2"}));
   }
   EXPECT_EQ(Texts(LoadKVFile(path).get()),
@@ -390,10 +390,10 @@ TEST(CampaignProgress, AnEarnedKeyIsWrittenAtOnce) {
   const std::u16string path = context.UserFilePath(u"data.lck");
   MyGlobals globals(&context);
   EXPECT_FALSE(std::filesystem::exists(platform::U16ToUtf8(path)));
-  globals.GetUnlocks().Unlock(u"");
+  globals.GetUnlockListe().Unlock(u"");
   EXPECT_FALSE(std::filesystem::exists(platform::U16ToUtf8(path)));
-  globals.GetUnlocks().Unlock(u"LEVEL_02");
-  globals.GetUnlocks().Unlock(u"LEVEL_03");
+  globals.GetUnlockListe().Unlock(u"LEVEL_02");
+  globals.GetUnlockListe().Unlock(u"LEVEL_03");
   EXPECT_EQ(Texts(LoadKVFile(path).get()), (std::vector<std::u16string>{u"LEVEL_02", u"LEVEL_03"}));
 }
 
@@ -422,7 +422,7 @@ TEST(CampaignProgress, AFileThatCannotBeReadWholeIsNeverReplaced) {
     testing::internal::CaptureStderr();
     {
       MyGlobals globals(&context);
-      EXPECT_TRUE(globals.GetUnlocks().GetKeys().empty());
+      EXPECT_TRUE(globals.GetUnlockListe().GetKeys().empty());
     }
     const std::string said = testing::internal::GetCapturedStderr();
     // Nothing was earned, so the file stays exactly as it was, and the player hears why.
@@ -468,7 +468,7 @@ TEST(CampaignProgress, APartlyReadFileIsKeptAsideRatherThanWrittenOver) {
     testing::internal::CaptureStderr();
     {
       MyGlobals globals(&context);
-      const auto& keys = globals.GetUnlocks().GetKeys();
+      const auto& keys = globals.GetUnlockListe().GetKeys();
       EXPECT_NE(std::find(keys.begin(), keys.end(), u"LEVEL_2"), keys.end());
     }
     std::string said = testing::internal::GetCapturedStderr();
@@ -479,9 +479,9 @@ TEST(CampaignProgress, APartlyReadFileIsKeptAsideRatherThanWrittenOver) {
     testing::internal::CaptureStderr();
     {
       MyGlobals globals(&context);
-      globals.GetUnlocks().Unlock(u"LEVEL_9");
+      globals.GetUnlockListe().Unlock(u"LEVEL_9");
       // The file written for that key is whole: the next one does not set it aside.
-      globals.GetUnlocks().Unlock(u"LEVEL_10");
+      globals.GetUnlockListe().Unlock(u"LEVEL_10");
     }
     said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(bytesOf(bad), c.bytes);
@@ -501,7 +501,7 @@ TEST(GameWideObject, TheDeviceBringsPostEffectsCameraAndCentredMouse) {
   EXPECT_EQ(plain.globals->GetCameraJobs(), nullptr);
   EXPECT_NE(plain.globals->GetWelt(), nullptr);
   // The render extras answer the layers' colour questions while the object lives.
-  const RenderExtraLookup* installed = plain.globals->GetRenderExtras();
+  const RenderExtraLookup* installed = plain.globals->GetRenderExtraListe();
   EXPECT_EQ(&RenderExtraLookup::Current(), installed);
   plain.globals.reset();
   EXPECT_NE(&RenderExtraLookup::Current(), installed);
@@ -518,7 +518,7 @@ TEST(GameWideObject, TheDeviceBringsPostEffectsCameraAndCentredMouse) {
 
   // The water and the wind read the world's rectangle.
   EXPECT_EQ(globals.GetWasserManager()->GetSources().world, globals.GetWelt());
-  EXPECT_EQ(globals.GetWasserManager()->GetSources().renderExtras, globals.GetRenderExtras());
+  EXPECT_EQ(globals.GetWasserManager()->GetSources().renderExtras, globals.GetRenderExtraListe());
   EXPECT_EQ(globals.GetWindManager()->GetSources().world, globals.GetWelt());
 
   // A new world replaces the old one, and the water and the wind follow it; its searches
@@ -542,8 +542,8 @@ TEST(GameWideObject, TheDeviceBringsPostEffectsCameraAndCentredMouse) {
 
 TEST(TextStyles, LerpBlendsEveryValueAndSwitchesFlagsAtTheMiddle) {
   Globals g;
-  const TextStyle& a = g.globals->textStyles[0];
-  const TextStyle& b = g.globals->textStyles[2];
+  const TextStyle& a = g.globals->GetTextStyle(0);
+  const TextStyle& b = g.globals->GetTextStyle(2);
   EXPECT_EQ(TextStyle::Lerp(a, b, 0.0f), a);
   EXPECT_EQ(TextStyle::Lerp(a, b, 1.0f), b);
 

@@ -134,8 +134,8 @@ TEST(MainScene, LoadsTheWorldDataIntoTheGameWideObject) {
   MyGlobals& globals = *run.globals;
   EXPECT_NE(globals.GetAnimationManager()->FindBewegteAnimation(u"HIMMELSWOLKE"), nullptr);
   EXPECT_NE(globals.GetAnimationManager()->FindAnimation(u"EXPLOSION"), nullptr);
-  EXPECT_EQ(globals.GetLayerProperties()->Find(u"MOND").name, u"MOND");
-  EXPECT_GT(globals.GetRenderExtras()->GetCount(), 0u);
+  EXPECT_EQ(globals.GetEbenenEigenschaften()->Find(u"MOND").name, u"MOND");
+  EXPECT_GT(globals.GetRenderExtraListe()->GetCount(), 0u);
   EXPECT_FALSE(globals.GetNamen()->PersonNames().empty());
   // The roster's templates with their own particle types and animations.
   const Person* car = globals.GetWormManager()->FindPerson(u"Auto");

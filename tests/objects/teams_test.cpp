@@ -247,20 +247,21 @@ TEST_F(GameTeams, ANewTeamWithoutATemplateHasNoWorms) {
   EXPECT_EQ(team.GetId(), counter + 1);
   EXPECT_EQ(team.GetName(), u"UNNAMED_MANNSCHAFT");
   EXPECT_EQ(team.GetWormCount(), 0);
-  EXPECT_NE(std::find(std::begin(globals->teamColours), std::end(globals->teamColours), team.GetColour()),
-            std::end(globals->teamColours));
+  const Argb* colours = globals->GetTeamColours();
+  const Argb* end = colours + MyGlobals::kTeamColourCount;
+  EXPECT_NE(std::find(colours, end, team.GetColour()), end);
 }
 
 // The colour is drawn by the game's generator: the same seed, the same colour.
 TEST_F(GameTeams, TheColourPickFollowsTheGamesSeed) {
-  TeamOf(1, 0)->SetColour(globals->teamColours[0]);
+  TeamOf(1, 0)->SetColour(globals->GetTeamColours()[0]);
   std::set<Argb> seen;
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     platform::SRand(seed);
     const Argb first = Manager().PickUnusedColour();
     platform::SRand(seed);
     EXPECT_EQ(Manager().PickUnusedColour(), first) << seed;
-    EXPECT_NE(first, globals->teamColours[0]);
+    EXPECT_NE(first, globals->GetTeamColours()[0]);
     seen.insert(first);
   }
   EXPECT_GT(seen.size(), 3u);

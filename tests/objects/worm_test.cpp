@@ -529,7 +529,7 @@ TEST_F(WormDrawing, TheAimShowsTheCrosshairAndTheChargeDots) {
   EXPECT_TRUE(Draw([&] { w->DrawAim(Vector2(), Vector2(1.0f, 1.0f), 0xFFFFFFFF); }).empty());
 
   w->SetCurrent(true);
-  globals->crosshairDistance = 100.0;
+  globals->SetCrosshairDistance(100.0);
   // Aim straight ahead: the crosshair 100 to the right of the shot position (10, -30 from the feet).
   const auto& plain = Draw([&] { w->DrawAim(Vector2(), Vector2(1.0f, 1.0f), 0xFFFFFFFF); });
   ASSERT_EQ(plain.size(), 1u);
@@ -692,7 +692,7 @@ TEST_F(WormDrawing, TheRenderExtraPassDrawsTheWormInItsEntrysColour) {
       u" <COLORKEYS> \"WORMS\" <EINTRAG> \"0\" \"FF30FF30\" \"1\" <\\EINTRAG> <\\COLORKEYS> <\\EINTRAG>"
       u"<EINTRAG> <NAME> \"OHNE\" <\\NAME> <RENDERABLE> \"PARTIKEL\" <\\RENDERABLE> <\\EINTRAG>",
       u"RENDEREXTRAS");
-  RenderExtraListe& extras = *globals->GetRenderExtras();
+  RenderExtraListe& extras = *globals->GetRenderExtraListe();
   extras.Load(doc.get());
   auto w = Make(100.0f, Team(1, 0xFFFF0000));
   w->UpdateAnimation();

@@ -229,7 +229,7 @@ TEST_F(Roster, ANewTeamFieldsCopiesOfTheTemplateUnderUnusedNames) {
   for (int i = 0; i < MyGlobals::kTeamColourCount; ++i) {
     if (i == 4) continue;
     auto team = std::make_unique<Mannschaft>();
-    team->SetColour(globals->teamColours[i]);
+    team->SetColour(globals->GetTeamColours()[i]);
     if (i == 0) team->SetName(u"Eagles");
     Manager().AddTeam(std::move(team));
   }
@@ -239,10 +239,10 @@ TEST_F(Roster, ANewTeamFieldsCopiesOfTheTemplateUnderUnusedNames) {
   EXPECT_EQ(team->GetId(), counter + 1);
   EXPECT_EQ(Manager().GetTeamCounter(), counter + 1);
   EXPECT_EQ(team->GetName(), u"Bears");
-  EXPECT_EQ(team->GetColour(), globals->teamColours[4]);
+  EXPECT_EQ(team->GetColour(), globals->GetTeamColours()[4]);
   EXPECT_EQ(team->Bar().name, u"Bears");
   EXPECT_EQ(team->GetSteuerung(), u"DEFAULT");
-  ASSERT_EQ(team->GetWormCount(), globals->newTeamWormCount);
+  ASSERT_EQ(team->GetWormCount(), globals->GetNewTeamWormCount());
   std::set<std::u16string> names;
   for (int i = 0; i < team->GetWormCount(); ++i) {
     Worm* worm = team->GetWorm(i);
@@ -267,7 +267,7 @@ TEST_F(Roster, ANewTeamFieldsCopiesOfTheTemplateUnderUnusedNames) {
   // The whole roster is written: the new teams with their worms.
   KVNode root(u"TEAMS");
   Manager().Write(&root);
-  EXPECT_EQ(root.CountChildren(u"WORM"), unsigned(2 * globals->newTeamWormCount));
+  EXPECT_EQ(root.CountChildren(u"WORM"), unsigned(2 * globals->GetNewTeamWormCount()));
 }
 
 // Teams made for one battle and dropped from the roster at once (the front end's way), or
@@ -280,7 +280,7 @@ TEST_F(Roster, NewTeamsLookLikeNoTeamInPlay) {
                 u"<NAMEN> \"A\" \"B\" \"C\" \"D\" \"E\" \"F\" \"G\" \"H\" \"I\" \"J\" \"K\" "
                 u"\"L\" \"M\" \"N\" \"O\" <\\NAMEN>")
           .get());
-  globals->newTeamWormCount = 3;
+  globals->SetNewTeamWormCount(3);
   // One roster team that plays every battle beside the two made for it.
   Mannschaft* roster = Manager().AddTeam(std::make_unique<Mannschaft>(Manager(), true));
   auto expectApart = [](const std::vector<Mannschaft*>& teams) {

@@ -93,10 +93,10 @@ void BattleHarness::CheckFrame() {
   // later steps of the frame add (a blast set off by a worm) waits for the next frame's
   // thinning, so only a list above the maximum at the end of two frames in a row is wrong.
   const int64_t thinnable = int64_t(g.GetPartikelListe()->MainList().size());
-  if (thinnable > g.particleMaximum && m_overMaximum)
+  if (thinnable > g.GetParticleMaximum() && m_overMaximum)
     Fail("particles", std::to_string(thinnable) + " thinnable and " +
                           std::to_string(g.GetPartikelListe()->KeptList().size()) + " kept");
-  m_overMaximum = thinnable > g.particleMaximum;
+  m_overMaximum = thinnable > g.GetParticleMaximum();
   for (Mannschaft* team : m_battle.Teams())
     for (int32_t a : Ammo(g, team))
       if (a < -1) Fail("ammunition", std::to_string(a));
@@ -181,7 +181,7 @@ void BattleHarness::CheckEnd() {
   if (manager.CountLivingTeams() > 1) Fail("end", "more than one team has living worms");
 
   // Booking: the ranking by health with stable ties, once only.
-  const std::vector<std::u16string> keysBefore = g.GetUnlocks().GetKeys();
+  const std::vector<std::u16string> keysBefore = g.GetUnlockListe().GetKeys();
   level.UpdateRoundStatistics();
   const std::vector<Mannschaft*> ranking = level.GetRanking();
   for (size_t i = 1; i < ranking.size(); ++i)
@@ -202,7 +202,7 @@ void BattleHarness::CheckEnd() {
     if (!living && team->lossesThisGame != 1) Fail("booking", "a beaten team has no loss");
     if (living && team->GetSteuerung() == u"DEFAULT") humanSurvivor = true;
   }
-  if (!humanSurvivor && g.GetUnlocks().GetKeys() != keysBefore)
+  if (!humanSurvivor && g.GetUnlockListe().GetKeys() != keysBefore)
     Fail("unlock", "granted without a human survivor");
   if (!level.IsDraw() && !level.IsGameWon()) Fail("game", "one win is needed and the winner has it");
   level.EndRoundTeardown();

@@ -170,7 +170,7 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
       }
       ownLevel = std::make_unique<LevelInfo>(
           document.get(),
-          LevelSources{game->GetLayerProperties(), game->GetSettingKatalog(), game->GetArchive()});
+          LevelSources{game->GetEbenenEigenschaften(), game->GetSettingKatalog(), game->GetArchive()});
       level = ownLevel.get();
     }
     if (!battle || !level) {

@@ -142,7 +142,7 @@ LevelHud::LevelHud(APIContext* context, MyGlobals* globals, HudHost* host, MyCon
 
   if (FontManager* fonts = graphics ? graphics->GetFontManager() : nullptr) {
     static constexpr int32_t kHeights[kFontCount] = {35, 20, 20, 20, 20, 20, 25, 13, 15};
-    const std::u16string face = m_globals ? m_globals->fontFaces[0] : u"Arial";
+    const std::u16string face = m_globals ? m_globals->GetFontFace(0) : u"Arial";
     for (int i = 0; i < kFontCount; ++i)
       m_fonts[i] = fonts->AddFont(std::make_unique<MyFont>(FontDesc(face, kHeights[i]), graphics));
   }
@@ -592,7 +592,7 @@ void LevelHud::DrawPartSection(int texture, const Rect& src, const Rect& dst, Ar
 void LevelHud::DrawStyledText(int font, const std::u16string& text, const Rect& rect) const {
   FontManager* fonts = m_context->graphics ? m_context->graphics->GetFontManager() : nullptr;
   if (!fonts || text.empty() || font < 0) return;
-  const TextStyle& style = m_globals ? m_globals->textStyles[2] : TextStyle();
+  const TextStyle& style = m_globals ? m_globals->GetTextStyle(2) : TextStyle();
   const uint32_t format = kDtCenter | kDtVCenter | kDtNoClip;
   Rect r = rect;
   // The shadow: the text moved by the style's offset, haloed by its first parameter.

@@ -71,7 +71,7 @@ void LevelRenderer::RenderPass() {
 
 bool LevelRenderer::RenderForEffect(const std::u16string& name) {
   if (!m_globals || (m_host && !m_host->IsRoundStarted())) return false;
-  RenderExtraListe* extras = m_globals->GetRenderExtras();
+  RenderExtraListe* extras = m_globals->GetRenderExtraListe();
   const RenderExtra* extra = extras ? extras->Find(&name) : nullptr;
   if (!extra) return false;
   SpriteRenderer* renderer = Renderer(m_context);

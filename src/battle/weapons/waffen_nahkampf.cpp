@@ -184,7 +184,7 @@ std::optional<std::u16string> Flammenwerfer::DescriptionText(bool details) const
 Erosion::Erosion(const KVNode* block, MyGlobals* globals, APIContext* context)
     : Waffe(block, globals, context) {
   m_type = ReadParticleType(block);
-  m_most = 10 * (globals ? globals->earthStep : MyGlobals::kDefaultEarthStep);
+  m_most = 10 * (globals ? globals->GetEarthStep() : MyGlobals::kDefaultEarthStep);
   if (!block) return;
   double radius = m_radius;
   if (block->Read(u"RADIUS", radius)) {
@@ -208,7 +208,7 @@ Erosion::Erosion(const KVNode* block, MyGlobals* globals, APIContext* context)
 }
 
 int32_t Erosion::BitesPerParticle() const {
-  const int32_t step = m_globals ? m_globals->earthStep : MyGlobals::kDefaultEarthStep;
+  const int32_t step = m_globals ? m_globals->GetEarthStep() : MyGlobals::kDefaultEarthStep;
   double k = step * m_density;
   k = std::min(k, double(m_most));
   k = std::max(k, double(m_least));

@@ -16,8 +16,8 @@
 void MyGlobals::SaveSettings(KVNode* root) {
   if (!root) return;
   KVNode* section = root->AddChild(u"ANWENDUNG");
-  section->AddChildWith(u"INTRO", intro);
-  section->AddChildWith(u"PARTIKEL", earthStep, particleMaximum);
+  section->AddChildWith(u"INTRO", m_intro);
+  section->AddChildWith(u"PARTIKEL", m_earthStep, m_particleMaximum);
   section->AddChildWith(u"MUSIC_VOLUME", m_musicVolume);
 }
 

@@ -96,7 +96,7 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
   Namen* GetNamen() const { return m_namen.get(); }
   AnimationManager* GetAnimationManager() const { return m_animations.get(); }
   WormManager* GetWormManager() const { return m_wormManager.get(); }
-  EbenenEigenschaften* GetLayerProperties() const { return m_layerProperties.get(); }
+  EbenenEigenschaften* GetEbenenEigenschaften() const { return m_layerProperties.get(); }
   // Null until the settings are loaded.
   SteuerungListe* GetSteuerungListe() const { return m_controls.get(); }
   PartikelListe* GetPartikelListe() const { return m_particles.get(); }
@@ -116,12 +116,12 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
   WindManager* GetWindManager() const { return m_windManager.get(); }
   BonusSettings* GetBonusSettings() const { return m_bonus.get(); }
   KraftfeldListe* GetKraftfeldListe() const { return m_forceFields.get(); }
-  RenderExtraListe* GetRenderExtras() const { return m_renderExtras.get(); }
+  RenderExtraListe* GetRenderExtraListe() const { return m_renderExtras.get(); }
   TeleporterListe* GetTeleporterListe() const { return m_teleporters.get(); }
   // Null until the device objects are made.
   PostEffectLibrary* GetPostEffects() const { return m_postEffects.get(); }
   SettingKatalog* GetSettingKatalog() const { return m_katalog.get(); }
-  UnlockListe& GetUnlocks() { return m_unlocks; }
+  UnlockListe& GetUnlockListe() { return m_unlocks; }
   // What particles reach: installed for the whole life of the game-wide object.
   SimServices& GetSimServices() { return *m_simServices; }
   // Null until the settings are loaded.
@@ -164,24 +164,41 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
   const Rect& GetBoxCell(int index) const { return m_boxCells[index]; }
 
   // Play the intro video at start-up (key "INTRO").
-  bool intro = true;
-  // Menu and battle text: the title, plain, highlighted and green styles.
-  TextStyle textStyles[4];
-  std::u16string fontFaces[2];
+  bool GetIntro() const { return m_intro; }
+  void SetIntro(bool intro) { m_intro = intro; }
+  // Menu and battle text: the title (0), plain (1), highlighted (2) and green (3) styles.
+  const TextStyle& GetTextStyle(int index) const { return m_textStyles[index]; }
+  // The faces of the menu and battle fonts.
+  const std::u16string& GetFontFace(int index) const { return m_fontFaces[index]; }
   // "PARTIKEL": every earthStep-th pixel an explosion removes becomes an earth particle;
   // at most particleMaximum particles fly at once.
-  int32_t earthStep = kDefaultEarthStep;
-  int32_t particleMaximum = kDefaultParticleMaximum;
-  // How far from its worm the crosshair is drawn, and how many worms a new team fields.
-  double crosshairDistance = 150.0;
-  int32_t newTeamWormCount = 6;
+  int32_t GetEarthStep() const { return m_earthStep; }
+  void SetEarthStep(int32_t step) { m_earthStep = step; }
+  int32_t GetParticleMaximum() const { return m_particleMaximum; }
+  void SetParticleMaximum(int32_t maximum) { m_particleMaximum = maximum; }
+  // How far from its worm the crosshair is drawn.
+  double GetCrosshairDistance() const { return m_crosshairDistance; }
+  void SetCrosshairDistance(double distance) { m_crosshairDistance = distance; }
+  // How many worms a new team fields.
+  int32_t GetNewTeamWormCount() const { return m_newTeamWormCount; }
+  void SetNewTeamWormCount(int32_t count) { m_newTeamWormCount = count; }
   // Set once and never changed: while set, menu fades jump to their end value.
-  int32_t instantTransitions = 1;
-  Argb teamColours[kTeamColourCount];
+  bool IsInstantTransitions() const { return m_instantTransitions != 0; }
+  // The kTeamColourCount colours new teams take.
+  const Argb* GetTeamColours() const { return m_teamColours; }
 
  private:
   APIContext* m_context;
   TurnLinks* m_turnLinks = nullptr;
+  bool m_intro = true;
+  TextStyle m_textStyles[4];
+  std::u16string m_fontFaces[2];
+  int32_t m_earthStep = kDefaultEarthStep;
+  int32_t m_particleMaximum = kDefaultParticleMaximum;
+  double m_crosshairDistance = 150.0;
+  int32_t m_newTeamWormCount = 6;
+  int32_t m_instantTransitions = 1;
+  Argb m_teamColours[kTeamColourCount];
   std::unique_ptr<SimServices> m_simServices;
   UnlockListe m_unlocks;
   std::u16string m_unlockPath;

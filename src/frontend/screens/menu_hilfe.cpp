@@ -32,7 +32,7 @@ constexpr MenuElementSpec kElements[] = {
 
 Menu_Hilfe::Menu_Hilfe(MainMenu* scene) : Menu(kHelp, scene) {
   m_book = std::make_unique<HilfeSeiten>(m_context, m_globals ? m_globals->GetArchive() : nullptr,
-                                         m_globals ? m_globals->fontFaces[0] : std::u16string(u"Arial"));
+                                         m_globals ? m_globals->GetFontFace(0) : std::u16string(u"Arial"));
   m_book->Load(kBookFile);
 }
 
@@ -84,7 +84,7 @@ void Menu_Hilfe::DrawElement(GUIElement* element, const GUIRect* rect, const Rec
   // The back button is its own sign: its label would cover the arrow.
   if (id == kBackButton) return;
   constexpr uint32_t kFormat = kDtCenter | kDtVCenter | kDtNoClip;
-  const TextStyle& style = m_globals->textStyles[2];
+  const TextStyle& style = m_globals->GetTextStyle(2);
   if (id == kPageCounter)
     DrawStyledText(m_graphics, m_fonts[kFontTextScaled], CounterText(), r, kFormat, style);
   else

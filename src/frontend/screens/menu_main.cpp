@@ -89,9 +89,9 @@ void Menu_Main::DrawElement(GUIElement* element, const GUIRect* rect, const Rect
   // The exit button is its own sign: its label would cover the cross.
   if (id.id == kExitButton) return;
   if (!fonts) return;
-  TextStyle style = hovered ? m_globals->textStyles[3] : m_globals->textStyles[2];
+  TextStyle style = hovered ? m_globals->GetTextStyle(3) : m_globals->GetTextStyle(2);
   if (record)
-    style = TextStyle::Lerp(m_globals->textStyles[2], m_globals->textStyles[3], float(record->level));
+    style = TextStyle::Lerp(m_globals->GetTextStyle(2), m_globals->GetTextStyle(3), float(record->level));
   style = TextStyle::Modulate(style, fadeArgb);
   Argb colour = style.colour.ToArgb();
   if (id.id == kCampaignButton && (hovered || record)) colour = kCampaignHover;

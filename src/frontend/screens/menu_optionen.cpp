@@ -149,7 +149,7 @@ std::u16string Menu_Optionen::ElementText(int32_t id) const {
     case RowElement(kRowFullscreen, kRowValue):
       return Text(m_pendingFullscreen ? u"ON" : u"OFF");
     case RowElement(kRowParticles, kRowValue):
-      return Text(ParticleLabel(m_globals ? m_globals->earthStep : kNormal.earthStep));
+      return Text(ParticleLabel(m_globals ? m_globals->GetEarthStep() : kNormal.earthStep));
     case RowElement(kRowSound, kRowValue):
       return platform::FormatW(u"%d%%", m_context && m_context->sound ? m_context->sound->GetVolume() : 0);
     case RowElement(kRowMusic, kRowValue):
@@ -177,7 +177,7 @@ void Menu_Optionen::DrawElement(GUIElement* element, const GUIRect* rect, const 
   const bool value = id >= kRowValue && id < kGermanButton && (id - kRowValue) % 4 == 0;
   constexpr uint32_t kFormat = kDtCenter | kDtVCenter | kDtNoClip;
   DrawStyledText(m_graphics, m_fonts[value ? kFontTextScaled : kFontButton], ElementText(id), r, kFormat,
-                 m_globals->textStyles[2]);
+                 m_globals->GetTextStyle(2));
 }
 
 void Menu_Optionen::OnLeftButtonDown(const InputState* state) {
@@ -208,10 +208,10 @@ void Menu_Optionen::OnLeftButtonDown(const InputState* state) {
     case RowElement(kRowParticles, kRowPlus):
       if (m_globals) {
         const ParticlePreset p = id == RowElement(kRowParticles, kRowMinus)
-                                     ? FewerParticles(m_globals->earthStep)
-                                     : MoreParticles(m_globals->earthStep);
-        m_globals->earthStep = p.earthStep;
-        m_globals->particleMaximum = p.maximum;
+                                     ? FewerParticles(m_globals->GetEarthStep())
+                                     : MoreParticles(m_globals->GetEarthStep());
+        m_globals->SetEarthStep(p.earthStep);
+        m_globals->SetParticleMaximum(p.maximum);
       }
       break;
     case RowElement(kRowSound, kRowMinus):

@@ -71,7 +71,7 @@ Menu_SinglePlayerStart::Menu_SinglePlayerStart(MainMenu* scene, std::vector<Matc
   m_preview->SetQuality(kPreviewQuality);
   if (m_globals)
     m_levels = ReadCampaign(m_globals->GetArchive(),
-                            LevelSources{m_globals->GetLayerProperties(), m_globals->GetSettingKatalog(),
+                            LevelSources{m_globals->GetEbenenEigenschaften(), m_globals->GetSettingKatalog(),
                                          m_globals->GetArchive()});
   m_currentLevel = m_levels.empty() ? nullptr : m_levels.front().get();
 }
@@ -263,7 +263,7 @@ void Menu_SinglePlayerStart::UpdateLevelPreview() {
 }
 
 bool Menu_SinglePlayerStart::IsCurrentLevelOpen() const {
-  return m_currentLevel && m_globals && m_globals->GetUnlocks().IsUnlocked(m_currentLevel->keyToUnlock);
+  return m_currentLevel && m_globals && m_globals->GetUnlockListe().IsUnlocked(m_currentLevel->keyToUnlock);
 }
 
 void Menu_SinglePlayerStart::StepLevel(int32_t by) {

@@ -240,7 +240,7 @@ void Menu_StartGame::DrawStyledText(const std::u16string& text, Rect area, int32
                                     const Argb* colour, float alphaFactor) {
   FontManager* fonts = m_graphics ? m_graphics->GetFontManager() : nullptr;
   if (!fonts || !m_globals || text.empty()) return;
-  TextStyle style = TextStyle::Modulate(m_globals->textStyles[2], PackRounded(FadeColour()));
+  TextStyle style = TextStyle::Modulate(m_globals->GetTextStyle(2), PackRounded(FadeColour()));
   if (colour) style.colour = FadeRect(ColorF::FromArgb(*colour));
   style.colour.a *= alphaFactor;
   style.secondColour.a *= alphaFactor;

@@ -104,7 +104,7 @@ std::u16string Menu_TeamManager_Team::CycleControl(const std::u16string& name, i
 void Menu_TeamManager_Team::CycleColour(int step) {
   WormManager* manager = m_globals ? m_globals->GetWormManager() : nullptr;
   if (!m_team || !m_globals) return;
-  const Argb* table = m_globals->teamColours;
+  const Argb* table = m_globals->GetTeamColours();
   constexpr int n = MyGlobals::kTeamColourCount;
   const Argb colour = m_team->GetColour();
   int index = 0;

@@ -55,7 +55,7 @@ void TeamMenu::DrawStyledText(const std::u16string& text, const Rect& area, int3
                               uint32_t format, const Argb* colour) {
   FontManager* fonts = m_graphics ? m_graphics->GetFontManager() : nullptr;
   if (!fonts || !m_globals || text.empty()) return;
-  TextStyle look = m_globals->textStyles[style];
+  TextStyle look = m_globals->GetTextStyle(style);
   if (colour) look.colour = ColorF::FromArgb(*colour);
   look = TextStyle::Modulate(look, PackRounded(FadeColour()));
   const int face = GetFont(font);

@@ -47,7 +47,7 @@ PartikelListe* GameEventHost::GetPartikelListe() {
 }
 Welt* GameEventHost::GetWelt() { return m_globals ? m_globals->GetWelt() : nullptr; }
 int32_t GameEventHost::GetEarthStep() {
-  return m_globals ? m_globals->earthStep : MyGlobals::kDefaultEarthStep;
+  return m_globals ? m_globals->GetEarthStep() : MyGlobals::kDefaultEarthStep;
 }
 
 void GameEventHost::CollectObjects(std::vector<Objekt*>& out) {

@@ -19,7 +19,7 @@ Mannschaft::Mannschaft(WormManager& manager, bool nameWorms) : m_id(manager.Next
   if (!model) return;
   const MyGlobals* globals = manager.GetGlobals();
   // A team file keeps no more worms per team than this.
-  const int32_t count = std::min(globals ? globals->newTeamWormCount : WormManager::kMaxWormsPerTeam,
+  const int32_t count = std::min(globals ? globals->GetNewTeamWormCount() : WormManager::kMaxWormsPerTeam,
                                  WormManager::kMaxWormsPerTeam);
   const Namen* names = globals ? globals->GetNamen() : nullptr;
   // No worm of a team in play bears the name of a new one, nor does a team mate.

@@ -110,7 +110,7 @@ bool Worm::DrawAim(const Vector2& offset, const Vector2& zoom, Argb colour) {
   if (!renderer || !frame || !frame->texture) return false;
 
   const double angle = m_aimAngle * kDegToRad;
-  const float reach = float(zoom.x * (m_globals ? m_globals->crosshairDistance : 150.0));
+  const float reach = float(zoom.x * (m_globals ? m_globals->GetCrosshairDistance() : 150.0));
   Vector2 direction(float(std::cos(angle)), float(std::sin(angle)));
   if (!m_facingRight) direction.x = -direction.x;
   direction *= reach;
@@ -271,7 +271,7 @@ void Worm::DrawLabel(const Vector2& offset, const Vector2& zoom) {
 }
 
 bool Worm::DrawRenderExtra(const Vector2& offset, const Vector2& zoom) {
-  RenderExtraListe* extras = m_globals ? m_globals->GetRenderExtras() : nullptr;
+  RenderExtraListe* extras = m_globals ? m_globals->GetRenderExtraListe() : nullptr;
   ::RenderExtra* entry = extras ? extras->GetCurrent() : nullptr;
   uint32_t colour = 0;
   if (!entry || !entry->GetColour(::RenderExtra::kWorms, colour, 0) || (colour >> 24) == 0) return false;

@@ -274,7 +274,7 @@ int32_t WormManager::LabelFont(FontManager* fonts, APIGraphics* graphics) {
   if (!fonts) return 0;
   if (fonts != m_labelFonts) {
     m_labelFonts = fonts;
-    const std::u16string face = m_globals ? m_globals->fontFaces[0] : u"Arial";
+    const std::u16string face = m_globals ? m_globals->GetFontFace(0) : u"Arial";
     m_labelFont = fonts->AddFont(std::make_unique<MyFont>(FontDesc(face, kLabelFontHeight), graphics));
   }
   return m_labelFont;
@@ -387,7 +387,7 @@ std::vector<std::u16string> WormManager::WormNamesInPlay() const {
 }
 
 Argb WormManager::PickUnusedColour() const {
-  const Argb* table = m_globals ? m_globals->teamColours : MyGlobals::kTeamColours;
+  const Argb* table = m_globals ? m_globals->GetTeamColours() : MyGlobals::kTeamColours;
   constexpr int kCount = MyGlobals::kTeamColourCount;
   bool used[kCount] = {};
   for (const Mannschaft* team : TeamsInPlay())

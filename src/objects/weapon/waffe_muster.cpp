@@ -99,7 +99,7 @@ void Waffe::PlayFuseTicks(SoundSet* tick, double before, double after) {
 }
 
 bool Waffe::RenderExtraColour(Argb& colour) const {
-  const RenderExtraListe* extras = m_globals ? m_globals->GetRenderExtras() : nullptr;
+  const RenderExtraListe* extras = m_globals ? m_globals->GetRenderExtraListe() : nullptr;
   colour = 0;
   return extras && extras->GetLayerEntry(RenderExtra::kOthers, colour, 0) && (colour & 0xFF000000u) != 0;
 }
