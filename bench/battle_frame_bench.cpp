@@ -103,7 +103,7 @@ class Game {
     context->sound->Init();
     // The menu level's world, water and wind, as the first scene builds them. Its post
     // effects are set aside until a case asks for them.
-    scene = std::make_unique<MainMenu>(context);
+    scene = std::make_unique<MainMenu>(globals, context);
     // The menu level's world is built on first need; a frame without it would measure an
     // empty screen.
     if (!scene->GetMenuWorld()) {

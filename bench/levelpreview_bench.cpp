@@ -62,7 +62,7 @@ class Game {
     globals->RegisterFonts();
     context->input->Init();
     context->sound->Init();
-    scene = std::make_unique<MainMenu>(context);
+    scene = std::make_unique<MainMenu>(globals, context);
     scene->SwitchMenu(Menu::kFreeGame);
     setup = static_cast<Menu_StartGame*>(scene->GetScreen(Menu::kFreeGame));
     context->timer->Tick();

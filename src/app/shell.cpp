@@ -161,7 +161,7 @@ int WinMain() {
                              platform::MessageBoxIcon::Error);
   if (context->mainWindow) context->mainWindow->Raise();
 
-  g_scene = new MainMenu();
+  g_scene = new MainMenu(myGlobals);
   // The loading steps stop early on a quit; the half-loaded scene is never run.
   if (platform::QuitRequested()) {
     Shutdown(context);

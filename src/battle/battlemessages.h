@@ -6,9 +6,12 @@
 #include "engine/gui/messagepanel.h"
 
 class APIContext;
+class RectBoxDrawer;
 
 struct BattleMessages {
-  explicit BattleMessages(APIContext* context = nullptr) : upper(context), lower(context), lines(context) {}
+  // The panels' boxes are drawn with `box`.
+  explicit BattleMessages(APIContext* context = nullptr, RectBoxDrawer* box = nullptr)
+      : upper(context, box), lower(context, box), lines(context) {}
 
   MessagePanel upper;
   MessagePanel lower;

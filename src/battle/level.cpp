@@ -74,8 +74,8 @@ double StatisticOf(const Worm& worm, int32_t statistic, int32_t period) {
 
 Level::Level(MyGlobals* globals, APIContext* context)
     : m_context(context ? context : (globals ? globals->GetContext() : APIContext::Get())),
-      m_globals(globals ? globals : dynamic_cast<MyGlobals*>(m_context->globals.get())),
-      m_messages(m_context) {
+      m_globals(globals),
+      m_messages(m_context, globals) {
   if (m_globals) m_globals->SetTurnLinks(this);
   m_panelAnimator.SetValue(0.0);
   m_panelAnimator.Set(0.0);
@@ -135,6 +135,7 @@ bool Level::Load(const LevelInfo& level, uint32_t seed, MyLoadScreen* loadScreen
     services.cancelled = cancelled;
     services.drawn = m_worldDrawn;
     services.waters = m_globals->GetWasserManager();
+    services.water = m_globals->GetWasserManager();
     std::unique_ptr<Welt> world = level.BuildWorld(loadScreen, services);
     if (cancelled && cancelled()) {
       if (error) *error = u"The level's build was cancelled.";

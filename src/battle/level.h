@@ -81,8 +81,9 @@ class Level final : public TurnLinks {
     std::vector<Vector2> positions;
   };
 
-  // Without a context the process-wide one is used; without globals the context's. The level
-  // is the game-wide object's running turn from now on (see TurnLinks) until it goes.
+  // Without a context the game-wide object's is used; without the game-wide object no battle
+  // loads. The level is the game-wide object's running turn from now on (see TurnLinks)
+  // until it goes.
   explicit Level(MyGlobals* globals = nullptr, APIContext* context = nullptr);
   ~Level() override;
   Level(const Level&) = delete;

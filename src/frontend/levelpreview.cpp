@@ -114,6 +114,7 @@ bool LevelPreview::Build(LevelInfo& level, MyLoadScreen* loadScreen,
   services.textures = m_context && m_context->graphics ? m_context->graphics->GetTexturDefCache() : nullptr;
   services.archive = m_globals ? m_globals->GetArchive() : nullptr;
   services.waters = m_globals ? m_globals->GetWasserManager() : nullptr;
+  services.water = m_globals ? m_globals->GetWasserManager() : nullptr;
   m_world = level.BuildWorld(loadScreen, services);
   kept.Restore(level);
   if (loadScreen) loadScreen->ReleasePictures();

@@ -71,9 +71,11 @@ constexpr const char16_t* kSceneSprites[] = {
 
 }  // namespace
 
-MainMenu::MainMenu(APIContext* context)
-    : GUIDrawKlasse(kSlots, context ? context : APIContext::Get()),
-      m_globals(dynamic_cast<MyGlobals*>(m_context->globals.get())) {
+MainMenu::MainMenu(MyGlobals* globals, APIContext* context)
+    : GUIDrawKlasse(kSlots, context   ? context
+                            : globals ? globals->GetContext()
+                                      : APIContext::Get()),
+      m_globals(globals) {
   if (m_context->input) m_context->input->RegisterControl(this, true);
   if (m_globals) m_battle = std::make_unique<MenuBattle>(m_globals, m_context);
   const DataArchive* archive = m_globals ? m_globals->GetArchive() : nullptr;

@@ -48,7 +48,7 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   // frame per step, with the description of "mainmenu.lvl"; then builds the screens and
   // shows the main page. The title songs start with the first pass. Without a context the process-wide one is
   // used. A quit asked for during loading stops it; the half-loaded scene is not to be run.
-  explicit MainMenu(APIContext* context = nullptr);
+  explicit MainMenu(MyGlobals* globals, APIContext* context = nullptr);
   // Deletes the screens and writes the roster of teams ("teams.man").
   ~MainMenu() override;
   MainMenu(const MainMenu&) = delete;
@@ -83,6 +83,7 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   bool IsLevelActive() const { return m_currentId >= Menu::kPause && m_currentId <= Menu::kGameEnded; }
   int32_t GetCurrentId() const { return m_currentId; }
   APIContext* GetContext() const { return m_context; }
+  MyGlobals* GetGlobals() const { return m_globals; }
   int32_t GetPreviousId() const { return m_previousId; }
   Level& GetLevel();
   // The battle with its display; null only when the scene was stopped while loading.

@@ -57,7 +57,7 @@ Menu::Menu(int32_t id, MainMenu* scene, MenuOwner* owner, APIContext* context)
     : GUIDrawKlasse(1, context ? context
                        : scene ? scene->GetContext()
                                : nullptr),
-      m_globals(dynamic_cast<MyGlobals*>(m_context->globals.get())),
+      m_globals(scene ? scene->GetGlobals() : nullptr),
       m_graphics(m_context->graphics),
       m_scene(scene),
       m_owner(owner ? owner : scene),

@@ -77,7 +77,8 @@ class Menu : public GUIDrawKlasse, public MyControl {
   // Volume of the menus' click.
   static constexpr int kClickVolume = 100;
 
-  // The engine context is the scene's unless one is given. The six fonts are the scene's
+  // The engine context is the scene's unless one is given; the game-wide object is the
+  // scene's (none without a scene). The six fonts are the scene's
   // (made once for every screen), or the screen's own when it has no scene. Builds no elements: the scene
   // calls BuildGUI afterwards. The owner that switches screens is the scene unless one is given.
   Menu(int32_t id, MainMenu* scene, MenuOwner* owner = nullptr, APIContext* context = nullptr);

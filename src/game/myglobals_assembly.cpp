@@ -159,6 +159,7 @@ void MyGlobals::SavePlayerFiles() {
 void MyGlobals::CreateDeviceObjects() {
   APIGraphics* graphics = m_context->graphics;
   m_postEffects = std::make_unique<PostEffectLibrary>(m_context);
+  m_postEffects->SetRenderExtraListe(m_renderExtras.get());
   // Made once: a second device creation keeps the winds already loaded.
   if (!m_windManager) {
     m_windManager = std::make_unique<WindManager>();

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/core/apicontext.h"
-#include "engine/core/myglobals.h"
 #include "engine/data/kvnode.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/effect.h"
@@ -67,7 +66,6 @@ int32_t ParseLeadingInt(std::u16string_view text) {
 MyPostEffect::MyPostEffect(const KVNode* node, const DataArchive* archive, APIContext* context)
     : m_archive(archive), m_context(context ? context : APIContext::Get()) {
   m_graphics = m_context->graphics;
-  m_globals = dynamic_cast<MyGlobals*>(m_context->globals.get());
   SetV4_1Now({});
   SetV4_2Now({});
   SetF_1Now(0.0f);
@@ -122,7 +120,7 @@ MyPostEffect::MyPostEffect(const MyPostEffect& other)
       m_secondEffect(other.m_secondEffect),
       m_graphics(other.m_graphics),
       m_context(other.m_context),
-      m_globals(other.m_globals),
+      m_renderExtras(other.m_renderExtras),
       m_library(other.m_library),
       m_time(other.m_time),
       m_v4_1(other.m_v4_1),
@@ -368,8 +366,8 @@ void MyPostEffect::Update(const double& dt) {
   m_f_1.Update(dt);
   m_f_2.Update(dt);
   m_scaling.Update(dt);
-  if (m_renderExtra && !m_renderExtraName.empty() && m_globals && m_globals->GetRenderExtraListe()) {
-    if (const ::RenderExtra* entry = m_globals->GetRenderExtraListe()->FindLast(m_renderExtraName))
+  if (m_renderExtra && !m_renderExtraName.empty() && m_renderExtras) {
+    if (const ::RenderExtra* entry = m_renderExtras->FindLast(m_renderExtraName))
       m_enabled = entry->IsInUse();
   }
 }

@@ -20,9 +20,9 @@ class APIGraphics;
 class DataArchive;
 class Effect;
 class KVNode;
-class MyGlobals;
 class MyPostEffectRenderData;
 class PostEffectLibrary;
+class RenderExtraListe;
 
 using PEVector4 = platform::Vector4;
 
@@ -53,6 +53,9 @@ class MyPostEffect : public ResetObjekt {
   // Loads the effect files through the graphics manager's cache and fetches the handles.
   virtual void Create();
   virtual void SetLibrary(PostEffectLibrary* library);
+  // The render extras whose use switches an effect with a render extra on and off; copies
+  // keep them. Without them the effect stays as it is.
+  void SetRenderExtraListe(const RenderExtraListe* extras) { m_renderExtras = extras; }
   // One full-screen step of the chain over the render data's pictures.
   virtual void Render(MyPostEffectRenderData& data);
   virtual bool MakesOriginal() const { return m_copyToOrg && m_rendered; }
@@ -142,7 +145,7 @@ class MyPostEffect : public ResetObjekt {
   Effect* m_secondEffect = nullptr;
   APIGraphics* m_graphics = nullptr;
   APIContext* m_context = nullptr;
-  MyGlobals* m_globals = nullptr;
+  const RenderExtraListe* m_renderExtras = nullptr;
   PostEffectLibrary* m_library = nullptr;
   platform::EffectHandle m_technique;
   platform::EffectHandle m_timeHandle;

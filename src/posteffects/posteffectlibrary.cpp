@@ -75,8 +75,10 @@ void PostEffectLibrary::Load(const KVNode* root, const DataArchive* archive) {
   };
 #undef KRUMBOLT_EFFECT_SECTION
   for (const EffectSection& section : effectSections)
-    for (unsigned i = 0, n = root->CountChildren(section.name); i < n; ++i)
+    for (unsigned i = 0, n = root->CountChildren(section.name); i < n; ++i) {
       m_effects.push_back(section.make(root->GetChild(i, section.name), archive, m_context));
+      m_effects.back()->SetRenderExtraListe(m_renderExtras);
+    }
 
   using AnimatorMaker = std::unique_ptr<MyPostEffectAnimator> (*)(const KVNode*, PostEffectLibrary*);
   struct AnimatorSection {

@@ -25,6 +25,7 @@ class MyPostEffect;
 class MyPostEffectAnimator;
 class PostEffectInstance;
 class PostEffectScene;
+class RenderExtraListe;
 
 // It also answers the camera: the level's effects, its light rays and its depth of field,
 // which the library keeps on the list and deletes when the camera stops them.
@@ -40,6 +41,8 @@ class PostEffectLibrary : public CameraEffects {
   // Reads the templates kind by kind in the fixed section order, then switches on the
   // effects "ACTIVE_POSTEFFECTS" names. Effect files are read from `archive` later.
   void Load(const KVNode* root, const DataArchive* archive);
+  // The render extras the effects read from now on look at (see MyPostEffect).
+  void SetRenderExtraListe(const RenderExtraListe* extras) { m_renderExtras = extras; }
 
   // A new copy of the template of that name (searched from the last), owned by the caller;
   // null for no name or no template.
@@ -134,6 +137,7 @@ class PostEffectLibrary : public CameraEffects {
   std::vector<std::unique_ptr<PostEffectInstance>> m_instances;
   int32_t m_chainIndex = 0;
   APIContext* m_context;
+  const RenderExtraListe* m_renderExtras = nullptr;
   PostEffectScene* m_scene = nullptr;
   MyPostEffectRenderData m_renderData;
   FinishingPass m_finishing;

@@ -170,7 +170,7 @@ TEST(BattleMoments, ASplashAndAGasCloudAsTheyAreSeen) {
 TEST(BattleMoments, TheFirstScenesBattleShowsGatesAndShields) {
   GlEngine engine;
   ASSERT_TRUE(engine.Ready()) << engine.error;
-  MainMenu menu(&engine.context);
+  MainMenu menu(engine.game, &engine.context);
   ASSERT_NE(menu.GetBattle(), nullptr) << "the menu world (KRUMBOLT_GOB)";
   MyGlobals& game = *engine.game;
   if (PostEffectLibrary* library = game.GetPostEffects()) library->StopLevelEffects();

@@ -94,7 +94,7 @@ struct PlayedScene {
   explicit PlayedScene(int32_t width = 1024, int32_t height = 768, std::string prefix = "")
       : engine(width, height), picturePrefix(std::move(prefix)) {
     if (!engine.Ready()) return;
-    menu = std::make_unique<MainMenu>(&engine.context);
+    menu = std::make_unique<MainMenu>(engine.game, &engine.context);
     if (PostEffectLibrary* library = engine.game->GetPostEffects()) library->StopLevelEffects();
     platform::ClearMessages();
     pointer = std::make_unique<Pointer>(*engine.window);

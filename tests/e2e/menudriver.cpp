@@ -67,7 +67,7 @@ MenuDriver::MenuDriver(int32_t width, int32_t height, const std::filesystem::pat
                                    std::filesystem::copy_options::overwrite_existing);
   }
   m_run->globals->SetIntro(false);
-  m_scene = std::make_unique<MainMenu>(&m_run->context);
+  m_scene = std::make_unique<MainMenu>(m_run->globals, &m_run->context);
   m_run->loop->updateScene = [this] { m_scene->Update(); };
   m_run->loop->renderScene = [this] { m_scene->Render(); };
   m_run->loop->updateMusic = [this] { m_scene->UpdateMusic(); };

@@ -45,7 +45,7 @@ struct BattleOnScreen {
   bool Start() {
     if (!engine.Ready()) return false;
     engine.game->RegisterFonts();
-    menu = std::make_unique<MainMenu>(&engine.context);
+    menu = std::make_unique<MainMenu>(engine.game, &engine.context);
     if (!menu->GetBattle()) {
       engine.error = "the menu world (KRUMBOLT_GOB)";
       return false;

@@ -28,7 +28,7 @@ TEST(FreeGameScreen, DrawsItsSettingsTeamsAndPreview) {
     GlEngine engine(w, h);
     ASSERT_TRUE(engine.Ready()) << engine.error;
     engine.game->RegisterFonts();
-    MainMenu menu(&engine.context);
+    MainMenu menu(engine.game, &engine.context);
     WormManager& roster = *engine.game->GetWormManager();
     for (int i = 0; i < 4; ++i) roster.AddTeam(std::make_unique<Mannschaft>(roster, true));
     roster.Teams()[1]->SetSteuerung(u"CPU_SCHWER");

@@ -43,7 +43,7 @@ constexpr uint8_t kEscape = 0x01;
 
 // The scene driven by the main loop of a started engine.
 struct Scene {
-  explicit Scene(const KVNode* config = nullptr) : run(config), menu(&run.context) {
+  explicit Scene(const KVNode* config = nullptr) : run(config), menu(run.globals, &run.context) {
     run.loop->updateScene = [this] { menu.Update(); };
     run.loop->renderScene = [this] { menu.Render(); };
     run.loop->updateMusic = [this] { menu.UpdateMusic(); };
@@ -130,7 +130,7 @@ TEST(MainScene, LoadsTheLanguageFileInTheConfiguredLanguage) {
 
 TEST(MainScene, LoadsTheWorldDataIntoTheGameWideObject) {
   EngineRun run;
-  MainMenu menu(&run.context);
+  MainMenu menu(run.globals, &run.context);
   MyGlobals& globals = *run.globals;
   EXPECT_NE(globals.GetAnimationManager()->FindBewegteAnimation(u"HIMMELSWOLKE"), nullptr);
   EXPECT_NE(globals.GetAnimationManager()->FindAnimation(u"EXPLOSION"), nullptr);
@@ -232,7 +232,7 @@ TEST(MainScene, LoadsBehindTheSplashScreenWhoseBarGrowsToFull) {
   EngineRun run;
   platform::GraphicsDevice* device = run.graphics->GetDevice();
   device->ClearRecordedDraws();
-  MainMenu menu(&run.context);
+  MainMenu menu(run.globals, &run.context);
   ASSERT_NE(menu.SplashScreen(), nullptr);
   ASSERT_NE(menu.StartScreen(), nullptr);
   ASSERT_NE(menu.PreviewScreen(), nullptr);

@@ -13,7 +13,7 @@ TEST(MainPage, LooksAsStored) {
   ASSERT_TRUE(engine.Ready()) << engine.error;
   // The game's own faces, as the program installs them.
   engine.game->RegisterFonts();
-  MainMenu menu(&engine.context);
+  MainMenu menu(engine.game, &engine.context);
   ASSERT_NE(menu.GetMenuLevel(), nullptr) << "the menu level (KRUMBOLT_GOB)";
   // The pointer rests beside the buttons, so none is highlighted.
   engine.Step(3, [&] {

@@ -33,7 +33,7 @@ TEST(MenuBattle, AHotSeatBattlePlaysToItsResultAndTheNextStarts) {
   ASSERT_TRUE(engine.Ready()) << engine.error;
   MyGlobals* game = engine.game;
   platform::ScriptedInputDevice* keys = engine.keys;
-  MainMenu menu(&engine.context);
+  MainMenu menu(engine.game, &engine.context);
   ASSERT_NE(menu.GetBattle(), nullptr) << "the menu world (KRUMBOLT_GOB)";
   if (PostEffectLibrary* library = game->GetPostEffects()) library->StopLevelEffects();
   MenuBattle& battle = *menu.GetBattle();
@@ -141,7 +141,7 @@ TEST(MenuBattle, ThePlayerFacesTheComputerWhichTakesItsTurns) {
   GlEngine engine;
   ASSERT_TRUE(engine.Ready()) << engine.error;
   MyGlobals* game = engine.game;
-  MainMenu menu(&engine.context);
+  MainMenu menu(engine.game, &engine.context);
   ASSERT_NE(menu.GetBattle(), nullptr) << "the menu world (KRUMBOLT_GOB)";
   if (PostEffectLibrary* library = game->GetPostEffects()) library->StopLevelEffects();
   MenuBattle& battle = *menu.GetBattle();

@@ -42,7 +42,7 @@ TEST(MenuBattle, AWormTakesEachKindOfWeaponFromTheStoreAndUsesIt) {
   ASSERT_TRUE(engine.Ready()) << engine.error;
   MyGlobals* game = engine.game;
   platform::ScriptedInputDevice* keys = engine.keys;
-  MainMenu menu(&engine.context);
+  MainMenu menu(engine.game, &engine.context);
   ASSERT_NE(menu.GetBattle(), nullptr) << "the menu world (KRUMBOLT_GOB)";
   if (PostEffectLibrary* library = game->GetPostEffects()) library->StopLevelEffects();
   MenuBattle& battle = *menu.GetBattle();

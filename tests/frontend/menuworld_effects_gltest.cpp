@@ -19,7 +19,7 @@ TEST(MenuWorldEffects, TheMenuLevelsEffectsShowOverTheWorld) {
   APIContext& context = engine.context;
   MyGlobals* game = engine.game;
   {
-    MainMenu menu(&context);
+    MainMenu menu(game, &context);
     ASSERT_NE(menu.GetMenuLevel(), nullptr) << "the menu level (KRUMBOLT_GOB)";
     // The world shows behind the battle's screens: a battle on the menu level.
     ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kHotSeat, 1));

@@ -20,7 +20,7 @@ TEST(ModeChange, TheBattlesEffectChainDrawsAtTheNewSize) {
   // Without a configuration the largest mode is taken; the battle starts in the smallest.
   ASSERT_TRUE(graphics.ChangeMode(1024, 768, 60, kFormatX8R8G8B8, graphics.IsFullscreen()));
   ASSERT_EQ(graphics.GetScreenWidth(), 1024u);
-  MainMenu menu(&engine.context);
+  MainMenu menu(engine.game, &engine.context);
   ASSERT_TRUE(StartMenuBattle(menu, MenuBattle::kHotSeat, 1));
   PostEffectLibrary& library = *engine.game->GetPostEffects();
   ASSERT_TRUE(library.HasActiveEffects());

@@ -32,7 +32,7 @@ TEST_P(RoundEndedPicture, WithTheNextRoundsPreview) {
   GlEngine engine(size.w, size.h);
   ASSERT_TRUE(engine.Ready()) << engine.error;
   engine.game->RegisterFonts();
-  MainMenu menu(&engine.context);
+  MainMenu menu(engine.game, &engine.context);
   ASSERT_NE(menu.GetBattle(), nullptr) << "the menu world (KRUMBOLT_GOB)";
   WormManager& roster = *engine.game->GetWormManager();
   while (roster.Teams().size() < 2) roster.AddTeam(std::make_unique<Mannschaft>(roster, true));

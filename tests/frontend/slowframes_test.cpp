@@ -19,7 +19,7 @@ constexpr uint64_t kRenderMicros = 50000, kPassMicros = 1000;
 
 TEST(SlowFrames, AFortyFiveSecondTurnTakesFortyFiveSecondsOfTheClock) {
   EngineRun run;
-  MainMenu menu(&run.context);
+  MainMenu menu(run.globals, &run.context);
   ASSERT_NE(menu.GetBattle(), nullptr) << "the menu world (KRUMBOLT_GOB)";
   int renders = 0, updates = 0;
   // Once the measured turn runs: the clock's count at the frame timer's tick of the pass whose

@@ -36,7 +36,7 @@ void LooksAsStored(int32_t width, int32_t height, const std::string& golden) {
   GlEngine engine(width, height);
   ASSERT_TRUE(engine.Ready()) << engine.error;
   engine.game->RegisterFonts();
-  MainMenu menu(&engine.context);
+  MainMenu menu(engine.game, &engine.context);
   WormManager& roster = *engine.game->GetWormManager();
   struct Made {
     const char16_t* name;

@@ -14,18 +14,9 @@
 #include "objects/weapon/waffe.h"
 #include "platform/spritebatch.h"
 
-namespace {
-
-MyGlobals* GlobalsOf(MyGlobals* globals, APIContext* context) {
-  if (globals) return globals;
-  return context ? dynamic_cast<MyGlobals*>(context->globals.get()) : nullptr;
-}
-
-}  // namespace
-
 LevelDisplay::LevelDisplay(Level& level, MyGlobals* globals, APIContext* context)
     : m_level(level),
-      m_globals(GlobalsOf(globals, context ? context : APIContext::Get())),
+      m_globals(globals ? globals : level.GetGlobals()),
       m_context(context ? context : APIContext::Get()),
       m_hud(std::make_unique<LevelHud>(m_context, m_globals, this,
                                        m_globals ? m_globals->GetCamera() : nullptr)),

@@ -26,7 +26,7 @@ class BattleScreens {
 
 class LevelDisplay final : public HudHost, public PostEffectScene {
  public:
-  // Without a context the process-wide one is used; without globals the context's.
+  // Without a context the process-wide one is used; without globals the level's.
   explicit LevelDisplay(Level& level, MyGlobals* globals = nullptr, APIContext* context = nullptr);
   ~LevelDisplay() override;
   LevelDisplay(const LevelDisplay&) = delete;

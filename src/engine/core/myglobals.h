@@ -19,6 +19,7 @@
 #include "engine/data/dataarchive.h"
 #include "engine/data/unlockliste.h"
 #include "engine/graphics/gfxtypes.h"
+#include "engine/graphics/rectboxdrawer.h"
 #include "engine/graphics/textstyle.h"
 #include "engine/services/objectfinder.h"
 #include "engine/sound/musikplayer.h"
@@ -53,7 +54,7 @@ class WindManager;
 class WormManager;
 struct TextureRect;
 
-class MyGlobals : public APIGlobals, public ObjectFinder {
+class MyGlobals : public APIGlobals, public ObjectFinder, public RectBoxDrawer {
  public:
   static constexpr int kDefaultMusicVolume = 100;
   static constexpr int32_t kDefaultEarthStep = 10;
@@ -151,14 +152,10 @@ class MyGlobals : public APIGlobals, public ObjectFinder {
   // The music player's level for a music volume of 0 ... 100.
   static int32_t MusicAttenuation(int volume);
 
-  // The nine-part box: three layers of nine cells of the box texture, each stretched into
-  // the corners, edges and middle of the rectangle. Note the order of the colours and skin
-  // columns: layer 1, layer 3, layer 2; the layers are drawn 1, 2, 3. A skin (row, column)
-  // is the cell set moved 100 pixels per column and row; layer 2 takes its column + 3 and
-  // layer 3 its column + 6. The border is at most half the box's width and height.
+  // The nine-part box (see RectBoxDrawer), drawn from the box texture.
   void DrawRectBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t border, Argb colour1,
                    Argb colour3, Argb colour2, int32_t skinRow, int32_t column1, int32_t column3,
-                   int32_t column2);
+                   int32_t column2) override;
   // The part "RECTS" of "misc.prt"; null before the device exists or when it is missing.
   const TextureRect* GetBoxTexture() const { return m_boxTexture; }
   const Rect& GetBoxCell(int index) const { return m_boxCells[index]; }

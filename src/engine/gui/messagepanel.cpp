@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/core/apicontext.h"
-#include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
+#include "engine/graphics/rectboxdrawer.h"
 #include "platform/numeric.h"
 
 namespace {
@@ -91,8 +91,8 @@ double MessageLabel::Opacity() const {
 
 // ---- MessagePanel ------------------------------------------------------------------
 
-MessagePanel::MessagePanel(APIContext* context)
-    : m_context(context ? context : APIContext::Get()), m_format(kDtBottom | kDtCenter) {}
+MessagePanel::MessagePanel(APIContext* context, RectBoxDrawer* box)
+    : m_context(context ? context : APIContext::Get()), m_box(box), m_format(kDtBottom | kDtCenter) {}
 
 MessagePanel::~MessagePanel() = default;
 
@@ -161,14 +161,14 @@ void MessagePanel::Draw() {
   // frame behind, and an empty panel shows none.
   const double boxOpacity = BoxOpacity();
   if (m_shownWidth > 1 && boxOpacity > 0.0) {
-    if (auto* globals = m_context ? dynamic_cast<MyGlobals*>(m_context->globals.get()) : nullptr) {
+    if (m_box) {
       const int32_t left = (m_rect.left + m_rect.right - m_shownWidth) / 2 - kBoxMargin;
       const int32_t right = (m_rect.left + m_rect.right + m_shownWidth) / 2 + kBoxMargin;
       const int32_t top = m_mode == kFromTop ? m_rect.top - kBoxMargin : m_rect.bottom - inUse - kBoxMargin;
       const int32_t bottom =
           m_mode == kFromTop ? m_rect.top + inUse + kBoxMargin : m_rect.bottom + kBoxMargin;
-      globals->DrawRectBox(left, top, right, bottom, kBoxBorder, Scaled(0xC0000000, boxOpacity),
-                           Scaled(0xFFFFFFFF, boxOpacity), 0x00000000, 0, 0, 0, 0);
+      m_box->DrawRectBox(left, top, right, bottom, kBoxBorder, Scaled(0xC0000000, boxOpacity),
+                         Scaled(0xFFFFFFFF, boxOpacity), 0x00000000, 0, 0, 0, 0);
     }
   }
   if (!fonts) return;

@@ -1,7 +1,7 @@
 // The battle's on-screen messages: MessagePanel, a stack of timed messages in a framed box
 // that grows at once and shrinks smoothly, and FadingTextList, a column of lines that fade
-// as newer lines push them up. The game-wide object holds two panels and one list; the
-// battle places, updates and draws them.
+// as newer lines push them up. The battle holds two panels and one list (BattleMessages),
+// places, updates and draws them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 class APIContext;
 class FontManager;
+class RectBoxDrawer;
 
 // The light shadow that dark text (the dark team colour) gets instead of the dark one.
 constexpr Argb kDarkTextColour = 0xFF212121;
@@ -47,8 +48,9 @@ class MessagePanel {
   static constexpr int32_t kBoxBorder = 30;
   static constexpr int32_t kBoxMargin = 15;
 
-  // Without a context the process-wide one is used.
-  explicit MessagePanel(APIContext* context = nullptr);
+  // Without a context the process-wide one is used. The box is drawn with `box`; without
+  // one only the messages are drawn.
+  explicit MessagePanel(APIContext* context = nullptr, RectBoxDrawer* box = nullptr);
   ~MessagePanel();
   MessagePanel(const MessagePanel&) = delete;
   MessagePanel& operator=(const MessagePanel&) = delete;
@@ -78,6 +80,7 @@ class MessagePanel {
   FontManager* Fonts() const;
 
   APIContext* m_context;
+  RectBoxDrawer* m_box;
   std::vector<std::unique_ptr<MessageLabel>> m_messages;  // oldest first
   int m_font = 0;
   int m_mode = kFromTop;

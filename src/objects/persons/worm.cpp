@@ -29,12 +29,6 @@
 
 namespace {
 
-MyGlobals* Resolve(MyGlobals* globals) {
-  if (globals) return globals;
-  APIContext* context = APIContext::Get();
-  return context ? dynamic_cast<MyGlobals*>(context->globals.get()) : nullptr;
-}
-
 WormManager* ManagerOf(MyGlobals* globals) { return globals ? globals->GetWormManager() : nullptr; }
 const AnimationManager* AnimationsOf(MyGlobals* globals) {
   return globals ? globals->GetAnimationManager() : nullptr;
@@ -53,8 +47,7 @@ uint32_t Rounds(int32_t rounds) { return rounds < 0 ? Person::EffectEntry::kUnli
 }  // namespace
 
 Worm::Worm(const PartikelInfo* type, const KVNode* block, MyGlobals* globals)
-    : Person(type, block, ManagerOf(Resolve(globals)), AnimationsOf(Resolve(globals))),
-      m_globals(Resolve(globals)) {
+    : Person(type, block, ManagerOf(globals), AnimationsOf(globals)), m_globals(globals) {
   WormManager* manager = Manager();
   if (manager) m_eigenschaften = manager->GetDefaultPreset();
   m_startMaxSpeed = GetMaxSpeed();

@@ -51,7 +51,7 @@ class Worm : public Person {
   // A worm of the type from a WORM block: the person from the block, the default preset,
   // the charge texture and arrows, the active control; then MANNSCHAFTS_ID,
   // WORM_EIGENSCHAFTEN, PFEIL_ANIMATION and SWITCHPFEIL_ANIMATION. Health = start health.
-  // Without the game-wide object the process-wide one is used.
+  // Without the game-wide object the worm stands alone: no manager, no battle (see Turn).
   Worm(const PartikelInfo* type, const KVNode* block, MyGlobals* globals = nullptr);
   // A copy with its own arrow animations and no effect instances; it joins the team.
   Worm(const Worm& other);

@@ -5,7 +5,6 @@
 
 #include "engine/core/apicontext.h"
 #include "engine/core/frametimer.h"
-#include "engine/core/myglobals.h"
 #include "engine/data/kvnode.h"
 #include "platform/numeric.h"
 #include "world/elements/wassermanager.h"
@@ -28,8 +27,6 @@ void Welt::DeleteLayers() {
 void Welt::Setup(const LevelInfo& level, APIContext* context) {
   if (!context) context = APIContext::Get();
   m_graphics = context ? context->graphics : nullptr;
-  if (auto* globals = context ? dynamic_cast<MyGlobals*>(context->globals.get()) : nullptr)
-    m_water = globals->GetWasserManager();
   DeleteLayers();
   m_ebenenEigenschaft = level.ebenenEigenschaft;
   m_spawnRule = SpawnRule{};

@@ -83,6 +83,7 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   ReseedAndDiscard(seed);
   auto world = std::make_unique<Welt>();
   world->Setup(*this, services.context);
+  world->SetWaterSurface(services.water);
   world->SetBackdrop(GetSettingOrEmpty().PickHintergrund());
 
   // Every layer of a world has the same rectangle: one mask store serves them all.
@@ -137,6 +138,7 @@ int32_t LevelInfo::DryRunBuild(MyLoadScreen*, const WorldBuildServices& services
   ReseedAndDiscard(seed);
   Welt scratch;
   scratch.Setup(*this, services.context);
+  scratch.SetWaterSurface(services.water);
   scratch.SetBackdrop(GetSettingOrEmpty().PickHintergrund());
   int32_t count = 0;
   for (int32_t group : {-1, 1}) {

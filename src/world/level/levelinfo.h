@@ -29,6 +29,7 @@ class LfcStageList;
 class MyLoadScreen;
 class SettingKatalog;
 class TexturDefCache;
+class WaterSurface;
 class Welt;
 
 // The game-wide lists a description reads from: the game-wide object's layer properties
@@ -92,6 +93,8 @@ struct WorldBuildServices {
   // plants and rocks stand where the game layer leaves the water line open (the body is
   // picked as the battle picks it right after the build, without a draw of its own).
   const LevelWasserLookup* waters = nullptr;
+  // The running water the world's spawn and drop searches keep above (see Welt::WaterSurfaceY).
+  const WaterSurface* water = nullptr;
 };
 
 class LevelInfo {
