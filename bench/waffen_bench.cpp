@@ -41,10 +41,18 @@ struct StandIn : Partikel {
   static constexpr Vector2 kStill{0.0f, 0.0f};
 };
 
+// Every mine is its team's: the range hands out ammunition freely.
+struct AnyTeam final : WaffenTeams {
+  Mannschaft* TeamOf(const Objekt&) const override { return reinterpret_cast<Mannschaft*>(1); }
+  Argb TeamColour(const Mannschaft*) const override { return 0xFFFFFFFF; }
+  int32_t RoundNumber() const override { return 0; }
+};
+
 struct Range {
   APIContext context;
   std::unique_ptr<MyGlobals> globals;
   std::unique_ptr<Waffe> mine;
+  AnyTeam teams;
 
   Range() {
     setenv("XDG_DATA_HOME", "/tmp/krumbolt-waffen-bench", 0);
@@ -78,6 +86,7 @@ struct Range {
                                              {u"USES_PER_GAME", u"-1"}})
                                  .get(),
                              globals.get(), &context);
+    mine->SetTeams(&teams);
     mine->AddTeamRecord(reinterpret_cast<Mannschaft*>(1));
     StandIn layer({0.0f, 0.0f});
     for (int i = 0; i < kMines; ++i) {
@@ -91,35 +100,22 @@ struct Range {
   }
 };
 
-// Every mine is its team's: the range hands out ammunition freely.
-struct AnyTeam final : WaffenTeams {
-  Mannschaft* TeamOf(const Objekt&) const override { return reinterpret_cast<Mannschaft*>(1); }
-  Argb TeamColour(const Mannschaft*) const override { return 0xFFFFFFFF; }
-  int32_t RoundNumber() const override { return 0; }
-};
-
 void BM_MineFieldWatch(benchmark::State& state) {
-  AnyTeam teams;
-  WaffenTeams::Install(&teams);
   {
     platform::SRand(3);
     Range range;
     for (auto _ : state) range.mine->Update(0.01);
     state.counters["mines"] = double(dynamic_cast<Mine&>(*range.mine).GetMines().size());
   }
-  WaffenTeams::Install(nullptr);
 }
 
 void BM_MineFieldParticleStep(benchmark::State& state) {
-  AnyTeam teams;
-  WaffenTeams::Install(&teams);
   {
     platform::SRand(3);
     Range range;
     for (auto _ : state) range.globals->GetPartikelListe()->Update();
     state.counters["particles"] = double(range.globals->GetPartikelListe()->GetCount());
   }
-  WaffenTeams::Install(nullptr);
 }
 
 void BM_ShotPosition(benchmark::State& state) {

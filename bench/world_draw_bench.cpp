@@ -156,7 +156,7 @@ void TintedPasses(benchmark::State& state) {
   Scene& scene = SharedScene();
   SpriteRenderer& sprites = *scene.graphics->GetSpriteRenderer();
   WhiteForEveryGroup lookup;
-  RenderExtraLookup::Install(&lookup);
+  scene.world->SetRenderExtras(&lookup);
   for (auto _ : state) {
     scene.graphics->GetDevice()->ClearRecordedDraws();
     sprites.Begin(SpriteRenderer::kAlphaBlend);
@@ -165,7 +165,7 @@ void TintedPasses(benchmark::State& state) {
     benchmark::DoNotOptimize(scene.world->DrawForegroundTinted(kCamera, kZoom));
     sprites.End();
   }
-  RenderExtraLookup::Install(nullptr);
+  scene.world->SetRenderExtras(nullptr);
 }
 BENCHMARK(TintedPasses)->Unit(benchmark::kMicrosecond);
 

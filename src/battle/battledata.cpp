@@ -18,7 +18,6 @@
 #include "objects/particles/partikelliste.h"
 #include "objects/persons/namen.h"
 #include "objects/persons/wormmanager.h"
-#include "objects/weapon/waffenteams.h"
 #include "posteffects/posteffectlibrary.h"
 #include "world/elements/wassermanager.h"
 #include "world/elements/wind.h"
@@ -70,8 +69,6 @@ void LoadBattleData(MyGlobals& globals, APIContext& context, const BattleDataOpt
   // back empty. It is then left unread, and so kept as it is.
   if (options.playerRoster && templates)
     globals.GetWormManager()->LoadRoster(context.UserFilePath(u"teams.man"));
-  // The weapons ask the worm manager which team a worm plays for.
-  WaffenTeams::Install(globals.GetWormManager());
   step();
   // Water and winds go to the game-wide managers, where every world and battle finds them.
   globals.GetWasserManager()->Load(load(u"wasser.was").get());

@@ -19,7 +19,6 @@
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
 #include "objects/weapon/waffe.h"
-#include "objects/weapon/waffenteams.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "world/level/levelinfo.h"
@@ -139,7 +138,6 @@ HeadlessBattle::HeadlessBattle(HeadlessBattleConfig config) : m_config(std::move
 
 HeadlessBattle::~HeadlessBattle() {
   m_level.reset();
-  if (m_globals && &WaffenTeams::Current() == m_globals->GetWormManager()) WaffenTeams::Install(nullptr);
   // The controls of the worms go after the game-wide object, which the worms are part of.
   if (m_context) m_context->globals.reset();
   m_scripted.clear();

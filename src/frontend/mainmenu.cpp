@@ -28,7 +28,6 @@
 #include "objects/particles/partikelliste.h"
 #include "objects/persons/mannschaft.h"
 #include "objects/persons/wormmanager.h"
-#include "objects/weapon/waffenteams.h"
 #include "platform/clock.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
@@ -131,7 +130,6 @@ MainMenu::MainMenu(MyGlobals* globals, APIContext* context)
 }
 
 MainMenu::~MainMenu() {
-  if (m_globals && &WaffenTeams::Current() == m_globals->GetWormManager()) WaffenTeams::Install(nullptr);
   if (PostEffectLibrary* effects = m_globals ? m_globals->GetPostEffects() : nullptr)
     if (effects->GetLevel() == this) effects->SetLevel(nullptr);
   if (m_context->input) m_context->input->UnregisterControl(this);

@@ -66,7 +66,8 @@ MyGlobals::MyGlobals(APIContext* context)
   m_forceFields = std::make_unique<KraftfeldListe>();
   m_renderExtras = std::make_unique<RenderExtraListe>();
   // The layers, the water and the moving animations ask this list for their colours.
-  RenderExtraLookup::Install(m_renderExtras.get());
+  m_animations->SetRenderExtras(m_renderExtras.get());
+  m_welt->SetRenderExtras(m_renderExtras.get());
   m_teleporters = std::make_unique<TeleporterListe>();
   m_katalog = std::make_unique<SettingKatalog>();
   m_bonus = std::make_unique<BonusSettings>();
@@ -119,7 +120,6 @@ MyGlobals::~MyGlobals() {
   m_simServices->teleporters = nullptr;
   m_particles.reset();
   if (SimServices::Current() == m_simServices.get()) SimServices::Install(nullptr);
-  if (&RenderExtraLookup::Current() == m_renderExtras.get()) RenderExtraLookup::Install(nullptr);
   m_renderExtras.reset();
   m_animations.reset();
   m_katalog.reset();
@@ -186,6 +186,7 @@ void MyGlobals::CreateDeviceObjects() {
 
 void MyGlobals::SetWelt(std::unique_ptr<Welt> welt) {
   m_welt = welt ? std::move(welt) : std::make_unique<Welt>();
+  m_welt->SetRenderExtras(m_renderExtras.get());
   m_simServices->world = m_welt.get();
   // The teams' worms live in the current world: none may keep pointing into the one gone.
   if (m_wormManager)

@@ -84,7 +84,6 @@ struct BattleSetup {
     PartikelInfo::LoadAll(LoadKVFromArchive(u"partikel.prt", archive).get(), *globals->GetPartikelListe(),
                           animations);
     globals->GetWormManager()->Load(LoadKVFromArchive(u"worms_default.wrm", archive).get());
-    WaffenTeams::Install(globals->GetWormManager());
     globals->GetWaffenSet()->Load(LoadKVFromArchive(u"waffen.waf", archive).get());
     // Earth with a grassy top, drawn from the graphics manager's textures.
     auto land = std::make_unique<Landschaft>(Rect{0, 0, 1600, 900});
@@ -145,7 +144,6 @@ class BattleDisplay : public ::testing::Test, public BattleSetup {
 
   void TearDown() override {
     hud.reset();
-    WaffenTeams::Install(nullptr);
     run.reset();
   }
 

@@ -100,7 +100,6 @@ TEST(BattleOnScreen, TurnStoreHelpAndResultAsAPlayerSeesThem) {
     display.EndRound();
     level.EndRoundTeardown();
   }
-  WaffenTeams::Install(nullptr);
 }
 
 }  // namespace

@@ -576,7 +576,6 @@ TEST_F(BattleDisplay, WindBarGrowsFromTheMiddleToTheWindsSide) {
 // an edge or a corner it goes to the pointer's other side, or moves past what it would cover.
 TEST_F(BattleDisplay, DescriptionBoxStaysOnTheScreenAndOffTheClockAndTheTeamPanels) {
   // A device as large as the largest screen, so that no draw on any of them is culled.
-  WaffenTeams::Install(nullptr);
   run.reset();
   run = std::make_unique<EngineRun>(nullptr, platform::Size{1920, 1080});
   Load(run->context, run->globals);

@@ -55,7 +55,6 @@ TEST(BattleFrame, WorldWormsHudAndStoreLookAsStored) {
     WritePngBesideBuild("battle_frame.png", pixels, 1024, 768);
     EXPECT_TRUE(MatchesGolden(pixels, 1024, {0, 0, 1024, 768}, "battle_frame", 4));
   }
-  WaffenTeams::Install(nullptr);
 }
 
 }  // namespace

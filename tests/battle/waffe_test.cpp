@@ -58,15 +58,15 @@ class CountingWaffe final : public Waffe {
   }
 };
 
-std::unique_ptr<CountingWaffe> Make(std::u16string_view body) {
-  auto root = ParseBody(body, u"BAZOOKA");
-  return std::make_unique<CountingWaffe>(root.get(), nullptr, nullptr);
-}
-
 class WaffeTest : public ::testing::Test {
  protected:
-  void SetUp() override { WaffenTeams::Install(&teams); }
-  void TearDown() override { WaffenTeams::Install(nullptr); }
+  // A weapon of the block's keys that asks the two teams.
+  std::unique_ptr<CountingWaffe> Make(std::u16string_view body) {
+    auto root = ParseBody(body, u"BAZOOKA");
+    auto weapon = std::make_unique<CountingWaffe>(root.get(), nullptr, nullptr);
+    weapon->SetTeams(&teams);
+    return weapon;
+  }
   int32_t Fire(Waffe& w, Objekt& worm) { return w.Fire(worm, {0, 0}, {1, 0}, 1.0, {0, 0}); }
 
   TwoTeams teams;
@@ -264,6 +264,7 @@ TEST_F(WaffeTest, AmmunitionMessagesByChange) {
 
   auto root = ParseBody(u"<TEXT_ID> \"BAZ\" <\\TEXT_ID> <USES_PER_GAME> \"1\" <\\USES_PER_GAME>", u"BAZOOKA");
   CountingWaffe w(root.get(), &globals, &context);
+  w.SetTeams(&teams);
   w.AddTeamRecord(teams.blue);
   WaffenTeamRecord* record = w.FindTeamRecord(teams.blue);
   record->AddAmmo(1, true);
@@ -278,6 +279,7 @@ TEST_F(WaffeTest, AmmunitionMessagesByChange) {
   w.ClearTeamRecords();
   auto other = ParseBody(u"<TEXT_ID> \"NONE\" <\\TEXT_ID>", u"BAZOOKA");
   CountingWaffe silent(other.get(), &globals, &context);
+  silent.SetTeams(&teams);
   silent.AddTeamRecord(teams.red);
   silent.FindTeamRecord(teams.red)->AddAmmo(1, true);
   EXPECT_EQ(turn.messages.size(), 2u);
@@ -328,6 +330,7 @@ TEST_F(WaffeTest, SetArmsTeamsAndCollectsWhatAWormMayUse) {
       u"WAFFEN");
   WaffenSet set;
   set.Load(root.get());
+  for (Waffe* weapon : set.Weapons()) weapon->SetTeams(&teams);
   set.ClearTeamRecords();
   set.AddTeamRecords(teams.red);
   std::vector<Waffe*> usable;

@@ -229,16 +229,15 @@ TEST(WaffenContent, ShippedBazookaBlastsACraterWhereItHits) {
   const int before = solidNear(300, 112);
 
   OneTeam teams;
-  WaffenTeams::Install(&teams);
   Stand shooter({50.0f, 149.0f});
   Waffe* bazooka = set.FindByName(u"Bazooka");
   ASSERT_NE(bazooka, nullptr);
+  bazooka->SetTeams(&teams);
   bazooka->AddTeamRecord(kRange);
   ASSERT_EQ(bazooka->Fire(shooter, {60.0f, 100.0f}, {1.0f, 0.0f}, 1.0, {0.0f, 0.0f}), 1);
   for (int i = 0; i < 100; ++i) globals.GetPartikelListe()->Update();
   // 500 px/s falling under 100 px/s²: the wall after about half a second, some 12 px lower.
   EXPECT_LT(solidNear(300, 112), before - 1000) << "a crater in the wall";
   EXPECT_EQ(solidNear(60, 100), 0);
-  WaffenTeams::Install(nullptr);
   globals.GetPartikelListe()->Clear();
 }

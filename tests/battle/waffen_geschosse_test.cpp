@@ -80,7 +80,6 @@ class ShellTest : public ::testing::Test {
     world->SetGameLayers(std::move(land), 0, 0.0f, 0.0f, 0xFFFFFFFF);
     globals->SetWelt(std::move(world));
     globals->GetSimServices().events = &log;
-    WaffenTeams::Install(&teams);
     auto worm = std::make_unique<StandIn>(Vector2(50.0f, 149.0f));
     shooter = worm.get();
     globals->GetWormManager()->AddWorm(std::move(worm));
@@ -104,7 +103,6 @@ class ShellTest : public ::testing::Test {
   void TearDown() override {
     weapon.reset();
     globals->GetPartikelListe()->Clear();
-    WaffenTeams::Install(nullptr);
     globals.reset();
   }
   void Type(std::u16string_view keys) {
@@ -115,6 +113,7 @@ class ShellTest : public ::testing::Test {
   W& Make(const char16_t* keyword, std::u16string_view keys) {
     auto root = ParseBody(keys, keyword);
     weapon = WaffenSet::Create(keyword, root.get(), globals.get(), &context);
+    weapon->SetTeams(&teams);
     weapon->AddTeamRecord(kTeam);
     W* typed = dynamic_cast<W*>(weapon.get());
     EXPECT_NE(typed, nullptr);

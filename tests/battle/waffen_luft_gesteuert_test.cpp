@@ -91,7 +91,6 @@ class DeviceTest : public ::testing::Test {
     world->SetWaterSurface(&water);
     globals->SetWelt(std::move(world));
     globals->GetSimServices().events = &log;
-    WaffenTeams::Install(&teams);
     // Warheads and planes fly straight; the ground sets warheads off.
     Type(
         u"<NAME> \"BOMB\" <\\NAME> <GRAVITATION> \"0\" <\\GRAVITATION> <COLLISION_EBENE> \"1\" "
@@ -115,7 +114,6 @@ class DeviceTest : public ::testing::Test {
   void TearDown() override {
     weapon.reset();
     globals->GetPartikelListe()->Clear();
-    WaffenTeams::Install(nullptr);
     globals.reset();
   }
   void Type(std::u16string_view keys) {
@@ -137,6 +135,7 @@ class DeviceTest : public ::testing::Test {
   W& Make(const char16_t* keyword, std::u16string_view keys) {
     auto root = ParseBody(keys, keyword);
     weapon = WaffenSet::Create(keyword, root.get(), globals.get(), &context);
+    weapon->SetTeams(&teams);
     weapon->AddTeamRecord(kTeam);
     W* typed = dynamic_cast<W*>(weapon.get());
     EXPECT_NE(typed, nullptr);

@@ -92,7 +92,6 @@ class WeaponWorld : public ::testing::Test {
     globals->CreateDeviceObjects();
     SetWorld(GroundAndWall());
     globals->GetSimServices().events = &log;
-    WaffenTeams::Install(globals->GetWormManager());
     auto team = std::make_unique<Mannschaft>();
     team->SetId(1);
     own = globals->GetWormManager()->AddTeam(std::move(team));
@@ -112,7 +111,6 @@ class WeaponWorld : public ::testing::Test {
   void TearDown() override {
     weapon.reset();
     globals->GetPartikelListe()->Clear();
-    WaffenTeams::Install(nullptr);
     globals.reset();
   }
 

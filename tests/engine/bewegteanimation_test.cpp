@@ -79,7 +79,6 @@ class BewegteAnimationTest : public ::testing::Test {
     auto root = ParseKVText(kDefinitions);
     manager->LoadFile(root.get(), archive.get());
   }
-  void TearDown() override { RenderExtraLookup::Install(nullptr); }
 
   // The draws of one call inside a sprite batch.
   template <class F>
@@ -372,7 +371,7 @@ TEST_F(BewegteAnimationTest, TheEffectPassDrawsOnlyWithAVisibleLayerColour) {
       {"visible colour", std::make_unique<OneColour>(9, 3, 0x01000000), true},
   };
   for (Case& c : cases) {
-    RenderExtraLookup::Install(c.lookup.get());
+    manager->SetRenderExtras(c.lookup.get());
     bool drew = false;
     auto& draws = Draws([&] { drew = fest->RenderForEffect({0, 0}, {1, 1}); });
     EXPECT_EQ(drew, c.drawn) << c.what;

@@ -47,6 +47,8 @@ class Panels : public ::testing::Test {
   }
 
   const MyGlobals& Globals() const { return *static_cast<const MyGlobals*>(context.globals.get()); }
+  // What the panels draw their boxes with.
+  RectBoxDrawer* Box() { return static_cast<MyGlobals*>(context.globals.get()); }
 
   APIContext context;
   std::unique_ptr<APIGraphics> graphics;
@@ -111,7 +113,7 @@ TEST(MessageLabels, TimesShadowsAndOpacity) {
 }
 
 TEST_F(Panels, MessagesAgeExpireAndLeaveAScrollOffsetThatDecays) {
-  MessagePanel panel(&context);
+  MessagePanel panel(&context, Box());
   panel.Place({312, 40, 712, 240}, MessagePanel::kFromTop, 0);
   panel.Add(std::make_unique<MessageLabel>(u"Kiste!", 0xFFFFFFFF, 0.05));
   panel.Add(std::make_unique<MessageLabel>(u"Runde 2", 0xFFFFFFFF, -1.0, 2.0));
@@ -149,7 +151,7 @@ TEST_F(Panels, MessagesAgeExpireAndLeaveAScrollOffsetThatDecays) {
 }
 
 TEST_F(Panels, TheScrollOffsetIsLimitedToThePanelHeight) {
-  MessagePanel panel(&context);
+  MessagePanel panel(&context, Box());
   panel.Place({0, 0, 400, 30}, MessagePanel::kFromTop, 0);
   for (int i = 0; i < 3; ++i) panel.Add(std::make_unique<MessageLabel>(u"Wurm", 0xFFFFFFFF, 0.01));
   panel.Update(0.01);
@@ -159,7 +161,7 @@ TEST_F(Panels, TheScrollOffsetIsLimitedToThePanelHeight) {
 }
 
 TEST_F(Panels, TheBoxGrowsAtOnceAndShrinksOverSeveralFrames) {
-  MessagePanel panel(&context);
+  MessagePanel panel(&context, Box());
   panel.Place({0, 0, 1000, 300}, MessagePanel::kFromTop, 0);
   const int32_t narrow = Width(u"Kurz");
   const int32_t wide = Width(u"Eine viel breitere Nachricht");
@@ -193,7 +195,7 @@ TEST_F(Panels, TheBoxGrowsAtOnceAndShrinksOverSeveralFrames) {
 }
 
 TEST_F(Panels, LinesStackNewestLowestAndFadeWithTheirTime) {
-  MessagePanel panel(&context);
+  MessagePanel panel(&context, Box());
   panel.Place({312, 40, 712, 240}, MessagePanel::kFromTop, 0);
   panel.Add(std::make_unique<MessageLabel>(u"I", 0xFFFFFFFF, 2.0));
   panel.Add(std::make_unique<MessageLabel>(u"I", 0xFF212121, -1.0, 1.0));
@@ -219,7 +221,7 @@ TEST_F(Panels, LinesStackNewestLowestAndFadeWithTheirTime) {
 }
 
 TEST_F(Panels, ALineCutAtTheTopOfTheAreaInUseKeepsWhatRemains) {
-  MessagePanel panel(&context);
+  MessagePanel panel(&context, Box());
   // 30 pixels of panel for two lines of 20: the older line keeps its lower 10 pixels.
   panel.Place({0, 100, 400, 130}, MessagePanel::kFromTop, 0);
   panel.Add(std::make_unique<MessageLabel>(u"Alt", 0xFFFFFFFF, 5.0));
@@ -236,7 +238,7 @@ TEST_F(Panels, ALineCutAtTheTopOfTheAreaInUseKeepsWhatRemains) {
 
 TEST_F(Panels, TheBoxFramesTheShownWidthAndTheHeightInUse) {
   ASSERT_NE(Globals().GetBoxTexture(), nullptr);
-  MessagePanel panel(&context);
+  MessagePanel panel(&context, Box());
   panel.Place({312, 40, 712, 240}, MessagePanel::kFromTop, 0);
   EXPECT_TRUE(Drawn([&] { panel.Draw(); }).empty()) << "an empty panel draws no box";
 

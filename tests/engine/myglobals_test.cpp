@@ -500,11 +500,10 @@ TEST(GameWideObject, TheDeviceBringsPostEffectsCameraAndCentredMouse) {
   EXPECT_EQ(plain.globals->GetSteuerungListe(), nullptr);
   EXPECT_EQ(plain.globals->GetCameraJobs(), nullptr);
   EXPECT_NE(plain.globals->GetWelt(), nullptr);
-  // The render extras answer the layers' colour questions while the object lives.
-  const RenderExtraLookup* installed = plain.globals->GetRenderExtraListe();
-  EXPECT_EQ(&RenderExtraLookup::Current(), installed);
+  // The game's moving animations ask its own render extras for their colours.
+  const RenderExtraLookup* extras = plain.globals->GetRenderExtraListe();
+  EXPECT_EQ(plain.globals->GetAnimationManager()->GetRenderExtras(), extras);
   plain.globals.reset();
-  EXPECT_NE(&RenderExtraLookup::Current(), installed);
 
   EngineRun run;
   MyGlobals& globals = *run.globals;

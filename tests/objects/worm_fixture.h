@@ -154,11 +154,9 @@ class WormWorld : public ::testing::Test {
             u"WORMEIGENSCHAFTEN")
             .get());
     Manager().AddPreset(std::move(preset));
-    WaffenTeams::Install(&Manager());
   }
 
   void TearDown() override {
-    WaffenTeams::Install(nullptr);
     SimServices::Install(nullptr);
     globals.reset();
   }

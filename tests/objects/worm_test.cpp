@@ -398,6 +398,7 @@ TEST_F(WormWorld, TheCurrentWormHoldsItsWeaponAtTheAim) {
   auto hold = animations.CreateAnimation(u"A_STEHEN");
   auto hold2 = animations.CreateAnimation(u"B_STEHEN");
   StandInWeapon weapon;
+  weapon.SetTeams(&Manager());
   weapon.SetPose(true, hold.get(), hold2.get(), false);
   weapon.SetPoseAngles(-60.0, 60.0);
   Mannschaft* team = Team(1, 0xFF00FF00);
@@ -521,6 +522,7 @@ TEST_F(WormDrawing, TheAimShowsTheCrosshairAndTheChargeDots) {
   auto w = Make(100.0f, team);
   w->SetChargeTexture(&dot);
   StandInWeapon weapon;
+  weapon.SetTeams(&Manager());
   weapon.AddTeamRecord(team);
   weapon.charges = true;
   w->SetWeapon(&weapon);

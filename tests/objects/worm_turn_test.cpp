@@ -78,6 +78,7 @@ class WormTurn : public WormWorld {
   void SetUp() override {
     WormWorld::SetUp();
     team = Team(1, 0xFF0000FF);
+    weapon.SetTeams(&Manager());
     weapon.AddTeamRecord(team);
     // Ammunition never runs out here: each test's turns are the weapon's own.
     weapon.FindTeamRecord(team)->availabilityOverride = 1;

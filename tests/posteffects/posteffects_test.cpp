@@ -465,12 +465,12 @@ TEST_F(PostEffects, TheEffectToolRunsItsWobbleAndBlurThroughTheChainForItsRound)
   } teams;
   Mannschaft team;
   teams.team = &team;
-  WaffenTeams::Install(&teams);
   auto block = ParseBody(
       u"<TEXT_ID> \"W\" <\\TEXT_ID> <USES_PER_GAME> \"-1\" <\\USES_PER_GAME>"
       u" <EFFECT_INSTANZ> \"RAUSCH_WOBBLE\" \"RAUSCH_BLUR\" <\\EFFECT_INSTANZ>",
       u"POST_EFFECTS");
   std::unique_ptr<Waffe> weapon = WaffenSet::Create(u"POST_EFFECTS", block.get(), run.globals, &run.context);
+  weapon->SetTeams(&teams);
   auto* tool = dynamic_cast<PostEffectWaffe*>(weapon.get());
   ASSERT_NE(tool, nullptr);
   ASSERT_EQ(tool->GetInstances().size(), 2u);
@@ -521,7 +521,6 @@ TEST_F(PostEffects, TheEffectToolRunsItsWobbleAndBlurThroughTheChainForItsRound)
   frames(80);
   EXPECT_FALSE(library->HasActiveEffects()) << "the battle is drawn directly again";
   library->SetLevel(nullptr);
-  WaffenTeams::Install(nullptr);
 }
 
 // Every value of these keys anywhere below the node.

@@ -465,7 +465,6 @@ class LayerDrawing : public ::testing::Test {
     ASSERT_EQ(graphics->Create(), kResultOk);
     device = graphics->GetDevice();
   }
-  void TearDown() override { RenderExtraLookup::Install(nullptr); }
 
   // The animations above, over a sheet of two 32x32 frames in an archive kept for the test.
   void LoadAnimations(AnimationManager& manager) {
@@ -539,7 +538,7 @@ TEST_F(LayerDrawing, AnimationsAreMadeUpdatedAndDrawnLastToFirst) {
   EXPECT_TRUE(Draws([&] { drew = land->DrawAnimationsForEffect({0.0f, 0.0f}, {2.0f, 2.0f}); }).empty());
   EXPECT_FALSE(drew);
   IdThree lookup;
-  RenderExtraLookup::Install(&lookup);
+  manager.SetRenderExtras(&lookup);
   const auto& effect = Draws([&] { drew = land->DrawAnimationsForEffect({0.0f, 0.0f}, {2.0f, 2.0f}); });
   EXPECT_TRUE(drew);
   ASSERT_EQ(effect.size(), 1u);

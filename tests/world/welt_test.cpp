@@ -87,7 +87,6 @@ class WorldDrawing : public ::testing::Test {
     animations->LoadFile(ParseKVText(kAnimations).get(), nullptr);
     level = std::make_unique<LevelInfo>(nullptr, LevelSources{});
   }
-  void TearDown() override { RenderExtraLookup::Install(nullptr); }
 
   // A one-tile layer of the world's graphics at a depth and parallax, remembered by its
   // tile's texture so the draws can be told apart.
@@ -301,7 +300,7 @@ TEST_F(WorldDrawing, TintedPassesDrawInTheRenderExtraColourOfTheirGroup) {
   };
   const char* groupNames[] = {"back", "game", "front"};
 
-  // Nothing installed: no colour table, nothing drawn.
+  // No render extras: no colour table, nothing drawn.
   for (int32_t group = 0; group < 3; ++group) {
     bool result = true;
     EXPECT_TRUE(pass(group, result).empty());
@@ -323,7 +322,7 @@ TEST_F(WorldDrawing, TintedPassesDrawInTheRenderExtraColourOfTheirGroup) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "key " << key << " colour " << std::hex << c.colour);
       OneKey lookup(key, c.colour);
-      RenderExtraLookup::Install(&lookup);
+      world.SetRenderExtras(&lookup);
       for (int32_t group = 0; group < 3; ++group) {
         bool result = !c.result;
         const auto drawn = pass(group, result);

@@ -20,7 +20,6 @@
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
 #include "objects/weapon/waffe.h"
-#include "objects/weapon/waffenteams.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
 #include "world/elements/wind.h"
@@ -864,7 +863,7 @@ std::optional<std::u16string> LevelHud::DescriptionFor(const Waffe& weapon, bool
   const int32_t from = worm ? weapon.FirstRoundFor(worm->GetTeam()) : 0;
   const std::u16string* format = m_context->language ? m_context->language->GetText(u"AB_RUNDE") : nullptr;
   if (from > 0 && format) {
-    const std::u16string line = platform::FormatText(*format, from, WaffenTeams::Current().RoundNumber() + 1);
+    const std::u16string line = platform::FormatText(*format, from, weapon.Teams().RoundNumber() + 1);
     text = text && !text->empty() ? *text + u"\n" + line : line;
   }
   return text;

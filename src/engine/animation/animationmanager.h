@@ -15,6 +15,7 @@
 class APIGraphics;
 class DataArchive;
 class KVNode;
+class RenderExtraLookup;
 class TexturDefCache;
 
 class AnimationManager {
@@ -49,6 +50,10 @@ class AnimationManager {
   // The game-wide manager is made before the graphics manager exists and takes it with the
   // device, before anything is loaded; definitions keep the one they were read with.
   void SetGraphics(APIGraphics* graphics) { m_graphics = graphics; }
+  // The layer colours the moving animations of this manager ask in the effect passes; null
+  // (as made): none, and they are not drawn there.
+  const RenderExtraLookup* GetRenderExtras() const { return m_renderExtras; }
+  void SetRenderExtras(const RenderExtraLookup* lookup) { m_renderExtras = lookup; }
   TexturDefCache* GetTexturDefCache() const;
   size_t GetAnimationCount() const { return m_animations.size(); }
   size_t GetFramesCount() const { return m_frames.size(); }
@@ -57,6 +62,7 @@ class AnimationManager {
 
  private:
   APIGraphics* m_graphics;
+  const RenderExtraLookup* m_renderExtras = nullptr;
   std::vector<std::unique_ptr<Animation>> m_animations;
   std::vector<std::unique_ptr<AnimationFrames>> m_frames;
   std::vector<std::unique_ptr<PfadAnimation>> m_paths;

@@ -179,8 +179,8 @@ void BewegteAnimation::RenderTransformed(const Vector2& offset, const Vector2& s
 
 bool BewegteAnimation::RenderForEffect(const Vector2& offset, const Vector2& scale) {
   Argb colour = 0;
-  if (!RenderExtraLookup::Current().GetLayerEntry(RenderExtraLookup::kLayerBewegteAnimation, colour,
-                                                  m_renderExtraId) ||
+  const RenderExtraLookup* extras = m_manager ? m_manager->GetRenderExtras() : nullptr;
+  if (!extras || !extras->GetLayerEntry(RenderExtraLookup::kLayerBewegteAnimation, colour, m_renderExtraId) ||
       (colour >> 24) == 0)
     return false;
   // The children are drawn with their parent, once, as RenderTransformed draws them.

@@ -1,8 +1,8 @@
 // The layer colours of the current render extra, as the effect passes ask them: does the
 // current entry have a colour table for a layer key, and which colour lies at an index.
-// The render-extra list of the game objects answers these questions once it exists; until
-// it installs itself here, the one answer is "no colour table", so nothing is drawn in
-// the effect passes.
+// The game's render-extra list answers these questions; the assembly hands it to the world
+// and the animation manager, which hands it to the moving animations it makes. Without one
+// the answer is "no colour table", so nothing is drawn in the effect passes.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,4 @@ class RenderExtraLookup {
   // True when the current entry has a colour table for the layer key; then, for an index in
   // 0 .. 15, the colour at that index is written to `colour` (otherwise it keeps its value).
   virtual bool GetLayerEntry(int32_t layerKey, Argb& colour, int32_t index) const = 0;
-
-  // The lookup in force: the installed one, or one without any colour table.
-  static const RenderExtraLookup& Current();
-  // Installs the lookup (null: back to "no colour table"). The installer keeps ownership and
-  // removes it before it dies.
-  static void Install(const RenderExtraLookup* lookup);
 };

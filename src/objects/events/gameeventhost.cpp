@@ -16,7 +16,6 @@
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
 #include "objects/weapon/waffe.h"
-#include "objects/weapon/waffenteams.h"
 #include "platform/text.h"
 
 SoundSet* GameEventHost::FindSound(const std::u16string& file, const SearchPath& path) {
@@ -86,7 +85,7 @@ bool GameEventHost::AddAmmo(const std::u16string& weapon, Objekt& worm, int32_t 
   Waffe* found = weapons ? weapons->FindByName(weapon) : nullptr;
   if (!found) return false;
   // A worm without a team, or a team the weapon keeps no stock for, takes nothing.
-  if (WaffenTeamRecord* record = found->FindTeamRecord(WaffenTeams::Current().TeamOf(worm)))
+  if (WaffenTeamRecord* record = found->FindTeamRecord(found->Teams().TeamOf(worm)))
     record->AddAmmo(rounds, true);
   return true;
 }

@@ -18,14 +18,13 @@
 #include "engine/sound/apisound.h"
 #include "engine/sound/soundset.h"
 #include "objects/base/battlelinks.h"
+#include "objects/persons/wormmanager.h"
 #include "objects/weapon/waffenteams.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
 #include "platform/text.h"
 
 namespace {
-
-const WaffenTeams* g_teams = nullptr;
 
 struct NoTeams final : WaffenTeams {
   Mannschaft* TeamOf(const Objekt&) const override { return nullptr; }
@@ -44,12 +43,10 @@ Argb MultiplyColours(Argb a, Argb b) {
 
 }  // namespace
 
-const WaffenTeams& WaffenTeams::Current() {
+const WaffenTeams& WaffenTeams::None() {
   static const NoTeams none;
-  return g_teams ? *g_teams : none;
+  return none;
 }
-
-void WaffenTeams::Install(const WaffenTeams* teams) { g_teams = teams; }
 
 WaffenTeamRecord::WaffenTeamRecord(Mannschaft* team_, const Waffe& weapon_)
     : team(team_),
@@ -63,7 +60,7 @@ bool WaffenTeamRecord::CanUse() const {
   if (availabilityOverride > 0) return true;
   if (availabilityOverride < 0) return false;
   if (ammunition != -1 && ammunition < 1) return false;
-  return startRound <= WaffenTeams::Current().RoundNumber();
+  return startRound <= weapon->Teams().RoundNumber();
 }
 
 void WaffenTeamRecord::AddAmmo(int32_t delta, bool message) {
@@ -74,12 +71,14 @@ void WaffenTeamRecord::AddAmmo(int32_t delta, bool message) {
   if (!format) return;
   // The language file's text is data, filled by the safe formatter, never a printf format.
   const std::u16string text = platform::FormatText(*format, delta);
-  const Argb colour = WaffenTeams::Current().TeamColour(team);
+  const Argb colour = weapon->Teams().TeamColour(team);
   if (TurnLinks* turn = weapon ? weapon->Turn() : nullptr) turn->ShowMessage(text, colour, 0.75, 5.0);
 }
 
 Waffe::Waffe(const KVNode* block, MyGlobals* globals, APIContext* context)
-    : m_globals(globals), m_context(context ? context : (globals ? globals->GetContext() : nullptr)) {
+    : m_globals(globals),
+      m_context(context ? context : (globals ? globals->GetContext() : nullptr)),
+      m_teams(globals ? globals->GetWormManager() : nullptr) {
   if (!block) return;
   if (const KVValue* first = block->GetValue(0)) m_name = first->Text();
 
@@ -224,7 +223,7 @@ void Waffe::DrawDescription(const TextBoxStyle& style) {
 int32_t Waffe::Fire(Objekt& worm, const Vector2& shotPosition, const Vector2& direction, double strength,
                     const Vector2& target) {
   if (!CanFire(worm) || !HasAmmoFor(worm)) return 0;
-  const Mannschaft* team = WaffenTeams::Current().TeamOf(worm);
+  const Mannschaft* team = Teams().TeamOf(worm);
   m_currentRecord = -1;
   for (size_t i = 0; i < m_teamRecords.size(); ++i)
     if (m_teamRecords[i].team == team) {
@@ -237,7 +236,7 @@ int32_t Waffe::Fire(Objekt& worm, const Vector2& shotPosition, const Vector2& di
 bool Waffe::HasAmmoFor(const Objekt& worm) const {
   // A weapon whose block named something missing is shown greyed, as if it were spent.
   if (!m_usable) return false;
-  const Mannschaft* team = WaffenTeams::Current().TeamOf(worm);
+  const Mannschaft* team = Teams().TeamOf(worm);
   const WaffenTeamRecord* record = team ? FindTeamRecord(team) : nullptr;
   return record && record->CanUse();
 }
@@ -263,7 +262,7 @@ int32_t Waffe::FirstRoundFor(const Mannschaft* team) const {
   const WaffenTeamRecord* record = FindTeamRecord(team);
   if (!record || record->availabilityOverride != 0) return 0;
   if (record->ammunition != -1 && record->ammunition < 1) return 0;
-  if (record->startRound <= WaffenTeams::Current().RoundNumber()) return 0;
+  if (record->startRound <= Teams().RoundNumber()) return 0;
   return record->startRound + 1;
 }
 

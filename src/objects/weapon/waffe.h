@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/graphics/gfxtypes.h"
+#include "objects/weapon/waffenteams.h"
 
 class APIContext;
 class Animation;
@@ -214,6 +215,10 @@ class Waffe {
 
   // The running turn the weapon tells: the battle's, or null without a battle.
   TurnLinks* Turn() const;
+  // The worms and teams the weapon asks: those of its game's worm and team manager, or
+  // WaffenTeams::None() without one.
+  const WaffenTeams& Teams() const { return m_teams ? *m_teams : WaffenTeams::None(); }
+  void SetTeams(const WaffenTeams* teams) { m_teams = teams; }
 
  protected:
   // The weapon's own shot; the worm's fire path has checked everything before.
@@ -261,6 +266,7 @@ class Waffe {
   const TextureRect* m_preview = nullptr;
   MyGlobals* m_globals;
   APIContext* m_context;
+  const WaffenTeams* m_teams;
   uint8_t m_active = 0;
   int32_t m_usesPerTurn = 1;
   int32_t m_usesThisTurn = 0;

@@ -25,6 +25,7 @@ class EbenenHintergrund;
 class FrameTimer;
 class LandStamp;
 class LevelInfo;
+class RenderExtraLookup;
 class WaterSurface;
 
 // What the spawn search needs of an object (Objekt::GetSize and Objekt::GetPosition):
@@ -164,6 +165,8 @@ class Welt : public WorldBounds {
   // The water the searches keep away from (the water manager's active surface). Without
   // one the surface is the world's bottom edge, as it is when no body of water is active.
   void SetWaterSurface(const WaterSurface* water) { m_water = water; }
+  // The layer colours of the tinted passes; without them those passes draw nothing.
+  void SetRenderExtras(const RenderExtraLookup* lookup) { m_renderExtras = lookup; }
   double WaterSurfaceY() const;
 
   // True with the hit pixel when the shape covers a solid pixel of the main layer; the
@@ -249,6 +252,7 @@ class Welt : public WorldBounds {
   std::vector<SpawnPosition> m_spawnPositions;
   SpawnRule m_spawnRule;
   const WaterSurface* m_water = nullptr;
+  const RenderExtraLookup* m_renderExtras = nullptr;
 
   // Answers of the box test, the area test and the surface tangent on the main layer, kept
   // for as long as that layer is not written: what lies at rest asks the same each frame.

@@ -243,7 +243,8 @@ bool Welt::DrawForegroundAnimations(const Vector2& camera, const Vector2& zoom) 
 
 bool Welt::DrawTinted(const LayerGroup& group, int32_t layerKey, const Vector2& camera, const Vector2& zoom) {
   Argb colour = 0xFFFFFFFF;
-  if (!RenderExtraLookup::Current().GetLayerEntry(layerKey, colour, 0) || (colour >> 24) == 0) return false;
+  if (!m_renderExtras || !m_renderExtras->GetLayerEntry(layerKey, colour, 0) || (colour >> 24) == 0)
+    return false;
   DrawLayers(group, camera, zoom, colour);
   return (colour & 0x00FFFFFF) != 0;
 }
