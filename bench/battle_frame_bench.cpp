@@ -143,6 +143,8 @@ class Game {
   void SetZoomedOut(bool out) {
     CameraManager* camera = globals->GetCamera();
     if (!camera) return;
+    m_smoke->SetServices(list->GetServices());
+    m_crumb->SetServices(list->GetServices());
     const Rect r = globals->GetWelt()->GetWorldRect();
     const float h = out ? float(r.bottom - r.top) : 768.0f, w = h * 1024.0f / 768.0f;
     camera->SetView(ViewRect{float(r.left + r.right) / 2.0f - w / 2.0f, float(r.bottom) - h, w, h});

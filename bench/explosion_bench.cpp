@@ -56,7 +56,7 @@ class Host final : public EventHost {
     services.world = world.get();
     services.particles = &list;
     services.events = &events;
-    SimServices::Install(&services);
+    list.SetServices(&services);
     list.SetSettings(&earthStep, &maximum);
     PartikelInfo::LoadAll(
         Parse(u"<PARTIKEL_INFO><NAME> \"Erde\" <\\NAME><COLLISION_EBENE> \"1\" <\\COLLISION_EBENE>"
@@ -75,10 +75,7 @@ class Host final : public EventHost {
         &list);
     platform::SRand(1);
   }
-  ~Host() override {
-    list.Clear();
-    SimServices::Install(nullptr);
-  }
+  ~Host() override { list.Clear(); }
   // An explosion of that radius named "E<radius>".
   void AddExplosion(int radius) {
     const std::u16string r = std::u16string(u"\"") + char16_t(u'0' + radius / 100) +

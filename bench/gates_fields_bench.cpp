@@ -78,7 +78,7 @@ struct Scene {
       services.teleporters = &gates;
       services.forceFields = &fields;
     }
-    SimServices::Install(&services);
+    particles.SetServices(&services);
     auto types = ParseRoot(
         u"<PARTIKEL_INFO> <NAME> \"Body\" <\\NAME> <COLLISION_EBENE> \"1\" <\\COLLISION_EBENE>"
         u"  <SIZE> \"20\" \"30\" \"0\" \"0\" <\\SIZE> <REIBUNG_COLLISION> \"1\" <\\REIBUNG_COLLISION> "
@@ -126,7 +126,7 @@ struct Scene {
         u"<SCHUBS_KRAFTFELD> <NAME> \"SCHILD\" <\\NAME> <RADIUS> \"0\" \"60\" \"0\" \"75\" <\\RADIUS> "
         u"<TYPEN> \"2\" <\\TYPEN>"
         u"  <REIBUNG> \"0.2\" <\\REIBUNG> <\\SCHUBS_KRAFTFELD>");
-    fields.Create(fieldFile.get(), LoadSources{});
+    fields.Create(fieldFile.get(), LoadSources{&particles, nullptr, nullptr, nullptr});
     const std::u16string flak = u"Flak", schild = u"SCHILD";
     const Vector2 centres[3] = {{500.0f, 400.0f}, {1000.0f, 400.0f}, {1500.0f, 400.0f}};
     for (int f = 0; f < 3; ++f) {
@@ -142,7 +142,6 @@ struct Scene {
   ~Scene() {
     gates.Clear();
     fields.Clear();
-    SimServices::Install(nullptr);
   }
 
   static void Place(Person& p, int i) {

@@ -93,14 +93,11 @@ struct Bench {
     services.timer = &timer;
     services.world = world.get();
     services.particles = &list;
-    SimServices::Install(&services);
+    list.SetServices(&services);
     list.SetSettings(&earthStep, &maximum);
     platform::SRand(1);
   }
-  ~Bench() {
-    list.Clear();
-    SimServices::Install(nullptr);
-  }
+  ~Bench() { list.Clear(); }
   Vector2 InAir() const {
     return Vector2(float(20 + platform::RandFraction() * 2000), float(20 + platform::RandFraction() * 300));
   }
@@ -122,6 +119,7 @@ void BM_EarthFallsBouncesSettles(benchmark::State& state) {
       u"<REIBUNG_LUFT> \"1\" <\\REIBUNG_LUFT><SIZE> \"3\" \"3\" \"1\" \"1\" <\\SIZE>"
       u"<INIT_SPEED> \"0\" \"-150\" \"250\" \"150\" <\\INIT_SPEED>",
       b.pictures.Manager());
+  earth->SetServices(&b.services);
   const size_t count = size_t(state.range(0));
   size_t settled = 0;
   for (auto _ : state) {
@@ -146,6 +144,7 @@ void BM_FastBoxes(benchmark::State& state) {
                    u"<REIBUNG_COLLISION> \"0\" <\\REIBUNG_COLLISION>" +
                    size + u"<DEATH_PARAM><TYP> \"WORLD\" <\\TYP><\\DEATH_PARAM>")
                       .c_str());
+  box->SetServices(&b.services);
   for (auto _ : state) {
     while (b.list.GetCount() < 2000) {
       const Vector2 at = b.InAir();
@@ -170,6 +169,7 @@ void BM_RotatingMaskProjectiles(benchmark::State& state) {
       u"<REIBUNG_COLLISION> \"0.4\" <\\REIBUNG_COLLISION>"
       u"<DEATH_PARAM><TYP> \"SPEED\" \"WORLD\" <\\TYP><\\DEATH_PARAM>",
       b.pictures.Manager());
+  shell->SetServices(&b.services);
   const size_t count = size_t(state.range(0));
   for (auto _ : state) {
     while (b.list.GetCount() < count) {
@@ -189,6 +189,7 @@ BENCHMARK(BM_RotatingMaskProjectiles)->Arg(50)->Arg(200)->Unit(benchmark::kMilli
 void BM_PointWalks(benchmark::State& state) {
   Bench b;
   auto point = Type(u"<COLLISION_EBENE> \"1\" <\\COLLISION_EBENE>");
+  point->SetServices(&b.services);
   auto p = std::make_unique<Partikel>(point.get(), nullptr, nullptr, 0xFFFFFFFF, 0);
   std::vector<std::pair<Vector2, Vector2>> moves;
   for (int i = 0; i < 4000; ++i) {
@@ -212,6 +213,7 @@ BENCHMARK(BM_PointWalks)->Unit(benchmark::kMicrosecond);
 void BM_FindById(benchmark::State& state) {
   Bench b;
   auto still = Type(u"<GRAVITATION> \"0\" <\\GRAVITATION>");
+  still->SetServices(&b.services);
   std::vector<uint32_t> ids;
   for (int i = 0; i < 2000; ++i) {
     const Vector2 at = b.InAir();

@@ -56,8 +56,8 @@ struct Scene {
     timer.gameStep = 0.01;
     services.timer = &timer;
     services.world = &world;
-    SimServices::Install(&services);
     type = std::make_unique<PartikelInfo>(BodyType().get());
+    type->SetServices(&services);
     platform::SRand(5);
     for (int i = 0; i < kPersons; ++i) {
       auto p = std::make_unique<Person>(type.get(), nullptr, nullptr, nullptr);
@@ -71,7 +71,6 @@ struct Scene {
       persons.push_back(std::move(p));
     }
   }
-  ~Scene() { SimServices::Install(nullptr); }
 
   static void Place(Person& p, int i) {
     *p.GetPosition() = Vector2(float(40 + i * 65), 300.0f);

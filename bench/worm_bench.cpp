@@ -61,6 +61,8 @@ struct Scene {
     const DataArchive* archive = globals->GetArchive();
     if (!archive) return;
     globals->GetAnimationManager()->LoadFile(LoadKVFromArchive(u"animationen.ani", archive).get(), archive);
+    // The worms act in the bench's world by its timer (filled in below).
+    globals->GetPartikelListe()->SetServices(&services);
     globals->GetWormManager()->Load(LoadKVFromArchive(u"worms_default.wrm", archive).get());
     const Worm* templateWorm = globals->GetWormManager()->GetDefaultWorm();
     if (!templateWorm) return;
@@ -76,7 +78,6 @@ struct Scene {
     timer.gameStep = 0.01;
     services.timer = &timer;
     services.world = world.get();
-    SimServices::Install(&services);
     platform::SRand(3);
     for (int t = 0; t < 3; ++t) {
       teams.push_back(std::make_unique<Mannschaft>());
@@ -94,7 +95,8 @@ struct Scene {
   }
   ~Scene() {
     worms.clear();
-    SimServices::Install(nullptr);
+    // The game's worm templates reach the services above: they go first.
+    globals.reset();
   }
 
   void Draw(bool remeasure) {

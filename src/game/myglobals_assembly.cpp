@@ -86,7 +86,9 @@ MyGlobals::MyGlobals(APIContext* context)
   m_simServices->objects = this;
   m_simServices->events = m_events.get();
   m_simServices->worms = m_eventHost.get();
-  SimServices::Install(m_simServices.get());
+  // Every particle type of the game, and so every particle, reaches these services.
+  m_particles->SetServices(m_simServices.get());
+  m_wormManager->SetSources(m_particles.get(), m_animations.get());
 
   std::u16string path = DataArchive::Locate();
   if (!path.empty()) m_archive = DataArchive::Open(path);
@@ -119,7 +121,6 @@ MyGlobals::~MyGlobals() {
   m_teleporters.reset();
   m_simServices->teleporters = nullptr;
   m_particles.reset();
-  if (SimServices::Current() == m_simServices.get()) SimServices::Install(nullptr);
   m_renderExtras.reset();
   m_animations.reset();
   m_katalog.reset();

@@ -63,6 +63,7 @@ TEST_F(BattlePasses, WorldPassDrawsInDepthOrder) {
         platform::Utf8ToU16(std::to_string(depth)) + u"\" <\\DRAW_EBENE>";
     kept.push_back(std::make_unique<PartikelInfo>(ParseBody(body, u"PARTIKEL_INFO").get(),
                                                   globals->GetAnimationManager()));
+    kept.back()->SetServices(particles->GetServices());
     ASSERT_EQ(kept.back()->drawLayer, depth);
     particles->Add(*kept.back(), Vector2(x, 100.0f));
   }

@@ -105,6 +105,7 @@ class WeaponWorld : public ::testing::Test {
                   u"<REIBUNG_COLLISION> \"1\" \"0\" <\\REIBUNG_COLLISION>",
                   u"PARTIKEL_INFO")
             .get());
+    wormType->SetServices(&globals->GetSimServices());
     shooter = AddWorm({50.0f, 149.0f}, own);
     platform::SRand(7);
   }

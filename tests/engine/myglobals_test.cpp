@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "battle/camera/cameramanager.h"
+#include "battle/weapons/waffenset.h"
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
 #include "engine/data/kvnode.h"
@@ -19,9 +20,11 @@
 #include "engine/services/camerajoblist.h"
 #include "engine/services/objectlist.h"
 #include "engine/services/renderextralookup.h"
+#include "objects/base/loneturn.h"
 #include "objects/particles/partikelliste.h"
 #include "objects/persons/person.h"
 #include "objects/persons/wormmanager.h"
+#include "objects/weapon/waffe.h"
 #include "platform/text.h"
 #include "posteffects/posteffectlibrary.h"
 #include "support/engine_run.h"
@@ -491,6 +494,23 @@ TEST(CampaignProgress, APartlyReadFileIsKeptAsideRatherThanWrittenOver) {
     EXPECT_NE(std::find(now.begin(), now.end(), u"LEVEL_9"), now.end());
     EXPECT_NE(std::find(now.begin(), now.end(), u"LEVEL_10"), now.end());
   }
+}
+
+// Two games in one process: each one's particles, moving animations, weapons and turn reach
+// that game's own services, never the other's nor those of the game made last.
+TEST(GameWideObject, TwoGamesInOneProcessShareNothing) {
+  Globals first, second;
+  for (Globals* game : {&first, &second}) {
+    MyGlobals& g = *game->globals;
+    EXPECT_EQ(g.GetPartikelListe()->GetServices(), &g.GetSimServices());
+    EXPECT_EQ(g.GetAnimationManager()->GetRenderExtras(), g.GetRenderExtraListe());
+    auto weapon = WaffenSet::Create(u"BAZOOKA", nullptr, &g, &game->context);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(&weapon->Teams(), g.GetWormManager());
+  }
+  LoneTurn turn;
+  first.globals->SetTurnLinks(&turn);
+  EXPECT_EQ(second.globals->GetTurnLinks(), nullptr);
 }
 
 TEST(GameWideObject, TheDeviceBringsPostEffectsCameraAndCentredMouse) {

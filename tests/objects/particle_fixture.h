@@ -1,6 +1,6 @@
 // A small simulation for the particle tests: a world from ASCII art (see
 // world/terrain_art.h), a frame timer stepping 0.01 s, the particle list, and recording
-// stand-ins for the events, the worms and the water, installed as the particles' services.
+// stand-ins for the events, the worms and the water, handed to the particles as their services.
 #pragma once
 
 #include <functional>
@@ -77,10 +77,7 @@ class Sim {
     world->SetGameLayers(std::move(land), 0, 0.0f, 0.0f, 0xFFFFFFFF);
     Init();
   }
-  ~Sim() {
-    list.Clear();
-    SimServices::Install(nullptr);
-  }
+  ~Sim() { list.Clear(); }
   Sim(const Sim&) = delete;
   Sim& operator=(const Sim&) = delete;
 
@@ -120,7 +117,8 @@ class Sim {
     services.events = &events;
     services.worms = &worms;
     services.particles = &list;
-    SimServices::Install(&services);
+    // The list's types, and so its particles, reach the stand-ins.
+    list.SetServices(&services);
     platform::SRand(1);
   }
 };

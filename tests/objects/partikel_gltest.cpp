@@ -63,11 +63,10 @@ class ParticleFrame : public ::testing::Test {
     services.timer = &timer;
     services.graphics = graphics.get();
     services.particles = &list;
-    SimServices::Install(&services);
+    list.SetServices(&services);
   }
   void TearDown() override {
     list.Clear();
-    SimServices::Install(nullptr);
     if (graphics) graphics->Release();
   }
 

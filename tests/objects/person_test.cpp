@@ -80,7 +80,6 @@ class PersonWorld : public ::testing::Test {
     timer.gameStep = kStep;
     services.timer = &timer;
     services.world = world.get();
-    SimServices::Install(&services);
     // A point at the feet that keeps its speed on a bounce, without gravity by default so
     // the landing speeds are the thrown ones.
     type = std::make_unique<PartikelInfo>(
@@ -97,8 +96,10 @@ class PersonWorld : public ::testing::Test {
             u"<GRAVITATION> \"1\" \"0\" <\\GRAVITATION>",
             u"PARTIKEL_INFO")
             .get());
+    // Persons of both types reach the test's services.
+    type->SetServices(&services);
+    fallingType->SetServices(&services);
   }
-  void TearDown() override { SimServices::Install(nullptr); }
 
   // A person with the test's properties (step 3, walk 40, run 100, jump 60) at (x, y).
   std::unique_ptr<RecordingPerson> Make(float x, float y, const PartikelInfo* kind = nullptr) {

@@ -34,14 +34,12 @@ class Manager : public ::testing::Test {
   void SetUp() override {
     services.events = &spy;
     services.particles = &particles;
-    SimServices::Install(&services);
+    particles.SetServices(&services);
     particles.AddInfo(std::make_unique<PartikelInfo>(
         ParseBody(u"<NAME> \"Koerper\" <\\NAME> <EVENT_CREATE> \"Puff\" <\\EVENT_CREATE>", u"PARTIKEL_INFO")
             .get()));
     manager.SetSources(&particles, nullptr);
   }
-  void TearDown() override { SimServices::Install(nullptr); }
-
   EventSpy spy;
   SimServices services;
   PartikelListe particles;
@@ -165,7 +163,7 @@ TEST(PersonenManagerContent, ShippedRosterGivesTheCarAndTheRunner) {
   PartikelListe particles;
   SimServices services;
   services.particles = &particles;
-  SimServices::Install(&services);
+  particles.SetServices(&services);
   PersonenManager manager;
   manager.SetSources(&particles, &animations);
   auto roster = LoadKVFromArchive(u"worms_default.wrm", archive.get());
@@ -207,5 +205,4 @@ TEST(PersonenManagerContent, ShippedRosterGivesTheCarAndTheRunner) {
   EXPECT_NEAR(runner.GetPosition()->x - 50.5f, runner.GetPersonEigenschaften().walkSpeed, 1.0);
   EXPECT_FLOAT_EQ(runner.GetPosition()->y, 149.0f);
   EXPECT_EQ(runner.GetCurrentAnimation(), runner.GetAnimation(Person::kAnimLaufen));
-  SimServices::Install(nullptr);
 }

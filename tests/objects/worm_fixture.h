@@ -104,7 +104,8 @@ class WormWorld : public ::testing::Test {
     timer.gameStep = 0.01;
     services.timer = &timer;
     services.world = world.get();
-    SimServices::Install(&services);
+    // The game's particles, and the worms of the type below, act in the test's world.
+    globals->GetPartikelListe()->SetServices(&services);
 
     texture = std::make_shared<platform::Texture>(64, 40);
     std::fill(texture->MutablePixels(), texture->MutablePixels() + 64 * 40, 0xFF808080u);
@@ -145,6 +146,7 @@ class WormWorld : public ::testing::Test {
                   u"<\\REIBUNG_COLLISION>",
                   u"PARTIKEL_INFO")
             .get());
+    type->SetServices(&services);
 
     // The worm's properties: radius 10, health 100, size 20 x 30 with the centre 15 up.
     auto preset = std::make_unique<WormEigenschaften>(
@@ -156,10 +158,7 @@ class WormWorld : public ::testing::Test {
     Manager().AddPreset(std::move(preset));
   }
 
-  void TearDown() override {
-    SimServices::Install(nullptr);
-    globals.reset();
-  }
+  void TearDown() override { globals.reset(); }
 
   // Entries left out to test the fall-backs; every test sees all of them unless it says.
   virtual bool Wanted(int) const { return true; }

@@ -1,13 +1,8 @@
-// The installed particle services.
+// The particle services of what belongs to no game.
 #include "objects/base/simservices.h"
 
-namespace {
-
-SimServices g_none;
-SimServices* g_current = nullptr;
-
-}  // namespace
-
-SimServices* SimServices::Current() { return g_current ? g_current : &g_none; }
-
-void SimServices::Install(SimServices* services) { g_current = services; }
+SimServices* SimServices::None() {
+  // Every service null: nothing writes to it.
+  static SimServices none;
+  return &none;
+}

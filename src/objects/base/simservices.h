@@ -1,8 +1,9 @@
 // What a particle reaches beyond itself while it lives: the world's terrain and gravity, the
 // wind, the water surface, the frame step, the particle list, the render extras, and the
 // parts built around particles that it calls on (events, worms, force fields, teleporters).
-// The game-wide object installs one for the running game; tests install their own. Every
-// pointer may be null: the particle then skips what that part would do.
+// The game-wide object keeps one for its game and hands it to its particle list, whose types
+// hand it to every particle made of them (see PartikelInfo::GetServices); tests hand in their
+// own. Every pointer may be null: the particle then skips what that part would do.
 #pragma once
 
 #include <cstdint>
@@ -81,9 +82,6 @@ struct SimServices {
   TeleporterHost* teleporters = nullptr;
   const ObjectFinder* objects = nullptr;
 
-  // The services particles made from now on use: the installed ones, or a set without any
-  // service. The installer keeps ownership; particles keep the pointer for their lifetime,
-  // so the services must outlive them.
-  static SimServices* Current();
-  static void Install(SimServices* services);
+  // A set without any service, for what belongs to no game.
+  static SimServices* None();
 };

@@ -13,6 +13,7 @@
 #include "engine/graphics/texturdefcache.h"
 #include "objects/base/simservices.h"
 #include "objects/particles/partikel.h"
+#include "objects/particles/partikelliste.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
 #include "world/setting/renderextra.h"
@@ -47,7 +48,10 @@ double Distance(const Vector2& a, const Vector2& b) {
 }  // namespace
 
 Kraftfeld::Kraftfeld(const KVNode* node, const LoadSources& sources)
-    : Objekt(node), m_services(SimServices::Current()), m_sound(sources.sound) {
+    : Objekt(node),
+      m_services(sources.particles && sources.particles->GetServices() ? sources.particles->GetServices()
+                                                                       : SimServices::None()),
+      m_sound(sources.sound) {
   if (!node) return;
   if (const KVNode* radius = node->GetChild(0, u"RADIUS"))
     for (unsigned i = 0; i < radius->GetValueCount() && i < 4; ++i)

@@ -70,7 +70,9 @@ Partikel::QuietCreation::~QuietCreation() { g_createDepth = m_saved; }
 
 Partikel::Partikel(const PartikelInfo* type, const Vector2* position, const Vector2* speed, Argb colour,
                    int32_t generation, int32_t drawLayer, const KVNode* node)
-    : Objekt(node), m_services(SimServices::Current()), m_type(type ? type : &DefaultType()) {
+    : Objekt(node),
+      m_services(type && type->GetServices() ? type->GetServices() : SimServices::None()),
+      m_type(type ? type : &DefaultType()) {
   const PartikelInfo& t = *m_type;
   m_colour = m_currentColour = Modulate(t.DrawColour(), colour);
   m_animation = t.PickAnimation();

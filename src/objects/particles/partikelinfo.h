@@ -18,6 +18,7 @@ class Animation;
 class AnimationManager;
 class KVNode;
 class PartikelListe;
+struct SimServices;
 struct AnimationFrame;
 
 // When a particle dies by itself: a set of state bits, all or any of which must hold,
@@ -82,6 +83,12 @@ class PartikelInfo {
   explicit PartikelInfo(const KVNode* node, const AnimationManager* animations = nullptr);
   virtual ~PartikelInfo();
   PartikelInfo(const PartikelInfo&) = delete;
+
+  // What particles of this type reach of their game: the services of the particle list that
+  // holds the type (PartikelListe::AddInfo and SetServices). Particles of a type that no
+  // game's list holds reach nothing (SimServices::None).
+  SimServices* GetServices() const { return m_services; }
+  void SetServices(SimServices* services) { m_services = services; }
   PartikelInfo& operator=(const PartikelInfo&) = delete;
 
   // Reads "partikel.prt": every "PARTIKEL_INFO" becomes a type of the list, then
@@ -174,6 +181,7 @@ class PartikelInfo {
   void BuildMasks();
 
   std::unordered_map<const AnimationFrame*, SolidMask> m_masks;
+  SimServices* m_services = nullptr;
 };
 
 // Weights made cumulative over `count` entries: missing ones count 1.0, each is divided by

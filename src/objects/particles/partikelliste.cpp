@@ -36,7 +36,14 @@ void PartikelListe::Add(const PartikelInfo& type, const Vector2& position) {
 }
 
 void PartikelListe::AddInfo(std::unique_ptr<PartikelInfo> type) {
-  if (type) m_types.push_back(std::move(type));
+  if (!type) return;
+  type->SetServices(m_services);
+  m_types.push_back(std::move(type));
+}
+
+void PartikelListe::SetServices(SimServices* services) {
+  m_services = services;
+  for (const auto& type : m_types) type->SetServices(services);
 }
 
 const PartikelInfo* PartikelListe::FindInfo(const std::u16string& name) const {

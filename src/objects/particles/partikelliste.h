@@ -36,6 +36,11 @@ class PartikelListe final : public WindParticleList {
   int32_t GetEarthStep() const;
   int32_t GetMaximum() const;
 
+  // The services of the list's game: every type the list holds, and so every particle made of
+  // one, reaches them (see PartikelInfo::GetServices). Null (as made): none.
+  void SetServices(SimServices* services);
+  SimServices* GetServices() const { return m_services; }
+
   // Taken over: to the back of the main list, or of the never-thinned list when its type
   // says it must not be thinned.
   void Add(std::unique_ptr<Partikel> particle);
@@ -78,6 +83,7 @@ class PartikelListe final : public WindParticleList {
 
  private:
   using List = std::vector<std::unique_ptr<Partikel>>;
+  SimServices* m_services = nullptr;
   void UpdateList(List& list);
   void Thin();
   void Forget(const Partikel& particle);

@@ -18,10 +18,6 @@ PersonenManager::PersonenManager() {
 PersonenManager::~PersonenManager() = default;
 
 void PersonenManager::Load(const KVNode* block) {
-  // The game's particle list and animations, unless the caller named its own.
-  const SimServices* services = SimServices::Current();
-  if (!m_particles) m_particles = services->particles;
-  if (!m_animations) m_animations = services->animations;
   if (!block) return;
 
   for (unsigned i = 0, n = block->CountChildren(u"PERSONENEIGENSCHAFTEN"); i < n; ++i) {
