@@ -98,7 +98,7 @@ bool Level::Start(const LevelInfo& level, uint32_t seed, const std::vector<TeamE
     return false;
   }
   if (SteuerungListe* controls = m_globals ? m_globals->GetSteuerungListe() : nullptr)
-    controls->SetLevel(nullptr, nullptr);
+    controls->SetLevel(nullptr);
   if (!Load(level, seed, loadScreen, error, cancelled, reuseWorld)) return false;
   if (!PlaceTeams(teams, &level, newGame, error)) return false;
   if (newGame)

@@ -255,8 +255,7 @@ bool MainMenu::LoadLevel(MatchSetup& setup, bool newGame, uint32_t seed, bool re
   if (m_startScreen) m_startScreen->ResetProgress();
   Level& level = m_battle->GetLevel();
   if (newGame) level.SetWinsNeeded(setup.wins);
-  if (SteuerungListe* controls = m_globals->GetSteuerungListe())
-    controls->SetLevel(m_previewScreen.get(), this);
+  if (SteuerungListe* controls = m_globals->GetSteuerungListe()) controls->SetLevel(m_previewScreen.get());
   LevelInfo& info = *setup.level;
   const Vector2 gravity = info.ebenenEigenschaft.gravity;
   info.ebenenEigenschaft.gravity =

@@ -195,6 +195,6 @@ Steuerung* SteuerungListe::FindByName(std::u16string_view name) const {
   return nullptr;
 }
 
-void SteuerungListe::SetLevel(MyLoadScreen* loadScreen, MainMenu* scene) {
-  for (const auto& control : m_controls) control->SetLevel(loadScreen, scene);
+void SteuerungListe::SetLevel(MyLoadScreen* loadScreen) {
+  for (const auto& control : m_controls) control->SetLevel(loadScreen);
 }

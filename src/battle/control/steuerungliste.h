@@ -41,7 +41,7 @@ class SteuerungListe : public SteuerungListeLookup {
   Steuerung* FindByName(std::u16string_view name) const override;
   // The control named "DEFAULT"; null when none is.
   Steuerung* GetActive() const override { return m_active; }
-  void SetLevel(MyLoadScreen* loadScreen, MainMenu* scene);
+  void SetLevel(MyLoadScreen* loadScreen);
 
   // The human controls ("DEFAULT") and the three computer strengths ("CPU_LEICHT",
   // "CPU_MITTEL", "CPU_SCHWER") with their built-in bindings and parameters; what the list

@@ -7,7 +7,6 @@
 #include <string>
 
 class KVNode;
-class MainMenu;
 class MyLoadScreen;
 class Worm;
 
@@ -70,17 +69,12 @@ class Steuerung {
 
   const std::u16string& GetName() const { return m_name; }
   void SetName(std::u16string name) { m_name = std::move(name); }
-  void SetLevel(MyLoadScreen* loadScreen, MainMenu* scene) {
-    m_loadScreen = loadScreen;
-    m_scene = scene;
-  }
+  void SetLevel(MyLoadScreen* loadScreen) { m_loadScreen = loadScreen; }
   MyLoadScreen* GetLoadScreen() const { return m_loadScreen; }
-  MainMenu* GetScene() const { return m_scene; }
 
   static bool IsAction(int action) { return action >= 0 && action < Aktion::kCount; }
 
  private:
   std::u16string m_name;
   MyLoadScreen* m_loadScreen = nullptr;
-  MainMenu* m_scene = nullptr;
 };
