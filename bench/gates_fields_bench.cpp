@@ -51,6 +51,10 @@ struct PersonFinder final : ObjectFinder {
       if (o->GetId() == id) return o;
     return nullptr;
   }
+  Vector2* FindObjectPosition(uint32_t id) const override {
+    Objekt* o = FindObject(id);
+    return o ? o->GetPosition() : nullptr;
+  }
 };
 
 struct Scene {

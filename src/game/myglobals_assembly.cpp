@@ -16,13 +16,13 @@
 #include "engine/graphics/texturdefcache.h"
 #include "engine/input/apiinput.h"
 #include "engine/services/camerajoblist.h"
+#include "game/gamebonushost.h"
+#include "game/gameeventhost.h"
 #include "objects/base/battlelinks.h"
 #include "objects/base/objekt.h"
 #include "objects/base/simservices.h"
 #include "objects/bonus/bonussettings.h"
-#include "objects/bonus/gamebonushost.h"
 #include "objects/events/eventtable.h"
-#include "objects/events/gameeventhost.h"
 #include "objects/fields/kraftfeldliste.h"
 #include "objects/fields/teleporterliste.h"
 #include "objects/particles/partikelliste.h"
@@ -217,6 +217,8 @@ Vector2* MyGlobals::FindObjectPosition(uint32_t id) const {
   Objekt* object = FindObject(id);
   return object ? object->GetPosition() : nullptr;
 }
+
+EventHost* MyGlobals::GetEventHost() const { return m_eventHost.get(); }
 
 CameraJobTaker* MyGlobals::GetCameraTaker() const { return m_camera.get(); }
 

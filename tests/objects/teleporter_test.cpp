@@ -23,6 +23,10 @@ struct Finder final : ObjectFinder {
       if (o->GetId() == id) return o;
     return nullptr;
   }
+  Vector2* FindObjectPosition(uint32_t id) const override {
+    Objekt* o = FindObject(id);
+    return o ? o->GetPosition() : nullptr;
+  }
 };
 
 // An open world with a floor at y 90.

@@ -5,9 +5,13 @@
 // catalogue, the controls and the unlock store), the music player, the text styles, the
 // font face names and the team colours. It reads and writes the configuration section
 // "ANWENDUNG", and offers the object lookup by id, the collection of all objects and the
-// camera job list. Every game object reaches these through it. This header names the
+// camera job list. Its settings are private, read through getters. This header names the
 // managers by forward declaration only; game/myglobals_assembly.cpp makes, wires and tears
-// them down, and its getters of them are read where their types are known.
+// them down and hands each the narrow services it needs (the particle services to the
+// particle list, the render extras to the world, the animations and the post effects, the
+// busy clock to the camera job list). The running turn is the battle's level's, which hands
+// itself in (SetTurnLinks); the object only passes it on. Which layers may name this class
+// is said in the README ("Layout").
 #pragma once
 
 #include <cstdint>
@@ -34,6 +38,7 @@ class SteuerungListeLookup;
 class EbenenEigenschaften;
 class EventTable;
 class ExplosionTable;
+class EventHost;
 class GameEventHost;
 class KraftfeldListe;
 class Namen;
@@ -108,7 +113,7 @@ class MyGlobals : public APIGlobals, public ObjectFinder, public RectBoxDrawer {
   EventTable* GetEventTable() const { return m_events.get(); }
   ExplosionTable* GetExplosionTable() const { return m_explosions.get(); }
   // What events reach of the game.
-  GameEventHost* GetEventHost() const { return m_eventHost.get(); }
+  EventHost* GetEventHost() const;
   WaffenSet* GetWaffenSet() const { return m_weapons.get(); }
   // Null until the device objects are made.
   CameraManager* GetCamera() const { return m_camera.get(); }
@@ -141,7 +146,7 @@ class MyGlobals : public APIGlobals, public ObjectFinder, public RectBoxDrawer {
   // worm and team manager, then an object a weapon keeps; null when none has it.
   Objekt* FindObject(uint32_t id) const override;
   // Where that object stands now; null when there is no such object.
-  Vector2* FindObjectPosition(uint32_t id) const;
+  Vector2* FindObjectPosition(uint32_t id) const override;
   // Appends every particle, then every worm in the game.
   void CollectObjects(std::vector<Objekt*>& out) const;
 

@@ -1,7 +1,7 @@
 // Camera jobs: their timing and the lookup of the followed object.
 #include "engine/services/camerajob.h"
 
-#include "engine/core/myglobals.h"
+#include "engine/services/objectfinder.h"
 
 namespace {
 
@@ -9,9 +9,9 @@ uint32_t g_lastJobId = 0;
 
 }  // namespace
 
-CameraJob::CameraJob(MyGlobals* globals, uint32_t objectId, uint32_t flags, double time, double hold,
+CameraJob::CameraJob(const ObjectFinder* objects, uint32_t objectId, uint32_t flags, double time, double hold,
                      bool countOnlyWhileActive, double followRate)
-    : m_globals(globals),
+    : m_objects(objects),
       m_jobId(++g_lastJobId),
       m_objectId(objectId),
       m_flags(flags),
@@ -22,10 +22,10 @@ CameraJob::CameraJob(MyGlobals* globals, uint32_t objectId, uint32_t flags, doub
   if (const platform::Vector2* p = ObjectPosition()) m_position = *p;
 }
 
-bool CameraJob::ObjectExists() const { return m_globals && m_globals->FindObject(m_objectId); }
+bool CameraJob::ObjectExists() const { return m_objects && m_objects->FindObject(m_objectId); }
 
 platform::Vector2* CameraJob::ObjectPosition() const {
-  return m_globals ? m_globals->FindObjectPosition(m_objectId) : nullptr;
+  return m_objects ? m_objects->FindObjectPosition(m_objectId) : nullptr;
 }
 
 platform::Vector2 CameraJob::GetPosition() const {

@@ -1,6 +1,6 @@
 // One request to the camera: follow an object for a while, until it is gone, or for ever.
-// Jobs are kept by value in the camera's and the game-wide object's job lists and stepped
-// every frame; a job tells when it is finished. Objects are known by id only, and looked up
+// Jobs are kept by value in the camera's and the game-wide job lists and stepped every
+// frame; a job tells when it is finished. Objects are known by id only, and looked up
 // afresh each frame, so a job outlives what it followed without harm.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include "platform/math2d.h"
 
-class MyGlobals;
+class ObjectFinder;
 
 class CameraJob {
  public:
@@ -19,9 +19,10 @@ class CameraJob {
     kFollows = 4,
   };
 
-  // Takes the next job id (the first job gets 1) and, when the object exists, its place.
-  // A follow rate above 0 is the camera's rate while this job leads; -1 keeps the camera's.
-  CameraJob(MyGlobals* globals, uint32_t objectId, uint32_t flags, double time, double hold,
+  // Takes the next job id (the first job gets 1) and, when the object exists, its place;
+  // objects are looked up in `objects`. A follow rate above 0 is the camera's rate while this
+  // job leads; -1 keeps the camera's.
+  CameraJob(const ObjectFinder* objects, uint32_t objectId, uint32_t flags, double time, double hold,
             bool countOnlyWhileActive, double followRate);
 
   // Advances the job by a step; `isNewest` says whether it is the last of its list (a job
@@ -45,7 +46,7 @@ class CameraJob {
   // The followed object's place; null when it is gone or has none.
   platform::Vector2* ObjectPosition() const;
 
-  MyGlobals* m_globals;
+  const ObjectFinder* m_objects;
   uint32_t m_jobId;
   uint32_t m_objectId;
   uint32_t m_flags;

@@ -1,5 +1,5 @@
 // The music player: one song at a time, with the states none, stopped, paused and running.
-// MyGlobals owns the one player; the front end loads, starts, pauses, stops and rewinds
+// The game-wide object owns the one player; the front end loads, starts, pauses, stops and rewinds
 // songs and asks each frame whether the song has ended.
 #pragma once
 

@@ -43,7 +43,7 @@ class EventHost {
   // The first value of the setting "PARTIKEL": every n-th removed pixel becomes earth.
   virtual int32_t GetEarthStep() = 0;
   // Every particle of both particle lists, then every living worm of every playing team
-  // (MyGlobals::CollectObjects).
+  // (the game-wide object's CollectObjects).
   virtual void CollectObjects(std::vector<Objekt*>& out) = 0;
   // Every living worm of every playing team (WormManager::CollectWorms).
   virtual void CollectWorms(std::vector<Objekt*>& out) = 0;

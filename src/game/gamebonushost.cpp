@@ -1,5 +1,5 @@
 // The crate drop's reach into the running game.
-#include "objects/bonus/gamebonushost.h"
+#include "game/gamebonushost.h"
 
 #include "engine/core/apicontext.h"
 #include "engine/core/myglobals.h"

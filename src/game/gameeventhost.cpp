@@ -1,5 +1,5 @@
 // The game's event host.
-#include "objects/events/gameeventhost.h"
+#include "game/gameeventhost.h"
 
 #include <cstdio>
 

@@ -1,5 +1,6 @@
 // The game's side of a bonus-crate drop: the running world and particle list of the
-// game-wide object, its camera and hold time, its language table and message lists.
+// game-wide object, its camera, the running turn (its hold time and messages) and the
+// language table.
 #pragma once
 
 #include "objects/bonus/bonussettings.h"
