@@ -143,8 +143,6 @@ class Game {
   void SetZoomedOut(bool out) {
     CameraManager* camera = globals->GetCamera();
     if (!camera) return;
-    m_smoke->SetServices(list->GetServices());
-    m_crumb->SetServices(list->GetServices());
     const Rect r = globals->GetWelt()->GetWorldRect();
     const float h = out ? float(r.bottom - r.top) : 768.0f, w = h * 1024.0f / 768.0f;
     camera->SetView(ViewRect{float(r.left + r.right) / 2.0f - w / 2.0f, float(r.bottom) - h, w, h});
@@ -194,6 +192,8 @@ class Game {
               u"<\\PARTIKEL_INFO>")
             ->GetChild(0, u"PARTIKEL_INFO"),
         globals->GetAnimationManager());
+    m_smoke->SetServices(list->GetServices());
+    m_crumb->SetServices(list->GetServices());
     const Rect r = globals->GetWelt()->GetWorldRect();
     for (int i = 0; i < kParticles; ++i) {
       const float x = float(r.left) + float(r.right - r.left) * float(platform::RandFraction());

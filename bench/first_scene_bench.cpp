@@ -102,7 +102,7 @@ class Game {
   // The scene made afresh, up to its first frame drawn.
   void StartScene() {
     scene.reset();
-    scene = std::make_unique<MainMenu>(context);
+    scene = std::make_unique<MainMenu>(globals, context);
     context->timer->Tick();
     Frame();
   }
@@ -548,7 +548,7 @@ void SceneStart(benchmark::State& state) {
   for (auto _ : state) {
     const Times start = Now();
     game.scene.reset();
-    game.scene = std::make_unique<MainMenu>(game.context);
+    game.scene = std::make_unique<MainMenu>(game.globals, game.context);
     const Times loaded = Now();
     game.Frame();
     const Times drawn = Now();

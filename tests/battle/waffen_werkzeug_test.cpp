@@ -34,7 +34,8 @@ class ToolTest : public WeaponWorld {
         u"  <TYPEN> \"2\" <\\TYPEN> <REIBUNG> \"0\" <\\REIBUNG> <ROUND> \"1\" \"1\" <\\ROUND> "
         u"<\\SCHUBS_KRAFTFELD>",
         u"KRAFTFELDER");
-    globals->GetKraftfeldListe()->Create(fields.get(), LoadSources{});
+    globals->GetKraftfeldListe()->Create(fields.get(),
+                                         LoadSources{globals->GetPartikelListe(), nullptr, nullptr, nullptr});
   }
   void TearDown() override {
     globals->GetTeleporterListe()->Clear();

@@ -540,15 +540,10 @@ TEST(GameWideObject, TheDeviceBringsPostEffectsCameraAndCentredMouse) {
   EXPECT_EQ(globals.GetWasserManager()->GetSources().renderExtras, globals.GetRenderExtraListe());
   EXPECT_EQ(globals.GetWindManager()->GetSources().world, globals.GetWelt());
 
-  // A new world replaces the old one, and the water and the wind follow it; its searches
-  // keep away from the game's water (with no body active, the surface is the water's base
-  // line, not the world's bottom edge). No world leaves an empty one.
+  // A new world replaces the old one, and the water and the wind follow it. No world leaves
+  // an empty one.
   Rect r{0, 0, 10, 10};
   auto world = std::make_unique<Welt>(&r);
-  world->Setup(LevelInfo(nullptr, LevelSources{}), &run.context);
-  world->SetWorldRect(r);
-  EXPECT_EQ(world->WaterSurfaceY(), globals.GetWasserManager()->GetSurfaceY());
-  EXPECT_NE(world->WaterSurfaceY(), 10.0);
   Welt* raw = world.get();
   globals.SetWelt(std::move(world));
   EXPECT_EQ(globals.GetWelt(), raw);

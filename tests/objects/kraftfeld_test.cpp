@@ -40,7 +40,7 @@ class Fields : public ::testing::Test {
     auto ree = ParseBody(u"<EINTRAG> <NAME> \"GLUEHEN\" <\\NAME> <\\EINTRAG>");
     extras.Load(ree.get());
     auto root = ParseBody(kFields, u"KRAFTFELDER");
-    fields.Create(root.get(), LoadSources{});
+    fields.Create(root.get(), LoadSources{&sim.list, nullptr, nullptr, nullptr});
     shell = &sim.Type(
         u"<NAME> \"Granate\" <\\NAME> <GRAVITATION> \"0\" <\\GRAVITATION> <PARTIKELTYP> \"2\" "
         u"<\\PARTIKELTYP>");

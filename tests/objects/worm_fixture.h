@@ -24,6 +24,7 @@
 #include "objects/base/loneturn.h"
 #include "objects/base/simservices.h"
 #include "objects/particles/partikelinfo.h"
+#include "objects/particles/partikelliste.h"
 #include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"

@@ -14,6 +14,7 @@
 #include "platform/workers.h"
 #include "world/battleworld/welt.h"
 #include "world/battleworld/worldhash.h"
+#include "world/elements/watersurface.h"
 #include "world/generator/lfc_stages.h"
 #include "world/generator/lfcstagelist.h"
 #include "world/generator_fixture.h"
@@ -216,8 +217,15 @@ TEST_F(WorldBuildTest, AWorldNobodySeesIsTheDrawnWorldsMainLayerAlone) {
     ASSERT_FALSE(drawn->ForegroundLayers().empty());
     WorldBuildServices services = pack.Services();
     services.drawn = false;
+    // The running water the build is given is the one the world's searches keep above.
+    struct Surface final : WaterSurface {
+      double GetSurfaceY() const override { return 123.0; }
+    } water;
+    services.water = &water;
     auto unseen = level->BuildWorld(nullptr, services);
     ASSERT_NE(unseen, nullptr);
+    EXPECT_EQ(unseen->WaterSurfaceY(), 123.0);
+    EXPECT_EQ(drawn->WaterSurfaceY(), double(drawn->GetWorldRect().bottom)) << "no water given";
     EXPECT_TRUE(unseen->BackgroundLayers().empty());
     EXPECT_TRUE(unseen->ForegroundLayers().empty());
     ASSERT_EQ(unseen->GameLayers().size(), 1u);

@@ -155,7 +155,7 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
   // of their objects below it while the window's context still stands (the device's
   // effects given back after the window went crashed the tool on a level it lacked).
   [&] {
-    MainMenu menu(&context);
+    MainMenu menu(game, &context);
     MenuBattle* battle = menu.GetBattle();
     std::unique_ptr<LevelInfo> ownLevel;
     LevelInfo* level = menu.GetMenuLevel();
