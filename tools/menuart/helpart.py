@@ -6,8 +6,13 @@ that size into the top left of a 1024 x 1024 image (sharp on the largest screens
 text: every word on a page is a text box of the book naming a language key, so one picture
 serves every language. The boxes lie on the panels and bands the pictures draw for them.
 
-    python3 tools/menuart/helpart.py     writes data/art/Hilfe/seiteNN.svg and data/Hilfe/hilfe.hlp
+    python3 tools/menuart/helpart.py --out GEN [--list]
+
+writes GEN/Hilfe/seiteNN.svg (rasterised by the build beside them) and GEN/Hilfe/hilfe.hlp; the
+build runs it into its generated content folder. --list prints the pictures' SVG files relative
+to GEN and writes nothing.
 """
+import argparse
 import os
 import re
 
@@ -16,8 +21,6 @@ from backgrounds import BLEED, _load, _unique_ids, projectile, ridge_y, soldier,
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-ART = os.path.join(ROOT, "data", "art", "Hilfe")
-BOOK = os.path.join(ROOT, "data", "Hilfe", "hilfe.hlp")
 
 PW, PH = 600, 450
 ZOOM = 1.6
@@ -426,21 +429,30 @@ def pages():
 
 
 def main():
-    os.makedirs(ART, exist_ok=True)
-    os.makedirs(os.path.dirname(BOOK), exist_ok=True)
-    for old in os.listdir(ART):
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--out", required=True, help="the generated content folder the pictures and the book go to")
+    ap.add_argument("--list", action="store_true", help="print the pictures' SVG files under --out and write nothing")
+    args = ap.parse_args()
+    book_pages = pages()
+    if args.list:
+        for i in range(1, len(book_pages) + 1):
+            print(f"Hilfe/seite{i:02d}.svg")
+        return
+    art = os.path.join(args.out, "Hilfe")
+    os.makedirs(art, exist_ok=True)
+    for old in os.listdir(art):
         if old.startswith("seite") and old.endswith(".svg"):
-            os.remove(os.path.join(ART, old))
+            os.remove(os.path.join(art, old))
     book = ["<>\n \t<\\>\n",
             "The help book: one PAGE per page, its picture (the same for both languages: the pictures hold no\n",
             "text) and its text boxes; made by tools/menuart/helpart.py, which draws the pictures to fit them.\n",
             "<HILFE>\n"]
-    for i, (svg, rects) in enumerate(pages(), 1):
+    for i, (svg, rects) in enumerate(book_pages, 1):
         name = f"seite{i:02d}"
         doc = (f'<?xml version="1.0" encoding="UTF-8"?>\n<!-- Help page {i}: drawn by tools/menuart/helpart.py. -->\n'
                f'<svg xmlns="http://www.w3.org/2000/svg" width="{CANVAS}" height="{CANVAS}" viewBox="0 0 {CANVAS} {CANVAS}">'
                f"{S.defs()}<g transform=\"scale({ZOOM})\">{svg}</g></svg>\n")
-        with open(os.path.join(ART, name + ".svg"), "w", encoding="utf-8") as f:
+        with open(os.path.join(art, name + ".svg"), "w", encoding="utf-8", newline="\n") as f:
             f.write(doc)
         w, h = int(PW * ZOOM), int(PH * ZOOM)
         book.append("\t<PAGE>\n")
@@ -450,7 +462,7 @@ def main():
         book.append(rects)
         book.append("\t<\\PAGE>\n")
     book.append("<\\HILFE>\n")
-    with open(BOOK, "w", encoding="utf-8") as f:
+    with open(os.path.join(args.out, "Hilfe", "hilfe.hlp"), "w", encoding="utf-8", newline="\n") as f:
         f.write("".join(book))
 
 

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Draws the menu sprites into power-of-two sheets and writes the sprite-definition files.
 
-    python3 tools/menuart/menuart.py [--contact OUT.svg] [--mainpage OUT.svg] [--build BUILD]
+    python3 tools/menuart/menuart.py --out GEN [--list]
+    python3 tools/menuart/menuart.py [--contact OUT.svg] [--mainpage OUT.svg] [--screens] [--build BUILD]
 
-writes data/art/texturen/menu/*.svg and data/art/texturen/menu/neu/*.svg (the sheets, which the
-build rasterises at their own size) and data/texturen/menu/menu.prt and
-data/texturen/menu/neu/menu_neu.prt (one TEXTUR per sheet, one TEX_PART per sprite). A
-background of the full 1024 x 768 layout gets a sheet of its own; every other sprite is packed
-into the first sheet with room, in the space a background leaves below it or in a sheet of
-small parts, 4 pixels apart. --contact and --mainpage write pictures for looking at, made from
-the sheets rasterised in BUILD/gen: every sprite with its name, and the main page with its
-buttons' labels where the page places them.
+--out writes GEN/texturen/menu/*.svg and GEN/texturen/menu/neu/*.svg (the sheets, which the
+build rasterises at their own size beside them) and GEN/texturen/menu/menu.prt and
+GEN/texturen/menu/neu/menu_neu.prt (one TEXTUR per sheet, one TEX_PART per sprite); the build
+runs it into its generated content folder. --list prints the sheets' SVG files it would write,
+relative to GEN, and writes nothing. A background of the full 1024 x 768 layout gets a sheet of
+its own; every other sprite is packed into the first sheet with room, in the space a background
+leaves below it or in a sheet of small parts, 4 pixels apart. --contact and --mainpage write
+pictures for looking at, made from the sheets rasterised in BUILD/gen: every sprite with its
+name, and the main page with its buttons' labels where the page places them.
 """
 import argparse
 import os
@@ -92,7 +94,7 @@ def pack(table, stem):
 def sheet_svg(sheet):
     w, h = sheet.size()
     out = ['<?xml version="1.0" encoding="UTF-8"?>',
-           f"<!-- Made by tools/menuart/menuart.py: run it again after changing a drawing. -->",
+           "<!-- Made by tools/menuart/menuart.py in the build. -->",
            f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="{w}" '
            f'height="{h}" viewBox="0 0 {w} {h}">', S.defs()]
     for sp, x, y in sheet.placed:
@@ -258,26 +260,32 @@ def screen_mockups(tables, build, folder):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--out", help="the generated content folder the sheets and sprite files go to")
+    ap.add_argument("--list", action="store_true", help="print the sheets' SVG files under --out and write nothing")
     ap.add_argument("--contact")
     ap.add_argument("--mainpage")
     ap.add_argument("--screens", action="store_true",
                     help="write BUILD/screen-NAME.svg, a mock-up of every screen (the pictures it shows must lie "
                          "below the SVG's folder for librsvg to read them)")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
-    ap.add_argument("--no-write", action="store_true")
     args = ap.parse_args()
+    if args.list and not args.out:
+        ap.error("--list goes with --out")
     tables = build_tables()
-    if not args.no_write:
-        for table, stem, rel, folder, root, about, order in tables:
-            art_dir = os.path.join(ROOT, "data", "art", rel)
-            for old in os.listdir(art_dir) if os.path.isdir(art_dir) else []:
-                if old.endswith(".svg"):
-                    os.remove(os.path.join(art_dir, old))
-            sheets = pack(table, stem)
+    for table, stem, rel, folder, root, about, order in tables if args.out else []:
+        sheets = pack(table, stem)
+        if args.list:
             for sheet in sheets:
-                write(os.path.join(art_dir, sheet.name + ".svg"), sheet_svg(sheet))
-            write(os.path.join(ROOT, "data", rel, stem + ".prt"), prt_text(root, about, folder, sheets, order))
-            print(stem, ", ".join(f"{s.name} {s.size()[0]}x{s.size()[1]}" for s in sheets))
+                print(f"{rel}/{sheet.name}.svg")
+            continue
+        out_dir = os.path.join(args.out, rel)
+        # A sheet the packer no longer opens must not stay behind to be rasterised and packed.
+        for old in os.listdir(out_dir) if os.path.isdir(out_dir) else []:
+            if old.endswith(".svg"):
+                os.remove(os.path.join(out_dir, old))
+        for sheet in sheets:
+            write(os.path.join(out_dir, sheet.name + ".svg"), sheet_svg(sheet))
+        write(os.path.join(out_dir, stem + ".prt"), prt_text(root, about, folder, sheets, order))
     if args.contact:
         contact_sheet(tables, args.build, args.contact)
     if args.mainpage:
