@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the game.
+# Installs what is missing, builds the game and its data (not the tests) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup-deps.sh
-scripts/build.sh
+scripts/build.sh game
 cd "${KRUMBOLT_BUILD_DIR:-build}"
 exec ./krumbolt "$@"

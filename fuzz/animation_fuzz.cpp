@@ -1,19 +1,7 @@
-// Fuzz target: the animation files, path animations and moving animations on whatever tree
-// the key/value reader makes of arbitrary bytes, used as the world build uses them (every
-// definition copied, placed into extreme areas, regenerated and stepped), and the setting
-// catalogue's counts run as the loops they bound.
-// fuzz-seeds: data/animationen.ani data/ebenen_animationen.ani data/WorldSetting.wst
-// fuzz-sources: src/world/setting/catalogueassets.cpp src/world/setting/ebenenhintergrund.cpp
-// src/world/setting/levelsetting.cpp fuzz-sources: src/world/setting/settingkatalog.cpp
-// src/world/setting/settingobjekt.cpp src/world/generator/weightedlist.cpp fuzz-sources:
-// src/world/setting/renderextra.cpp src/engine/data/searchpath.cpp src/platform/random.cpp fuzz-sources:
-// src/platform/clock.cpp src/engine/animation/bewegteanimation.cpp src/engine/animation/animation.cpp
-// fuzz-sources: src/engine/animation/pfadanimation.cpp src/engine/animation/animationmanager.cpp
-// src/engine/graphics/polygonops.cpp fuzz-sources: src/engine/services/renderextralookup.cpp
-// src/platform/math2d.cpp src/engine/graphics/spriterenderer.cpp fuzz-sources:
-// src/engine/graphics/texturdefcache.cpp src/engine/graphics/textureload.cpp src/platform/texture.cpp
-// fuzz-sources: src/platform/spritebatch.cpp src/platform/graphics.cpp src/platform/image.cpp
-// fuzz-sources: src/platform/zeropages.cpp
+// Fuzz target: the animation files, path animations and moving animations on whatever tree the
+// key/value reader makes of arbitrary bytes, used as the world build uses them (every definition
+// copied, placed into extreme areas, regenerated and stepped), and the setting catalogue's counts run
+// as the loops they bound.
 #include <climits>
 #include <cstddef>
 #include <cstdint>

@@ -1,16 +1,8 @@
 // Fuzz target: the event and explosion readers on whatever tree the key/value reader makes of
-// arbitrary bytes. The tree is read as "explosionen.exp" and as "events.evt"; then every event
-// is looked up by its name and run on a plain object, every event's update runs, and the
-// tables are emptied. There is no world, particle list, sound or animation: every event must
-// skip what it would do with them, follow its chain within the nesting limit and end.
-// fuzz-sources: src/objects/events/event.cpp src/objects/events/events.cpp src/objects/events/eventkeys.cpp
-// fuzz-sources: src/objects/events/eventtable.cpp src/objects/events/explosionsevent.cpp
-// src/objects/events/explosiontable.cpp fuzz-sources: src/objects/base/distanceramp.cpp
-// src/objects/base/soundchoice.cpp src/objects/base/objekt.cpp fuzz-sources:
-// src/objects/particles/partikelinfo.cpp src/world/terrain/collisionshape.cpp src/engine/data/searchpath.cpp
-// fuzz-sources: src/platform/random.cpp src/platform/math2d.cpp src/engine/core/frametimer.cpp
-// src/platform/clock.cpp fuzz-sources: src/platform/texture.cpp src/platform/zeropages.cpp fuzz-flags:
-// -fno-sanitize=vptr fuzz-seeds: data/events.evt data/explosionen.exp
+// arbitrary bytes. The tree is read as "explosionen.exp" and as "events.evt"; then every event is
+// looked up by its name and run on a plain object, every event's update runs, and the tables are
+// emptied. There is no world, particle list, sound or animation: every event must skip what it would
+// do with them, follow its chain within the nesting limit and end.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

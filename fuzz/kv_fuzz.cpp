@@ -1,6 +1,5 @@
-// Fuzz target: the key/value reader on arbitrary bytes, both encodings, and the writer on
-// whatever tree comes out.
-// fuzz-seeds: data/*.ani data/*.wst data/*.lvl data/*.cfg data/*.lng data/*.prt data/*.evt
+// Fuzz target: the key/value reader on arbitrary bytes, both encodings, and the writer on whatever
+// tree comes out.
 #include <cstddef>
 #include <cstdint>
 

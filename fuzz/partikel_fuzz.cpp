@@ -1,11 +1,6 @@
-// Fuzz target: the particle type reader on whatever tree the key/value reader makes of
-// arbitrary bytes: every "PARTIKEL_INFO" block read with its death conditions, its unknown
-// keys listed, and every start value drawn and every list picked from, as particles do.
-// fuzz-sources: src/objects/particles/partikelinfo.cpp src/world/terrain/collisionshape.cpp
-// fuzz-sources: src/platform/texture.cpp src/platform/zeropages.cpp
-// fuzz-sources: src/platform/random.cpp src/platform/math2d.cpp
-// fuzz-flags: -fno-sanitize=vptr
-// fuzz-seeds: data/partikel.prt
+// Fuzz target: the particle type reader on whatever tree the key/value reader makes of arbitrary
+// bytes: every "PARTIKEL_INFO" block read with its death conditions, its unknown keys listed, and
+// every start value drawn and every list picked from, as particles do.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,6 @@
-// Fuzz target: the water and wind readers on whatever tree the key/value reader makes of
-// arbitrary bytes, then every body activated, moved and made to rise, and every wind drawn,
-// blown for long and short frames and spawning into a particle list that knows every name.
-// fuzz-sources: src/world/elements/wasser.cpp src/world/elements/wassermanager.cpp
-// src/world/elements/wind.cpp fuzz-sources: src/world/generator/weightedlist.cpp
-// src/world/setting/renderextra.cpp src/engine/animation/wertanimator.cpp fuzz-sources:
-// src/platform/random.cpp src/platform/math2d.cpp The engine context is only named, so its type information
-// is not linked in: no vptr checks. fuzz-flags: -fno-sanitize=vptr fuzz-seeds: data/wasser.was data/wind.wnd
+// Fuzz target: the water and wind readers on whatever tree the key/value reader makes of arbitrary
+// bytes, then every body activated, moved and made to rise, and every wind drawn, blown for long and
+// short frames and spawning into a particle list that knows every name.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,19 +1,6 @@
-// Fuzz target: the world's data readers (setting catalogue, level description, layer
-// properties, render extras, team setup) on whatever tree the key/value reader makes of
-// arbitrary bytes, then every picker and reseed on the result.
-// fuzz-sources: src/world/setting/catalogueassets.cpp src/world/setting/ebeneneigenschaft.cpp
-// fuzz-sources: src/world/setting/ebenenhintergrund.cpp src/world/level/levelinfo.cpp
-// src/world/setting/levelsetting.cpp fuzz-sources: src/world/setting/settingkatalog.cpp
-// src/world/setting/settingobjekt.cpp src/world/generator/weightedlist.cpp fuzz-sources:
-// src/world/setting/renderextra.cpp src/world/level/teamsetup.cpp src/objects/bonus/bonussettings.cpp
-// fuzz-sources: src/engine/data/searchpath.cpp src/platform/random.cpp src/platform/clock.cpp
-// fuzz-sources: src/engine/animation/bewegteanimation.cpp src/engine/animation/animation.cpp
-// src/engine/animation/pfadanimation.cpp fuzz-sources: src/engine/animation/animationmanager.cpp
-// src/engine/graphics/polygonops.cpp src/engine/services/renderextralookup.cpp fuzz-sources:
-// src/platform/math2d.cpp src/engine/graphics/spriterenderer.cpp src/engine/graphics/texturdefcache.cpp
-// fuzz-sources: src/engine/graphics/textureload.cpp src/platform/texture.cpp src/platform/spritebatch.cpp
-// fuzz-sources: src/platform/graphics.cpp src/platform/image.cpp src/platform/zeropages.cpp
-// fuzz-seeds: data/WorldSetting.wst data/*.lvl data/RenderExtra.ree data/eigenschaften.egs data/Boni.bon
+// Fuzz target: the world's data readers (setting catalogue, level description, layer properties,
+// render extras, team setup) on whatever tree the key/value reader makes of arbitrary bytes, then
+// every picker and reseed on the result.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

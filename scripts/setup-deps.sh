@@ -12,6 +12,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-roboto-unhinted
   librsvg2-bin lame libmp3lame-dev python3
   xvfb xauth
+  # The fuzz targets (clang's libFuzzer and its sanitizer runtimes) and the formatting check.
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -78,7 +78,7 @@ class Level final : public TurnLinks {
     // A new game's worms of the team: how many play (0: as the level's slot says) and where
     // the first of them start (none: at the slot's places).
     int32_t wormCount = 0;
-    std::vector<Vector2> positions;
+    std::vector<Vector2> positions{};
   };
 
   // Without a context the game-wide object's is used; without the game-wide object no battle

@@ -64,7 +64,9 @@ TEST(BattleData, AQuitAtAnyLoadingStepKeepsThePlayersTeams) {
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->CountChildren(u"MANNSCHAFT"), 2u);
     EXPECT_EQ(saved->CountChildren(u"WORM"), 2u);
-    if (run.globals->GetWormManager()->Teams().empty()) EXPECT_EQ(Bytes(file), before);
+    if (run.globals->GetWormManager()->Teams().empty()) {
+      EXPECT_EQ(Bytes(file), before);
+    }
   }
 }
 

@@ -117,7 +117,9 @@ TEST_F(BattleTest, WholeBattlesKeepEveryInvariantOnSeveralSeedsAndLevels) {
     ASSERT_TRUE(r.started) << U8(r.error);
     EXPECT_TRUE(r.decided || c.threaded);
     EXPECT_EQ(harness.Report(), "");
-    if (!c.threaded) EXPECT_GT(harness.Shots(), 0);
+    if (!c.threaded) {
+      EXPECT_GT(harness.Shots(), 0);
+    }
     EXPECT_GT(r.turns, 1);
   }
 }

@@ -154,8 +154,9 @@ TEST(WaffenContent, ShippedWeaponsLoadWithIconsCategoriesAndTexts) {
         EXPECT_NE(std::find(eventNames.begin(), eventNames.end(), name), eventNames.end())
             << U8(w->GetName()) << ": " << U8(name);
     // Erosion's crumbs settle back as earth; everything else a weapon sends out goes off.
-    if (w->GetName() != u"Erosion")
+    if (w->GetName() != u"Erosion") {
       EXPECT_FALSE(type->eventKill.names.empty()) << U8(w->GetName()) << " goes off when it dies";
+    }
   }
 
   // What the end of a turn tells of a worm, every death with its kind.

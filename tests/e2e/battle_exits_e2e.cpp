@@ -57,7 +57,9 @@ TEST(BattleExits, ThePauseBlursTheStandingBattleAndItsWaysLeadBackToIt) {
   for (int i = 0; i < 40 && last >= 0.0f; ++i) {
     game.step();
     const float now = Blur(game);
-    if (now >= 0.0f) EXPECT_LE(now, last);
+    if (now >= 0.0f) {
+      EXPECT_LE(now, last);
+    }
     last = now;
   }
   EXPECT_FLOAT_EQ(Blur(game), -1.0f);
@@ -118,7 +120,9 @@ TEST(BattleExits, AWonGameEndsOnItsScreenWithTheRoundInTheRosterFile) {
   ASSERT_TRUE(file.count(playing[0]->GetName()));
   EXPECT_EQ(file.at(playing[0]->GetName()).won, playing[0]->wins);
   EXPECT_EQ(playing[0]->wins, 1);
-  if (file.count(playing[1]->GetName())) EXPECT_EQ(file.at(playing[1]->GetName()).lost, 1);
+  if (file.count(playing[1]->GetName())) {
+    EXPECT_EQ(file.at(playing[1]->GetName()).lost, 1);
+  }
 
   // The winner's line names the winner; both columns have their lines.
   const std::u16string headline = game.level().BuildGameEndHeadline();

@@ -216,7 +216,9 @@ TEST(Configuration, AnUnreadableFileIsKeptAsItIs) {
     }
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::filesystem::status(folder.Config()).type(), before);
-    if (size) EXPECT_EQ(std::filesystem::file_size(folder.Config()), size);
+    if (size) {
+      EXPECT_EQ(std::filesystem::file_size(folder.Config()), size);
+    }
     EXPECT_FALSE(std::filesystem::exists(folder.Config().string() + ".bad"));
     EXPECT_NE(said.find("config.cfg cannot be read"), std::string::npos) << said;
     EXPECT_NE(said.find("configuration is not saved"), std::string::npos) << said;

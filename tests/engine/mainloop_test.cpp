@@ -192,7 +192,9 @@ TEST_F(Loop, FramesFollowEachOtherAfterASixtiethOfASecondOrTheRenderTimeIfLonger
     for (size_t i = 1; i < starts.size(); ++i)
       EXPECT_NEAR(double(starts[i] - starts[i - 1]) / 1e6, c.period, 5e-5) << i;
     // Frames longer than 1/60 s leave nothing to wait for between them.
-    if (c.period > 1.0 / 60.0) EXPECT_EQ(waitsBetween, 0);
+    if (c.period > 1.0 / 60.0) {
+      EXPECT_EQ(waitsBetween, 0);
+    }
   }
 }
 

@@ -273,7 +273,9 @@ TEST(MainScene, LoadsBehindTheSplashScreenWhoseBarGrowsToFull) {
     for (int32_t steps = 1; steps <= int32_t(maximum) && !whole; ++steps)
       whole = widths[k] == full->rect.Width() * steps / int32_t(maximum);
     EXPECT_TRUE(whole) << "frame " << k + 1 << ": " << widths[k];
-    if (k > 0) EXPECT_GE(widths[k], widths[k - 1]);
+    if (k > 0) {
+      EXPECT_GE(widths[k], widths[k - 1]);
+    }
   }
   EXPECT_EQ(widths.back(), full->rect.Width());
 }

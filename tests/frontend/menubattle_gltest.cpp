@@ -55,12 +55,6 @@ TEST(MenuBattle, AHotSeatBattlePlaysToItsResultAndTheNextStarts) {
     menu.Render();
     WritePngBesideBuild(name, device->ReadPixels(), w, h);
   };
-  auto press = [&](uint8_t key) {
-    keys->SetKey(key, true);
-    frames(0.05);
-    keys->SetKey(key, false);
-    frames(0.05);
-  };
 
   frames(0.3);
   // Two players at one keyboard.

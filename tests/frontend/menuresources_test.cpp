@@ -31,8 +31,9 @@ TEST(MenuResources, SpritesLoadOnceWithOneLoadingStepEachAtTheirIndexes) {
   ASSERT_EQ(MenuSpritesNeu.size(), size_t(kMenuSpriteNeuCount));
   // Every sprite the archive holds sits at the index of its name.
   for (int32_t i = 1; i < kMenuSpriteCount; ++i)
-    if (const TexturPart* part = MenuSprites[size_t(i)])
+    if (const TexturPart* part = MenuSprites[size_t(i)]) {
       EXPECT_EQ(part->GetNameId(), kMenuSpriteNames[i]) << i;
+    }
   int found = 0;
   for (int32_t i = 0; i < kMenuSpriteNeuCount; ++i)
     if (const TexturPart* part = MenuSpritesNeu[size_t(i)]) {

@@ -57,8 +57,9 @@ TEST(EventContent, EveryEventReadsCleanlyAndEveryNameResolves) {
   EXPECT_NE(dynamic_cast<PartikelCreateEvent*>(host.Find(u"Smoke_Puff")), nullptr);
   EXPECT_NE(dynamic_cast<KillEvent*>(host.Find(u"Kill")), nullptr);
   for (const auto& event : host.events.Events())
-    if (auto* shaped = dynamic_cast<AnimiertesExplosionsEvent*>(event.get()))
+    if (auto* shaped = dynamic_cast<AnimiertesExplosionsEvent*>(event.get())) {
       EXPECT_FALSE(shaped->GetAnimations().empty()) << U8(event->GetName());
+    }
 
   // The crates name weapons of waffen.waf.
   auto* ammo = dynamic_cast<AddMunEvent*>(host.Find(u"Pickup_Ammo"));

@@ -100,7 +100,9 @@ TEST(Explosion, CutsEveryLayerThrowsEarthSpawnsTheBlastAndHandsEveryObjectTheRam
   EXPECT_EQ(rim >> 24, away >> 24);
   EXPECT_LT((rim >> 16) & 0xFF, ((away >> 16) & 0xFF) * 3 / 4);
   for (const auto& p : w.sim.list.MainList())
-    if (p->GetInfo()->name == u"Erde") EXPECT_EQ(p->GetColour(), away);
+    if (p->GetInfo()->name == u"Erde") {
+      EXPECT_EQ(p->GetColour(), away);
+    }
   // Every 10th pixel of the lower half disc flies: about pi 20^2 / 2 / 10.
   EXPECT_EQ(w.Count(u"Erde"), 65u);
   ASSERT_EQ(w.Count(u"Blitz"), 1u);

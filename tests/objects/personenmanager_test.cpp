@@ -170,8 +170,9 @@ TEST(PersonenManagerContent, ShippedRosterGivesTheCarAndTheRunner) {
   ASSERT_TRUE(roster);
   // Every key of the templates' own particle types is one the type reader knows.
   for (unsigned i = 0; i < roster->CountChildren(u"PERSON"); ++i)
-    if (const KVNode* type = roster->GetChild(i, u"PERSON")->GetChild(0, u"PARTIKEL_INFO_DIREKT"))
+    if (const KVNode* type = roster->GetChild(i, u"PERSON")->GetChild(0, u"PARTIKEL_INFO_DIREKT")) {
       EXPECT_TRUE(PartikelInfo::UnknownKeys(*type).empty());
+    }
   testing::internal::CaptureStderr();
   manager.Load(roster.get());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -598,7 +598,9 @@ TEST_F(WormTurn, TheEndOfATurnHealsHurtsAndPoisonsThenDecidesDeath) {
     w->SetHealth(c.health);
     if (c.heal > 0.0) w->Heal(c.heal, false, 2, false);
     if (c.poison > 0.0) w->ApplyPoison(Centre(*w), &poison, 2);
-    if (c.deadBefore) ASSERT_TRUE(w->IsDead());
+    if (c.deadBefore) {
+      ASSERT_TRUE(w->IsDead());
+    }
     w->SetPendingDamage(c.pending);
     w->NextRound();
     EXPECT_DOUBLE_EQ(w->GetHealth(), c.after);

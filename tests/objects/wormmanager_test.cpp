@@ -396,7 +396,9 @@ TEST(LabelStack, NoTwoLabelsMeetAndLabelsApartStayWhereTheyAre) {
     SCOPED_TRACE(c.what);
     const std::vector<int32_t> lifts = StackLabels(c.boxes, 2);
     ASSERT_EQ(lifts.size(), c.boxes.size());
-    if (!c.lifts.empty()) EXPECT_EQ(lifts, c.lifts);
+    if (!c.lifts.empty()) {
+      EXPECT_EQ(lifts, c.lifts);
+    }
     for (size_t i = 0; i < c.boxes.size(); ++i) {
       EXPECT_GE(lifts[i], 0);
       const Rect a{c.boxes[i].left, c.boxes[i].top - lifts[i], c.boxes[i].right,

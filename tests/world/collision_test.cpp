@@ -249,7 +249,9 @@ TEST(Collision, ABoxFindsTheFirstPixelOverClearStretchesAndAfterWrites) {
           Vector2 hit(-1, -1);
           const CollisionShape box = Box(float(left), float(top), float(left + size), float(top + size));
           ASSERT_EQ(world->TestCollision(box, hit), e.hit) << left << "," << top << " size " << size;
-          if (e.hit) ASSERT_EQ(hit, e.at) << left << "," << top << " size " << size;
+          if (e.hit) {
+            ASSERT_EQ(hit, e.at) << left << "," << top << " size " << size;
+          }
         }
   };
   expectScanResults("first tests");
@@ -289,7 +291,9 @@ TEST(Collision, AFrameMaskFindsTheFirstPixelUnderASolidTexel) {
         Vector2 hit(-1, -1);
         ASSERT_EQ(world->TestCollision(shape, hit), e.hit)
             << left << "," << top << (mask ? " bits" : " texels");
-        if (e.hit) ASSERT_EQ(hit, e.at) << left << "," << top << (mask ? " bits" : " texels");
+        if (e.hit) {
+          ASSERT_EQ(hit, e.at) << left << "," << top << (mask ? " bits" : " texels");
+        }
       }
 }
 

@@ -30,8 +30,8 @@ TEST(ScreenCoverFrame, OpaquePiecesDrawnUnblendedGiveThePixelsOfAllPiecesBlended
   std::vector<uint32_t> pixels(size_t(kSize) * kSize);
   for (int32_t y = 0; y < kSize; ++y)
     for (int32_t x = 0; x < kSize; ++x) {
-      const uint32_t rgb =
-          (uint32_t(x * 7 + y) & 0xFF) << 16 | (uint32_t(x ^ y) & 0xFF) << 8 | uint32_t(y * 3 + x / 2) & 0xFF;
+      const uint32_t rgb = (uint32_t(x * 7 + y) & 0xFF) << 16 | (uint32_t(x ^ y) & 0xFF) << 8 |
+                           (uint32_t(y * 3 + x / 2) & 0xFF);
       const bool hole = (x - 170) * (x - 170) + (y - 190) * (y - 190) < 400;
       const uint32_t alpha = y < 30 || hole ? 0 : y < 90 ? uint32_t(40 + y) : 0xFF;
       pixels[size_t(y) * kSize + size_t(x)] = alpha << 24 | rgb;

@@ -351,7 +351,7 @@ WorldShape MeasureShape(const Landschaft& layer) {
       stack.pop_back();
       ++area;
       const int32_t x = i % width, y = i / width;
-      for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
         const int32_t nx = x + dx, ny = y + dy;
         if (nx < 0 || ny < 0 || nx >= width || ny >= rows) continue;
         uint8_t& next = solid[size_t(ny) * size_t(width) + size_t(nx)];
