@@ -30,8 +30,6 @@ if [ -n "$SANITIZER" ]; then
       ;;
   esac
   export KRUMBOLT_BUILD_DIR=${KRUMBOLT_BUILD_DIR:-build-$SANITIZER}
-  # Whole-program tests give a sanitized program more time.
-  export KRUMBOLT_TEST_TIME_SCALE=${KRUMBOLT_TEST_TIME_SCALE:-4}
 fi
 scripts/build.sh
 cd "${KRUMBOLT_BUILD_DIR:-build}"

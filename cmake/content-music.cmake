@@ -1,5 +1,6 @@
 # Generated songs: tools/songgen renders and encodes each song straight into the build
-# folder, the game's working directory (songs are played from disk, not from the archive).
+# folder, beside the program and its archive, where the game finds them (songs are played
+# from disk, not from the archive).
 # One command per song, so they encode in parallel.
 set(KRUMBOLT_SONGS Titlesong1.mp3 Titlesong2.mp3 InGameSong1.mp3 InGameSong2.mp3)
 set(song_outputs)

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "platform/stage.h"
 #include "platform/text.h"
 #include "platform/video.h"
 #include "platform/window.h"
@@ -84,12 +85,16 @@ HResult CreateMainWindow() {
 }
 
 HResult PlayIntroVideo(std::u16string_view fileName) {
-  if (!platform::FileExists(fileName)) {
+  const std::u16string path = DataArchive::LocateFile(fileName);
+  if (path.empty()) {
     std::fprintf(stderr, "Krumbolt: %s not found; the intro is skipped\n",
                  platform::U16ToUtf8(fileName).c_str());
     return kResultFail;
   }
-  platform::VideoResult result = platform::PlayVideoFullscreen(platform::ToOsPath(fileName));
+  const std::string osPath = platform::ToOsPath(path);
+  platform::VideoOptions options;
+  options.onFrame = [&osPath](int, platform::GraphicsDevice&) { platform::ReportStage("intro", osPath); };
+  platform::VideoResult result = platform::PlayVideoFullscreen(osPath, options);
   return result == platform::VideoResult::Failed ? kResultFail : kResultOk;
 }
 
@@ -116,6 +121,8 @@ int WinMain() {
     platform::ShowMessageBox(u"Krumbolt", missing, platform::MessageBoxIcon::Error);
     return kExitNoGameData;
   }
+  if (const std::u16string archive = DataArchive::Locate(); !archive.empty())
+    platform::ReportStage("archive", platform::ToOsPath(archive));
 
   APIContext* context = APIContext::Get();
   context->title = u"Krumbolt";
@@ -174,7 +181,9 @@ int WinMain() {
     if (g_scene) g_scene->Update();
   };
   loop.renderScene = [] {
-    if (g_scene) g_scene->Render();
+    if (!g_scene) return;
+    g_scene->Render();
+    platform::ReportStage("main page");
   };
   loop.updateMusic = [] {
     if (g_scene) g_scene->UpdateMusic();

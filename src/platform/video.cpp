@@ -19,11 +19,19 @@ namespace platform {
 
 namespace {
 
-std::string ModuleBesideProgram() {
+// Beside the program (the build folder), else in the installed game's library folder
+// (bin/krumbolt with lib/krumbolt/ beside bin/); the path beside the program when neither
+// holds it, for the message that it is missing.
+std::string DecoderModulePath() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return kVideoDecoderModuleName;
-  return (program.parent_path() / kVideoDecoderModuleName).string();
+  const std::filesystem::path beside = program.parent_path() / kVideoDecoderModuleName;
+  const std::filesystem::path installed =
+      program.parent_path().parent_path() / "lib" / "krumbolt" / kVideoDecoderModuleName;
+  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error))
+    return installed.string();
+  return beside.string();
 }
 
 // The loaded module and one open video in it; both are let go at the end of the scope, the
@@ -97,8 +105,7 @@ bool PumpAndCheck() {
 }  // namespace
 
 VideoResult PlayVideoFullscreen(const std::string& osPath, const VideoOptions& options) {
-  const std::string modulePath =
-      options.decoderModule.empty() ? ModuleBesideProgram() : options.decoderModule;
+  const std::string modulePath = options.decoderModule.empty() ? DecoderModulePath() : options.decoderModule;
   DecoderModule decoder;
   std::string error;
   if (!decoder.Load(modulePath, &error)) {

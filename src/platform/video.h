@@ -22,9 +22,10 @@ struct VideoOptions {
   // video. With one, it draws into that window through `device` (or a device of its own).
   Window* window = nullptr;
   GraphicsDevice* device = nullptr;
-  // The decoder module; empty: krumbolt-video.so in the program's own folder.
+  // The decoder module; empty: krumbolt-video.so in the program's own folder, or in an
+  // installed game's lib/krumbolt/.
   std::string decoderModule;
-  // Called after each frame has been presented, with the device that drew it (tests).
+  // Called after each frame has been presented, with the device that drew it.
   std::function<void(int frameIndex, GraphicsDevice& device)> onFrame;
   // Called after each frame too, with the window it was shown in (tests).
   std::function<void(int frameIndex, Window& window)> onWindowFrame;

@@ -1,72 +1,37 @@
 // The whole program offscreen: it starts, runs its loop, ends on SIGTERM like on closing
-// the window, and leaves a well-formed config.cfg in a fresh per-user folder.
-#include <fcntl.h>
+// the window, and leaves a well-formed config.cfg in a fresh per-user folder. The tests wait
+// for the stages the program reports (support/game_process.h), never for a time.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "engine/data/kvnode.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/game_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Sanitizer builds run several times slower; their test runs scale the deadlines.
-double TimeScale() {
-  const char* scale = std::getenv("KRUMBOLT_TEST_TIME_SCALE");
-  return scale && std::atof(scale) >= 1.0 ? std::atof(scale) : 1.0;
-}
-
-// Starts the game with XDG_DATA_HOME at `home`, waits `load` seconds for it to load, sends
-// SIGTERM and returns the exit status (or -1 when it did not end in time).
-int RunAndTerminateAfter(const std::filesystem::path& home, double load) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(KRUMBOLT_EXE, KRUMBOLT_EXE, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  auto folder = home / "Krumbolt";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(30.0 * TimeScale());
-  while (!std::filesystem::exists(folder) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::duration<double>(load * TimeScale()));
-  kill(pid, SIGTERM);
-  int status = 0;
-  deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(30.0 * TimeScale());
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
-// The same, once the game has got into its main loop. A quit during loading ends the game
-// before it reads the player's roster, and so without writing "teams.man" back: a run that
-// ended well but left the roster unwritten came too early for a machine this busy, and is
-// made again with twice the time to load, up to 80 s.
+// Starts the game with XDG_DATA_HOME at `home`, waits until it has drawn its main page, ends
+// it with SIGTERM like closing the window and returns its exit code (-1: a signal ended it).
+// The player's files (the configuration, the roster) are written on the way out.
 int RunAndTerminate(const std::filesystem::path& home) {
-  const auto roster = home / "Krumbolt" / "teams.man";
-  for (double load = 10.0;; load *= 2.0) {
-    const auto start = std::filesystem::file_time_type::clock::now();
-    const int status = RunAndTerminateAfter(home, load);
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(roster, error);
-    if (status != 0 || (!error && written >= start) || load >= 80.0) return status;
+  GameProcess game(KRUMBOLT_EXE, std::filesystem::path(KRUMBOLT_EXE).parent_path(), home);
+  if (!game.WaitForStage("main page")) {
+    ADD_FAILURE() << "the game ended before its main page:\n" << game.Output();
+    return game.Wait();
   }
+  game.Signal(SIGTERM);
+  const int status = game.Wait();
+  EXPECT_EQ(status, 0) << game.Output();
+  return status;
 }
 
 std::unique_ptr<KVNode> ReadConfig(const std::filesystem::path& home, std::vector<uint8_t>* bytes) {
@@ -97,126 +62,75 @@ std::u16string TextOf(const KVNode& root, const char16_t* section, const char16_
 
 const std::vector<std::u16string> kSections = {u"Display", u"Sound", u"Sprache", u"ANWENDUNG"};
 
-struct Outcome {
-  int status = -1;    // the exit code, or -1 when it did not end by itself
-  double quitMs = 0;  // from the signal to the end
-  std::string err;
-};
-
-// Starts `exe` in `cwd` with XDG_DATA_HOME at `home` (and the extra environment), sends
-// SIGTERM after `delay` seconds and waits for it to end. With `blockFirst` the child blocks
-// SIGTERM before it starts the program, so the signal is sent before main runs and waits
-// there until the program takes it.
-Outcome StartAndQuit(const std::string& exe, const std::filesystem::path& cwd,
-                     const std::filesystem::path& home, double delay, bool blockFirst,
-                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
-  const std::filesystem::path errFile = home / "stderr.txt";
-  // Blocked before the fork, so that the child has it blocked from its first instruction.
-  sigset_t term, previous;
-  sigemptyset(&term);
-  sigaddset(&term, SIGTERM);
-  if (blockFirst) sigprocmask(SIG_BLOCK, &term, &previous);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) dup2(fd, 2);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (blockFirst) sigprocmask(SIG_SETMASK, &previous, nullptr);
-  Outcome run;
-  std::this_thread::sleep_for(std::chrono::duration<double>(delay));
-  const auto sent = std::chrono::steady_clock::now();
-  if (delay >= 0) kill(pid, SIGTERM);
-  const auto deadline = sent + std::chrono::duration<double>(30.0 * TimeScale());
-  int status = 0;
-  bool ended = false;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      ended = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  run.quitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  } else if (WIFEXITED(status)) {
-    run.status = WEXITSTATUS(status);
-  }
-  std::ifstream in(errFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  run.err = text.str();
-  return run;
-}
-
 }  // namespace
 
 TEST(Shell, AQuitEndsTheGameSoonWhereverItIs) {
-  // Right at the start (the signal waits, blocked, until main takes it), in the intro, in
-  // the loading steps and the world build, and in the main loop. The program runs from its
+  // Right at the start (the signal waits, blocked, until main takes it), once the archive is
+  // open, in the intro, in the loading steps and on the main page. The program runs from its
   // own folder, where the intro lies beside it.
   const std::filesystem::path folder = std::filesystem::path(KRUMBOLT_EXE).parent_path();
   ASSERT_TRUE(std::filesystem::exists(folder / "intro.wmv"));
-  const double delays[] = {0.0, 0.4, 1.2, 2.0, 2.8, 3.6, 4.4, 5.2, 7.0};
-  for (double delay : delays) {
-    SCOPED_TRACE(delay);
+  // "" quits before the program has started.
+  for (const char* stage : {"", "archive", "intro", "loading", "main page"}) {
+    SCOPED_TRACE(stage);
     TempDir home;
-    // SIGTERM starts blocked in the child, so that a signal sent before main runs waits for
-    // it: on a busy machine the start before main can outlast the shorter delays, and a
-    // signal there ends any program before it has a handler.
-    const Outcome run = StartAndQuit(KRUMBOLT_EXE, folder, home.Path(), delay, true);
-    EXPECT_EQ(run.status, 0) << run.err;
-    // It ended by itself (the status above) within the wait's limit. How soon is printed,
-    // not asserted: half a second is what the game aims at (a tenth to a fifth on an idle
-    // machine), and a busy machine's software renderer can take a second or two per frame.
-    // The player's files are saved on the way out.
+    GameProcess game(KRUMBOLT_EXE, folder, home.Path(), {}, {}, true);
+    if (*stage) {
+      ASSERT_TRUE(game.WaitForStage(stage)) << game.Output();
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+    // How soon is printed, not asserted: half a second is what the game aims at (a tenth to
+    // a fifth on an idle machine), and a busy machine's software renderer can take a second
+    // or two per frame. The player's files are saved on the way out.
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
     EXPECT_TRUE(std::filesystem::exists(home.Path() / "Krumbolt" / "config.cfg"));
-    std::printf("quit %.1f s after the start: ended after %.0f ms\n", delay, run.quitMs);
+    std::printf("quit at \"%s\": ended after %.0f ms\n", *stage ? stage : "the start", ms);
   }
 }
 
 TEST(Shell, WithoutTheVideoDecoderOrTheIntroTheGameSkipsTheIntroWithOneMessage) {
-  // The program alone in a folder of its own (no decoder module beside it) with the intro in
-  // its working folder, and the whole program with its module run where there is no intro.
+  // The program alone in a folder of its own (no decoder module beside it) with the intro
+  // found beside the build's archive, and the program with its module where no intro is: its
+  // archive linked into a folder of its own and the program started from an empty one.
   const std::filesystem::path built = std::filesystem::path(KRUMBOLT_EXE).parent_path();
   TempDir place;
-  const std::filesystem::path alone = place.Path() / "bin" / "krumbolt";
+  const std::filesystem::path alone = place.Path() / "alone" / "krumbolt";
   std::filesystem::create_directories(alone.parent_path());
   std::filesystem::copy_file(KRUMBOLT_EXE, alone);
-  std::filesystem::create_directories(place.Path() / "with-intro");
-  std::filesystem::copy_file(built / "intro.wmv", place.Path() / "with-intro" / "intro.wmv");
+  const std::filesystem::path withModule = place.Path() / "bin" / "krumbolt";
+  std::filesystem::create_directories(withModule.parent_path());
+  std::filesystem::copy_file(KRUMBOLT_EXE, withModule);
+  std::filesystem::copy_file(built / "krumbolt-video.so", withModule.parent_path() / "krumbolt-video.so");
+  std::filesystem::create_directories(place.Path() / "data");
+  std::filesystem::create_symlink(built / "krumbolt.gob", place.Path() / "data" / "krumbolt.gob");
   std::filesystem::create_directories(place.Path() / "empty");
   struct Case {
     const char* what;
-    std::string exe;
-    std::filesystem::path cwd;
+    std::filesystem::path exe;
+    std::string archive;
     std::string said;
   };
   const Case cases[] = {
-      {"no decoder", alone.string(), place.Path() / "with-intro", "krumbolt-video.so"},
-      {"no intro", KRUMBOLT_EXE, place.Path() / "empty", "intro.wmv not found"},
+      {"no decoder", alone, (built / "krumbolt.gob").string(), "krumbolt-video.so"},
+      {"no intro", withModule, (place.Path() / "data" / "krumbolt.gob").string(), "intro.wmv not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir home;
-    // The archive is named by the test runner's $KRUMBOLT_GOB, wherever the program runs.
-    const Outcome run = StartAndQuit(c.exe, c.cwd, home.Path(), 3.0 * TimeScale(), false);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    GameProcess game(c.exe.string(), place.Path() / "empty", home.Path(), {{"KRUMBOLT_GOB", c.archive}});
+    ASSERT_TRUE(game.WaitForStage("main page")) << game.Output();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+    EXPECT_FALSE(game.Reached("intro")) << game.Output();
+    EXPECT_NE(game.Output().find(c.said), std::string::npos) << game.Output();
     // One line about the intro, whichever way it is missing.
     size_t lines = 0;
-    std::istringstream err(run.err);
-    for (std::string line; std::getline(err, line);)
+    for (const std::string& line : game.MessageLines())
       if (line.find("intro") != std::string::npos || line.find("video") != std::string::npos) ++lines;
-    EXPECT_EQ(lines, 1u) << run.err;
+    EXPECT_EQ(lines, 1u) << game.Output();
     EXPECT_TRUE(std::filesystem::exists(home.Path() / "Krumbolt" / "config.cfg"));
   }
 }
@@ -241,16 +155,19 @@ TEST(Shell, WithoutItsDataSaysWhereItLookedAndFails) {
       // The test runner names the build's archive in $KRUMBOLT_GOB; empty, it names nothing.
       {"no archive",
        {{"KRUMBOLT_GOB", ""}},
-       {"krumbolt.gob was not found", (exe.parent_path() / "krumbolt.gob").string()}},
+       {"krumbolt.gob was not found", (exe.parent_path() / "krumbolt.gob").string(),
+        (exe.parent_path() / ".." / "share" / "krumbolt" / "krumbolt.gob").string()}},
       {"not an archive", {{"KRUMBOLT_GOB", "broken.gob"}}, {"broken.gob is not a usable archive"}},
       {"a FIFO", {{"KRUMBOLT_GOB", "fifo.gob"}}, {"fifo.gob is not a usable archive"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir home;
-    const Outcome run = StartAndQuit(exe.string(), place.Path() / "run", home.Path(), -1.0, false, c.env);
-    EXPECT_EQ(run.status, 2) << run.err;
-    for (const std::string& part : c.said) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+    GameProcess game(exe.string(), place.Path() / "run", home.Path(), c.env);
+    EXPECT_EQ(game.Wait(), 2) << game.Output();
+    EXPECT_FALSE(game.Reached("archive")) << game.Output();
+    for (const std::string& part : c.said)
+      EXPECT_NE(game.Output().find(part), std::string::npos) << game.Output();
   }
 }
 
@@ -380,6 +297,15 @@ TEST(Shell, LosingTheDisplayEndsTheGameWithThePlayersFilesSaved) {
     _exit(127);
   }
   close(fds[1]);
+  // A test that stops early takes the server down with it.
+  struct ServerStop {
+    pid_t& pid;
+    ~ServerStop() {
+      if (pid <= 0) return;
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } stopServer{server};
   char number[32] = {};
   ssize_t n = read(fds[0], number, sizeof number - 1);
   // The read end stays open while the server runs: the server writes its number and the line
@@ -392,41 +318,17 @@ TEST(Shell, LosingTheDisplayEndsTheGameWithThePlayersFilesSaved) {
   ASSERT_GT(n, 0);
   const std::string display = ":" + std::string(number, size_t(n)).substr(0, std::string(number).find('\n'));
 
-  pid_t game = fork();
-  if (game == 0) {
-    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string err = (home.Path() / "stderr.txt").string();
-    int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) dup2(fd, 2);
-    execl(KRUMBOLT_EXE, KRUMBOLT_EXE, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // Into the loading or the main loop, then the server goes.
-  std::this_thread::sleep_for(std::chrono::duration<double>(6.0 * TimeScale()));
+  GameProcess game(KRUMBOLT_EXE, std::filesystem::path(KRUMBOLT_EXE).parent_path(), home.Path(),
+                   {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}});
+  // On the main page, then the server goes.
+  ASSERT_TRUE(game.WaitForStage("main page")) << game.Output();
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(20.0 * TimeScale());
-  bool ended = false;
-  while (!ended && std::chrono::steady_clock::now() < deadline) {
-    ended = waitpid(game, &status, WNOHANG) == game;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (!ended) {
-    kill(game, SIGKILL);
-    waitpid(game, &status, 0);
-  }
-  std::ifstream in(home.Path() / "stderr.txt");
-  std::stringstream said;
-  said << in.rdbuf();
-  ASSERT_TRUE(ended) << said.str();
+  server = -1;
+  const int status = game.Wait();
   // Ended by itself, with its own code, not aborted by a double free.
-  ASSERT_TRUE(WIFEXITED(status)) << said.str();
-  EXPECT_EQ(WEXITSTATUS(status), 3) << said.str();
-  EXPECT_NE(said.str().find("the display went away"), std::string::npos) << said.str();
+  EXPECT_EQ(status, 3) << game.Output();
+  EXPECT_NE(game.Output().find("the display went away"), std::string::npos) << game.Output();
   EXPECT_TRUE(std::filesystem::exists(home.Path() / "Krumbolt" / "config.cfg"));
   EXPECT_TRUE(std::filesystem::exists(home.Path() / "Krumbolt" / "data.lck"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -133,4 +134,60 @@ TEST(DataArchive, LoadsKeyValueTextFromEntries) {
   auto d = LoadKVFromArchive(dir.File("disk.txt"), nullptr);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->Find(u"A")->Text(), u"x\r");
+}
+
+// The intro and the songs lie where the archive lies: the folder $KRUMBOLT_GOB names comes
+// first, then the places the archive itself is looked for; the first place holding the file
+// wins, and a name with a folder in it is taken as it is.
+TEST(DataArchive, FindsTheFilesPlayedFromDiskWhereTheArchiveLies) {
+  TempDir dir;
+  const char* saved = std::getenv("KRUMBOLT_GOB");
+  const std::string kept = saved ? saved : "";
+  const std::u16string exe = platform::ExecutableFolder();
+  const std::u16string folder = platform::Utf8ToU16(dir.Path().string());
+  struct Case {
+    const char* what;
+    const char* env;  // null: unset
+    std::u16string name;
+    std::vector<std::u16string> places;
+  };
+  const std::string inDir = (dir.Path() / "krumbolt.gob").string();
+  const Case cases[] = {
+      {"unset",
+       nullptr,
+       u"intro.wmv",
+       {u"intro.wmv", exe + u"/intro.wmv", exe + u"/../share/krumbolt/intro.wmv"}},
+      {"empty", "", u"intro.wmv", {u"intro.wmv", exe + u"/intro.wmv", exe + u"/../share/krumbolt/intro.wmv"}},
+      {"an archive in a folder",
+       inDir.c_str(),
+       u"Titlesong1.mp3",
+       {folder + u"/Titlesong1.mp3", u"Titlesong1.mp3", exe + u"/Titlesong1.mp3",
+        exe + u"/../share/krumbolt/Titlesong1.mp3"}},
+      // Named alone, the archive lies in the working directory, which is looked in anyway.
+      {"an archive without a folder",
+       "mine.gob",
+       u"intro.wmv",
+       {u"intro.wmv", exe + u"/intro.wmv", exe + u"/../share/krumbolt/intro.wmv"}},
+      {"a path", inDir.c_str(), u"/x/y/intro.wmv", {u"/x/y/intro.wmv"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.env) {
+      setenv("KRUMBOLT_GOB", c.env, 1);
+    } else {
+      unsetenv("KRUMBOLT_GOB");
+    }
+    EXPECT_EQ(DataArchive::FilePlaces(c.name), c.places);
+  }
+
+  // Only the archive's folder holds the song: it is found there; nowhere: nothing is.
+  setenv("KRUMBOLT_GOB", inDir.c_str(), 1);
+  EXPECT_EQ(DataArchive::LocateFile(u"nowhere-song.mp3"), u"");
+  WriteRaw(dir.Path() / "nowhere-song.mp3", Bytes("ID3"));
+  EXPECT_EQ(DataArchive::LocateFile(u"nowhere-song.mp3"), folder + u"/nowhere-song.mp3");
+  if (saved) {
+    setenv("KRUMBOLT_GOB", kept.c_str(), 1);
+  } else {
+    unsetenv("KRUMBOLT_GOB");
+  }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -54,11 +55,23 @@ struct Scene {
   MainMenu menu;
 };
 
-// Runs a test in a folder of its own: the songs are looked for in the working directory.
+// Runs a test in a folder of its own that holds the archive too (a link to the build's): the
+// songs are looked for where the archive lies, and so only those the test makes there are found.
 class WorkingDirectory {
  public:
-  WorkingDirectory() : m_old(std::filesystem::current_path()) { std::filesystem::current_path(m_dir.Path()); }
-  ~WorkingDirectory() { std::filesystem::current_path(m_old); }
+  WorkingDirectory() : m_old(std::filesystem::current_path()) {
+    if (const char* gob = std::getenv("KRUMBOLT_GOB"); gob && *gob) {
+      m_oldArchive = gob;
+      const std::filesystem::path link = m_dir.Path() / "krumbolt.gob";
+      std::filesystem::create_symlink(std::filesystem::absolute(gob), link);
+      setenv("KRUMBOLT_GOB", link.c_str(), 1);
+    }
+    std::filesystem::current_path(m_dir.Path());
+  }
+  ~WorkingDirectory() {
+    std::filesystem::current_path(m_old);
+    if (!m_oldArchive.empty()) setenv("KRUMBOLT_GOB", m_oldArchive.c_str(), 1);
+  }
   // A silent MP3 of about `seconds`: MPEG-1 layer III frames at 128 kbit/s, 44.1 kHz, mono,
   // 1152 samples each, whose empty side information decodes to silence.
   void Song(const char* name, double seconds) const {
@@ -78,6 +91,7 @@ class WorkingDirectory {
  private:
   TempDir m_dir;
   std::filesystem::path m_old;
+  std::string m_oldArchive;
 };
 
 class SceneMusic : public ::testing::Test {

@@ -124,9 +124,11 @@ std::vector<std::pair<std::u16string, ArchiveEntry>> DataArchive::List() const {
   return out;
 }
 
-std::vector<std::u16string> DataArchive::Places(std::u16string_view fileName) {
-  const char* env = std::getenv("KRUMBOLT_GOB");
-  if (env && *env) return {platform::FromOsPath(env)};
+namespace {
+
+// The working directory, beside the executable, then the data folder of an installed game
+// (bin/krumbolt finds share/krumbolt beside its own folder).
+std::vector<std::u16string> DefaultPlaces(std::u16string_view fileName) {
   std::u16string name(fileName);
   std::vector<std::u16string> places{name};
   std::u16string exe = platform::ExecutableFolder();
@@ -135,6 +137,35 @@ std::vector<std::u16string> DataArchive::Places(std::u16string_view fileName) {
     places.push_back(exe + u"/../share/krumbolt/" + name);
   }
   return places;
+}
+
+}  // namespace
+
+std::vector<std::u16string> DataArchive::Places(std::u16string_view fileName) {
+  const char* env = std::getenv("KRUMBOLT_GOB");
+  if (env && *env) return {platform::FromOsPath(env)};
+  return DefaultPlaces(fileName);
+}
+
+std::vector<std::u16string> DataArchive::FilePlaces(std::u16string_view fileName) {
+  if (fileName.find_first_of(u"/\\") != std::u16string_view::npos) return {std::u16string(fileName)};
+  std::vector<std::u16string> places;
+  const char* env = std::getenv("KRUMBOLT_GOB");
+  if (env && *env) {
+    const std::u16string archive = platform::FromOsPath(env);
+    const size_t slash = archive.find_last_of(u"/\\");
+    // An archive named without a folder lies in the working directory, which comes next anyway.
+    if (slash != std::u16string::npos)
+      places.push_back(archive.substr(0, slash + 1) + std::u16string(fileName));
+  }
+  for (std::u16string& place : DefaultPlaces(fileName)) places.push_back(std::move(place));
+  return places;
+}
+
+std::u16string DataArchive::LocateFile(std::u16string_view fileName) {
+  for (const std::u16string& place : FilePlaces(fileName))
+    if (platform::FileExists(place)) return place;
+  return u"";
 }
 
 std::u16string DataArchive::Locate(std::u16string_view fileName) {

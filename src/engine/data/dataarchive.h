@@ -41,6 +41,13 @@ class DataArchive {
   static std::u16string Locate(std::u16string_view fileName = u"krumbolt.gob");
   // The places Locate tries, in its order (only $KRUMBOLT_GOB when that is set).
   static std::vector<std::u16string> Places(std::u16string_view fileName = u"krumbolt.gob");
+  // The files the game plays from disk rather than from the archive (the intro, the songs)
+  // lie where the archive lies: they are looked for in the folder of $KRUMBOLT_GOB when that
+  // is set, then in the working directory, beside the executable and in the installed data
+  // folder. A path with a folder in it is taken as it is.
+  static std::vector<std::u16string> FilePlaces(std::u16string_view fileName);
+  // The first of those places that holds the file; empty when none does.
+  static std::u16string LocateFile(std::u16string_view fileName);
 
  private:
   struct DirEntry {

@@ -11,6 +11,7 @@
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "platform/numeric.h"
+#include "platform/stage.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -271,6 +272,7 @@ void MyLoadScreen::Render() {
   sprites->End();
   device->EndScene();
   device->Present();
+  platform::ReportStage("loading");
 }
 
 void MyLoadScreen::Advance(double step) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/data/dataarchive.h"
+#include "platform/files.h"
 #include "platform/music.h"
+#include "platform/stage.h"
 #include "platform/text.h"
 
 MusikPlayer::MusikPlayer() = default;
@@ -13,6 +16,7 @@ MusikPlayer::~MusikPlayer() { Release(); }
 void MusikPlayer::Release() {
   m_music.reset();
   m_fileName.clear();
+  m_path.clear();
   m_state = kNone;
 }
 
@@ -23,13 +27,16 @@ int32_t MusikPlayer::Load(const char16_t* path) {
   // A longer path would not fit the player's buffer; cut short it could name another file.
   if (name.size() > kMaxPath || m_failed.count(name)) return kFail;
   std::string error;
-  m_music = platform::Music::Load(name, &error);
+  // Songs lie where the archive lies, wherever the game was started from.
+  const std::u16string found = DataArchive::LocateFile(name);
+  m_music = platform::Music::Load(found.empty() ? name : found, &error);
   if (!m_music) {
     std::fprintf(stderr, "music: cannot play %s (%s)\n", platform::U16ToUtf8(name).c_str(), error.c_str());
     m_failed.insert(name);
     return kFail;
   }
   m_fileName = name;
+  m_path = found.empty() ? name : found;
   m_state = kStopped;
   return kOk;
 }
@@ -38,6 +45,7 @@ int32_t MusikPlayer::Play() {
   if (m_state != kStopped && m_state != kPaused) return kPlayRefused;
   if (!m_music->Play()) return kFail;
   m_state = kRunning;
+  platform::ReportStage("music", platform::ToOsPath(m_path));
   return kOk;
 }
 

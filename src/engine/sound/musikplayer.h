@@ -1,6 +1,7 @@
 // The music player: one song at a time, with the states none, stopped, paused and running.
 // The game-wide object owns the one player; the front end loads, starts, pauses, stops and rewinds
-// songs and asks each frame whether the song has ended.
+// songs and asks each frame whether the song has ended. A song named without a folder is
+// looked for where the archive is (DataArchive::LocateFile).
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,7 @@ class MusikPlayer {
  private:
   std::unique_ptr<platform::Music> m_music;
   std::u16string m_fileName;
+  std::u16string m_path;  // where the song was found
   State m_state = kNone;
   std::set<std::u16string> m_failed;
 };
