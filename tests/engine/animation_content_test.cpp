@@ -2,7 +2,6 @@
 // its picture inside its image, and every moving animation draws once placed.
 #include <gtest/gtest.h>
 
-
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
 #include "engine/data/dataarchive.h"

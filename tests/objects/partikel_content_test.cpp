@@ -3,7 +3,6 @@
 // are there to fly.
 #include <gtest/gtest.h>
 
-
 #include "engine/animation/animationmanager.h"
 #include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"

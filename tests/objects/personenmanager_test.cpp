@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "engine/animation/animation.h"
 #include "engine/animation/animationmanager.h"
 #include "engine/core/frametimer.h"
