@@ -81,7 +81,7 @@ void GameEventHost::HoldTurnFor(uint32_t objectId) {
 }
 
 bool GameEventHost::AddAmmo(const std::u16string& weapon, Objekt& worm, int32_t rounds) {
-  WaffenSetLookup* weapons = m_globals ? m_globals->GetWeaponLookup() : nullptr;
+  WaffenSetLookup* weapons = m_globals ? m_globals->GetWaffenSetLookup() : nullptr;
   Waffe* found = weapons ? weapons->FindByName(weapon) : nullptr;
   if (!found) return false;
   // A worm without a team, or a team the weapon keeps no stock for, takes nothing.

@@ -222,9 +222,9 @@ EventHost* MyGlobals::GetEventHost() const { return m_eventHost.get(); }
 
 CameraJobTaker* MyGlobals::GetCameraTaker() const { return m_camera.get(); }
 
-WaffenSetLookup* MyGlobals::GetWeaponLookup() const { return m_weapons.get(); }
+WaffenSetLookup* MyGlobals::GetWaffenSetLookup() const { return m_weapons.get(); }
 
-SteuerungListeLookup* MyGlobals::GetControlLookup() const { return m_controls.get(); }
+SteuerungListeLookup* MyGlobals::GetSteuerungListeLookup() const { return m_controls.get(); }
 
 void MyGlobals::SetTurnLinks(TurnLinks* links) {
   m_turnLinks = links;

@@ -135,8 +135,8 @@ class MyGlobals : public APIGlobals, public ObjectFinder, public RectBoxDrawer {
   // What the things on the field reach of the battle: the camera (null until the device
   // objects are made), the weapon set and the controls (null until the settings are loaded).
   CameraJobTaker* GetCameraTaker() const;
-  WaffenSetLookup* GetWeaponLookup() const;
-  SteuerungListeLookup* GetControlLookup() const;
+  WaffenSetLookup* GetWaffenSetLookup() const;
+  SteuerungListeLookup* GetSteuerungListeLookup() const;
   // The running turn: the battle's level while one exists, else null. The level hands itself
   // in when it is made and takes itself back when it goes.
   TurnLinks* GetTurnLinks() const { return m_turnLinks; }

@@ -66,8 +66,8 @@ struct DisplayEnvironment {
   // The modes the adapter offers, in enumeration order.
   std::vector<DisplayMode> adapterModes;
 
-  // The platform's display. The back buffer is scaled into the window, so every specified
-  // size that fits the desktop is offered as a 60 Hz mode; 1024x768 when none fits.
+  // The platform's display. The back buffer is scaled into the window, so each of the game's
+  // sizes that fits the desktop is offered as a 60 Hz mode; 1024x768 when none fits.
   static DisplayEnvironment Query();
 };
 

@@ -227,7 +227,7 @@ void Menu_TeamManager::DrawListRow(GUIElement* element, const GUIRect* rect, con
   const ColorF colour = ColorF::FromArgb(team->GetColour());
   DrawElementSprite(element, r, colour);
   const std::u16string& control = team->GetSteuerung();
-  const SteuerungListeLookup* controls = m_globals->GetControlLookup();
+  const SteuerungListeLookup* controls = m_globals->GetSteuerungListeLookup();
   const bool human = controls && dynamic_cast<HumanSteuerung*>(controls->FindByName(control)) != nullptr;
   const double s = Layout().scale;
   const int32_t iconW = platform::TruncToInt(SpriteWidth(human ? kIconHuman : kIconKi, 40.0) * s);

@@ -265,7 +265,7 @@ void Menu_TeamManager_Team::DrawElement(GUIElement* element, const GUIRect* rect
     case kControlPanel: {
       if (!m_team) break;
       const std::u16string& control = m_team->GetSteuerung();
-      const SteuerungListeLookup* controls = m_globals->GetControlLookup();
+      const SteuerungListeLookup* controls = m_globals->GetSteuerungListeLookup();
       const bool human = controls && dynamic_cast<HumanSteuerung*>(controls->FindByName(control)) != nullptr;
       const int32_t icon = human ? kIconHuman : kIconKi;
       const int32_t iconW = platform::TruncToInt(SpriteWidth(icon, 40.0) * s);

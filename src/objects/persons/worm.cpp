@@ -59,7 +59,8 @@ Worm::Worm(const PartikelInfo* type, const KVNode* block, MyGlobals* globals)
     m_arrow = animations->CreateAnimation(kArrowAnimation);
     m_switchArrow = animations->CreateAnimation(kSwitchArrowAnimation);
   }
-  if (m_globals && m_globals->GetControlLookup()) m_control = m_globals->GetControlLookup()->GetActive();
+  if (m_globals && m_globals->GetSteuerungListeLookup())
+    m_control = m_globals->GetSteuerungListeLookup()->GetActive();
 
   if (block) {
     int32_t teamId = 0;
@@ -162,7 +163,7 @@ void Worm::SetName(const std::u16string& name) {
 }
 
 void Worm::SetControlByName(const std::u16string& name) {
-  SteuerungListeLookup* controls = m_globals ? m_globals->GetControlLookup() : nullptr;
+  SteuerungListeLookup* controls = m_globals ? m_globals->GetSteuerungListeLookup() : nullptr;
   if (!controls) return;
   Steuerung* control = controls->FindByName(name);
   m_control = control ? control : controls->GetActive();
@@ -337,8 +338,8 @@ void Worm::Reset() {
   healing.clear();
   healingGiven = false;
   healingPerRound = 0.0;
-  if (!m_weapon && m_globals && m_globals->GetWeaponLookup())
-    m_weapon = m_globals->GetWeaponLookup()->FindByName(kFirstWeapon);
+  if (!m_weapon && m_globals && m_globals->GetWaffenSetLookup())
+    m_weapon = m_globals->GetWaffenSetLookup()->FindByName(kFirstWeapon);
 }
 
 void Worm::ApplyPostEffectRamp(const Vector2& centre, const std::vector<std::u16string>& names,
