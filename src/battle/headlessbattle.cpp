@@ -211,7 +211,10 @@ bool HeadlessBattle::Start() {
     const HeadlessBattleConfig::Team& spec = m_config.teams[t];
     Mannschaft* team = manager.AddTeam(std::make_unique<Mannschaft>(manager, true));
     m_teams.push_back(team);
-    Level::TeamEntry entry{team, u"DEFAULT"};
+    Level::TeamEntry entry;
+    entry.team = team;
+    entry.control = u"DEFAULT";
+    entry.wormCount = std::max(0, m_config.playingWorms);
     if (spec.control == HeadlessBattleConfig::Control::kComputer) {
       entry.control = spec.strength;
       if (auto* cpu = dynamic_cast<CPUSteuerung*>(controls ? controls->FindByName(spec.strength) : nullptr))

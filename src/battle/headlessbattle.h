@@ -68,6 +68,9 @@ struct HeadlessBattleConfig {
   std::u16string level = u"mainmenu.lvl";
   uint32_t seed = 1;
   int32_t wormsPerTeam = 2;
+  // How many worms of each team play: 0 as the level's team slots say (which may let fewer
+  // play than a team has), else that many (no more than the team has).
+  int32_t playingWorms = 0;
   std::vector<Team> teams = {Team{}, Team{}};
   // The computer's planner on its own thread rather than inline (results then vary).
   bool threadedPlanner = false;

@@ -146,6 +146,20 @@ TEST_F(CpuBattle, TheComputerAimsOnlyAtWormsInTheBattle) {
     EXPECT_NE(std::find(playing.begin(), playing.end(), c.to), playing.end()) << c.to.x << "," << c.to.y;
 }
 
+TEST_F(CpuBattle, ABattleToldHowManyWormsPlayPlaysThemOnEveryLevel) {
+  // The free-game level has no team slots of its own (one worm a team by default) and the
+  // campaign's first level slots of its own: both play the count given.
+  for (const char16_t* level : {u"rand_level.lvl", u"kampagne\\level01.lvl"}) {
+    SCOPED_TRACE(platform::U16ToUtf8(level));
+    HeadlessBattleConfig config = Computers(u"CPU_MITTEL", 4, 3);
+    config.level = level;
+    config.playingWorms = 3;
+    HeadlessBattle battle(config);
+    ASSERT_TRUE(battle.Start()) << platform::U16ToUtf8(battle.Result().error);
+    for (const Mannschaft* team : battle.Teams()) EXPECT_EQ(team->PlayOrder().size(), 3u);
+  }
+}
+
 TEST_F(CpuBattle, OnCaveWorldsEveryWormStartsInsideTheCaveOnTheGround) {
   // The free game's seeds 2, 7, 12, ... build the cave world.
   for (uint32_t seed : {2u, 7u, 12u, 17u, 22u}) {

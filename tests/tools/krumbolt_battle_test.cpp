@@ -1,13 +1,17 @@
 // The headless battle tool on the menu level: a whole computer battle to a winner, told
 // line by line, with the same hash on every run; a win table over seeds, each battle in
-// both orders; bad arguments are refused.
+// both orders, with each side's account of the battle, told again by the tally of its
+// lines; a computer against a person who never touches the keys; bad arguments are refused.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "support/user_folder.h"
 
 namespace {
@@ -59,12 +63,12 @@ TEST(BattleTool, TellsTheWinTableOfTwoStrengthsOverSeedsInBothOrders) {
   int code = -1;
   const std::vector<std::string> lines = RunBattle("mainmenu.lvl 3-4 --table --strength 2,0 --worms 1", code);
   EXPECT_EQ(code, 0);
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_GE(lines.size(), 5u);
   const char* battles[] = {"battle: mainmenu.lvl seed 3 CPU_SCHWER v CPU_LEICHT: ",
                            "battle: mainmenu.lvl seed 3 CPU_LEICHT v CPU_SCHWER: ",
                            "battle: mainmenu.lvl seed 4 CPU_SCHWER v CPU_LEICHT: ",
                            "battle: mainmenu.lvl seed 4 CPU_LEICHT v CPU_SCHWER: "};
-  int stronger = 0, weaker = 0, neither = 0;
+  int stronger = 0, weaker = 0, neither = 0, deaths = 0;
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(lines[i]);
     ASSERT_TRUE(Starts(lines[i], battles[i]));
@@ -72,15 +76,68 @@ TEST(BattleTool, TellsTheWinTableOfTwoStrengthsOverSeedsInBothOrders) {
     stronger += Starts(outcome, "the stronger won, ");
     weaker += Starts(outcome, "the weaker won, ");
     neither += Starts(outcome, "a draw, ") || Starts(outcome, "undecided, ");
+    // Each side's account: its deaths, the damage of its turns, its landings and weapons.
+    const size_t bar = lines[i].find(" | ");
+    ASSERT_NE(bar, std::string::npos);
+    for (const char* side : {" | CPU_SCHWER deaths ", " | CPU_LEICHT deaths "}) {
+      const size_t at = lines[i].find(side);
+      ASSERT_NE(at, std::string::npos) << side;
+      deaths += std::atoi(lines[i].c_str() + at + std::strlen(side));
+    }
+    // Every weapon of a computer's list is named, used or not.
+    EXPECT_NE(lines[i].find("Bazooka="), std::string::npos);
+    EXPECT_NE(lines[i].find("Teleport="), std::string::npos);
   }
   EXPECT_EQ(stronger + weaker + neither, 4);
+  // A decided battle of one worm a side ends with at least one death.
+  EXPECT_GE(deaths, stronger + weaker);
   EXPECT_EQ(lines[4], "table: mainmenu.lvl seeds 3-4, each pair in both orders");
-  char row[160];
+  char row[200];
   std::snprintf(
       row, sizeof row,
-      "table: mainmenu.lvl: CPU_SCHWER over CPU_LEICHT: %d won, %d lost, %d neither, of 4 (%.1f %%)",
+      "table: mainmenu.lvl: CPU_SCHWER over CPU_LEICHT: %d won, %d lost, %d neither, of 4 (%.1f %% of all, ",
       stronger, weaker, neither, 100.0 * stronger / 4.0);
-  EXPECT_EQ(lines[5], row);
+  bool pairRow = false, easyRow = false, hardRow = false;
+  for (size_t i = 5; i < lines.size(); ++i) {
+    pairRow |= Starts(lines[i], row);
+    easyRow |= Starts(lines[i], "table: mainmenu.lvl: CPU_LEICHT: 4 battles, ");
+    hardRow |= Starts(lines[i], "table: mainmenu.lvl: CPU_SCHWER: 4 battles, ");
+  }
+  EXPECT_TRUE(pairRow);
+  EXPECT_TRUE(easyRow);
+  EXPECT_TRUE(hardRow);
+
+  // The same tables again from the battle lines alone.
+  TempDir dir;
+  const std::string file = (dir.Path() / "battles.txt").string();
+  {
+    FILE* out = std::fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    for (size_t i = 0; i < 4; ++i) std::fprintf(out, "%s\n", lines[i].c_str());
+    std::fclose(out);
+  }
+  const std::vector<std::string> tallied = RunBattle("--tally '" + file + "'", code);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(tallied.size(), lines.size() - 5);
+  for (size_t i = 0; i < tallied.size(); ++i) EXPECT_EQ(tallied[i], lines[i + 5]);
+}
+
+TEST(BattleTool, PlaysTheComputerAgainstAPersonWhoNeverTouchesTheKeys) {
+  UserFolder folder;
+  int code = -1;
+  const std::vector<std::string> lines = RunBattle("mainmenu.lvl 2-2 --table --strength p,2 --worms 1", code);
+  EXPECT_EQ(code, 0);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(Starts(lines[0], "battle: mainmenu.lvl seed 2 CPU_SCHWER v PERSON: ")) << lines[0];
+  EXPECT_TRUE(Starts(lines[1], "battle: mainmenu.lvl seed 2 PERSON v CPU_SCHWER: ")) << lines[1];
+  // The person never fires: no weapon of theirs is named.
+  for (size_t i = 0; i < 2; ++i) {
+    const size_t person = lines[i].find(" | PERSON deaths ");
+    ASSERT_NE(person, std::string::npos);
+    const std::string side = lines[i].substr(person + 3, lines[i].find(" | ", person + 3) - person - 3);
+    EXPECT_NE(side.find(" uses"), std::string::npos);
+    EXPECT_EQ(side.find('='), std::string::npos) << side;
+  }
 }
 
 TEST(BattleTool, RefusesBadArguments) {
@@ -89,7 +146,8 @@ TEST(BattleTool, RefusesBadArguments) {
        {"", "mainmenu.lvl", "mainmenu.lvl x", "mainmenu.lvl 7 --teams 9", "mainmenu.lvl 7 --strength 3",
         "mainmenu.lvl 7 --worms", "nolevel.lvl 7", "mainmenu.lvl 1-3", "mainmenu.lvl 3-1 --table",
         "mainmenu.lvl 1-x --table", "mainmenu.lvl 1-2 --table --teams 3",
-        "mainmenu.lvl 1-2 --table --strength 1,1", "nolevel.lvl 1-2 --table"}) {
+        "mainmenu.lvl 1-2 --table --strength 1,1", "nolevel.lvl 1-2 --table", "mainmenu.lvl 7 --strength q",
+        "--tally", "--tally /nonexistent/battles.txt"}) {
     SCOPED_TRACE(arguments);
     int code = -1;
     EXPECT_TRUE(RunBattle(arguments, code).empty());

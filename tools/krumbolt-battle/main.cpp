@@ -1,47 +1,79 @@
 // krumbolt-battle: plays a whole battle of computer teams without a window, on the null
-// device at 0.01 s a frame, and prints how it ended; or plays the three strengths against
-// each other over a range of seeds and prints who won how often.
+// device at 0.01 s a frame, and prints how it ended; or plays strengths against each other
+// over a range of seeds and prints who won how often and how each strength played.
 //
 //   krumbolt-battle LEVEL SEED [--teams N] [--worms N] [--strength S[,S...]] [--threads]
 //   krumbolt-battle LEVEL FIRST-LAST --table [--worms N] [--strength A,B]
+//   krumbolt-battle --tally FILE...
 //
 // LEVEL is a level of the content archive ("mainmenu.lvl"); SEED builds its world and seeds
 // every random choice. --teams (2..4, default 2) and --worms (1..6, default 3) size the
-// battle; --strength picks the computer opponent, 0 easy, 1 medium (default), 2 hard, one
-// value for every team or one per team (the last one for the rest); --threads plans on the
-// planner's own thread as the game does (the result may then differ from run to run).
-// Prints, one per line: the result, the turns, the frames, each team's health, the result
-// hash and how much faster than real time the battle ran (its frames' game time over the
-// wall time they took, start-up left out). Exit code 0 when the battle was
-// decided, 1 when a cap stopped it, 2 on bad arguments or when it could not start.
+// battle: every team plays that many worms, whatever the level's team slots say; --strength
+// picks who steers each team, 0 easy, 1 medium (default), 2 hard computer or p a person who
+// never touches the keys, one value for every team or one per team (the last one for the
+// rest); --threads plans on the planner's own thread as the game does (the result may then
+// differ from run to run). Prints, one per line: the result, the turns, the frames, each
+// team's health, the result hash and how much faster than real time the battle ran (its
+// frames' game time over the wall time they took, start-up left out). Exit code 0 when the
+// battle was decided, 1 when a cap stopped it, 2 on bad arguments or when it could not start.
 //
 // --table plays two teams for every seed from FIRST to LAST, each pair of strengths (easy
 // and medium, medium and hard, easy and hard; only A and B with --strength) once in each
-// order, prints a line per battle and then the win table: per pair, how often the stronger
-// side won, the weaker won, and neither (a draw or a cap). Exit code 0 when every battle
-// started, 2 otherwise.
+// order, prints a line per battle (see BattleLine) and then the tables of Tally::Print: per
+// level (and per world shape of the free-game level) and per pair, how often the stronger
+// side won, the weaker won, and neither (a draw or a cap); per strength its battles, wins,
+// draws and caps, the share of its worms' deaths that came in the dying worm's own turn, the
+// share of the damage its turns did that hit its own side, the share of what its worms lost
+// in its own turns that was landing damage, and how often it used each weapon. Exit code 0
+// when every battle started, 2 otherwise.
+//
+// --tally reads the battle lines of earlier --table runs (several runs side by side over
+// parts of a seed range, say) from the files ("-" for the standard input) and prints the
+// same tables over all of them.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "battle/computer/cpusteuerung.h"
 #include "battle/computer/routeplanner.h"
+#include "battle/control/steuerungliste.h"
 #include "battle/headlessbattle.h"
+#include "battle/level.h"
+#include "battle/weapons/waffenset.h"
+#include "engine/core/myglobals.h"
 #include "objects/persons/mannschaft.h"
+#include "objects/persons/person.h"
+#include "objects/persons/worm.h"
+#include "objects/weapon/waffe.h"
 #include "platform/text.h"
+#include "world/level/levelinfo.h"
 
 namespace {
 
+// The strengths by number; the person who never touches the keys ranks below them all.
+constexpr long kPerson = 3;
+const char* const kStrengthNames[4] = {"CPU_LEICHT", "CPU_MITTEL", "CPU_SCHWER", "PERSON"};
 const char16_t* const kStrengths[3] = {u"CPU_LEICHT", u"CPU_MITTEL", u"CPU_SCHWER"};
+// The free-game level's world shapes, in the order its seed picks them.
+const char* const kShapes[5] = {"band", "islands", "cave", "towers", "masses"};
+
+long Rank(long strength) { return strength == kPerson ? -1 : strength; }
 
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: krumbolt-battle LEVEL SEED [--teams N] [--worms N] [--strength 0|1|2[,...]] [--threads]\n"
-      "       krumbolt-battle LEVEL FIRST-LAST --table [--worms N] [--strength A,B]\n");
+      "usage: krumbolt-battle LEVEL SEED [--teams N] [--worms N] [--strength 0|1|2|p[,...]] [--threads]\n"
+      "       krumbolt-battle LEVEL FIRST-LAST --table [--worms N] [--strength A,B]\n"
+      "       krumbolt-battle --tally FILE...\n");
   return 2;
 }
 
@@ -51,6 +83,14 @@ bool ParseInt(const char* text, long lo, long hi, long& out) {
   if (!text[0] || *end || v < lo || v > hi) return false;
   out = v;
   return true;
+}
+
+bool ParseStrength(const std::string& text, long& out) {
+  if (text == "p") {
+    out = kPerson;
+    return true;
+  }
+  return ParseInt(text.c_str(), 0, 2, out);
 }
 
 // "7" or "1-20".
@@ -71,11 +111,17 @@ HeadlessBattleConfig Battle(const std::u16string& level, uint32_t seed, long wor
   config.level = level;
   config.seed = seed;
   config.wormsPerTeam = int32_t(worms);
+  config.playingWorms = int32_t(worms);
   config.teams.clear();
   for (long t = 0; t < teams; ++t) {
     HeadlessBattleConfig::Team team;
-    team.control = HeadlessBattleConfig::Control::kComputer;
-    team.strength = kStrengths[strengths[std::min(size_t(t), strengths.size() - 1)]];
+    const long s = strengths[std::min(size_t(t), strengths.size() - 1)];
+    if (s == kPerson) {
+      team.control = HeadlessBattleConfig::Control::kIdle;
+    } else {
+      team.control = HeadlessBattleConfig::Control::kComputer;
+      team.strength = kStrengths[s];
+    }
     config.teams.push_back(team);
   }
   return config;
@@ -118,18 +164,365 @@ int PlayOne(const HeadlessBattleConfig& config) {
   return result.decided ? 0 : 1;
 }
 
-int PlayTable(const std::u16string& level, long first, long last, long worms, const std::vector<long>& only) {
-  std::vector<std::pair<long, long>> pairs;  // (weaker, stronger)
-  if (only.size() == 2 && only[0] != only[1])
-    pairs.push_back({std::min(only[0], only[1]), std::max(only[0], only[1])});
-  else if (only.empty())
-    pairs = {{0, 1}, {1, 2}, {0, 2}};
-  else
-    return Usage();
-  struct Row {
+// How one side played a battle: its worms' deaths (and those in the dying worm's own turn),
+// the health its turns took from the enemies and from its own side (each worm's loss down to
+// nothing, no further), the part of its own loss that was landing damage its worms booked in
+// its turns, and its uses of
+// each weapon (every weapon of a computer's list, used or not, and any other it used).
+struct Side {
+  long strength = 0;
+  int deaths = 0;
+  int ownTurnDeaths = 0;
+  double dealt = 0.0;
+  double own = 0.0;
+  double landing = 0.0;
+  std::vector<std::pair<std::string, int>> uses;
+
+  void Use(const std::string& weapon, int n) {
+    for (auto& [name, count] : uses)
+      if (name == weapon) {
+        count += n;
+        return;
+      }
+    uses.push_back({weapon, n});
+  }
+};
+
+// Watches a battle frame by frame and turn by turn and books what each side did.
+class Watch {
+ public:
+  Watch(HeadlessBattle& battle, std::vector<Side>& sides) : m_battle(battle), m_sides(sides) {
+    battle.onFrame = [this](HeadlessBattle& b) { Frame(b); };
+    battle.onTurn = [this](HeadlessBattle& b) { Turn(b); };
+  }
+
+  void Begin() {
+    for (size_t t = 0; t < m_battle.Teams().size(); ++t)
+      for (Worm* w : m_battle.Teams()[t]->PlayOrder()) m_worms.push_back({w, int(t)});
+    Snapshot();
+    m_active = m_battle.GetLevel().GetActiveWorm();
+    m_activeTeam = TeamOf(m_active);
+    // The list weapons of each computer side are named even when unused.
+    SteuerungListe* controls = m_battle.Globals().GetSteuerungListe();
+    for (size_t t = 0; t < m_sides.size(); ++t) {
+      const HeadlessBattleConfig::Team& spec = m_battle.Config().teams[t];
+      if (spec.control != HeadlessBattleConfig::Control::kComputer || !controls) continue;
+      if (const auto* cpu = dynamic_cast<const CPUSteuerung*>(controls->FindByName(spec.strength)))
+        for (const std::u16string& name : cpu->weapons) m_sides[t].Use(platform::U16ToUtf8(name), 0);
+    }
+    if (WaffenSet* set = m_battle.Globals().GetWaffenSet())
+      for (const Waffe* w : set->Weapons()) m_usesSeen.push_back(w->GetUsesThisTurn());
+  }
+
+  // The last turn, which no hand-over closes.
+  void End() { CloseTurn(); }
+
+ private:
+  struct Tracked {
+    Worm* worm;
+    int team;
+    double health = 0.0;
+    bool alive = true;
+    double pending = 0.0;
+    int32_t state = 0;
+    // Landing damage booked in its own side's turn, not yet counted.
+    double landing = 0.0;
+  };
+
+  int TeamOf(const Worm* w) const {
+    for (const Tracked& t : m_worms)
+      if (t.worm == w) return t.team;
+    return -1;
+  }
+
+  void Snapshot() {
+    for (Tracked& t : m_worms) {
+      t.alive = !t.worm->IsDead();
+      t.health = t.alive ? std::max(0.0, t.worm->GetHealth()) : 0.0;
+      t.pending = t.worm->GetPendingDamage();
+      t.state = t.worm->GetMoveState();
+    }
+  }
+
+  void Frame(HeadlessBattle& b) {
+    if (Worm* active = b.GetLevel().GetActiveWorm()) {
+      // A worm switch hands the turn to a team mate: the turn is the last one's.
+      if (TeamOf(active) == m_activeTeam) m_active = active;
+    }
+    // A landing books its damage in the frame the faller comes to stand.
+    for (Tracked& t : m_worms) {
+      const double pending = t.worm->GetPendingDamage();
+      const int32_t state = t.worm->GetMoveState();
+      const bool landed = (t.state == Person::kFalling || t.state == Person::kThrown) && state != t.state;
+      if (landed && pending > t.pending && t.team == m_activeTeam && m_activeTeam >= 0)
+        t.landing += pending - t.pending;
+      t.pending = pending;
+      t.state = state;
+    }
+    if (WaffenSet* set = b.Globals().GetWaffenSet()) {
+      const std::vector<Waffe*>& weapons = set->Weapons();
+      for (size_t i = 0; i < weapons.size() && i < m_usesSeen.size(); ++i) {
+        const int32_t now = weapons[i]->GetUsesThisTurn();
+        if (now > m_usesSeen[i] && m_activeTeam >= 0)
+          m_sides[size_t(m_activeTeam)].Use(platform::U16ToUtf8(weapons[i]->GetName()), now - m_usesSeen[i]);
+        m_usesSeen[i] = now;
+      }
+    }
+  }
+
+  void CloseTurn() {
+    for (Tracked& t : m_worms) {
+      const bool alive = !t.worm->IsDead();
+      const double health = alive ? std::max(0.0, t.worm->GetHealth()) : 0.0;
+      const double lost = std::max(0.0, t.health - health);
+      if (m_activeTeam >= 0)
+        (t.team == m_activeTeam ? m_sides[size_t(m_activeTeam)].own : m_sides[size_t(m_activeTeam)].dealt) +=
+            lost;
+      // What a landing booked beyond the worm's last health is no loss of its side's.
+      if (t.team == m_activeTeam && m_activeTeam >= 0)
+        m_sides[size_t(t.team)].landing += std::min(t.landing, lost);
+      t.landing = 0.0;
+      if (t.alive && !alive) {
+        m_sides[size_t(t.team)].deaths += 1;
+        if (t.worm == m_active) m_sides[size_t(t.team)].ownTurnDeaths += 1;
+      }
+      t.alive = alive;
+      t.health = health;
+    }
+  }
+
+  void Turn(HeadlessBattle& b) {
+    CloseTurn();
+    Snapshot();
+    m_active = b.GetLevel().GetActiveWorm();
+    m_activeTeam = TeamOf(m_active);
+  }
+
+  HeadlessBattle& m_battle;
+  std::vector<Side>& m_sides;
+  std::vector<Tracked> m_worms;
+  std::vector<int32_t> m_usesSeen;
+  const Worm* m_active = nullptr;
+  int m_activeTeam = -1;
+};
+
+// One battle of a table, as its line tells it:
+//   battle: LEVEL seed S [shape NAME] A v B: OUTCOME, N turns | SIDE | SIDE
+// where OUTCOME is "the stronger won", "the weaker won", "a draw" or "undecided" (a cap;
+// "neither won" for two sides of one strength), and each SIDE reads
+//   NAME deaths D own-turn O dealt X own Y landing L uses WEAPON=n,...
+struct BattleLine {
+  std::string level;
+  std::string shape;
+  long seed = 0;
+  std::string outcome;
+  int turns = 0;
+  std::vector<Side> sides;
+
+  std::string Text() const {
+    std::ostringstream out;
+    out << "battle: " << level << " seed " << seed;
+    if (!shape.empty()) out << " shape " << shape;
+    out << " " << kStrengthNames[sides[0].strength] << " v " << kStrengthNames[sides[1].strength] << ": "
+        << outcome << ", " << turns << " turns";
+    char number[64];
+    for (const Side& s : sides) {
+      out << " | " << kStrengthNames[s.strength] << " deaths " << s.deaths << " own-turn " << s.ownTurnDeaths;
+      std::snprintf(number, sizeof number, " dealt %.1f own %.1f landing %.1f", s.dealt, s.own, s.landing);
+      out << number << " uses ";
+      for (size_t i = 0; i < s.uses.size(); ++i)
+        out << (i ? "," : "") << s.uses[i].first << "=" << s.uses[i].second;
+    }
+    return out.str();
+  }
+
+  static bool Parse(const std::string& line, BattleLine& b) {
+    if (line.rfind("battle: ", 0) != 0) return false;
+    const size_t bar = line.find(" | ");
+    const size_t colon = line.rfind(": ", bar);
+    if (bar == std::string::npos || colon == std::string::npos || colon < 8) return false;
+    std::istringstream head(line.substr(8, colon - 8));
+    std::string word, a, v, c;
+    head >> b.level >> word >> b.seed;
+    if (word != "seed") return false;
+    head >> word;
+    if (word == "shape")
+      head >> b.shape >> a;
+    else
+      a = word;
+    head >> v >> c;
+    if (v != "v") return false;
+    const std::string rest = line.substr(colon + 2, bar - colon - 2);
+    const size_t comma = rest.rfind(", ");
+    if (comma == std::string::npos) return false;
+    b.outcome = rest.substr(0, comma);
+    b.turns = std::atoi(rest.c_str() + comma + 2);
+    b.sides.clear();
+    for (size_t at = bar; at != std::string::npos;) {
+      const size_t next = line.find(" | ", at + 3);
+      std::istringstream in(
+          line.substr(at + 3, next == std::string::npos ? std::string::npos : next - at - 3));
+      Side s;
+      std::string name, key;
+      in >> name;
+      s.strength = -1;
+      for (long k = 0; k < 4; ++k)
+        if (name == kStrengthNames[k]) s.strength = k;
+      if (s.strength < 0) return false;
+      while (in >> key) {
+        if (key == "deaths")
+          in >> s.deaths;
+        else if (key == "own-turn")
+          in >> s.ownTurnDeaths;
+        else if (key == "dealt")
+          in >> s.dealt;
+        else if (key == "own")
+          in >> s.own;
+        else if (key == "landing")
+          in >> s.landing;
+        else if (key == "uses") {
+          std::string list;
+          in >> list;
+          std::istringstream items(list);
+          for (std::string item; std::getline(items, item, ',');) {
+            const size_t eq = item.find('=');
+            if (eq != std::string::npos) s.Use(item.substr(0, eq), std::atoi(item.c_str() + eq + 1));
+          }
+        }
+      }
+      b.sides.push_back(s);
+      at = next;
+    }
+    return b.sides.size() == 2;
+  }
+};
+
+// The tables over many battle lines, per group: every battle counts in "all", in its level
+// and, for a level of several world shapes, in its level and shape.
+class Tally {
+ public:
+  void Add(const BattleLine& b) {
+    std::vector<std::string> groups{"all", b.level};
+    if (!b.shape.empty()) groups.push_back(b.level + " " + b.shape);
+    for (const std::string& g : groups) AddTo(m_groups[g], b);
+  }
+
+  void Print() const {
+    std::vector<std::string> names;
+    for (const auto& [name, group] : m_groups)
+      if (name != "all") names.push_back(name);
+    names.push_back("all");
+    for (const std::string& name : names) {
+      const Group& g = m_groups.at(name);
+      const char* n = name.c_str();
+      std::printf(
+          "table: %s: %d battles, %d at the cap (%.1f %%), deaths in the dying worm's own turn %d of %d "
+          "(%.1f %%)\n",
+          n, g.battles, g.capped, Percent(g.capped, g.battles), g.ownTurnDeaths, g.deaths,
+          Percent(g.ownTurnDeaths, g.deaths));
+      for (const auto& [pair, p] : g.pairs) {
+        const int all = p.stronger + p.weaker + p.neither;
+        std::printf(
+            "table: %s: %s over %s: %d won, %d lost, %d neither, of %d (%.1f %% of all, %.1f %% of the "
+            "decided)\n",
+            n, kStrengthNames[pair.second], kStrengthNames[pair.first], p.stronger, p.weaker, p.neither, all,
+            Percent(p.stronger, all), Percent(p.stronger, p.stronger + p.weaker));
+      }
+      for (const auto& [strength, s] : g.strengths) {
+        const char* sn = kStrengthNames[strength];
+        std::printf(
+            "table: %s: %s: %d battles, %d decided, %d won, %d draws, %d at the cap; deaths in own turn "
+            "%d of %d (%.1f %%); own-side damage %.0f of %.0f (%.1f %%); landing %.0f of %.0f lost in "
+            "own turns (%.1f %%)\n",
+            n, sn, s.battles, s.decided, s.won, s.draws, s.capped, s.ownTurnDeaths, s.deaths,
+            Percent(s.ownTurnDeaths, s.deaths), s.own, s.own + s.dealt, Percent(s.own, s.own + s.dealt),
+            s.landing, s.own, Percent(s.landing, s.own));
+        std::string uses;
+        for (const auto& [weapon, count] : s.uses) uses += " " + weapon + " " + std::to_string(count) + ",";
+        if (!uses.empty()) uses.pop_back();
+        std::printf("table: %s: %s uses:%s\n", n, sn, uses.c_str());
+      }
+    }
+  }
+
+ private:
+  struct PairRow {
     int stronger = 0, weaker = 0, neither = 0;
   };
-  std::vector<Row> rows(pairs.size());
+  struct StrengthRow {
+    int battles = 0, decided = 0, won = 0, draws = 0, capped = 0, deaths = 0, ownTurnDeaths = 0;
+    double dealt = 0.0, own = 0.0, landing = 0.0;
+    std::vector<std::pair<std::string, int>> uses;
+  };
+  struct Group {
+    int battles = 0, capped = 0, deaths = 0, ownTurnDeaths = 0;
+    std::map<std::pair<long, long>, PairRow> pairs;  // (weaker, stronger)
+    std::map<long, StrengthRow> strengths;
+  };
+
+  static double Percent(double part, double whole) { return whole > 0.0 ? 100.0 * part / whole : 0.0; }
+
+  static void AddTo(Group& g, const BattleLine& b) {
+    const Side& a = b.sides[0];
+    const Side& c = b.sides[1];
+    const bool capped = b.outcome == "undecided";
+    const bool draw = b.outcome == "a draw";
+    // Which side won: the stronger or the weaker of the two (team 0 on "neither won").
+    int winner = -1;
+    const bool aStronger = Rank(a.strength) > Rank(c.strength);
+    if (b.outcome == "the stronger won") winner = aStronger ? 0 : 1;
+    if (b.outcome == "the weaker won") winner = aStronger ? 1 : 0;
+    g.battles += 1;
+    g.capped += capped;
+    if (a.strength != c.strength) {
+      const long lo = Rank(a.strength) < Rank(c.strength) ? a.strength : c.strength;
+      const long hi = lo == a.strength ? c.strength : a.strength;
+      PairRow& p = g.pairs[{lo, hi}];
+      if (b.outcome == "the stronger won")
+        ++p.stronger;
+      else if (b.outcome == "the weaker won")
+        ++p.weaker;
+      else
+        ++p.neither;
+    }
+    for (int k = 0; k < 2; ++k) {
+      const Side& s = b.sides[size_t(k)];
+      g.deaths += s.deaths;
+      g.ownTurnDeaths += s.ownTurnDeaths;
+      StrengthRow& r = g.strengths[s.strength];
+      r.battles += 1;
+      r.decided += !capped;
+      r.won += winner == k;
+      r.draws += draw;
+      r.capped += capped;
+      r.deaths += s.deaths;
+      r.ownTurnDeaths += s.ownTurnDeaths;
+      r.dealt += s.dealt;
+      r.own += s.own;
+      r.landing += s.landing;
+      for (const auto& [weapon, count] : s.uses) {
+        bool found = false;
+        for (auto& [name, total] : r.uses)
+          if (name == weapon) total += count, found = true;
+        if (!found) r.uses.push_back({weapon, count});
+      }
+    }
+  }
+
+  std::map<std::string, Group> m_groups;
+};
+
+int PlayTable(const std::u16string& level, long first, long last, long worms, const std::vector<long>& only) {
+  std::vector<std::pair<long, long>> pairs;  // (weaker, stronger)
+  if (only.size() == 2 && only[0] != only[1]) {
+    const bool firstWeaker = Rank(only[0]) < Rank(only[1]);
+    pairs.push_back(firstWeaker ? std::make_pair(only[0], only[1]) : std::make_pair(only[1], only[0]));
+  } else if (only.empty()) {
+    pairs = {{0, 1}, {1, 2}, {0, 2}};
+  } else {
+    return Usage();
+  }
+  Tally tally;
   const std::string levelName = platform::U16ToUtf8(level);
   for (size_t p = 0; p < pairs.size(); ++p) {
     for (long seed = first; seed <= last; ++seed) {
@@ -137,46 +530,76 @@ int PlayTable(const std::u16string& level, long first, long last, long worms, co
         // Team 0 is the stronger side in the first order, the weaker in the second.
         const long a = order == 0 ? pairs[p].second : pairs[p].first;
         const long b = order == 0 ? pairs[p].first : pairs[p].second;
+        BattleLine line;
+        line.level = levelName;
+        line.seed = seed;
+        line.sides.resize(2);
+        line.sides[0].strength = a;
+        line.sides[1].strength = b;
         HeadlessBattleResult r;
         {
           HeadlessBattle battle(Battle(level, uint32_t(seed), worms, {a, b}, 2));
+          Watch watch(battle, line.sides);
+          if (battle.Start()) {
+            watch.Begin();
+            if (const LevelInfo* info = battle.GetLevelInfo(); info && info->gameCreators.size() == 5)
+              line.shape = kShapes[LevelInfo::CreatorIndex(uint32_t(seed), 5)];
+          }
           r = battle.Run();
+          if (r.started) watch.End();
         }
         if (!r.started) {
           std::fprintf(stderr, "krumbolt-battle: %s\n", platform::U16ToUtf8(r.error).c_str());
           return 2;
         }
-        const char* outcome = "undecided";
-        if (r.decided && !r.draw && r.winner >= 0) {
-          const bool strongerWon = (r.winner == 0) == (order == 0);
-          (strongerWon ? rows[p].stronger : rows[p].weaker) += 1;
-          outcome = strongerWon ? "the stronger won" : "the weaker won";
-        } else {
-          rows[p].neither += 1;
-          if (r.decided) outcome = "a draw";
-        }
-        std::printf("battle: %s seed %ld %s v %s: %s, %d turns\n", levelName.c_str(), seed,
-                    platform::U16ToUtf8(kStrengths[a]).c_str(), platform::U16ToUtf8(kStrengths[b]).c_str(),
-                    outcome, r.turns);
+        line.outcome = "undecided";
+        if (r.decided && !r.draw && r.winner >= 0)
+          line.outcome = (r.winner == 0) == (order == 0) ? "the stronger won" : "the weaker won";
+        else if (r.decided)
+          line.outcome = "a draw";
+        line.turns = r.turns;
+        tally.Add(line);
+        std::printf("%s\n", line.Text().c_str());
         std::fflush(stdout);
       }
     }
   }
   std::printf("table: %s seeds %ld-%ld, each pair in both orders\n", levelName.c_str(), first, last);
-  for (size_t p = 0; p < pairs.size(); ++p) {
-    const Row& r = rows[p];
-    const int all = r.stronger + r.weaker + r.neither;
-    std::printf("table: %s: %s over %s: %d won, %d lost, %d neither, of %d (%.1f %%)\n", levelName.c_str(),
-                platform::U16ToUtf8(kStrengths[pairs[p].second]).c_str(),
-                platform::U16ToUtf8(kStrengths[pairs[p].first]).c_str(), r.stronger, r.weaker, r.neither, all,
-                all > 0 ? 100.0 * r.stronger / all : 0.0);
+  tally.Print();
+  return 0;
+}
+
+int TallyFiles(int count, char** files) {
+  Tally tally;
+  int battles = 0;
+  for (int i = 0; i < count; ++i) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (std::strcmp(files[i], "-") != 0) {
+      file.open(files[i]);
+      if (!file) {
+        std::fprintf(stderr, "krumbolt-battle: %s cannot be read\n", files[i]);
+        return 2;
+      }
+      in = &file;
+    }
+    for (std::string line; std::getline(*in, line);) {
+      BattleLine b;
+      if (BattleLine::Parse(line, b)) tally.Add(b), ++battles;
+    }
   }
+  if (battles == 0) {
+    std::fprintf(stderr, "krumbolt-battle: no battle lines\n");
+    return 2;
+  }
+  tally.Print();
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--tally") == 0) return TallyFiles(argc - 2, argv + 2);
   if (argc < 3) return Usage();
   const std::u16string level = platform::Utf8ToU16(argv[1]);
   long first = 0, last = 0;
@@ -198,7 +621,7 @@ int main(int argc, char** argv) {
       for (size_t start = 0; start <= list.size();) {
         const size_t comma = std::min(list.find(',', start), list.size());
         long s = 0;
-        if (!ParseInt(list.substr(start, comma - start).c_str(), 0, 2, s)) return Usage();
+        if (!ParseStrength(list.substr(start, comma - start), s)) return Usage();
         strengths.push_back(s);
         start = comma + 1;
       }
