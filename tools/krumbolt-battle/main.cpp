@@ -558,8 +558,11 @@ int PlayTable(const std::u16string& level, long first, long last, long worms, co
         else if (r.decided)
           line.outcome = "a draw";
         line.turns = r.turns;
-        tally.Add(line);
-        std::printf("%s\n", line.Text().c_str());
+        // Tallied as its line tells it, so that a tally of saved lines gives the same tables.
+        const std::string text = line.Text();
+        BattleLine told;
+        tally.Add(BattleLine::Parse(text, told) ? told : line);
+        std::printf("%s\n", text.c_str());
         std::fflush(stdout);
       }
     }
