@@ -258,6 +258,23 @@ TEST_F(DeviceTest, AirStrikeSingleWarheadHitsTheTargetAndEndsWhenItIsGone) {
   EXPECT_TRUE(strike.IsExhausted());
 }
 
+TEST_F(DeviceTest, AirStrikeDropsOneRowATurnEvenWhileItsRowStillFalls) {
+  auto& strike =
+      Make<AirStrike>(u"AIRSTRIKE", std::u16string(kAirStrike) +
+                                        u"<ANZAHL_SPRENGK\u00D6PFE> \"5\" <\\ANZAHL_SPRENGK\u00D6PFE>");
+  ASSERT_EQ(Fire({1.0f, 0.0f}, {100.0f, 150.0f}), 1);
+  Frames(30);
+  // Falling, the row holds the turn, yet asks for no second row.
+  ASSERT_TRUE(strike.IsActive());
+  EXPECT_FALSE(strike.IsExhausted());
+  EXPECT_FALSE(strike.CanFire(*shooter));
+  EXPECT_EQ(Fire({1.0f, 0.0f}, {100.0f, 150.0f}), 0);
+  EXPECT_EQ(strike.GetUsesThisTurn(), 1);
+  Frames(300);
+  EXPECT_FALSE(strike.IsActive());
+  EXPECT_FALSE(strike.CanFire(*shooter));
+}
+
 TEST_F(DeviceTest, AirStrikeDueWarheadsAllDropInOneLongFrameButNoMoreThanTheCount) {
   auto& strike = Make<AirStrike>(u"AIRSTRIKE",
                                  u"<PARTIKELINFO> \"BOMB\" <\\PARTIKELINFO> <DELAY> \"0.001\" <\\DELAY> "

@@ -21,13 +21,19 @@ class AirStrike final : public Waffe {
   AirStrike(const KVNode* block, MyGlobals* globals, APIContext* context);
 
   bool NeedsTarget() const override { return true; }
-  // A row still falling keeps the weapon in play.
+  // A row still falling keeps the weapon in play, but no second row is dropped over it.
   bool IsExhausted() const override { return !m_active && Waffe::IsExhausted(); }
+  bool FireTest(const Objekt&) const override { return !m_active; }
   const PartikelInfo* GetProjectile() const override { return m_type; }
   void Update(double step) override;
   std::optional<std::u16string> DescriptionText(bool details) const override;
 
   const Vector2& GetVelocity() const { return m_velocity; }
+  int32_t GetWarheadCount() const { return m_count; }
+  double GetRowWidth() const { return m_width; }
+  // Across per pixel down, and the height over the world's top the row is dropped from.
+  double GetSlope() const { return m_slope.x; }
+  double GetTopOffset() const { return m_topOffset; }
   const Vector2& GetRowStart() const { return m_rowStart; }
   int32_t GetDropped() const { return m_dropped; }
   const std::vector<uint32_t>& GetWarheads() const { return m_warheads; }
