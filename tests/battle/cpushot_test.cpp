@@ -1,7 +1,7 @@
 // The computer control choosing a blow in a small battle: the damage it expects is the
 // blow's within the reach of its body around its own feet, where the blow lands; the
 // shooter itself is never counted among the hurt, and with the enemy out of reach it does
-// not swing at nothing but walks towards it.
+// not swing at nothing but walks to where it reaches it.
 #include <gtest/gtest.h>
 
 #include "battle/computer/cpusteuerung.h"
@@ -37,13 +37,15 @@ TEST_F(CpuBlow, ScoresTheBlowAroundItsOwnFeetAndSparesItself) {
                            u"<NAME> \"Schlaeger\" <\\NAME> <STEUERUNGSTYP> \"4\" <\\STEUERUNGSTYP>"
                            u"<MAX_SCHADEN> \"30\" <\\MAX_SCHADEN>");
   AddWorm({200.0f, 149.0f}, own);  // a team mate out of reach
-  // The enemy out of reach: a blow would hurt nobody, so the worm closes in instead.
+  // The enemy out of reach: a blow would hurt nobody, so the worm walks to where it reaches.
   AddWorm({250.0f, 149.0f}, enemy);
   PlayToTheChoice();
   EXPECT_EQ(control.GetChosenCandidate(), -1);
-  EXPECT_TRUE(control.IsApproaching());
   ASSERT_EQ(control.GetCandidates().size(), 1u);
   EXPECT_DOUBLE_EQ(control.GetCandidates()[0].score, 0.0);
+  ASSERT_EQ(control.GetMode(), CPUSteuerung::kWalk);
+  ASSERT_FALSE(control.GetRoute().empty());
+  EXPECT_NEAR(control.GetRoute().back().to.x, 250.0f, 2.0f * 16.0f + 16.0f);
   control.TakeOver(nullptr);
   // One in reach as well (the far one adds nothing to its blow).
   AddWorm({90.0f, 149.0f}, enemy);

@@ -4,7 +4,8 @@
 // the turn to run out; a team whose enemies lose nothing turn after turn closes in on them;
 // the pick never takes a shot that hurts its own side more than the enemy's; and every way
 // a turn can end mid-plan (the next worm's turn, the battle letting go with
-// TakeOver(nullptr), the control's end) stops the plan and leaves no planner thread behind.
+// TakeOver(nullptr), the control's end) stops the plan and leaves no planner thread behind;
+// two worms of a team on one spot part; a worm that lays a charge walks out of its reach.
 #include "battle/computer/cpusteuerung.h"
 
 #include <gtest/gtest.h>
@@ -150,13 +151,21 @@ TEST_F(CpuTurn, ATeamWhoseEnemiesLoseNothingTurnAfterTurnClosesInOnThem) {
 }
 
 TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEnemys) {
-  auto make = [](std::initializer_list<std::pair<double, double>> damages) {
+  // Damages, and the marks: 'f' a blow or charge at the feet, 'r' the same shot as one that
+  // did nothing before.
+  struct Shot {
+    double enemy, own;
+    char mark = ' ';
+  };
+  auto make = [](std::initializer_list<Shot> damages) {
     std::vector<ShotCandidate> out;
-    for (const auto& [enemy, own] : damages) {
+    for (const Shot& d : damages) {
       ShotCandidate c;
-      c.enemyDamage = enemy;
-      c.ownDamage = own;
-      c.score = enemy - 2.0 * own;
+      c.enemyDamage = d.enemy;
+      c.ownDamage = d.own;
+      c.score = d.enemy - 2.0 * d.own;
+      if (d.mark == 'f') c.kind = ShotKind::kAtFeet;
+      c.repeat = d.mark == 'r';
       out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(),
@@ -169,6 +178,7 @@ TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEne
     int32_t draw;
     bool harmlessToo;
     int32_t expected;
+    double digCost = 0.0;
   } cases[] = {
       {"among those above 0 by the draw", make({{50, 0}, {40, 5}, {0, 20}}), 3, false, 1},
       {"not a graze when a hit is to be had", make({{50, 0}, {30, 5}, {4, 0}}), 3, false, 0},
@@ -179,14 +189,80 @@ TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEne
       {"none above 0: equal damage and none at all", make({{0, 25}, {0, 0}, {20, 20}}), 1, true, 1},
       {"none above 0: the harmless one among harmful", make({{0, 25}, {0, 0}, {5, 40}}), 4, true, 0},
       {"no candidate", {}, 0, true, -1},
+      {"a blow at its own feet that reaches nobody changes nothing", make({{0, 0, 'f'}}), 0, true, -1},
+      {"the same shot that did nothing is not taken again", make({{50, 0, 'r'}, {30, 0}, {20, 0}}), 0, false,
+       1},
+      {"nor as a harmless one", make({{0, 0, 'r'}, {0, 5}}), 0, true, -1},
+      {"stuck: the cheapest dig within its cost", make({{0, 25}, {0, 8}, {0, 3, 'f'}, {0, 9}}), 0, true, 1,
+       10.0},
+      {"stuck: no dig dearer than its cost", make({{0, 25}, {0, 12}}), 0, true, -1, 10.0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    const int32_t i = CPUSteuerung::PickCandidate(k.sorted, k.draw, k.harmlessToo);
+    const int32_t i = CPUSteuerung::PickCandidate(k.sorted, k.draw, k.harmlessToo, k.digCost);
     EXPECT_EQ(i, k.expected);
     if (i >= 0) {
-      EXPECT_LE(k.sorted[size_t(i)].ownDamage, k.sorted[size_t(i)].enemyDamage);
+      EXPECT_LE(k.sorted[size_t(i)].ownDamage, std::max(k.sorted[size_t(i)].enemyDamage, k.digCost));
+      EXPECT_FALSE(k.sorted[size_t(i)].repeat);
     }
+  }
+}
+
+TEST_F(CpuTurn, TwoWormsOfATeamOnOneSpotPartWhetherTheyWouldWalkOrNot) {
+  // Both stand in the roofed nook, the best place of the field.
+  const float nook = float(width - 30);
+  auto mate = Make(nook, red);
+  mate->SetWorld(globals->GetWelt());
+  const Vector2 at(nook, 79.0f);
+  red->AddWormToPlayOrder(mate.get(), globals->GetWelt(), &at);
+  *mate->GetPosition() = at;
+  *a->GetPosition() = at;
+  control.SetThreaded(false);
+  control.movement = 0.0;
+  a->SetCurrent(true);
+  control.TakeOver(a.get());
+  control.Update();
+  ASSERT_EQ(control.GetMode(), CPUSteuerung::kWalk);
+  ASSERT_FALSE(control.GetRoute().empty());
+  EXPECT_GE((control.GetRoute().back().to - at).Length(), float(NavGraph::kCrowdDistance) - 2.0f);
+  a->SetCurrent(false);
+  control.TakeOver(nullptr);
+  red->RemoveWorm(mate.get());
+}
+
+TEST(CpuRetreat, AWormWalksOutOfItsChargesReachAlongTheGroundIfItCanInTime) {
+  // 300 x 100: ground from row 90, a wall at x 40 .. 43 and a drop to row 95 from x 230.
+  std::vector<std::string> rows(100, std::string(300, '.'));
+  for (int y = 90; y < 100; ++y)
+    for (int x = 0; x < 230; ++x) rows[size_t(y)][size_t(x)] = '#';
+  for (int y = 95; y < 100; ++y) rows[size_t(y)].replace(230, 70, std::string(70, '#'));
+  for (int y = 0; y < 90; ++y) rows[size_t(y)].replace(40, 4, "####");
+  std::vector<const char*> p;
+  for (auto& r : rows) p.push_back(r.c_str());
+  const TerrainSnapshot ground = TerrainSnapshot::FromRows(p);
+  const struct {
+    const char* what;
+    float x;
+    double reach, seconds, water;
+    bool away;
+    bool right;
+  } cases[] = {
+      {"right, the left is walled", 60.0f, 50.0, 5.0, 1e30, true, true},
+      {"left, the nearer way out", 200.0f, 50.0, 5.0, 1e30, true, false},
+      {"not in the time it has", 100.0f, 50.0, 1.0, 1e30, false, false},
+      {"not down the drop nor into the wall", 130.0f, 100.0, 10.0, 1e30, false, false},
+      {"not into the water", 150.0f, 50.0, 5.0, 89.0, false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Vector2 feet(k.x, 89.0f);
+    const auto step = CPUSteuerung::Retreat(ground, feet, 3, 40.0, k.water, feet, k.reach, k.seconds);
+    ASSERT_EQ(step.has_value(), k.away);
+    if (!step) continue;
+    EXPECT_EQ(step->facingRight, k.right);
+    EXPECT_EQ(step->kind, 0);
+    EXPECT_GT((step->to - feet).Length(), float(k.reach));
+    EXPECT_LE((step->to - feet).Length(), float(k.reach) + 2.0f);
   }
 }
 

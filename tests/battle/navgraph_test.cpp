@@ -1,13 +1,16 @@
 // The computer opponent's navigation graph and route search: links over small drawn
 // worlds, the cheapest-path search against a plain open-list search on graphs full of
-// equal costs, the fallback to the nearest reachable node, and the routes made of it.
+// equal costs, the fallback to the nearest reachable node, and the routes made of it; a
+// drop whose landing would hurt too much, and a link that failed, left out of the search.
 #include "battle/computer/navgraph.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -902,3 +905,98 @@ TEST(NavGraph, PlansToTheBestNodeAndStaysWhenNothingIsBetter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ledge ten pixels wide with its top at row 10, and ground `drop` pixels lower to its right.
+TerrainSnapshot Ledge(int drop) {
+  static std::vector<std::string> rows;
+  const int height = 10 + drop + 10;
+  rows.assign(size_t(height), std::string(40, '.'));
+  for (int y = 10; y < height; ++y)
+    for (int x = 0; x < 10; ++x) rows[size_t(y)][size_t(x)] = '#';
+  for (int y = 10 + drop; y < height; ++y) rows[size_t(y)] = std::string(40, '#');
+  std::vector<const char*> p;
+  for (auto& r : rows) p.push_back(r.c_str());
+  return TerrainSnapshot::FromRows(p);
+}
+
+}  // namespace
+
+TEST(NavGraph, ADropThatWouldHurtTooMuchIsNotTaken) {
+  // The worm lands from rest at sqrt(2 g h); under a pull of 100 its landing rule (no damage
+  // up to 200, 1 to 25 between 200 and 300) books nothing for 150 pixels, about 4.4 for 230
+  // and about 7.7 for 260. No link over 6 is taken, nor one of half the health left.
+  const struct {
+    int drop;
+    double healthLeft;
+    bool taken;
+  } cases[] = {
+      {150, 100.0, true}, {230, 100.0, true}, {260, 100.0, false}, {230, 8.0, false}, {150, 1.0, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.drop << " pixels with " << k.healthLeft << " left");
+    TerrainSnapshot terrain = Ledge(k.drop);
+    NavGraph g;
+    PlanSnapshot plan = Worm(4.0f, 9.0f);
+    plan.jumps = {};  // walking only
+    ASSERT_TRUE(g.Build(terrain, plan));
+    const int32_t top = g.NodeAt(4, 9), below = g.NodeAt(20, 9 + k.drop);
+    ASSERT_NE(top, NavGraph::kNone);
+    ASSERT_NE(below, NavGraph::kNone);
+    g.SetLinkLimits(NavGraph::LinkDamageLimit(k.healthLeft), {});
+    g.MarkReachable(top);
+    EXPECT_EQ(g.Nodes()[size_t(below)].reachable, k.taken);
+    // The path there goes down only when the drop is taken; else it ends on the ledge.
+    g.Reset({});
+    const int32_t reached = g.FindPath(top, below, {});
+    EXPECT_EQ(reached == below, k.taken);
+    float damage = 0.0f;
+    for (const RouteStep& s : g.BuildRoute(top, reached, 4.0f)) damage += s.damage;
+    EXPECT_EQ(damage > 0.0f, k.taken && k.drop > 200);
+    EXPECT_LE(damage, 6.0f);
+  }
+}
+
+TEST(NavGraph, ALinkThatFailedIsNotTriedAgain) {
+  const std::string air(120, '.');
+  const std::string ground = std::string(10, '#') + std::string(26, '.') + std::string(84, '#');
+  std::vector<const char*> rows(60, air.c_str());
+  rows.push_back(ground.c_str());
+  rows.push_back(ground.c_str());
+  auto terrain = TerrainSnapshot::FromRows(rows);
+  NavGraph g;
+  ASSERT_TRUE(g.Build(terrain, Worm(2.0f, 59.0f)));
+  const int32_t start = g.NodeAt(2, 59), far = g.NodeAt(100, 59);
+  ASSERT_NE(far, NavGraph::kNone);
+  // The jump that takes the path over the gap, as its take-off and link slot; none when
+  // the far side is out of reach.
+  auto jumpOver =
+      [&](const std::vector<std::array<int32_t, 3>>& failed) -> std::optional<std::array<int32_t, 3>> {
+    g.Reset({});
+    g.SetLinkLimits(INFINITY, failed);
+    if (g.FindPath(start, far, {}) != far) return std::nullopt;
+    for (const RouteStep& s : g.BuildRoute(start, far, 2.0f))
+      if (s.kind != 0)
+        for (int slot = 0; slot < NavGraph::kLinks; ++slot)
+          if (NavGraph::kSlotKind[size_t(slot)] == s.kind && (slot < 5) == s.facingRight)
+            return std::array<int32_t, 3>{int32_t(s.from.x), int32_t(s.from.y), slot};
+    return std::array<int32_t, 3>{0, 0, -1};
+  };
+  // Each jump that fails is left out of the next path, which finds another way over until
+  // there is none.
+  std::vector<std::array<int32_t, 3>> failed;
+  for (int tries = 0; tries < 200; ++tries) {
+    const auto jump = jumpOver(failed);
+    if (!jump) break;
+    ASSERT_NE((*jump)[2], -1) << "no way over the gap but a jump";
+    ASSERT_EQ(std::find(failed.begin(), failed.end(), *jump), failed.end()) << "a failed link taken again";
+    const int32_t from = g.NodeAt((*jump)[0], (*jump)[1]);
+    EXPECT_TRUE(g.LinkUsable(from, (*jump)[2]));
+    failed.push_back(*jump);
+    g.SetLinkLimits(INFINITY, failed);
+    EXPECT_FALSE(g.LinkUsable(from, (*jump)[2]));
+  }
+  EXPECT_GE(failed.size(), 2u);
+  EXPECT_FALSE(jumpOver(failed));
+}

@@ -4,7 +4,8 @@
 // the ground from their first pixel, straight shots stop at terrain and at the end of their
 // shell's life, shots at the feet go off at the shooter, and the angles and pulls that have
 // no flight are skipped rather than computed; flights end where a plain
-// segment-by-segment trace ends them.
+// segment-by-segment trace ends them; an air strike and a homing missile come down on a
+// target behind cover from above, but not through a roof.
 #include "battle/computer/shotchoice.h"
 
 #include <gtest/gtest.h>
@@ -460,4 +461,96 @@ TEST(ShotChoice, FlightsMeetTheBodiesAPlainLookAtEveryStepMeets) {
     }
   }
   EXPECT_GT(hitBody, compared / 5);
+}
+
+namespace {
+
+// 500 x 400, ground from row 380: the enemy at x 350 behind a wall 230 high (x 198 .. 205),
+// under the open sky or under a roof (rows 300 .. 309 from x 250 on).
+TerrainSnapshot Tower(bool roofed) {
+  static std::vector<std::string> rows;
+  rows.assign(400, std::string(500, '.'));
+  for (int y = 380; y < 400; ++y) rows[size_t(y)] = std::string(500, '#');
+  for (int y = 150; y < 380; ++y)
+    for (int x = 198; x < 206; ++x) rows[size_t(y)][size_t(x)] = '#';
+  if (roofed)
+    for (int y = 300; y < 310; ++y)
+      for (int x = 250; x < 500; ++x) rows[size_t(y)][size_t(x)] = '#';
+  std::vector<const char*> p;
+  for (auto& r : rows) p.push_back(r.c_str());
+  return TerrainSnapshot::FromRows(p);
+}
+
+ShotSetup PointDuel(PointShot how) {
+  ShotSetup s;
+  ShotWorm me = At(50.0f, false, true), enemy = At(350.0f, true);
+  for (ShotWorm* w : {&me, &enemy}) {
+    w->position.y = 379.0f;
+    w->shotPosition.y = 379.0f;
+    w->centre.y = 370.0f;
+  }
+  s.worms = {me, enemy};
+  s.shooter = 0;
+  s.gravity = 100.0;
+  s.worldTop = 0.0;
+  ShotWeapon w;
+  w.kind = ShotKind::kAtPoint;
+  w.point = how;
+  // As the shipped air strike and homing missile.
+  w.warheads = 5;
+  w.rowWidth = 250.0;
+  w.slope = 0.5;
+  w.dropSpeed = 400.0;
+  w.dropHeight = 100.0;
+  w.speed = 400.0;
+  w.gravityFactor = 0.5;
+  w.lockTime = 1.0;
+  w.turnRate = 180.0;
+  w.topSpeed = 300.0;
+  w.acceleration = 150.0;
+  w.homingLimit = 8.0;
+  s.weapons = {w};
+  return s;
+}
+
+}  // namespace
+
+TEST(ShotChoice, WeaponsAimedAtAPointComeDownOnTheTargetBehindCoverButNotUnderARoof) {
+  const struct {
+    PointShot how;
+    bool roofed;
+    bool hits;
+  } cases[] = {
+      {PointShot::kAirStrike, false, true},
+      {PointShot::kAirStrike, true, false},
+      {PointShot::kHoming, false, true},
+      {PointShot::kHoming, true, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << (k.how == PointShot::kHoming ? "homing" : "air strike")
+                                    << (k.roofed ? ", roofed" : ", open sky"));
+    TerrainSnapshot terrain = Tower(k.roofed);
+    ShotSetup s = PointDuel(k.how);
+    const auto out = EvaluateShots(terrain, s);
+    ASSERT_EQ(out.size(), 1u);
+    const ShotCandidate& c = out[0];
+    EXPECT_EQ(c.kind, ShotKind::kAtPoint);
+    EXPECT_EQ(c.aimPoint, Vector2(350.0f, 379.0f));
+    if (k.hits) {
+      EXPECT_LT(c.error, 12.0) << c.impact.x << "," << c.impact.y;
+    } else {
+      // It goes off on the roof or beside it, nowhere near.
+      EXPECT_GT(c.error, 40.0) << c.impact.x << "," << c.impact.y;
+    }
+    if (k.how == PointShot::kAirStrike) {
+      // Every warhead of the row goes off somewhere: one is the impact, the rest beside it.
+      EXPECT_EQ(c.moreImpacts.size(), 4u);
+    }
+  }
+}
+
+TEST(ShotChoice, OtherWeaponsAimedAtAPointGiveNoCandidate) {
+  TerrainSnapshot terrain = Tower(false);
+  ShotSetup s = PointDuel(PointShot::kNone);
+  EXPECT_TRUE(EvaluateShots(terrain, s).empty());
 }

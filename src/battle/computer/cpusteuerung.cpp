@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "battle/computer/terrainsnapshot.h"
+#include "battle/weapons/waffen_geschosse.h"
+#include "battle/weapons/waffen_luft.h"
 #include "battle/weapons/waffen_nahkampf.h"
 #include "battle/weapons/waffen_werkzeug.h"
 #include "battle/weapons/waffenset.h"
@@ -96,6 +98,13 @@ void CPUSteuerung::Reset(Worm* worm) {
   m_pauseTimer = 1.0;
   m_walkTime = 0.0;
   m_teleported = false;
+  m_failedLinks.clear();
+  m_retreat.reset();
+  m_stopAtEnd = false;
+  m_spotSearched = false;
+  m_pendingAtStart = worm ? worm->GetPendingDamage() : 0.0;
+  m_stuckTime = 0.0;
+  m_lastWalkX = worm ? worm->GetPosition()->x : 0.0f;
   m_graphDirty = true;
   // The copy and the graph stay for the next turn: the copy is taken again in place, the
   // graph built again over what the ground changed. The battle's end lets both go.
@@ -103,6 +112,7 @@ void CPUSteuerung::Reset(Worm* worm) {
     m_terrain.reset();
     m_graph.reset();
     m_progress.clear();
+    m_spent.clear();
   }
   m_approach = false;
   m_approached = false;
@@ -116,7 +126,13 @@ void CPUSteuerung::Reset(Worm* worm) {
 
 void CPUSteuerung::TakeOver(Worm* worm) {
   Reset(worm);
-  const bool moves = movement > platform::RandFraction();
+  bool moves = movement > platform::RandFraction();
+  // Two worms of a team on one spot are one shot's worth: the one at turn walks away.
+  if (worm)
+    for (Worm* mate : worm->GetTeam() ? worm->GetTeam()->PlayOrder() : std::vector<Worm*>{})
+      if (mate != worm && Usable(mate) &&
+          (*mate->GetPosition() - *worm->GetPosition()).Length() < float(NavGraph::kCrowdDistance))
+        moves = true;
   // A team whose shots have done nothing for a while closes in, whether it would walk or not.
   m_approach = worm && NoProgress();
   m_planCount = moves || m_approach ? 0 : 1;
@@ -135,12 +151,18 @@ bool CPUSteuerung::NoProgress() {
   for (const Worm* e : m_enemies) health += std::max(0.0, e->GetHealth());
   auto it =
       std::find_if(m_progress.begin(), m_progress.end(), [&](const Progress& p) { return p.team == team; });
+  m_idleTurns = 0;
   if (it == m_progress.end()) {
-    m_progress.push_back({team, health, 0});
+    m_progress.push_back({team, health, 0, {}});
     return false;
   }
-  it->idleTurns = health < it->enemyHealth - 0.5 ? 0 : it->idleTurns + 1;
+  const bool progress = health < it->enemyHealth - 0.5;
+  it->idleTurns = progress ? 0 : it->idleTurns + 1;
   it->enemyHealth = health;
+  // The shots of the team's last turn did nothing: from the same place they are not taken again.
+  if (!progress) m_spent.insert(m_spent.end(), it->lastShots.begin(), it->lastShots.end());
+  it->lastShots.clear();
+  m_idleTurns = it->idleTurns;
   return it->idleTurns >= kIdleTurnsBeforeApproach;
 }
 
@@ -199,6 +221,9 @@ PlanSnapshot CPUSteuerung::MakePlanSnapshot() const {
     if (const std::vector<Objekt*>* crates = bonus->ResolveCurrent())
       for (Objekt* c : *crates) p.crates.push_back({*c->GetPosition(), *c->GetSize()});
   p.factors = factors;
+  p.body = w.GetPersonEigenschaften();
+  p.healthLeft = w.GetHealth() - w.GetPendingDamage();
+  p.failedLinks = m_failedLinks;
   return p;
 }
 
@@ -232,6 +257,72 @@ void CPUSteuerung::StartThinking() {
   });
 }
 
+void CPUSteuerung::StartSpotSearch() {
+  if (!m_person || m_setup.shooter < 0) return;
+  PlanSnapshot plan = MakePlanSnapshot();
+  std::shared_ptr<const TerrainSnapshot> terrain = Terrain();
+  const bool build = m_graphDirty || !m_graph;
+  m_graphDirty = false;
+  ShotSetup setup = m_setup;
+  setup.angles[2] = std::max(setup.angles[2], kSpotAngleStep);
+  m_job = Job::kRoute;
+  m_stopAtEnd = true;
+  m_planner.Start([terrain, plan, setup, build, graph = std::shared_ptr<NavGraph>(std::move(m_graph))](
+                      const std::atomic<bool>& cancel) mutable {
+    PlanResult r;
+    r.graph = std::make_unique<NavGraph>();
+    if (graph) std::swap(*r.graph, *graph);
+    r.graph->SetLazyViews(true);
+    if (build && !r.graph->Build(*terrain, plan, &cancel)) {
+      r.cancelled = cancel.load(std::memory_order_relaxed);
+      return r;
+    }
+    r.route = SpotRoute(*r.graph, *terrain, plan, setup, &cancel);
+    r.cancelled = cancel.load(std::memory_order_relaxed);
+    return r;
+  });
+}
+
+std::vector<RouteStep> CPUSteuerung::SpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,
+                                               const PlanSnapshot& plan, const ShotSetup& setup,
+                                               const std::atomic<bool>* cancel) {
+  graph.Reset(plan.crates);
+  if (!(std::isfinite(plan.person.x) && std::isfinite(plan.person.y)) || std::fabs(plan.person.x) > 2e9f ||
+      std::fabs(plan.person.y) > 2e9f)
+    return {};
+  const int32_t start = graph.NearestInColumn(int32_t(plan.person.x), int32_t(plan.person.y));
+  if (start == NavGraph::kNone) return {};
+  graph.SetLinkLimits(NavGraph::LinkDamageLimit(plan.healthLeft), plan.failedLinks);
+  const std::vector<int32_t> spots = graph.SpotsWithin(start, kSpotCost, kSpotSpacing, kMostSpots);
+  int32_t best = NavGraph::kNone, dig = NavGraph::kNone;
+  double bestScore = kSpotWorth, bestDigError = INFINITY;
+  for (int32_t spot : spots) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return {};
+    const NavGraph::Node& n = graph.Nodes()[size_t(spot)];
+    const Vector2 feet(float(n.x), float(n.y));
+    if ((feet - plan.person).Length() < kSpotSpacing / 2.0f) continue;
+    // No place beside a team mate.
+    bool crowded = false;
+    for (const Vector2& f : plan.friends)
+      crowded |= (feet + plan.shotOffset - f).Length() < float(NavGraph::kCrowdDistance);
+    if (crowded) continue;
+    const ShotSetup moved = MovedTo(setup, feet);
+    for (const ShotCandidate& c : EvaluateShots(terrain, moved, cancel)) {
+      double own = 0.0;
+      const double score = RoughScore(c, moved, &own);
+      if (score > bestScore) best = spot, bestScore = score;
+      // Failing a shot that hurts, a dig into the cover between that costs nothing: the
+      // one that goes off nearest the enemy.
+      if ((c.kind == ShotKind::kBallistic || c.kind == ShotKind::kStraight) && own <= 0.0 &&
+          c.error < bestDigError && (c.impact - feet).Length() > float(kSpotSpacing))
+        dig = spot, bestDigError = c.error;
+    }
+  }
+  if (best == NavGraph::kNone) best = dig;
+  if (best == NavGraph::kNone) return {};
+  return graph.BuildRoute(start, best, plan.person.x);
+}
+
 void CPUSteuerung::ChooseShot() {
   m_usable.clear();
   m_candidates.clear();
@@ -253,6 +344,7 @@ void CPUSteuerung::ChooseShot() {
   setup.angles = angles;
   Welt* welt = g ? g->GetWelt() : nullptr;
   setup.gravity = welt ? double(welt->GetGravity().y) : 0.0;
+  setup.worldTop = welt ? double(welt->GetWorldRect().top) : 0.0;
   setup.aimAngle = m_person->GetAimAngle();
   auto add = [&](Worm* w, bool enemy) {
     ShotWorm s;
@@ -282,14 +374,39 @@ void CPUSteuerung::ChooseShot() {
       sw.life = type->lifetime.base;
       sw.windFactor = type->windFactor.base;
     }
+    if (const auto* strike = dynamic_cast<const AirStrike*>(w)) {
+      sw.point = PointShot::kAirStrike;
+      sw.warheads = strike->GetWarheadCount();
+      sw.rowWidth = strike->GetRowWidth();
+      sw.slope = strike->GetSlope();
+      sw.dropSpeed = double(strike->GetVelocity().Length());
+      sw.dropHeight = strike->GetTopOffset();
+    } else if (const auto* homing = dynamic_cast<const HomingMissle*>(w)) {
+      sw.point = PointShot::kHoming;
+      sw.speed = homing->GetLaunchSpeed();
+      sw.lockTime = homing->GetLockTime();
+      sw.turnRate = homing->GetTurnRate();
+      sw.topSpeed = homing->GetTopSpeed();
+      sw.acceleration = homing->GetAcceleration();
+      sw.homingLimit = homing->GetHomingLimit();
+    }
     if (g) {
       const std::optional<DamageEstimate> estimate =
           EstimateDamage(*w, *g, m_person->GetEigenschaften().radius);
       if (estimate && !estimate->sparesShooter)
-        sw.clearance = std::max({0.0, estimate->ramp.nearDistance, estimate->ramp.farDistance});
+        sw.clearance =
+            std::max({0.0, estimate->ramp.nearDistance, estimate->ramp.farDistance}) + kCautionMargin;
+      if (estimate) {
+        sw.hurts = true;
+        sw.ramp = estimate->ramp;
+        sw.sparesShooter = estimate->sparesShooter;
+      }
     }
     setup.weapons.push_back(sw);
   }
+  if (!m_chosenWeapon) m_setup = setup;
+  m_shotWeapons = setup.weapons;
+  m_shotWind = setup.wind;
   std::shared_ptr<const TerrainSnapshot> terrain = Terrain();
   m_job = Job::kShots;
   m_planner.Start([terrain, setup, tried](const std::atomic<bool>& cancel) {
@@ -328,16 +445,36 @@ std::optional<CPUSteuerung::DamageEstimate> CPUSteuerung::EstimateDamage(const W
   return std::nullopt;
 }
 
-int32_t CPUSteuerung::PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw,
-                                    bool harmlessToo) {
+int32_t CPUSteuerung::PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo,
+                                    double digCost) {
   std::vector<int32_t> pool;
   // Sorted best first: the first scores best.
   const double bar = sorted.empty() ? 0.0 : sorted[0].score * kWorthOfBest;
   for (size_t i = 0; i < sorted.size(); ++i)
-    if (sorted[i].score > 0.0 && sorted[i].score >= bar) pool.push_back(int32_t(i));
-  if (pool.empty() && harmlessToo)
+    if (!sorted[i].repeat && sorted[i].score > 0.0 && sorted[i].score >= bar) pool.push_back(int32_t(i));
+  // A blow or a charge at its own feet that reaches no enemy changes nothing: only a shot
+  // that goes off away from the shooter may dig a way.
+  auto digs = [&](size_t i) { return !sorted[i].repeat && sorted[i].kind != ShotKind::kAtFeet; };
+  if (pool.empty() && harmlessToo) {
+    // Of the shots that hurt nobody, those that go off nearest the enemy: the same cover dug
+    // turn after turn gives way sooner than shots spread over it.
+    double nearest = INFINITY;
     for (size_t i = 0; i < sorted.size(); ++i)
-      if (!(sorted[i].ownDamage > sorted[i].enemyDamage)) pool.push_back(int32_t(i));
+      if (digs(i) && !(sorted[i].ownDamage > sorted[i].enemyDamage))
+        nearest = std::min(nearest, sorted[i].error);
+    for (size_t i = 0; i < sorted.size(); ++i)
+      if (digs(i) && !(sorted[i].ownDamage > sorted[i].enemyDamage) && sorted[i].error <= nearest + 1.0)
+        pool.push_back(int32_t(i));
+  }
+  if (pool.empty() && harmlessToo && digCost > 0.0) {
+    // A dig that costs its own side something, no more than it is worth: the cheapest.
+    int32_t cheapest = -1;
+    for (size_t i = 0; i < sorted.size(); ++i)
+      if (digs(i) && sorted[i].kind != ShotKind::kAtPoint && sorted[i].ownDamage <= digCost &&
+          (cheapest < 0 || sorted[i].ownDamage < sorted[size_t(cheapest)].ownDamage))
+        cheapest = int32_t(i);
+    return cheapest;
+  }
   if (pool.empty()) return -1;
   return pool[size_t(std::max(draw, 0)) % pool.size()];
 }
@@ -347,6 +484,15 @@ double CPUSteuerung::DrawPause() const { return platform::RandFraction() * (paus
 void CPUSteuerung::TakeUpRoute(PlanResult& result) {
   if (result.graph) m_graph = std::move(result.graph);
   m_route = std::move(result.route);
+  // The route goes only as far as the landings the turn may still pay for.
+  double booked = WalkDamage();
+  for (size_t i = 0; i < m_route.size(); ++i) {
+    booked += double(m_route[i].damage);
+    if (booked > kWalkDamageBudget) {
+      m_route.resize(i);
+      break;
+    }
+  }
   m_routePosition = m_route.empty() ? -1 : 0;
   const double p = m_planCount == 0 ? DrawPause() : 0.0;
   if (m_person && m_routePosition >= 0 && m_planCount < kPlanLimit) {
@@ -363,28 +509,76 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
   m_candidates = std::move(result.candidates);
   MyGlobals* g = Globals();
   const double radius = m_person ? m_person->GetEigenschaften().radius : 0.0;
+  const Vector2 here = m_person ? *m_person->GetPosition() : Vector2(0.0f, 0.0f);
   for (ShotCandidate& c : m_candidates) {
-    const std::optional<DamageEstimate> estimate =
-        g ? EstimateDamage(*m_usable[size_t(c.weapon)], *g, radius) : std::nullopt;
+    const Waffe* weapon = m_usable[size_t(c.weapon)];
+    const Vector2 wind = ShellWind(size_t(c.weapon));
+    for (const ShotRecord& r : m_spent)
+      if (r.worm == m_person && r.weapon == weapon && (r.at - here).Length() <= kSameSpot &&
+          (r.impact - c.impact).Length() <= kSameImpact && (r.wind - wind).Length() <= kSameWind)
+        c.repeat = true;
+    const std::optional<DamageEstimate> estimate = g ? EstimateDamage(*weapon, *g, radius) : std::nullopt;
     if (!estimate) continue;
-    for (Worm* e : m_enemies) c.enemyDamage += e->DistanceFalloff(c.impact, &estimate->ramp);
-    // What its own side would take: where it aims, or where the wind may carry it, the worse.
-    double own = 0.0, carried = 0.0;
+    for (Worm* e : m_enemies) {
+      c.enemyDamage += e->DistanceFalloff(c.impact, &estimate->ramp);
+      for (const Vector2& p : c.moreImpacts) c.enemyDamage += e->DistanceFalloff(p, &estimate->ramp);
+    }
+    // What its own side would take: where it aims, or where the wind may carry it, the worse;
+    // a worm of its own it would kill (what it has booked this turn counted) costs far more.
+    double own = 0.0, carried = 0.0, kills = 0.0;
+    DistanceRamp feared = estimate->ramp;
+    if (!estimate->sparesShooter) feared.farDistance += kCautionMargin;
     for (Worm* o : m_ownTeam)
       if (!(estimate->sparesShooter && o == m_person)) {
-        own += o->DistanceFalloff(c.impact, &estimate->ramp);
-        carried += o->DistanceFalloff(c.windImpact, &estimate->ramp);
+        double more = 0.0;
+        for (const Vector2& p : c.moreImpacts) more += o->DistanceFalloff(p, &feared);
+        const double at = o->DistanceFalloff(c.impact, &feared) + more;
+        const double blown = o->DistanceFalloff(c.windImpact, &feared) + more;
+        own += at;
+        carried += blown;
+        if (std::max(at, blown) > 0.0 && std::max(at, blown) >= o->GetHealth() - o->GetPendingDamage())
+          kills += 1.0;
       }
     c.ownDamage = std::max(own, carried);
+    c.score = c.enemyDamage - 2.0 * c.ownDamage - kOwnKillCost * kills;
+  }
+  // A charge at its own feet spares the layer only if it can walk out of its reach in time.
+  for (ShotCandidate& c : m_candidates) {
+    double seconds = 0.0;
+    const Waffe* weapon = m_usable[size_t(c.weapon)];
+    if (c.kind != ShotKind::kAtFeet || !IsCharge(weapon, &seconds) || !g || !(c.enemyDamage > 0.0)) continue;
+    const std::optional<DamageEstimate> estimate = EstimateDamage(*weapon, *g, radius);
+    if (!estimate) continue;
+    const double reach = std::max(estimate->ramp.nearDistance, estimate->ramp.farDistance) + kCautionMargin;
+    if (!Retreat(c.impact, reach, seconds)) continue;
+    DistanceRamp feared = estimate->ramp;
+    feared.farDistance += kCautionMargin;
+    const double self = m_person->DistanceFalloff(c.impact, &feared);
+    if (self <= 0.0) continue;
+    c.ownDamage = std::max(0.0, c.ownDamage - self);
+    const bool killed = self >= m_person->GetHealth() - m_person->GetPendingDamage();
     c.score = c.enemyDamage - 2.0 * c.ownDamage;
+    // The other worms of its side it would still kill stay counted.
+    for (Worm* o : m_ownTeam)
+      if (o != m_person && o->DistanceFalloff(c.impact, &feared) >= o->GetHealth() - o->GetPendingDamage())
+        c.score -= kOwnKillCost;
+    (void)killed;
   }
   std::stable_sort(m_candidates.begin(), m_candidates.end(),
                    [](const ShotCandidate& a, const ShotCandidate& b) { return a.score > b.score; });
   const int32_t draw = m_candidates.empty() ? 0 : platform::Rand();
   m_chosen = PickCandidate(m_candidates, draw, false);
+
   if (m_chosen < 0 && !m_enemies.empty()) {
-    // Nothing here hurts the enemies more than it costs: closer to them there may be, so
-    // the worm walks towards them first, once a turn and before its first shot.
+    // Nothing here hurts the enemies more than it costs: from a place it can walk to this
+    // turn there may be such a shot; the worm looks for one first, once a turn.
+    if (!m_spotSearched && m_shotsTaken == 0 && m_person && m_person->CanMove() && m_planCount < kPlanLimit) {
+      m_spotSearched = true;
+      StartSpotSearch();
+      return;
+    }
+    // Else closer to them there may be, so the worm walks towards them, once a turn and
+    // before its first shot.
     if (!m_approached && m_shotsTaken == 0 && m_person && m_person->CanMove() && m_planCount < kPlanLimit) {
       m_approach = true;
       StartThinking();
@@ -392,8 +586,15 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
     }
     // Walking got it nowhere near a shot: a teleport it may use takes it to the enemies.
     if (m_shotsTaken == 0 && ChooseTeleport()) return;
-    // Else a shot that hurts nobody may still dig a way; with none, the turn runs out.
-    m_chosen = PickCandidate(m_candidates, draw, true);
+    // Else a shot that hurts nobody may still dig a way (and after long enough without
+    // progress, one that costs a little); with none, the turn runs out.
+    const double left = m_person ? m_person->GetHealth() - m_person->GetPendingDamage() : 0.0;
+    double dig = 0.0;
+    if (m_idleTurns >= kIdleTurnsBeforeDeepDig)
+      dig = std::min(kDeepDigCost, kDeepDigShare * left);
+    else if (m_idleTurns >= kIdleTurnsBeforeApproach)
+      dig = std::min(kDigCost, kDigShare * left);
+    m_chosen = PickCandidate(m_candidates, draw, true, dig);
     if (m_chosen < 0) {
       m_turnDone = true;
       return;
@@ -408,12 +609,88 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
   ++m_shotsTaken;
   m_chosenWeapon = m_usable[size_t(m_candidates[size_t(m_chosen)].weapon)];
   m_person->SetWeapon(m_chosenWeapon);
+  RememberShot(m_candidates[size_t(m_chosen)]);
+  double seconds = 0.0;
+  const ShotCandidate& chosen = m_candidates[size_t(m_chosen)];
+  if (chosen.kind == ShotKind::kAtFeet && IsCharge(m_chosenWeapon, &seconds) && g)
+    if (const std::optional<DamageEstimate> estimate = EstimateDamage(*m_chosenWeapon, *g, radius))
+      m_retreat = Retreat(chosen.impact,
+                          std::max(estimate->ramp.nearDistance, estimate->ramp.farDistance) + kCautionMargin,
+                          seconds);
+}
+
+bool CPUSteuerung::IsCharge(const Waffe* weapon, double* seconds) {
+  double s = 0.0;
+  if (const auto* dynamite = dynamic_cast<const Dynamit*>(weapon))
+    s = dynamite->GetFuse();
+  else if (dynamic_cast<const Mine*>(weapon))
+    s = Mine::kRetreatTime;
+  else
+    return false;
+  if (seconds) *seconds = s;
+  return true;
+}
+
+std::optional<RouteStep> CPUSteuerung::Retreat(const Vector2& at, double reach, double seconds) const {
+  if (!m_person || !m_terrain) return std::nullopt;
+  MyGlobals* g = Globals();
+  Welt* welt = g ? g->GetWelt() : nullptr;
+  return Retreat(*m_terrain, *m_person->GetPosition(), m_person->GetPersonEigenschaften().maxStep,
+                 m_person->GetPersonEigenschaften().walkSpeed, welt ? welt->WaterSurfaceY() : 1e30, at, reach,
+                 seconds);
+}
+
+std::optional<RouteStep> CPUSteuerung::Retreat(const TerrainSnapshot& ground, const Vector2& from,
+                                               int32_t climb, double pace, double waterY, const Vector2& at,
+                                               double reach, double seconds) {
+  climb = std::max(1, climb);
+  // Most of the time it has: the walk starts a moment after the charge is down.
+  const double most = std::clamp(0.7 * seconds * pace, 0.0, 4096.0);
+  std::optional<RouteStep> best;
+  int32_t bestSteps = 0;
+  for (int side = 0; side < 2; ++side) {
+    const int32_t dx = side == 0 ? 1 : -1;
+    int64_t x = int64_t(from.x), y = int64_t(from.y);
+    for (int32_t step = 1; step <= int32_t(most); ++step) {
+      x += dx;
+      // The standing place in the next column within the climb: an empty pixel over ground.
+      bool found = false;
+      for (int64_t r = y - climb; r <= y + climb && !found; ++r)
+        if (!ground.IsSolid(x, r) && ground.IsSolid(x, r + 1)) y = r, found = true;
+      if (!found || double(y) >= waterY) break;
+      if (std::hypot(double(x) - at.x, double(y) - at.y) > reach) {
+        if (!best || step < bestSteps) {
+          RouteStep away;
+          away.to = Vector2(float(x), float(y));
+          away.from = from;
+          away.facingRight = dx > 0;
+          best = away;
+          bestSteps = step;
+        }
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+void CPUSteuerung::RememberShot(const ShotCandidate& c) {
+  const Mannschaft* team = m_person ? m_person->GetTeam() : nullptr;
+  for (Progress& p : m_progress)
+    if (p.team == team)
+      p.lastShots.push_back(
+          {m_person, *m_person->GetPosition(), m_chosenWeapon, c.impact, ShellWind(size_t(c.weapon))});
+}
+
+Vector2 CPUSteuerung::ShellWind(size_t weapon) const {
+  if (weapon >= m_shotWeapons.size()) return Vector2(0.0f, 0.0f);
+  return m_shotWind * float(m_shotWeapons[weapon].windFactor);
 }
 
 std::optional<Vector2> CPUSteuerung::TeleportDestination(const NavGraph& graph,
                                                          const TerrainSnapshot& terrain,
                                                          const std::vector<Vector2>& enemies, double waterY,
-                                                         double headroom) {
+                                                         double headroom, double nearestAllowed) {
   std::optional<Vector2> best;
   double bestOff = 0.0;
   const int32_t room = int32_t(std::ceil(std::max(headroom, 1.0)));
@@ -426,7 +703,7 @@ std::optional<Vector2> CPUSteuerung::TeleportDestination(const NavGraph& graph,
       const double d = std::hypot(double(e.x) - n.x, double(e.y) - n.y);
       if (d < nearest) nearest = d, target = &e;
     }
-    if (!target || nearest < kTeleportNearest) continue;
+    if (!target || nearest < nearestAllowed) continue;
     const double off = std::fabs(nearest - NavGraph::kApproachDistance);
     if (best && off >= bestOff) continue;
     // Room for the body over the ground and a free line from its head to the enemy.
@@ -443,6 +720,9 @@ bool CPUSteuerung::ChooseTeleport() {
   MyGlobals* g = Globals();
   WaffenSet* set = g ? g->GetWaffenSet() : nullptr;
   if (!set || !m_person || !m_graph || m_teleported) return false;
+  // A worm whose booked damage kills it at the turn's end is not saved by going elsewhere:
+  // the turn is better spent on a shot.
+  if (m_person->GetPendingDamage() >= m_person->GetHealth()) return false;
   Waffe* teleport = nullptr;
   for (Waffe* w : set->Weapons())
     if (dynamic_cast<Teleport*>(w) && w->HasAmmoFor(*m_person) && !w->IsExhausted() &&
@@ -453,7 +733,8 @@ bool CPUSteuerung::ChooseTeleport() {
   for (Worm* e : m_enemies) enemies.push_back(e->GetShotPosition(0, false));
   Welt* welt = g->GetWelt();
   const std::optional<Vector2> to = TeleportDestination(
-      *m_graph, *Terrain(), enemies, welt ? welt->WaterSurfaceY() : 1e30, double(m_person->GetSize()->y));
+      *m_graph, *Terrain(), enemies, welt ? welt->WaterSurfaceY() : 1e30, double(m_person->GetSize()->y),
+      m_idleTurns >= kIdleTurnsBeforeDeepDig ? kTeleportNearestStuck : kTeleportNearest);
   if (!to) return false;
   m_teleported = true;
   ShotCandidate c;
@@ -506,7 +787,8 @@ void CPUSteuerung::Update() {
     }
     return;
   }
-  if (m_mode == kWalk && (StateOf(Aktion::kLeft) == kDown || StateOf(Aktion::kRight) == kDown) &&
+  if (m_mode == kWalk && !m_stopAtEnd &&
+      (StateOf(Aktion::kLeft) == kDown || StateOf(Aktion::kRight) == kDown) &&
       m_person->GetMoveState() == Person::kStanding)
     m_replan = true;
   for (int a : {Aktion::kLeft, Aktion::kRight, Aktion::kUp, Aktion::kDown, Aktion::kFire})
@@ -526,7 +808,7 @@ void CPUSteuerung::Update() {
     MyGlobals* g = Globals();
     APIContext* ctx = g ? g->GetContext() : nullptr;
     if (m_pauseTimer <= 0.0) m_walkTime += (ctx && ctx->timer) ? ctx->timer->gameStep : FrameTimer::kMaxStep;
-    if (m_walkTime > kLongestWalk && m_person->CanMove()) {
+    if ((m_walkTime > kLongestWalk || WalkDamage() > kWalkDamageBudget) && m_person->CanMove()) {
       m_mode = kChooseShot;
       m_routePosition = -1;
       m_replan = false;
@@ -547,12 +829,26 @@ void CPUSteuerung::Update() {
   if (m_mode == kWalk && m_routePosition != -1) Walk();
   if (m_mode == kAimAndFire && m_chosen >= 0) AimAndFire();
   if (m_mode == kChooseShot) {
+    // The charge is down: the worm walks out of its reach.
+    if (m_retreat && m_chosenWeapon && m_chosenWeapon->GetUsesThisTurn() > 0 && m_person->CanMove()) {
+      m_route.assign(1, *m_retreat);
+      m_retreat.reset();
+      m_routePosition = 0;
+      m_walkTime = 0.0;
+      m_mode = kWalk;
+      m_stopAtEnd = true;
+      return;
+    }
     if (m_turnDone) return;
     if (m_person->CanMove() && m_planCount == 0) {
       StartThinking();
       return;
     }
-    if (m_shotsTaken > 0 && !(m_chosenWeapon && !m_chosenWeapon->IsExhausted() && !m_person->IsFiring()))
+    // Only a weapon with shots left this turn is used again (one whose last shot is still
+    // under way keeps the turn but has none).
+    if (m_shotsTaken > 0 &&
+        !(m_chosenWeapon && !m_chosenWeapon->IsExhausted() &&
+          m_chosenWeapon->GetUsesThisTurn() < m_chosenWeapon->GetUsesPerTurn() && !m_person->IsFiring()))
       return;
     SplitWorms();
     ChooseShot();
@@ -580,6 +876,7 @@ void CPUSteuerung::Walk() {
         if (step.kind == 2) SetState(Aktion::kBackJump, kSingle);
         step.started = true;
       } else if (w.GetMoveState() == Person::kStanding) {
+        CheckLanding(step);
         ++m_routePosition;
         m_replan = true;
       }
@@ -588,6 +885,21 @@ void CPUSteuerung::Walk() {
       m_replan = true;
     }
   } else {
+    // A step that gets the worm nowhere (a wall its climb does not take) ends the walk.
+    if (pos.x != m_lastWalkX) {
+      m_lastWalkX = pos.x;
+      m_stuckTime = 0.0;
+    } else {
+      MyGlobals* g = Globals();
+      APIContext* ctx = g ? g->GetContext() : nullptr;
+      m_stuckTime += (ctx && ctx->timer) ? ctx->timer->gameStep : FrameTimer::kMaxStep;
+      if (m_stuckTime > kStuckTime) {
+        m_stuckTime = 0.0;
+        m_routePosition = -1;
+        m_mode = kChooseShot;
+        return;
+      }
+    }
     if (step.run) SetState(Aktion::kModifier, kDown);
     if (step.facingRight) {
       if (pos.x < step.to.x) {
@@ -605,8 +917,31 @@ void CPUSteuerung::Walk() {
       }
     }
   }
-  if (size_t(m_routePosition) >= m_route.size()) m_replan = true;
+  // A route to where the turn wants to be (a place to shoot from, out of a charge's reach)
+  // is walked to its end and not planned again on the way.
+  if (m_stopAtEnd) m_replan = false;
+  if (size_t(m_routePosition) >= m_route.size()) {
+    m_replan = !m_stopAtEnd;
+    if (m_stopAtEnd) m_routePosition = -1;
+  }
   if (m_routePosition == -1) m_mode = kChooseShot;
+}
+
+double CPUSteuerung::WalkDamage() const {
+  return m_person ? std::max(0.0, m_person->GetPendingDamage() - m_pendingAtStart) : 0.0;
+}
+
+void CPUSteuerung::CheckLanding(const RouteStep& step) {
+  const Vector2 at = *m_person->GetPosition();
+  const double climb = double(m_person->GetPersonEigenschaften().maxStep);
+  if (std::fabs(double(at.x) - step.to.x) <= climb && std::fabs(double(at.y) - step.to.y) <= climb + 1.0)
+    return;
+  int32_t slot = 0;
+  for (int i = 0; i < NavGraph::kLinks; ++i)
+    if (NavGraph::kSlotKind[size_t(i)] == step.kind && (i < 5) == step.facingRight) slot = i;
+  m_failedLinks.push_back({int32_t(step.from.x), int32_t(step.from.y), slot});
+  // The rest of a route to a place was planned from where this jump should have landed.
+  if (m_stopAtEnd) m_routePosition = int32_t(m_route.size());
 }
 
 void CPUSteuerung::AimAndFire() {

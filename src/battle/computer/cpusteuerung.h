@@ -41,6 +41,11 @@ class CPUSteuerung : public Steuerung {
   // The longest a turn walks (seconds of game time, pauses left out) before it stops where
   // it is and chooses its shot.
   static constexpr double kLongestWalk = 15.0;
+  // The most landing damage a turn's walk books: a route is cut before the step that would
+  // take it further, and the walk stops once the worm has booked so much.
+  static constexpr double kWalkDamageBudget = 10.0;
+  // A walk step that has not moved the worm for this long (seconds of game time) is given up.
+  static constexpr double kStuckTime = 0.75;
 
   explicit CPUSteuerung(std::u16string name = u"CPU");
   ~CPUSteuerung() override;
@@ -110,23 +115,70 @@ class CPUSteuerung : public Steuerung {
 
   // The candidate to take of those sorted best first, by a random draw (0 .. 32767): one of
   // those that score above 0 and at least kWorthOfBest of the best score (a graze is not
-  // taken when a hit is to be had); when none scores above 0 and `harmlessToo`, one whose
-  // damage to its own side does not exceed the enemy's. -1 for none: a shot that hurts its
-  // own side more than the enemy's is never worth taking.
+  // taken when a hit is to be had); when none scores above 0 and `harmlessToo`, one that
+  // goes off away from the shooter (it may dig a way) whose damage to its own side does not
+  // exceed the enemy's; failing that, with a `digCost` above 0, the one of those going off
+  // away from the shooter that costs its own side least, if that is no more than digCost.
+  // A candidate marked as a repeat (the same shot from the same place did nothing before)
+  // is never taken. -1 for none.
   static constexpr double kWorthOfBest = 0.5;
-  static int32_t PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo);
+  static int32_t PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo,
+                               double digCost = 0.0);
+  // What a deliberate dig through cover may cost its own side, once the enemies have lost
+  // nothing for kIdleTurnsBeforeApproach turns of the team: this much, and no more than
+  // this share of what the shooter has left.
+  static constexpr double kDigCost = 12.0;
+  static constexpr double kDigShare = 0.2;
+  // After this many such turns a worm walled in digs out even at a greater cost.
+  static constexpr int32_t kIdleTurnsBeforeDeepDig = 6;
+  static constexpr double kDeepDigCost = 30.0;
+  static constexpr double kDeepDigShare = 0.35;
+  // What a shot's score takes off for each worm of its own side it would kill (the damage
+  // it does counts as well).
+  static constexpr double kOwnKillCost = 100.0;
+  // A blast is feared this much further than it reaches where it would hit its own side:
+  // a shot seldom goes off exactly where it was flown to.
+  static constexpr double kCautionMargin = 25.0;
 
   // Where a teleport takes the worm when walking got it nowhere near a shot: the standing
   // place of the graph (above the water by kTeleportAboveWater, with `headroom` free rows
   // over it and a free line from there to its nearest enemy, who is at least
-  // kTeleportNearest away) whose distance to its nearest enemy comes nearest to the
+  // `nearestAllowed` away) whose distance to its nearest enemy comes nearest to the
   // approach distance; the first in graph order on ties. The worm's position there, or
   // nothing without such a place.
   static constexpr double kTeleportAboveWater = 40.0;
   static constexpr double kTeleportNearest = 80.0;
+  // After kIdleTurnsBeforeDeepDig turns of its team without progress, it goes as near as
+  // this: into the pocket of an enemy it cannot reach otherwise, to fight it at close range.
+  static constexpr double kTeleportNearestStuck = 30.0;
   static std::optional<Vector2> TeleportDestination(const NavGraph& graph, const TerrainSnapshot& terrain,
                                                     const std::vector<Vector2>& enemies, double waterY,
-                                                    double headroom);
+                                                    double headroom,
+                                                    double nearestAllowed = kTeleportNearest);
+
+  // The charge weapons and how long their layer may walk before they go off.
+  static bool IsCharge(const Waffe* weapon, double* seconds = nullptr);
+  // Where the worm walks to from a charge laid at its feet (dynamite, a mine) before it goes
+  // off: along the ground one way or the other (no drop, no step above its climb, nothing
+  // at or below the water line), the nearer of the first places on each side beyond
+  // `reach` of `at`, no further than it walks in most of `seconds` at `pace` pixels a
+  // second. Nothing when neither side has one.
+  std::optional<RouteStep> Retreat(const Vector2& at, double reach, double seconds) const;
+  // The route to the place to shoot from: of the places the worm reaches within
+  // kSpotCost of path cost (one of each kSpotSpacing columns, at most kMostSpots, none
+  // beside a team mate), the one whose best shot (angles at least kSpotAngleStep apart)
+  // is roughly worth most, if more than kSpotWorth. Empty without one.
+  static constexpr int32_t kSpotCost = 2500;
+  static constexpr int32_t kSpotSpacing = 24;
+  static constexpr size_t kMostSpots = 24;
+  static constexpr double kSpotAngleStep = 5.0;
+  static constexpr double kSpotWorth = 5.0;
+  static std::vector<RouteStep> SpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,
+                                          const PlanSnapshot& plan, const ShotSetup& setup,
+                                          const std::atomic<bool>* cancel = nullptr);
+  static std::optional<RouteStep> Retreat(const TerrainSnapshot& ground, const Vector2& from, int32_t climb,
+                                          double pace, double waterY, const Vector2& at, double reach,
+                                          double seconds);
 
  private:
   enum class Job { kNone, kRoute, kShots };
@@ -141,6 +193,9 @@ class CPUSteuerung : public Steuerung {
   void StartThinking();
   // The usable weapons and their candidates, flown by the planner.
   void ChooseShot();
+  // Plans the walk to the place within reach this turn from where the best shot of the
+  // turn's weapons is worth most (see SpotRoute).
+  void StartSpotSearch();
   // A finished plan taken up; false while it runs.
   bool CollectPlan();
   void TakeUpRoute(PlanResult& result);
@@ -148,11 +203,21 @@ class CPUSteuerung : public Steuerung {
   // Once a turn, with no shot taken yet: a teleport in the weapon list, with ammunition,
   // to a place near the enemies (see TeleportDestination) becomes the turn's shot.
   bool ChooseTeleport();
+  // Books the chosen shot among the team's shots of this turn.
+  void RememberShot(const ShotCandidate& c);
+  // A shot counts as the same as one before when taken from within kSameSpot of where that
+  // was and aimed to go off within kSameImpact of where that was to.
+  static constexpr float kSameSpot = 4.0f;
+  static constexpr float kSameImpact = 12.0f;
   double DrawPause() const;
   // Books how the enemies of the worm's team fared since its team's last turn; true when
   // they have lost nothing for long enough that this turn should close in on them.
   bool NoProgress();
   void Walk();
+  // Books a jump that did not land where its step planned (the worm stands elsewhere).
+  void CheckLanding(const RouteStep& step);
+  // The landing damage booked since the turn began.
+  double WalkDamage() const;
   void AimAndFire();
   void Reset(Worm* worm);
 
@@ -177,18 +242,54 @@ class CPUSteuerung : public Steuerung {
   double m_pauseTimer = 0.0;
   double m_walkTime = 0.0;
   bool m_teleported = false;
+  // The walk away from the charge just laid, taken once it is down.
+  std::optional<RouteStep> m_retreat;
+  // The route leads where the turn wants to be: walked to its end, then the walk is done.
+  bool m_stopAtEnd = false;
+  // This turn has looked for a place to shoot from.
+  bool m_spotSearched = false;
+  // The shots of the turn's first choice, for the places it may shoot from.
+  ShotSetup m_setup;
+  // The weapons of the last choice as flown, and the wind of it.
+  std::vector<ShotWeapon> m_shotWeapons;
+  Vector2 m_shotWind{0.0f, 0.0f};
+  // The wind's pull on the shell of the last choice's weapon (nothing on one it spares).
+  Vector2 ShellWind(size_t weapon) const;
+  // The links of this turn that did not end where they were planned (see PlanSnapshot).
+  std::vector<std::array<int32_t, 3>> m_failedLinks;
+  // The damage the worm had booked when its turn began.
+  double m_pendingAtStart = 0.0;
+  // How long the walk has not moved the worm, and where it last was.
+  double m_stuckTime = 0.0;
+  float m_lastWalkX = 0.0f;
   Job m_job = Job::kNone;
   bool m_approach = false;
   bool m_approached = false;
   bool m_turnDone = false;
   // Per team this control plays: its enemies' health at its last turn and how many of its
   // turns in a row they lost none. Kept for the round.
+  // A shot taken: by whom, from where, with what and where it was to go off.
+  struct ShotRecord {
+    const Worm* worm = nullptr;
+    Vector2 at;
+    const Waffe* weapon = nullptr;
+    Vector2 impact;
+    // The wind on its shell then: in another wind it is another shot.
+    Vector2 wind;
+  };
+  static constexpr float kSameWind = 5.0f;
   struct Progress {
     const Mannschaft* team = nullptr;
     double enemyHealth = 0.0;
     int32_t idleTurns = 0;
+    // The shots of its last turn.
+    std::vector<ShotRecord> lastShots;
   };
   std::vector<Progress> m_progress;
+  // The shots that did nothing, kept for the round (see PickCandidate).
+  std::vector<ShotRecord> m_spent;
+  // The turns in a row the current team's enemies lost nothing.
+  int32_t m_idleTurns = 0;
   // Declared last: destroyed first, so a plan under way is stopped before the rest goes.
   RoutePlanner m_planner;
 };

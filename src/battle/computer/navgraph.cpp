@@ -107,13 +107,45 @@ bool NavGraph::Build(const TerrainSnapshot& terrain, const PlanSnapshot& plan,
   BuildLinks(terrain, plan, cancel, ok);
   if (!ok) return false;
   WeightGraph();
+  // A landing's damage is paid for on top of the link's own cost, wherever it is.
+  for (Node& n : m_nodes)
+    for (int i = 0; i < kLinks; ++i)
+      if (n.linkDamage[size_t(i)] > 0.0f)
+        n.linkCosts[size_t(i)] =
+            int32_t(std::min(double(INT32_MAX / 4), double(n.linkCosts[size_t(i)]) +
+                                                        double(n.linkDamage[size_t(i)]) * kCostPerDamage));
   return true;
 }
 
-int32_t NavGraph::ChooseApproach(int32_t start, const std::vector<Vector2>& enemies) {
+double NavGraph::DropDamage(const PersonEigenschaften& body, double gravity, double drop) {
+  // A worm that walks off an edge falls from rest.
+  if (!(drop > 0.0) || !(gravity > 0.0)) return 0.0;
+  return body.LandingDamage(std::sqrt(2.0 * gravity * drop));
+}
+
+double NavGraph::JumpDamage(const PersonEigenschaften& body, double gravity, const Vector2& impulse,
+                            double steps) {
+  const double vx = std::fabs(double(impulse.x));
+  if (!(vx > 0.0) || !(gravity >= 0.0)) return 0.0;
+  const double vy = double(impulse.y) + gravity * std::max(steps, 0.0) / vx;
+  return body.LandingDamage(std::hypot(vx, vy));
+}
+
+void NavGraph::SetLinkLimits(double damageLimit, const std::vector<std::array<int32_t, 3>>& failed) {
+  m_damageLimit = damageLimit;
+  m_banned.clear();
+  for (const auto& f : failed) {
+    const int32_t n = NodeAt(f[0], f[1]);
+    if (n != kNone && f[2] >= 0 && f[2] < kLinks) m_banned.push_back(BanKey(n, f[2]));
+  }
+  std::sort(m_banned.begin(), m_banned.end());
+}
+
+int32_t NavGraph::ChooseApproach(int32_t start, const std::vector<Vector2>& enemies, const Vector2& offset,
+                                 const std::vector<Vector2>& friends) {
   MarkReachable(start);
-  int32_t best = kNone;
-  double bestMiss = 0.0;
+  LeaveOutCrowded(offset, friends);
+  std::vector<std::pair<double, int32_t>> order;
   for (size_t i = 0; i < m_nodes.size(); ++i) {
     const Node& n = m_nodes[i];
     if (!n.reachable) continue;
@@ -122,9 +154,46 @@ int32_t NavGraph::ChooseApproach(int32_t start, const std::vector<Vector2>& enem
       nearest = std::min(nearest, std::hypot(double(n.x) - e.x, double(n.y) - e.y));
     const double miss = std::fabs(nearest - kApproachDistance);
     if (!std::isfinite(miss)) continue;
-    if (best == kNone || miss < bestMiss) best = int32_t(i), bestMiss = miss;
+    order.emplace_back(miss, int32_t(i));
   }
-  return best;
+  if (order.empty()) return kNone;
+  // Nearest the distance first, the first in graph order on ties.
+  const size_t tries = std::min(order.size(), kApproachTries);
+  std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(tries), order.end());
+  if (m_memo && m_memo->made) {
+    for (size_t k = 0; k < tries; ++k) {
+      const Node& n = m_nodes[size_t(order[k].second)];
+      const Vector2 q = Vector2(float(n.x), float(n.y - 1)) + offset;
+      for (const Vector2& e : enemies)
+        if (!SegmentBlocked(*m_memo, q, e)) return order[k].second;
+    }
+    // No line to an enemy: a place under the open sky, from where a shell may go over
+    // what stands between.
+    for (size_t k = 0; k < tries; ++k) {
+      const Node& n = m_nodes[size_t(order[k].second)];
+      if (m_memo->tops.Min(n.x, n.x) >= n.y + 1) return order[k].second;
+    }
+  }
+  return order[0].second;
+}
+
+void NavGraph::LeaveOutCrowded(const Vector2& offset, const std::vector<Vector2>& friends) {
+  if (friends.empty() || m_columnStart.empty()) return;
+  const double r = kCrowdDistance;
+  for (const Vector2& f : friends) {
+    const Vector2 feet = f - offset;
+    const int64_t lo = std::max<int64_t>(int64_t(std::floor(double(feet.x) - r)), m_left);
+    const int64_t hi = std::min<int64_t>(int64_t(std::ceil(double(feet.x) + r)),
+                                         int64_t(m_left) + int64_t(m_columnStart.size()) - 2);
+    for (int64_t x = lo; x <= hi; ++x) {
+      const size_t col = size_t(x - m_left);
+      for (uint32_t k = m_columnStart[col]; k < m_columnStart[col + 1]; ++k) {
+        Node& n = m_nodes[size_t(m_columnNodes[k][1])];
+        const Vector2 q = Vector2(float(n.x), float(n.y - 1)) + offset;
+        if (std::hypot(double(q.x) - f.x, double(q.y) - f.y) < r) n.reachable = false;
+      }
+    }
+  }
 }
 
 std::vector<RouteStep> NavGraph::Plan(const PlanSnapshot& plan, const std::atomic<bool>* cancel) {
@@ -134,8 +203,10 @@ std::vector<RouteStep> NavGraph::Plan(const PlanSnapshot& plan, const std::atomi
     return {};
   const int32_t start = NearestInColumn(int32_t(plan.person.x), int32_t(plan.person.y));
   if (start == kNone) return {};
-  int32_t target = plan.approach && !plan.enemies.empty() ? ChooseApproach(start, plan.enemies)
-                                                          : ChooseTarget(start, plan.factors);
+  SetLinkLimits(LinkDamageLimit(plan.healthLeft), plan.failedLinks);
+  int32_t target = plan.approach && !plan.enemies.empty()
+                       ? ChooseApproach(start, plan.enemies, plan.shotOffset, plan.friends)
+                       : ChooseTarget(start, plan.factors, plan.shotOffset, plan.friends);
   if (target != kNone) {
     const Node& s = m_nodes[size_t(start)];
     const Node& t = m_nodes[size_t(target)];

@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/graphics/gfxtypes.h"
+#include "objects/persons/personeigenschaften.h"
 
 class TerrainSnapshot;
 
@@ -33,6 +35,8 @@ struct RouteStep {
   int32_t kind = 0;
   // The jump has been triggered.
   bool started = false;
+  // The landing damage the worm books at the step's end (the drop or jump it ends with).
+  float damage = 0.0f;
 };
 
 // What the planner knows of the battle, copied when the plan is asked for.
@@ -63,6 +67,13 @@ struct PlanSnapshot {
   // Head for the enemies rather than for the best place: the target is the reachable node
   // nearest to kApproachDistance from its nearest enemy.
   bool approach = false;
+  // The worm's own movement properties: its landing rule prices every drop and jump.
+  PersonEigenschaften body;
+  // The health the worm has left once the damage booked this turn is counted.
+  double healthLeft = 1e30;
+  // Links that did not end where they were planned this turn, as the take-off node's x and
+  // y and the link slot: they are not tried again.
+  std::vector<std::array<int32_t, 3>> failedLinks;
 };
 
 class NavGraph {
@@ -81,6 +92,14 @@ class NavGraph {
   // How near an approach goes to the nearest enemy: close enough for short flights, far
   // enough to stay out of the blast of a shot at it.
   static constexpr double kApproachDistance = 150.0;
+  // What a point of landing damage costs a path, in the units of a walking step's pixel.
+  static constexpr int32_t kCostPerDamage = 400;
+  // No link is taken whose landing books more than this, nor one that books half of what
+  // the worm has left or more: the walk is to reach a better place, not to pay for it.
+  static constexpr double kMostLinkDamage = 6.0;
+  static double LinkDamageLimit(double healthLeft) {
+    return std::min(kMostLinkDamage, std::max(0.0, healthLeft) * 0.5);
+  }
 
   // What the searches read for every node they pass comes first, side by side; the
   // features the choice of target weighs follow.
@@ -89,6 +108,8 @@ class NavGraph {
     int32_t y = 0;
     std::array<int32_t, kLinks> links{kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
     std::array<int32_t, kLinks> linkCosts = kInitialCosts;
+    // The landing damage each link books (a free drop, a jump's landing); 0 for a step.
+    std::array<float, kLinks> linkDamage{};
     int32_t cost = 0;
     int32_t previous = kNone;
     double crate = 0.0;
@@ -131,19 +152,48 @@ class NavGraph {
 
   // The search fields cleared, crates marked from the snapshot's crates.
   void Reset(const std::vector<PlanSnapshot::Crate>& crates);
+  // The links the searches and the reachable marks leave out from now on: those whose
+  // landing books more than `damageLimit`, and the failed links named (see PlanSnapshot).
+  void SetLinkLimits(double damageLimit, const std::vector<std::array<int32_t, 3>>& failed);
+  bool LinkUsable(int32_t node, int slot) const {
+    const Node& n = m_nodes[size_t(node)];
+    if (!(double(n.linkDamage[size_t(slot)]) <= m_damageLimit)) return false;
+    return m_banned.empty() || !std::binary_search(m_banned.begin(), m_banned.end(), BanKey(node, slot));
+  }
+  // The landing damage of a link in the worm's landing rule: a fall from rest through
+  // `drop` pixels, and a jump with that impulse that lands `steps` pixels across from its
+  // start (its speed there follows from the time it took to get so far).
+  static double DropDamage(const PersonEigenschaften& body, double gravity, double drop);
+  static double JumpDamage(const PersonEigenschaften& body, double gravity, const Vector2& impulse,
+                           double steps);
   void MarkReachable(int32_t start);
   // The reachable node of the highest score (the last in graph order on ties), or kNone.
   // With lazy views, only the views that choice needs are traced.
-  int32_t ChooseTarget(int32_t start, const std::array<double, 5>& factors);
+  int32_t ChooseTarget(int32_t start, const std::array<double, 5>& factors, const Vector2& offset = {},
+                       const std::vector<Vector2>& friends = {});
   // The reachable node whose distance to its nearest enemy (of the points given) comes
-  // nearest to kApproachDistance, the first in graph order on ties; kNone without one.
-  int32_t ChooseApproach(int32_t start, const std::vector<Vector2>& enemies);
+  // nearest to kApproachDistance, the first in graph order on ties; kNone without one. Of a
+  // built graph, the nearest of the first kApproachTries in that order that has a free
+  // line from the worm's weapon there (`offset` from the feet) to an enemy is taken first,
+  // else the nearest of them under the open sky.
+  static constexpr size_t kApproachTries = 400;
+  int32_t ChooseApproach(int32_t start, const std::vector<Vector2>& enemies, const Vector2& offset = {},
+                         const std::vector<Vector2>& friends = {});
+  // Leaves out of the reachable marks the nodes where the worm would stand within
+  // kCrowdDistance of a team mate (its weapon's point to theirs, `offset` from the feet):
+  // no two worms of a team choose one spot, where one shot hits both.
+  static constexpr double kCrowdDistance = 40.0;
+  void LeaveOutCrowded(const Vector2& offset, const std::vector<Vector2>& friends);
   // The cheapest path from start to target over the links: the node taken is the one of
   // the least cost, the one first put into the open set on ties. An unreachable target is
   // replaced by the closed node nearest to it, searched again. Returns the node reached;
   // kNone when cancelled.
   int32_t FindPath(int32_t start, int32_t target, const std::vector<PlanSnapshot::Crate>& crates,
                    const std::atomic<bool>* cancel = nullptr);
+  // Places to stand within `costBudget` of the start (path cost, every reachable node
+  // searched), the cheapest of each `spacing` columns, at most `most` of them nearest the
+  // start first; the search's previous links are left for BuildRoute to any of them.
+  std::vector<int32_t> SpotsWithin(int32_t start, int32_t costBudget, int32_t spacing, size_t most);
   // The route from start to end along the previous links: one step per run of equal steps;
   // a first walk step ending at the worm's own x is left out.
   std::vector<RouteStep> BuildRoute(int32_t start, int32_t end, float personX) const;
@@ -329,7 +379,12 @@ class NavGraph {
   double ViewBound(size_t i, const std::array<double, 5>& factors) const;
   int32_t Search(int32_t start, int32_t target);
 
+  static uint64_t BanKey(int32_t node, int slot) { return uint64_t(uint32_t(node)) << 4 | uint64_t(slot); }
+
   std::vector<Node> m_nodes;
+  // What the searches leave out (see SetLinkLimits).
+  double m_damageLimit = INFINITY;
+  std::vector<uint64_t> m_banned;
   // Column c (from m_left) holds m_columnNodes[m_columnStart[c] .. m_columnStart[c + 1]):
   // (row, node index) pairs.
   std::vector<uint32_t> m_columnStart;

@@ -94,6 +94,8 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
         if (!terrain.TraceSegment(Vector2(float(nx + dx), float(ny)), Vector2(float(mn.x), float(mn.y - 2)),
                                   nullptr)) {
           m_nodes[size_t(ni)].links[size_t(slot)] = m;
+          m_nodes[size_t(ni)].linkDamage[size_t(slot)] =
+              float(DropDamage(plan.body, plan.gravity, double(mn.y) - double(ny)));
           enqueue(m);
         }
       }
@@ -117,6 +119,9 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
       const int32_t m = NodeAt(kept.landing[size_t(j)][0], kept.landing[size_t(j)][1] - 1);
       if (m != kNone) {
         m_nodes[size_t(ni)].links[size_t(slot)] = m;
+        m_nodes[size_t(ni)].linkDamage[size_t(slot)] =
+            float(JumpDamage(plan.body, plan.gravity, plan.jumps[size_t(j)],
+                             std::fabs(double(m_nodes[size_t(m)].x) - double(nx))));
         enqueue(m);
       }
     }

@@ -60,12 +60,15 @@ void NavGraph::MarkReachable(int32_t start) {
     queue.assign(1, start);
     mark[size_t(start)] = 1;
     for (size_t head = 0; head < queue.size();) {
-      const Node& n = m_nodes[size_t(queue[head++])];
-      for (int32_t m : n.links)
-        if (m != kNone && !mark[size_t(m)]) {
+      const int32_t ni = queue[head++];
+      const Node& n = m_nodes[size_t(ni)];
+      for (int slot = 0; slot < kLinks; ++slot) {
+        const int32_t m = n.links[size_t(slot)];
+        if (m != kNone && !mark[size_t(m)] && LinkUsable(ni, slot)) {
           mark[size_t(m)] = 1;
           queue.push_back(m);
         }
+      }
     }
   }
   for (size_t i = 0; i < m_nodes.size(); ++i) m_nodes[i].reachable = mark[i] != 0;
@@ -133,7 +136,7 @@ int32_t NavGraph::Search(int32_t start, int32_t target) {
     if (ni == target) return target;
     for (int i = 0; i < kLinks; ++i) {
       const int32_t mi = n.links[size_t(i)];
-      if (mi == kNone) continue;
+      if (mi == kNone || !LinkUsable(ni, i)) continue;
       Node& m = m_nodes[size_t(mi)];
       if (m.closed) continue;
       const int32_t c = int32_t(double(n.cost) + double(n.linkCosts[size_t(i)]) - m.crate);
@@ -175,6 +178,27 @@ int32_t NavGraph::FindPath(int32_t start, int32_t target, const std::vector<Plan
   return reached;
 }
 
+std::vector<int32_t> NavGraph::SpotsWithin(int32_t start, int32_t costBudget, int32_t spacing, size_t most) {
+  std::vector<int32_t> spots;
+  if (start == kNone) return spots;
+  Search(start, kNone);
+  spacing = std::max(spacing, 1);
+  // The closed order is by cost: the first of each bucket of columns is its cheapest.
+  std::vector<int64_t> buckets;
+  const int64_t sx = m_nodes[size_t(start)].x;
+  for (int32_t ni : m_closedOrder) {
+    const Node& n = m_nodes[size_t(ni)];
+    if (n.cost > costBudget) break;
+    const int64_t d = int64_t(n.x) - sx;
+    const int64_t bucket = d >= 0 ? d / spacing : -((-d + spacing - 1) / spacing);
+    if (std::find(buckets.begin(), buckets.end(), bucket) != buckets.end()) continue;
+    buckets.push_back(bucket);
+    spots.push_back(ni);
+    if (spots.size() >= most) break;
+  }
+  return spots;
+}
+
 std::vector<RouteStep> NavGraph::BuildRoute(int32_t start, int32_t end, float personX) const {
   std::vector<RouteStep> route;
   if (start == kNone || end == kNone) return route;
@@ -200,6 +224,7 @@ std::vector<RouteStep> NavGraph::BuildRoute(int32_t start, int32_t end, float pe
     step.facingRight = slot < 5;
     step.kind = kSlotKind[size_t(slot)];
     step.run = step.kind == 0 && run;
+    step.damage = p.linkDamage[size_t(slot)];
     steps.push_back(step);  // from the end backwards
     ni = pi;
   }
@@ -208,7 +233,11 @@ std::vector<RouteStep> NavGraph::BuildRoute(int32_t start, int32_t end, float pe
   for (const RouteStep& st : steps) {
     if (!kept.empty()) {
       const RouteStep& after = kept.back();
-      if (after.kind == st.kind && after.facingRight == st.facingRight && after.run == st.run) continue;
+      if (after.kind == st.kind && after.facingRight == st.facingRight && after.run == st.run) {
+        // The steps left out land on the way: the step kept books what they book.
+        kept.back().damage += st.damage;
+        continue;
+      }
     }
     kept.push_back(st);
   }

@@ -75,8 +75,10 @@ void NavGraph::WeightGraph() {
   weigh(5, {6, 7, 3, 4});
 }
 
-int32_t NavGraph::ChooseTarget(int32_t start, const std::array<double, 5>& f) {
+int32_t NavGraph::ChooseTarget(int32_t start, const std::array<double, 5>& f, const Vector2& offset,
+                               const std::vector<Vector2>& friends) {
   MarkReachable(start);
+  LeaveOutCrowded(offset, friends);
   int32_t best = kNone;
   double bestScore = 0.0;
   if (!m_viewsDue.empty() && std::all_of(f.begin(), f.end(), [](double v) { return std::isfinite(v); })) {

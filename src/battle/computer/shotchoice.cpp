@@ -237,6 +237,214 @@ void SolveStraight(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnap
   }
 }
 
+namespace {
+
+// Where a line from `from` along `direction` (any length) first meets the ground or a body
+// (the shooter's too: a warhead spares no one), or leaves the world at its bottom; true
+// when it met an enemy.
+bool FlyStraight(const Vector2& from, const Vector2& direction, const TerrainSnapshot& terrain,
+                 const ShotSetup& setup, Vector2& impact) {
+  const double bottom = double(terrain.GetRect().bottom) + 1.0;
+  const double dx = direction.x, dy = direction.y;
+  const double length = std::hypot(dx, dy);
+  if (!(dy > 0.0) || !(length > 0.0)) {
+    impact = from;
+    return false;
+  }
+  // To the world's bottom.
+  const double reach = (bottom - double(from.y)) / dy;
+  Vector2 end(float(double(from.x) + dx * reach), float(bottom));
+  double stop = 1.0;
+  Vector2 hit;
+  if (terrain.TraceSegment(from, end, &hit))
+    stop = std::clamp((double(hit.y) - double(from.y)) / (bottom - double(from.y)), 0.0, 1.0);
+  // The nearest body the line enters before the ground.
+  const ShotWorm* met = nullptr;
+  const double ux = dx * reach, uy = dy * reach, uu = ux * ux + uy * uy;
+  for (const ShotWorm& w : setup.worms) {
+    const double cx = double(w.centre.x) - from.x, cy = double(w.centre.y) - from.y;
+    const double along = (cx * ux + cy * uy) / uu;
+    const double px = ux * along - cx, py = uy * along - cy;
+    const double off = px * px + py * py;
+    if (!(off < w.radius * w.radius)) continue;
+    const double t = along - std::sqrt((w.radius * w.radius - off) / uu);
+    if (t >= 0.0 && t < stop) stop = t, met = &w;
+  }
+  impact = Vector2(float(double(from.x) + ux * stop), float(double(from.y) + uy * stop));
+  return met && met->enemy;
+}
+
+void SolveAirStrike(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain,
+                    const ShotSetup& setup, ShotStats* stats) {
+  const int32_t n = std::clamp(weapon.warheads, 0, 64);
+  if (n == 0) return;
+  const double top = setup.worldTop + weapon.dropHeight;
+  const double dy = double(c.to.y) - top;
+  ShotCandidate best = c;
+  for (int side = 0; side < 2; ++side) {
+    // The row comes from the side the worm faces.
+    const bool fromLeft = side == 0;
+    ShotCandidate trial = c;
+    trial.facingRight = fromLeft;
+    const double startX = fromLeft ? double(c.to.x) - weapon.slope * dy : double(c.to.x) + weapon.slope * dy;
+    const Vector2 direction(float(fromLeft ? weapon.slope : -weapon.slope), 1.0f);
+    trial.moreImpacts.clear();
+    double nearest = INFINITY;
+    bool hit = false;
+    for (int32_t k = 1; k <= n; ++k) {
+      const double offset = weapon.rowWidth / n * (k - 0.5) - weapon.rowWidth / 2.0;
+      const Vector2 at(float(fromLeft ? startX + offset : startX - offset), float(top));
+      Vector2 impact;
+      hit |= FlyStraight(at, direction, terrain, setup, impact);
+      if (stats) ++stats->flights;
+      trial.moreImpacts.push_back(impact);
+      nearest = std::min(nearest, Distance(impact, c.to));
+    }
+    trial.error = hit ? 0.0 : nearest;
+    // The warhead nearest the target is the shot's impact; the rest go off beside it.
+    size_t k = 0;
+    for (size_t i = 1; i < trial.moreImpacts.size(); ++i)
+      if (Distance(trial.moreImpacts[i], c.to) < Distance(trial.moreImpacts[k], c.to)) k = i;
+    trial.impact = trial.moreImpacts[k];
+    trial.moreImpacts.erase(trial.moreImpacts.begin() + std::ptrdiff_t(k));
+    if (side == 0 || trial.error < best.error) best = trial;
+  }
+  c = best;
+}
+
+// The homing shell as the game flies it, a hundredth of a second a step: thrown like a
+// shell, then, once locked on and while it homes, turned towards the point at its turn
+// rate and sped up to its top speed.
+void FlyHoming(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain,
+               const ShotSetup& setup, ShotStats* stats) {
+  constexpr double dt = 0.01;
+  constexpr double kLongest = 12.0;
+  const double g = setup.gravity * weapon.gravityFactor;
+  const double a = c.angle * 0.01745329238474369;
+  const double sx = c.facingRight ? 1.0 : -1.0;
+  double vx = sx * weapon.speed * c.strength * std::cos(a), vy = -weapon.speed * c.strength * std::sin(a);
+  double flightSpeed = std::hypot(vx, vy);
+  const double bottom = double(terrain.GetRect().bottom) + 1.0;
+  Vector2 previous = c.from;
+  double px = c.from.x, py = c.from.y;
+  bool leftShooter = false;
+  if (stats) ++stats->flights;
+  for (double t = dt; t < kLongest; t += dt) {
+    vy += g * dt;
+    px += vx * dt;
+    py += vy * dt;
+    if (stats) ++stats->steps;
+    const Vector2 point{float(px), float(py)};
+    if (!(py < bottom) || !std::isfinite(px) || !std::isfinite(py)) break;
+    Vector2 hit;
+    if (terrain.TraceSegment(previous, point, &hit)) {
+      c.impact = hit;
+      c.error = Distance(c.to, hit);
+      return;
+    }
+    for (const ShotWorm& w : setup.worms) {
+      const bool holds = w.Contains(point);
+      if (w.shooter && !leftShooter) {
+        leftShooter = !holds;
+        continue;
+      }
+      if (holds) {
+        c.impact = point;
+        c.error = w.enemy ? 0.0 : Distance(c.to, c.from);
+        return;
+      }
+    }
+    previous = point;
+    if (t > weapon.lockTime && t <= weapon.homingLimit) {
+      if (flightSpeed < weapon.topSpeed)
+        flightSpeed = std::min(flightSpeed + dt * weapon.acceleration, weapon.topSpeed);
+      const double tx = double(c.to.x) - px, ty = double(c.to.y) - py;
+      const double speed = std::hypot(vx, vy), toward = std::hypot(tx, ty);
+      if (speed > 0.0 && toward > 0.0) {
+        const double dx = vx / speed, dy = vy / speed, wx = tx / toward, wy = ty / toward;
+        const double between = std::acos(std::clamp(dx * wx + dy * wy, -1.0, 1.0));
+        const double turn = weapon.turnRate * dt * 0.017453292519943295;
+        double nx = wx, ny = wy;
+        if (between > turn) {
+          // Turned the way that brings it nearer the point.
+          const double side = dx * wy - dy * wx >= 0.0 ? 1.0 : -1.0;
+          const double cs = std::cos(side * turn), sn = std::sin(side * turn);
+          nx = dx * cs - dy * sn;
+          ny = dx * sn + dy * cs;
+        }
+        vx = nx * flightSpeed;
+        vy = ny * flightSpeed;
+      }
+    }
+  }
+  c.impact = previous;
+  c.error = Distance(c.to, previous);
+}
+
+}  // namespace
+
+void SolvePointShot(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain,
+                    const ShotSetup& setup, ShotStats* stats) {
+  c.strength = 1.0;
+  c.setting = 1.0;
+  if (weapon.point == PointShot::kAirStrike) {
+    SolveAirStrike(c, weapon, terrain, setup, stats);
+    return;
+  }
+  if (weapon.point != PointShot::kHoming || !(weapon.speed > 0.0)) return;
+  // Launched up and towards the point, locked on as soon as it may be: it comes down on the
+  // point from above, round what stands between.
+  const bool towardsRight = c.to.x > setup.worms[size_t(setup.shooter)].position.x;
+  ShotCandidate best = c;
+  for (double angle : {85.0, 70.0, 55.0, 40.0, 25.0})
+    for (double strength : {0.6, 1.0}) {
+      ShotCandidate trial = c;
+      trial.facingRight = towardsRight;
+      trial.angle = angle;
+      trial.strength = strength;
+      trial.setting = std::max(1.0, std::ceil(weapon.lockTime));
+      ShotWeapon locked = weapon;
+      locked.lockTime = trial.setting;
+      trial.from = ShotOrigin(setup, weapon, towardsRight, angle);
+      FlyHoming(trial, locked, terrain, setup, stats);
+      if (trial.error < best.error) best = trial;
+      if (best.error == 0.0) break;
+    }
+  c = best;
+}
+
+ShotSetup MovedTo(const ShotSetup& setup, const Vector2& feet) {
+  ShotSetup moved = setup;
+  if (setup.shooter < 0 || setup.shooter >= int32_t(setup.worms.size())) return moved;
+  ShotWorm& me = moved.worms[size_t(setup.shooter)];
+  const Vector2 by = feet - me.position;
+  me.position = me.position + by;
+  me.shotPosition = me.shotPosition + by;
+  me.centre = me.centre + by;
+  return moved;
+}
+
+double RoughScore(const ShotCandidate& c, const ShotSetup& setup, double* ownDamage) {
+  if (ownDamage) *ownDamage = 0.0;
+  if (c.weapon < 0 || size_t(c.weapon) >= setup.weapons.size()) return 0.0;
+  const ShotWeapon& weapon = setup.weapons[size_t(c.weapon)];
+  if (!weapon.hurts) return 0.0;
+  auto at = [&](const ShotWorm& w, const Vector2& p) {
+    const double rim = std::max(0.0, Distance(w.centre, p) - w.radius);
+    if (!(weapon.ramp.nearDistance <= rim && rim <= weapon.ramp.farDistance)) return 0.0;
+    return weapon.ramp.Interpolate(rim);
+  };
+  double enemy = 0.0, own = 0.0;
+  for (const ShotWorm& w : setup.worms) {
+    if (w.shooter && weapon.sparesShooter) continue;
+    double d = at(w, c.impact);
+    for (const Vector2& p : c.moreImpacts) d += at(w, p);
+    (w.enemy ? enemy : own) += d;
+  }
+  if (ownDamage) *ownDamage = own;
+  return enemy - 2.0 * own;
+}
+
 Vector2 ShotOrigin(const ShotSetup& setup, const ShotWeapon& weapon, bool facingRight, double angle) {
   if (setup.shooter < 0 || setup.shooter >= int32_t(setup.worms.size())) return Vector2(0.0f, 0.0f);
   const ShotWorm& me = setup.worms[size_t(setup.shooter)];
@@ -261,6 +469,7 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
       ShotCandidate c;
       c.weapon = int32_t(wi);
       c.target = int32_t(ti);
+      c.kind = weapon.kind;
       c.from = me.shotPosition;
       switch (weapon.kind) {
         case ShotKind::kBallistic: {
@@ -322,6 +531,17 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
             c.impact = c.to;
             SolveStraight(c, weapon, terrain);
           }
+          c.windImpact = c.impact;
+          out.push_back(c);
+          break;
+        case ShotKind::kAtPoint:
+          if (weapon.point == PointShot::kNone) break;
+          c.to = target.position;
+          c.aimPoint = c.to;
+          c.impact = c.to;
+          c.angle = -setup.aimAngle;
+          c.facingRight = target.position.x > me.position.x;
+          SolvePointShot(c, weapon, terrain, setup, stats);
           c.windImpact = c.impact;
           out.push_back(c);
           break;

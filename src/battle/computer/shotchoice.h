@@ -19,14 +19,25 @@
 #include <vector>
 
 #include "engine/graphics/gfxtypes.h"
+#include "objects/base/distanceramp.h"
 #include "objects/weapon/waffe.h"
 
 class TerrainSnapshot;
 
 // The aiming kinds of the weapon file ("STEUERUNGSTYP") the computer knows.
 namespace ShotKind {
-enum : int32_t { kBallistic = 0, kStraight = 1, kAtFeet = 4 };
+enum : int32_t { kBallistic = 0, kStraight = 1, kAtPoint = 2, kAtFeet = 4 };
 }
+
+// How a weapon aimed at a point gets there (of the aiming kind 2; the others of that kind
+// give no candidate).
+enum class PointShot : int32_t {
+  kNone,
+  // A row of warheads dropped from above the world's top, slanting down through the point.
+  kAirStrike,
+  // A shell launched as a ballistic one that turns towards the point once locked on.
+  kHoming,
+};
 
 struct ShotWorm {
   Vector2 position;
@@ -57,6 +68,27 @@ struct ShotWeapon {
   // How far from the shooter its shot must go off to spare it (the reach of its blast; 0:
   // anywhere). Of the ballistic flights, those that go off nearer come after all others.
   double clearance = 0.0;
+  // The damage its blast does by the distance from a body's rim, and whether the blast
+  // spares the shooter (a blow); without `hurts`, it hurts no one the computer knows of.
+  bool hurts = false;
+  DistanceRamp ramp;
+  bool sparesShooter = false;
+  // Aimed at a point: how, and the figures of the weapon that tell where its shots go.
+  PointShot point = PointShot::kNone;
+  // Air strike: the warheads, the row's width, its slant (across per pixel down), the
+  // warheads' speed and the height over the world's top they are dropped from.
+  int32_t warheads = 0;
+  double rowWidth = 0.0;
+  double slope = 0.5;
+  double dropSpeed = 0.0;
+  double dropHeight = 0.0;
+  // Homing: the time before it locks on, how fast it turns (degrees / s), its top speed,
+  // how fast it gets there and how long it homes.
+  double lockTime = 1.0;
+  double turnRate = 0.0;
+  double topSpeed = 0.0;
+  double acceleration = 0.0;
+  double homingLimit = 0.0;
 };
 
 struct ShotSetup {
@@ -73,11 +105,15 @@ struct ShotSetup {
   double gravity = 100.0;
   // The wind's pull this turn, pixels / s².
   Vector2 wind{0.0f, 0.0f};
+  // The world's top row (air strikes are dropped from above it).
+  double worldTop = 0.0;
 };
 
 struct ShotCandidate {
   int32_t weapon = -1;
   int32_t target = -1;
+  // The weapon's aiming kind.
+  int32_t kind = ShotKind::kBallistic;
   Vector2 from;
   Vector2 to;
   Vector2 aimPoint;
@@ -93,6 +129,10 @@ struct ShotCandidate {
   Vector2 impact;
   // Where the turn's wind would carry the shot instead (the impact when no wind moves it).
   Vector2 windImpact;
+  // Where the shot's other blasts go off (an air strike's further warheads).
+  std::vector<Vector2> moreImpacts;
+  // The same shot from the same place had no effect before: not to be taken again.
+  bool repeat = false;
   double enemyDamage = 0.0;
   double ownDamage = 0.0;
   double score = 0.0;
@@ -125,6 +165,18 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
 void SimulateFlightInWind(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
                           const TerrainSnapshot& terrain, const ShotSetup& setup, ShotStats* stats = nullptr);
 void SolveStraight(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain);
+// A weapon aimed at a point, at the target's position: where its blasts go off, from the
+// better of the two sides (air strike) or of a few launches (homing missile).
+void SolvePointShot(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain,
+                    const ShotSetup& setup, ShotStats* stats = nullptr);
+
+// The setup as it would be with the shooter standing at `feet` (its body, muzzle and shot
+// position moved with it).
+ShotSetup MovedTo(const ShotSetup& setup, const Vector2& feet);
+// A rough worth of a candidate for comparing places to shoot from: the damage its blasts
+// do to the enemies less twice what they do to its own side (the shooter too, unless the
+// weapon spares it), each worm's damage taken at the rim of its body.
+double RoughScore(const ShotCandidate& c, const ShotSetup& setup, double* own = nullptr);
 
 // The number action (12 .. 21) that hands a setting to the worm.
 int32_t SettingAction(double setting);

@@ -63,6 +63,11 @@ class HomingMissle final : public Waffe {
   std::optional<std::u16string> DescriptionText(bool details) const override;
 
   double GetLockTime() const { return m_lockTime; }
+  double GetLaunchSpeed() const { return m_maxStrength; }
+  double GetTurnRate() const { return m_turnRate; }
+  double GetTopSpeed() const { return m_topSpeed; }
+  double GetAcceleration() const { return m_acceleration; }
+  double GetHomingLimit() const { return m_homingLimit; }
   double GetFlightTime() const { return m_flightTime; }
   double GetFlightSpeed() const { return m_flightSpeed; }
 
