@@ -308,6 +308,7 @@ std::vector<RouteStep> CPUSteuerung::SpotRoute(NavGraph& graph, const TerrainSna
     if (crowded) continue;
     const ShotSetup moved = MovedTo(setup, feet);
     for (const ShotCandidate& c : EvaluateShots(terrain, moved, cancel)) {
+      if (c.unknown) continue;
       double own = 0.0;
       const double score = RoughScore(c, moved, &own);
       if (score > bestScore) best = spot, bestScore = score;
@@ -451,10 +452,13 @@ int32_t CPUSteuerung::PickCandidate(const std::vector<ShotCandidate>& sorted, in
   // Sorted best first: the first scores best.
   const double bar = sorted.empty() ? 0.0 : sorted[0].score * kWorthOfBest;
   for (size_t i = 0; i < sorted.size(); ++i)
-    if (!sorted[i].repeat && sorted[i].score > 0.0 && sorted[i].score >= bar) pool.push_back(int32_t(i));
+    if (!sorted[i].repeat && !sorted[i].unknown && sorted[i].score > 0.0 && sorted[i].score >= bar)
+      pool.push_back(int32_t(i));
   // A blow or a charge at its own feet that reaches no enemy changes nothing: only a shot
   // that goes off away from the shooter may dig a way.
-  auto digs = [&](size_t i) { return !sorted[i].repeat && sorted[i].kind != ShotKind::kAtFeet; };
+  auto digs = [&](size_t i) {
+    return !sorted[i].repeat && !sorted[i].unknown && sorted[i].kind != ShotKind::kAtFeet;
+  };
   if (pool.empty() && harmlessToo) {
     // Of the shots that hurt nobody, those that go off nearest the enemy: the same cover dug
     // turn after turn gives way sooner than shots spread over it.
@@ -518,7 +522,7 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
           (r.impact - c.impact).Length() <= kSameImpact && (r.wind - wind).Length() <= kSameWind)
         c.repeat = true;
     const std::optional<DamageEstimate> estimate = g ? EstimateDamage(*weapon, *g, radius) : std::nullopt;
-    if (!estimate) continue;
+    if (!estimate || c.unknown) continue;
     for (Worm* e : m_enemies) {
       c.enemyDamage += e->DistanceFalloff(c.impact, &estimate->ramp);
       for (const Vector2& p : c.moreImpacts) c.enemyDamage += e->DistanceFalloff(p, &estimate->ramp);

@@ -120,7 +120,7 @@ class CPUSteuerung : public Steuerung {
   // exceed the enemy's; failing that, with a `digCost` above 0, the one of those going off
   // away from the shooter that costs its own side least, if that is no more than digCost.
   // A candidate marked as a repeat (the same shot from the same place did nothing before)
-  // is never taken. -1 for none.
+  // or as unknown (no flight found for it) is never taken. -1 for none.
   static constexpr double kWorthOfBest = 0.5;
   static int32_t PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo,
                                double digCost = 0.0);

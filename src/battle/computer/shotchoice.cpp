@@ -516,6 +516,7 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
             best.windImpact = carried.impact;
           } else {
             best.windImpact = best.impact;
+            best.unknown = true;
           }
           out.push_back(best);
           break;

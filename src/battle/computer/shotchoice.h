@@ -133,6 +133,9 @@ struct ShotCandidate {
   std::vector<Vector2> moreImpacts;
   // The same shot from the same place had no effect before: not to be taken again.
   bool repeat = false;
+  // No flight of the weapon was found that goes anywhere near (the candidate keeps its
+  // defaults): where it would go is not known, so it is not to be taken.
+  bool unknown = false;
   double enemyDamage = 0.0;
   double ownDamage = 0.0;
   double score = 0.0;
