@@ -160,6 +160,20 @@ TEST_F(CpuBattle, ABattleToldHowManyWormsPlayPlaysThemOnEveryLevel) {
   }
 }
 
+TEST_F(CpuBattle, TwoWormsEitherSideOfAPillarSettleItWithinAFewTurns) {
+  // Seed 102 of the free game stands one worm a side either side of a pillar, where the
+  // blows at nobody and the shots into the pillar once went on to the turn cap.
+  HeadlessBattleConfig config = Computers(u"CPU_SCHWER", 102, 1);
+  config.level = u"rand_level.lvl";
+  config.playingWorms = 1;
+  config.teams[1].strength = u"CPU_MITTEL";
+  HeadlessBattle battle(config);
+  const HeadlessBattleResult r = battle.Run();
+  ASSERT_TRUE(r.started) << platform::U16ToUtf8(r.error);
+  EXPECT_TRUE(r.decided) << r.cappedBy;
+  EXPECT_LE(r.turns, 30);
+}
+
 TEST_F(CpuBattle, OnCaveWorldsEveryWormStartsInsideTheCaveOnTheGround) {
   // The free game's seeds 2, 7, 12, ... build the cave world.
   for (uint32_t seed : {2u, 7u, 12u, 17u, 22u}) {
