@@ -191,8 +191,11 @@ void APIInput::Process(const platform::InputEvent& e) {
       m_typed += e.text;
       break;
     case Kind::KeyDown:
+      // The keyboard is polled once per frame; the press is noted for a key that is up
+      // again by then.
+      if (e.dik) m_pressMessages[e.dik] = true;
+      break;
     case Kind::KeyUp:
-      // The keyboard is polled once per frame.
       break;
   }
 }
@@ -310,8 +313,14 @@ uint32_t APIInput::BuildKeyLists() {
     } else if (now && before) {
       k.held.push_back(uint8_t(code));
       events |= kKeyHeld;
+    } else if (m_pressMessages[code]) {
+      // Pressed and released again between two polls: pressed and released this frame.
+      k.pressed.push_back(uint8_t(code));
+      k.released.push_back(uint8_t(code));
+      events |= kKeyDown | kKeyUp;
     }
   }
+  std::memset(m_pressMessages, 0, sizeof m_pressMessages);
   return events;
 }
 

@@ -197,6 +197,9 @@ class APIInput {
   InputState m_state;
   uint8_t m_previousKeys[256] = {};
   uint8_t m_currentKeys[256] = {};
+  // Keys whose press the window reported since the last update: one pressed and released
+  // between two polls is never down when polled, and still counts as pressed.
+  bool m_pressMessages[256] = {};
   std::vector<MyControl*> m_controls;
   std::vector<MyControl*> m_otherControls;
   std::vector<InputMessage> m_queue;
