@@ -123,6 +123,8 @@ TEST(MenuFlow, TheExitButtonEndsTheProgramAndTheRosterIsWrittenWhole) {
   game.roster().AddTeam(std::make_unique<Mannschaft>(game.roster(), true));
   const size_t teams = game.roster().Teams().size();
   game.click(Menu_Main::kExitButton);
+  EXPECT_TRUE(game.running()) << "the exit asks first";
+  game.click(Menu_Main::kQuitConfirm);
   EXPECT_FALSE(game.running());
   // It ends the program; it switches to no screen.
   EXPECT_EQ(game.currentScreen(), Menu::kMain);

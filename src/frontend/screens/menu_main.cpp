@@ -25,6 +25,18 @@ constexpr MenuElementSpec kElements[] = {
     {Menu_Main::kCreditsButton, u"CREDITS_BUTTON", Menu::kNoSprite, Menu::kNoSprite, 120, 620, 230, 75},
     {Menu_Main::kExitButton, u"__EXIT_BUTTON__", kButtonX, kButtonXM, 954, 16, kOwn, kOwn},
 };
+// The question over the page, in the frame of the window the set-ups show when no team is
+// there; its holder's children are placed from the holder's corner.
+constexpr MenuElementSpec kQuitHolderRow = {
+    Menu_Main::kQuitHolder, nullptr, Menu::kNoSprite, Menu::kNoSprite, 324, 191, 379, 413};
+constexpr MenuElementSpec kQuitCloseRow = {
+    Menu_Main::kQuitClose, nullptr, kButtonXBorder, kButtonXBorderM, 657, 172, kOwn, kOwn};
+constexpr MenuElementSpec kQuitRows[] = {
+    {Menu_Main::kQuitHeadline, u"QUIT_HEADLINE", Menu::kNoSprite, Menu::kNoSprite, 63, 28, 250, 46},
+    {Menu_Main::kQuitText, u"QUIT_QUESTION", Menu::kNoSprite, Menu::kNoSprite, 24, 96, 331, 110},
+    {Menu_Main::kQuitConfirm, u"QUIT_CONFIRM", kButtonNormal, kButtonNormalM, 83, 230, kOwn, kOwn},
+    {Menu_Main::kQuitStay, u"QUIT_STAY", kButtonNormal, kButtonNormalM, 83, 290, kOwn, kOwn},
+};
 
 }  // namespace
 
@@ -57,7 +69,25 @@ void Menu_Main::BuildGUI() {
                                  layout.Place(0.0, 0.0, layout.width, layout.height), kCentreBoth);
   SetRoot(root);
   AddElements(root, layout, kElements, 65.0, 65.0);
+  m_quitWindow = MakeElement(
+      {kQuitWindow, nullptr, kBgSelectTeamNothingCreated, kNoSprite, 0, 0, layout.width, layout.height},
+      layout);
+  root->AddChild(m_quitWindow);
+  GUIElement* holder = MakeElement(kQuitHolderRow, layout);
+  m_quitWindow->AddChild(holder);
+  m_quitWindow->AddChild(MakeElement(kQuitCloseRow, layout, 65.0, 65.0));
+  AddElements(holder, layout, kQuitRows, 210.0, 44.0);
+  SetElementVisible(m_quitWindow, false);
 }
+
+void Menu_Main::Activate() {
+  Menu::Activate();
+  AskQuit(false);
+}
+
+void Menu_Main::AskQuit(bool shown) { SetElementVisible(m_quitWindow, shown); }
+
+bool Menu_Main::IsQuitAsked() const { return m_quitWindow && IsElementVisible(m_quitWindow); }
 
 void Menu_Main::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {
   if (!m_globals || !m_graphics) return;
@@ -87,7 +117,7 @@ void Menu_Main::DrawElement(GUIElement* element, const GUIRect* rect, const Rect
     return;
   }
   // The exit button is its own sign: its label would cover the cross.
-  if (id.id == kExitButton) return;
+  if (id.id == kExitButton || id.id == kQuitWindow || id.id == kQuitHolder || id.id == kQuitClose) return;
   if (!fonts) return;
   TextStyle style = hovered ? m_globals->GetTextStyle(3) : m_globals->GetTextStyle(2);
   if (record)
@@ -98,17 +128,23 @@ void Menu_Main::DrawElement(GUIElement* element, const GUIRect* rect, const Rect
   const Argb second = style.secondColour.ToArgb();
   const std::u16string text = Text(id.text);
   Rect area = r;
-  constexpr uint32_t kFormat = kDtCenter | kDtVCenter | kDtSingleLine | kDtNoClip;
-  const int font = m_fonts[kFontButton];
+  uint32_t format = kDtCenter | kDtVCenter | kDtSingleLine | kDtNoClip;
+  int font = m_fonts[kFontButton];
+  if (id.id == kQuitText) {
+    format = kDtCenter | kDtVCenter | kDtWordBreak;
+    font = m_fonts[kFontTextScaled];
+  } else if (id.id == kQuitConfirm || id.id == kQuitStay) {
+    font = m_fonts[kFontTextScaled];
+  }
   if (style.flags[0])
     fonts->DrawTextHalo(font, &text, &area, style.parameters[0], int(style.parameters[1]),
-                        int(style.parameters[2]), kFormat, second);
+                        int(style.parameters[2]), format, second);
   if (style.flags[1]) {
     Rect shadow{area.left + int32_t(style.offset.x), area.top + int32_t(style.offset.y),
                 area.right + int32_t(style.offset.x), area.bottom + int32_t(style.offset.y)};
-    fonts->DrawText(font, &text, &shadow, kFormat, second);
+    fonts->DrawText(font, &text, &shadow, format, second);
   }
-  fonts->DrawText(font, &text, &area, kFormat, colour);
+  fonts->DrawText(font, &text, &area, format, colour);
 }
 
 void Menu_Main::OnLeftButtonDown(const InputState* state) {
@@ -117,12 +153,29 @@ void Menu_Main::OnLeftButtonDown(const InputState* state) {
   const GUIElement* hit = GetHoveredElement();
   if (!hit) return;
   const int32_t id = hit->GetId().id;
-  if (id == kExitButton) {
-    if (m_context) m_context->running = false;
-  } else if (const int32_t target = TargetOf(id); target >= 0) {
-    SetNextScreen(target, 0, 0, true);
-  } else {
-    return;
+  switch (id) {
+    case kExitButton:
+      AskQuit(true);
+      break;
+    case kQuitConfirm:
+      if (m_context) m_context->running = false;
+      break;
+    case kQuitWindow:
+    case kQuitClose:
+    case kQuitStay:
+      AskQuit(false);
+      break;
+    default:
+      if (const int32_t target = TargetOf(id); target >= 0 && !IsQuitAsked()) {
+        SetNextScreen(target, 0, 0, true);
+        break;
+      }
+      return;
   }
   PlayClick();
+}
+
+void Menu_Main::OnKeyDown(const InputState* state) {
+  if (!m_active || !m_inputEnabled || !state) return;
+  if (IsQuitAsked() && state->keyboard.WasKeyPressed(kKeyEscape)) AskQuit(false);
 }

@@ -1,5 +1,7 @@
 // The main page (screen 0): the hub with the campaign, the free game, the team manager,
-// help, options, credits and the exit of the program.
+// help, options, credits and the exit of the program. The exit sits where the other pages
+// have their back button, so it asks first: a window in the middle of the page quits, or
+// stays (as its close button, a click beside it and Escape do).
 #pragma once
 
 #include "frontend/menu.h"
@@ -16,7 +18,15 @@ class Menu_Main : public Menu {
     kOptionsButton = 5,
     kCreditsButton = 6,
     kExitButton = 7,
+    kQuitWindow = 8,
+    kQuitHolder = 9,
+    kQuitClose = 10,
+    kQuitHeadline = 11,
+    kQuitText = 12,
+    kQuitConfirm = 13,
+    kQuitStay = 14,
   };
+  static constexpr uint8_t kKeyEscape = 0x01;
   // The first button's text while the pointer is on it.
   static constexpr Argb kCampaignHover = 0xFFF8FF84;
 
@@ -25,7 +35,16 @@ class Menu_Main : public Menu {
   void BuildGUI() override;
   void DrawElement(GUIElement* element, const GUIRect* rect, const Rect* given) override;
   void OnLeftButtonDown(const InputState* state) override;
+  void OnKeyDown(const InputState* state) override;
+  void Activate() override;
+
+  bool IsQuitAsked() const;
 
   // The screen a button leads to; -1 for the root and the exit button.
   static int32_t TargetOf(int32_t elementId);
+
+ private:
+  void AskQuit(bool shown);
+
+  GUIElement* m_quitWindow = nullptr;
 };

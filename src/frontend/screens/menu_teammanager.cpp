@@ -7,6 +7,7 @@
 #include "engine/graphics/fontmanager.h"
 #include "engine/gui/guielement.h"
 #include "engine/input/apiinput.h"
+#include "frontend/mainmenu.h"
 #include "frontend/screens/menu_teammanager_team.h"
 #include "frontend/screens/menu_teammanager_worm.h"
 #include "objects/base/battlelinks.h"
@@ -89,8 +90,18 @@ void Menu_TeamManager::BuildTeamList() {
 }
 
 void Menu_TeamManager::Activate() {
+  // The screen being left is still the scene's current one: Back leads there again when it
+  // is a set-up that sent the player to make teams.
+  const int32_t from = m_scene ? m_scene->GetCurrentId() : kMain;
+  m_returnTo = from == kFreeGame || from == kCampaign ? from : kMain;
   Menu::Activate();
   BuildTeamList();
+}
+
+void Menu_TeamManager::GoBack() {
+  m_teamEditor->EndNameEntry();
+  m_teamEditor->Deactivate();
+  SetNextScreen(m_returnTo, 0, 0, true);
 }
 
 void Menu_TeamManager::Deactivate() {
@@ -116,8 +127,7 @@ void Menu_TeamManager::OnLeftButtonDown(const InputState* state) {
   WormManager* manager = m_globals ? m_globals->GetWormManager() : nullptr;
   switch (id) {
     case kBackButton:
-      m_teamEditor->Deactivate();
-      SetNextScreen(kMain, 0, 0, true);
+      GoBack();
       break;
     case kAddButton:
       if (manager && TeamCount() < kRowCapacity) {
@@ -161,7 +171,17 @@ void Menu_TeamManager::OnMouseMove(const InputState* state) { PointerMoved(state
 void Menu_TeamManager::OnLeftButtonUp(const InputState* state) { PointerMoved(state); }
 
 void Menu_TeamManager::OnKeyDown(const InputState* state) {
-  if (m_active && m_inputEnabled) m_teamEditor->OnKeyDown(state);
+  if (!m_active || !m_inputEnabled || !state) return;
+  // Escape ends typing a name, or else leads back as the back button does.
+  if (state->keyboard.WasKeyPressed(kKeyEscape)) {
+    const Menu_TeamManager_Worm* member = m_teamEditor->GetMemberEditor();
+    if (m_teamEditor->IsNameEntry() || (member && member->IsNameEntry()))
+      m_teamEditor->EndNameEntry();
+    else
+      GoBack();
+    return;
+  }
+  m_teamEditor->OnKeyDown(state);
 }
 
 void Menu_TeamManager::OnKeyUp(const InputState* state) {

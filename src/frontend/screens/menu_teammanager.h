@@ -25,6 +25,7 @@ class Menu_TeamManager : public TeamMenu {
     kLastRow = 93,
     kEditorArea = 94,
   };
+  static constexpr uint8_t kKeyEscape = 0x01;
   // Rows of the list; a roster of more teams shows its first ten, and no more can be added.
   static constexpr int32_t kRowCapacity = 10;
   // The look of a button that can do nothing now.
@@ -39,7 +40,9 @@ class Menu_TeamManager : public TeamMenu {
   void BuildGUI() override;
   // The list panel and one row per team (up to the capacity), made anew.
   void BuildTeamList();
-  // The list is made anew from the roster each time the screen opens.
+  // The list is made anew from the roster each time the screen opens; the screen it was
+  // opened from is where Back and Escape lead (the free game's or the campaign's set-up, else
+  // the main page).
   void Activate() override;
   // Leaving the screen forgets the chosen team.
   void Deactivate() override;
@@ -57,6 +60,7 @@ class Menu_TeamManager : public TeamMenu {
   void OnKeyHeld(const InputState* state) override;
 
   Mannschaft* GetSelectedTeam() const { return m_selected; }
+  int32_t GetReturnScreen() const { return m_returnTo; }
   Menu_TeamManager_Team* GetTeamEditor() const { return m_teamEditor.get(); }
 
  private:
@@ -65,10 +69,12 @@ class Menu_TeamManager : public TeamMenu {
   // The team editor is shown and its hover test finds an element under the pointer.
   bool EditorTakes(const InputState* state);
   void PointerMoved(const InputState* state);
+  void GoBack();
 
   int32_t m_rowCapacity = kRowCapacity;
   GUIElement* m_panel = nullptr;
   Mannschaft* m_selected = nullptr;
   std::unique_ptr<Menu_TeamManager_Team> m_teamEditor;
   bool m_editorSwitchPending = false;
+  int32_t m_returnTo = kMain;
 };
