@@ -14,6 +14,7 @@
 #include "engine/graphics/texturdefcache.h"
 #include "engine/sound/apisound.h"
 #include "frontend/mainmenu.h"
+#include "frontend/menubattle.h"
 #include "frontend/menuresources.h"
 #include "platform/numeric.h"
 
@@ -255,6 +256,13 @@ void Menu::DrawFrame(const ColorF& colour) {
     draw(left, leftRect);
     draw(right, rightRect);
   }
+}
+
+std::u16string Menu::StartRefusalText() const {
+  const MenuBattle* battle = m_scene ? m_scene->GetBattle() : nullptr;
+  const std::u16string reason = battle ? battle->GetError() : std::u16string();
+  const std::u16string lead = Text(u"START_REFUSED");
+  return reason.empty() ? lead : lead + u" " + reason;
 }
 
 std::u16string Menu::Text(const std::u16string& key) const {

@@ -161,6 +161,9 @@ class Menu : public GUIDrawKlasse, public MyControl {
   void SetRoot(GUIElement* root);
   // The language's text for the key; empty when it has none.
   std::u16string Text(const std::u16string& key) const;
+  // Why the scene's battle did not begin, as a player reads it: the language's lead-in and
+  // the battle's reason.
+  std::u16string StartRefusalText() const;
   // The menus' click (entry 0 of the click sounds) at full volume.
   void PlayClick() const;
   // A sprite of MenuSpritesNeu stretched over the rectangle in the colour; a missing sprite

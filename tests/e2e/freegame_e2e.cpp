@@ -143,12 +143,17 @@ TEST(FreeGame, SlotsAndTheChooser) {
   EXPECT_EQ(setup.GetMatchTeams()[0].wormCount, members);
   for (int i = 0; i < 8; ++i) game.click(S::kSlotMinus + 0);
   EXPECT_EQ(setup.GetMatchTeams()[0].wormCount, 1);
-  // Leaving and coming back empties the match.
+  // Leaving and coming back keeps the match as it was.
+  const std::vector<MatchTeam> chosen = setup.GetMatchTeams();
   game.click(S::kBack);
   ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kMain; }, 10));
   OpenSetup(game);
-  EXPECT_TRUE(setup.GetMatchTeams().empty());
-  EXPECT_FALSE(game.element(S::kSlotPanel + 0).visible);
+  ASSERT_EQ(setup.GetMatchTeams().size(), chosen.size());
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    EXPECT_EQ(setup.GetMatchTeams()[i].team, chosen[i].team);
+    EXPECT_EQ(setup.GetMatchTeams()[i].wormCount, chosen[i].wormCount);
+  }
+  EXPECT_TRUE(game.element(S::kSlotPanel + 0).visible);
 }
 
 TEST(FreeGame, TheChooserListsTenTeamsAtMost) {

@@ -266,6 +266,21 @@ bool Menu_SinglePlayerStart::IsCurrentLevelOpen() const {
   return m_currentLevel && m_globals && m_globals->GetUnlockListe().IsUnlocked(m_currentLevel->keyToUnlock);
 }
 
+int32_t Menu_SinglePlayerStart::LevelOpenedBy(const LevelInfo& level) const {
+  if (level.unlocks.empty()) return -1;
+  for (size_t i = 0; i < m_levels.size(); ++i)
+    if (m_levels[i]->keyToUnlock == level.unlocks) return int32_t(i);
+  return -1;
+}
+
+void Menu_SinglePlayerStart::SelectLevel(int32_t index) {
+  if (index < 0 || index >= int32_t(m_levels.size())) return;
+  m_levelIndex = index;
+  m_currentLevel = m_levels[size_t(index)].get();
+  // The preview is built when the screen shows (or at once when it shows already).
+  if (m_active) UpdateLevelPreview();
+}
+
 void Menu_SinglePlayerStart::StepLevel(int32_t by) {
   if (m_levels.empty()) return;
   const int32_t index = std::clamp(m_levelIndex + by, 0, int32_t(m_levels.size()) - 1);
@@ -337,9 +352,11 @@ bool Menu_SinglePlayerStart::StartCampaignLevel() {
   setup.gravity = 1.0;
   setup.wind = 1.0;
   setup.level = m_currentLevel;
+  setup.campaign = true;
   if (m_scene && m_scene->StartLevel(setup, true)) return true;
-  // The battle could not begin: the screen stays and takes clicks again.
+  // The battle could not begin: the screen stays, takes clicks again and says why.
   Activate();
+  m_refusal = StartRefusalText();
   return false;
 }
 
@@ -362,6 +379,7 @@ void Menu_SinglePlayerStart::OnLeftButtonDown(const InputState* state) {
   const GUIElement* hit = GetHoveredElement();
   if (!hit) return;
   const int32_t id = hit->GetId().id;
+  m_refusal.clear();
   auto stepTeam = [&](int32_t& index, int32_t count, int32_t by) {
     index = count == 0 ? -1 : std::clamp(index + by, 0, count - 1);
   };
@@ -450,6 +468,15 @@ void Menu_SinglePlayerStart::DrawRoot(const Rect& r) {
   Rect area = r;
   DrawLabel(&title, &area);
   if (m_previewRect.right > m_previewRect.left) m_preview->Draw(fade);
+  if (!m_refusal.empty()) {
+    // Over the foot of the preview, with a shadow that reads over any landscape.
+    const int32_t margin = 12;
+    const Rect area{m_previewRect.left + margin, m_previewRect.top + margin, m_previewRect.right - margin,
+                    m_previewRect.bottom - margin};
+    const Rect shadow{area.left + 2, area.top + 2, area.right + 2, area.bottom + 2};
+    DrawText(kFontSmall, m_refusal, shadow, kDtCenter | kDtBottom | kDtWordBreak, Modulate(0xC0000000, fade));
+    DrawText(kFontSmall, m_refusal, area, kDtCenter | kDtBottom | kDtWordBreak, Modulate(0xFFFFFFFF, fade));
+  }
   if (m_currentLevel && !IsCurrentLevelOpen()) {
     const double s = ComputeMenuLayout(m_graphics ? m_graphics->GetScreenWidth() : 1024.0,
                                        m_graphics ? m_graphics->GetScreenHeight() : 768.0)

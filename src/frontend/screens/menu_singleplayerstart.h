@@ -97,6 +97,11 @@ class Menu_SinglePlayerStart : public Menu {
   // nothing started (the screen stays).
   bool StartCampaignLevel();
   void UpdateLevelPreview();
+  // The campaign level that winning `level` opens (the one whose key it grants), by its
+  // index; -1 when it opens none.
+  int32_t LevelOpenedBy(const LevelInfo& level) const;
+  // Makes the level of that index the one shown (out of range: nothing changes).
+  void SelectLevel(int32_t index);
   void BuildTeamList();
   void UpdateArrowButtons();
 
@@ -113,6 +118,8 @@ class Menu_SinglePlayerStart : public Menu {
   // How often a preview was built (each level step and activation builds one).
   int32_t GetPreviewBuilds() const { return m_previewBuilds; }
   const Rect& GetPreviewRect() const { return m_previewRect; }
+  // Why the last start did not begin its battle; empty after the next click.
+  const std::u16string& GetRefusal() const { return m_refusal; }
 
  private:
   void ShowWindow(GUIElement* window, bool shown);
@@ -146,4 +153,5 @@ class Menu_SinglePlayerStart : public Menu {
   GUIElement* m_teamList = nullptr;
   GUIElement* m_noTeams = nullptr;
   GUIElement* m_start = nullptr;
+  std::u16string m_refusal;
 };

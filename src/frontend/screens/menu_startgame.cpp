@@ -55,14 +55,10 @@ MatchSettingsPanel::Options PanelOptions() {
 
 Menu_StartGame::Menu_StartGame(MainMenu* scene, MyLoadScreen* loadScreen, std::vector<MatchTeam>* matchTeams)
     : Menu(kFreeGame, scene),
-      m_matchTeams(matchTeams),
+      m_sceneTeams(matchTeams),
+      m_matchTeams(&m_chosenTeams),
       m_panel(m_globals, m_context, loadScreen,
-              scene ? std::function<void()>([this] { m_scene->Render(); }) : nullptr, PanelOptions()) {
-  if (!m_matchTeams) {
-    static std::vector<MatchTeam> none;
-    m_matchTeams = &none;
-  }
-}
+              scene ? std::function<void()>([this] { m_scene->Render(); }) : nullptr, PanelOptions()) {}
 
 Menu_StartGame::~Menu_StartGame() = default;
 
@@ -149,7 +145,7 @@ void Menu_StartGame::BuildGUI() {
 
 void Menu_StartGame::Activate() {
   Menu::Activate();
-  m_matchTeams->clear();
+  KeepRosterTeams();
   EnableRows();
   BuildTeamList();
   ShowBubble(false);
@@ -206,6 +202,7 @@ void Menu_StartGame::OnKeyDown(const InputState* state) {
 
 void Menu_StartGame::Start() {
   if (m_matchTeams->size() < 2 || !GetLevelInfo() || !m_scene) {
+    m_bubbleText.clear();
     ShowBubble(true);
     m_warningTime = kWarningSeconds;
     return;
@@ -216,8 +213,16 @@ void Menu_StartGame::Start() {
   setup.teams = *m_matchTeams;
   setup.reserved = 0;
   m_panel.FillSetup(setup);
-  // A battle that cannot be set up leaves the player on this screen, with the teams chosen.
-  if (!m_scene->StartLevel(setup, true)) Menu::Activate();
+  // The game's teams are the scene's from here: its next rounds play them.
+  if (m_sceneTeams) *m_sceneTeams = *m_matchTeams;
+  // A battle that cannot be set up leaves the player on this screen, with the teams chosen
+  // and the reason in the bubble.
+  if (!m_scene->StartLevel(setup, true)) {
+    Menu::Activate();
+    m_bubbleText = StartRefusalText();
+    ShowBubble(true);
+    m_warningTime = kWarningSeconds;
+  }
 }
 
 void Menu_StartGame::DrawElementSprite(GUIElement* element, const Rect& r, const ColorF& tint,
@@ -257,6 +262,25 @@ void Menu_StartGame::DrawStyledText(const std::u16string& text, Rect area, int32
     fonts->DrawText(f, &text, &shadow, format, second);
   }
   fonts->DrawText(f, &text, &area, format, first);
+}
+
+std::u16string Menu_StartGame::FitToWidth(const std::u16string& text, int32_t width, int32_t font) const {
+  FontManager* fonts = m_graphics ? m_graphics->GetFontManager() : nullptr;
+  if (!fonts || text.empty()) return text;
+  auto measure = [&](const std::u16string& t) {
+    Rect r{0, 0, 0, 0};
+    fonts->MeasureText(GetFont(font), t.c_str(), &r, kDtCalcRect | kDtSingleLine, 0xFFFFFFFF);
+    return r.right - r.left;
+  };
+  if (measure(text) <= width) return text;
+  std::u16string cut = text;
+  while (!cut.empty()) {
+    cut.pop_back();
+    // A surrogate pair goes whole.
+    if (!cut.empty() && cut.back() >= 0xD800 && cut.back() <= 0xDBFF) cut.pop_back();
+    if (measure(cut + u"...") <= width) return cut + u"...";
+  }
+  return u"...";
 }
 
 void Menu_StartGame::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {
@@ -308,8 +332,10 @@ void Menu_StartGame::DrawElement(GUIElement* element, const GUIRect* rect, const
       return;
     }
     case kBubbleText:
-      font = kFontTextScaled;
+      // A refused start says why, in the smaller face: the reason may be long.
+      font = m_bubbleText.empty() ? kFontTextScaled : kFontTiny;
       format |= kDtWordBreak;
+      if (!m_bubbleText.empty()) text = m_bubbleText;
       break;
     case kNoTeamsText:
       font = kFontTextScaled;
@@ -323,7 +349,9 @@ void Menu_StartGame::DrawElement(GUIElement* element, const GUIRect* rect, const
         if (id >= kSlotCount && id < kSlotCount + kSlots)
           text = entry ? platform::FormatW(u"%d", entry->wormCount) : std::u16string();
         else if (id >= kSlotName && id < kSlotName + kSlots) {
-          text = entry && entry->team ? entry->team->GetName() : std::u16string();
+          // Names stay under their own slot: a long one ends in an ellipsis.
+          text = entry && entry->team ? FitToWidth(entry->team->GetName(), r.right - r.left, kFontTiny)
+                                      : std::u16string();
           format = kDtCenter | kDtNoClip;
         } else if (id >= kSlotMinus)
           text.clear();

@@ -2,7 +2,8 @@
 // its teams (six slots filled from the roster through the team chooser, each with the number
 // of worms it brings) and its level (location, surround and seed, shown in a live preview).
 // Start hands it all to the main scene, which builds and starts the battle. The scene creates
-// the screen once; its settings last the run, its match list is emptied at each activation.
+// the screen once; its settings and the teams chosen last the run (a team deleted from the
+// roster meanwhile drops out of its slot).
 // The rules, the level and its preview are the match settings panel's; the elements and the
 // start are in menu_startgame.cpp, the teams in menu_startgame_teams.cpp.
 #pragma once
@@ -49,13 +50,13 @@ class Menu_StartGame : public Menu, public MatchSettingsIds<139> {
   static constexpr double kWarningSeconds = 5.0;
 
   // The scene's preview loading screen (shown while a preview is built) and its list of the
-  // next match's teams, which this screen empties, edits and copies into the start.
+  // match's teams, which the start fills with the teams chosen here.
   Menu_StartGame(MainMenu* scene, MyLoadScreen* loadScreen, std::vector<MatchTeam>* matchTeams);
   ~Menu_StartGame() override;
 
   void BuildGUI() override;
-  // Empties the match, hides the slots and the bubble, lists the roster in the chooser and
-  // builds the preview (with a new random seed the first time).
+  // Keeps the teams chosen that the roster still has, hides the bubble, lists the roster
+  // in the chooser and builds the preview (with a new random seed the first time).
   void Activate() override;
   void Update() override;
   void DrawElement(GUIElement* element, const GUIRect* rect, const Rect* given) override;
@@ -93,6 +94,7 @@ class Menu_StartGame : public Menu, public MatchSettingsIds<139> {
   bool IsSeedFocused() const { return m_panel.IsSeedFocused(); }
   int32_t GetChosenSlot() const { return m_chosenSlot; }
   double GetWarningTime() const { return m_warningTime; }
+  const std::u16string& GetBubbleText() const { return m_bubbleText; }
   LevelInfo* GetLevelInfo() const { return m_panel.GetLevelInfo(); }
   LevelPreview* GetPreview() const { return m_panel.GetPreview(); }
   const std::vector<MatchTeam>& GetMatchTeams() const { return *m_matchTeams; }
@@ -110,6 +112,9 @@ class Menu_StartGame : public Menu, public MatchSettingsIds<139> {
   // The most worms slot i may bring: its team's members, at most the game's maximum.
   int32_t MaxWorms(int32_t slot) const;
   bool IsInMatch(const Mannschaft* team) const;
+  // Drops the chosen teams the roster no longer has; a slot brings no more worms than its
+  // team has members now.
+  void KeepRosterTeams();
   // Draws the element's text in the font and format, in the third text style (or the given
   // first colour), with its halo and shadow passes.
   void DrawStyledText(const std::u16string& text, Rect area, int32_t font, uint32_t format,
@@ -121,7 +126,12 @@ class Menu_StartGame : public Menu, public MatchSettingsIds<139> {
   void ControlIcons(const Mannschaft& team, int32_t& icon, int32_t& icon2, int32_t& badge) const;
   static Argb TeamColour(const Mannschaft& team);
   void ShowBubble(bool shown);
+  // The text as it fits the width in the font: cut with an ellipsis where it is wider.
+  std::u16string FitToWidth(const std::u16string& text, int32_t width, int32_t font) const;
 
+  std::vector<MatchTeam>* m_sceneTeams;
+  // The teams chosen, in slot order.
+  std::vector<MatchTeam> m_chosenTeams;
   std::vector<MatchTeam>* m_matchTeams;
   MatchSettingsPanel m_panel;
   // Per slot: panel, remove button, name label.
@@ -136,4 +146,7 @@ class Menu_StartGame : public Menu, public MatchSettingsIds<139> {
   GUIElement* m_noTeamsHolder = nullptr;
   GUIElement* m_bubble = nullptr;
   double m_warningTime = 0.0;
+  // What the bubble says: empty for the call for two teams, else why the battle did not
+  // begin.
+  std::u16string m_bubbleText;
 };

@@ -56,6 +56,23 @@ bool Menu_StartGame::IsInMatch(const Mannschaft* team) const {
                      [&](const MatchTeam& entry) { return entry.team == team; });
 }
 
+void Menu_StartGame::KeepRosterTeams() {
+  WormManager* roster = m_globals ? m_globals->GetWormManager() : nullptr;
+  const auto gone = [&](const MatchTeam& entry) {
+    if (!roster || !entry.team) return true;
+    const auto& teams = roster->Teams();
+    return std::none_of(teams.begin(), teams.end(),
+                        [&](const auto& team) { return team.get() == entry.team; });
+  };
+  std::erase_if(*m_matchTeams, gone);
+  // As the chooser takes none, a team with no member to send keeps no slot.
+  std::erase_if(*m_matchTeams, [](const MatchTeam& entry) { return entry.team->GetWormCount() < 1; });
+  for (int32_t slot = 0; slot < int32_t(m_matchTeams->size()); ++slot) {
+    MatchTeam& entry = (*m_matchTeams)[size_t(slot)];
+    entry.wormCount = std::clamp(entry.wormCount, 1, MaxWorms(slot));
+  }
+}
+
 int32_t Menu_StartGame::MaxWorms(int32_t slot) const {
   const MatchTeam& entry = (*m_matchTeams)[size_t(slot)];
   const int32_t members = entry.team ? entry.team->GetWormCount() : 0;

@@ -255,10 +255,12 @@ void Menu_TeamManager_Team::DrawElement(GUIElement* element, const GUIRect* rect
   uint32_t format = kCentred;
   const double s = Layout().scale;
   const Argb fade = PackRounded(FadeColour());
+  const Argb* colour = nullptr;
   switch (id) {
     case kNameField:
       if (!m_team) break;
       text = m_team->GetName();
+      if (m_nameEntry && IsNameFull(text, r.Width(), kNameRoom)) colour = &kFullNameColour;
       if (m_nameEntry && CursorShown()) text += u'|';
       font = kFontTextScaled;
       break;
@@ -318,5 +320,5 @@ void Menu_TeamManager_Team::DrawElement(GUIElement* element, const GUIRect* rect
       }
       break;
   }
-  DrawStyledText(text, r, font, style, format);
+  DrawStyledText(text, r, font, style, format, colour);
 }

@@ -14,6 +14,7 @@
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
 #include "platform/numeric.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -163,6 +164,23 @@ void Menu_TeamManager_Worm::Update() {
   m_lastNameEntry = m_nameEntry ? 1 : 0;
 }
 
+std::u16string Menu_TeamManager_Worm::FigureOf(const Worm& worm, int32_t label) {
+  const WormEigenschaften& e = worm.GetEigenschaften();
+  switch (label) {
+    case kTimeLabel:
+      // What the member's turns take on top of the game's turn time.
+      return platform::FormatW(u"+%d %%", platform::TruncToInt(e.turnTime * 100.0 + 0.5));
+    case kHealthLabel:
+      return platform::FormatW(u"%d", platform::TruncToInt(e.startHealth + 0.5));
+    case kSpeedLabel:
+      return platform::FormatW(u"%d", platform::TruncToInt(e.walkSpeed + 0.5));
+    case kSizeLabel:
+      return platform::FormatW(u"%d", platform::TruncToInt(e.radius + 0.5));
+    default:
+      return {};
+  }
+}
+
 void Menu_TeamManager_Worm::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {
   if (!m_globals || !m_graphics) return;
   const Rect r = rect->ToCorners();
@@ -179,6 +197,7 @@ void Menu_TeamManager_Worm::DrawElement(GUIElement* element, const GUIRect* rect
     case kNameField:
       if (!m_worm) break;
       text = m_worm->GetName();
+      if (m_nameEntry && IsNameFull(text, r.Width(), kNameRoom)) colour = &kFullNameColour;
       if (m_nameEntry && CursorShown()) text += u'|';
       font = kFontTextScaled;
       break;
@@ -186,11 +205,13 @@ void Menu_TeamManager_Worm::DrawElement(GUIElement* element, const GUIRect* rect
     case kSpeedLabel:
       font = kFontSmall;
       format = kDtVCenter | kDtSingleLine | kDtNoClip;
+      if (m_worm) text += u"  " + FigureOf(*m_worm, id);
       break;
     case kHealthLabel:
     case kSizeLabel:
       font = kFontSmall;
       format = kDtRight | kDtVCenter | kDtSingleLine | kDtNoClip;
+      if (m_worm) text += u"  " + FigureOf(*m_worm, id);
       break;
     case kTimeSlider:
     case kSpeedSlider:

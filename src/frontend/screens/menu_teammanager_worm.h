@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frontend/screens/teammenu.h"
 
@@ -57,6 +58,10 @@ class Menu_TeamManager_Worm : public TeamMenu {
   // left side's ratio is t and the right one's 1 - t; the worm moves and is hit as they say.
   static void SetTimeSide(Worm& worm, double t);
   static void SetSpeedSide(Worm& worm, double t);
+  // What the build gives, shown beside a side's label: the turn time added to the game's
+  // (in per cent), the start health, the walking speed and the size (the radius it is hit
+  // within).
+  static std::u16string FigureOf(const Worm& worm, int32_t label);
 
  private:
   // A click or a drag on a slider at the pointer.

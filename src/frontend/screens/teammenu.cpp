@@ -80,6 +80,11 @@ int32_t TeamMenu::TextWidth(const std::u16string& text, int32_t font) const {
   return measured.right - measured.left;
 }
 
+bool TeamMenu::IsNameFull(const std::u16string& name, int32_t fieldWidth, double room) const {
+  // A wide letter stands for the next character.
+  return TextWidth(name + u"M", kFontTextScaled) >= platform::TruncToInt(room * fieldWidth);
+}
+
 bool TeamMenu::CursorShown() const {
   const double t = m_context && m_context->timer ? m_context->timer->realTotal : 0.0;
   return std::fmod(t, 0.5) < 0.25;

@@ -32,6 +32,11 @@ class TeamMenu : public Menu {
   // `colour` replaces the style's colour when given.
   void DrawStyledText(const std::u16string& text, const Rect& area, int32_t font, int32_t style,
                       uint32_t format, const Argb* colour = nullptr);
+  // A name being typed that has no room for one more character is shown in this colour, so
+  // that the player sees why typing stops.
+  static constexpr Argb kFullNameColour = 0xFFFFA040;
+  // Whether the name fills its field: one more character would not be taken.
+  bool IsNameFull(const std::u16string& name, int32_t fieldWidth, double room) const;
   // The blinking cursor of a name being typed: shown in the first quarter second of every
   // half second of the running clock.
   bool CursorShown() const;
