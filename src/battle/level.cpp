@@ -625,6 +625,19 @@ std::u16string Level::BuildGameEndHeadline() const {
   return platform::FormatText(Text(u"GAME_END_HEADLINE"), winner ? winner->GetName() : std::u16string());
 }
 
+std::u16string Level::BuildScore() const {
+  std::vector<const Mannschaft*> teams(m_ranking.begin(), m_ranking.end());
+  std::stable_sort(teams.begin(), teams.end(), [](const Mannschaft* a, const Mannschaft* b) {
+    return a->winsThisGame > b->winsThisGame;
+  });
+  std::u16string score;
+  for (const Mannschaft* team : teams) {
+    if (!score.empty()) score += u", ";
+    score += team->GetName() + u" " + platform::FormatW(u"%d", team->winsThisGame);
+  }
+  return score;
+}
+
 std::u16string Level::BuildGameEndTable(int32_t column) const {
   switch (column) {
     case 0:

@@ -154,6 +154,9 @@ class Level final : public TurnLinks {
   std::u16string BuildRoundEndHeadline() const;
   std::u16string BuildRoundEndTable(int32_t column) const;
   std::u16string BuildGameEndHeadline() const;
+  // The teams of the booked round with their round wins in this game, most wins first
+  // (play order among equals): "Name 2, Name 1". Empty before the round is booked.
+  std::u16string BuildScore() const;
   std::u16string BuildGameEndTable(int32_t column) const;
 
   // What the battle display and the tools read.

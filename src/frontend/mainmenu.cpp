@@ -293,6 +293,10 @@ bool MainMenu::StartLevelWith(MatchSetup& setup, bool newGame, uint32_t seed, bo
   if (m_context->graphics) ReleaseMenuBackdrops(m_context->graphics->GetTexturDefCache());
   bool started = false;
   if (!LoadLevel(setup, newGame, seed, reuseWorld, &started) || !started) return false;
+  if (newGame) {
+    m_gameSetup = setup;
+    ++m_gameCount;
+  }
   SetLevelRunning(true);
   if (m_context->timer) {
     m_context->timer->Tick();

@@ -92,6 +92,11 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   Menu* GetCurrentScreen() const { return GetScreen(m_currentId); }
   const std::vector<std::unique_ptr<Menu>>& Screens() const { return m_screens; }
   std::vector<MatchTeam>& GetMatchTeams() { return m_matchTeams; }
+  // The setup the running game (or the last one) began with: its rules, its level and
+  // whether it is the campaign's. A count that grows with every new game tells one game's
+  // setup from the next.
+  const MatchSetup& GetGameSetup() const { return m_gameSetup; }
+  int32_t GetGameCount() const { return m_gameCount; }
   // The setting of the level last started; null before any.
   const LevelSetting* GetCurrentSetting() const { return m_currentSetting; }
   // The six menu fonts every screen draws with (-1 each before they are made).
@@ -158,6 +163,8 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   MyGlobals* m_globals;
   std::unique_ptr<MenuBattle> m_battle;
   std::vector<MatchTeam> m_matchTeams;
+  MatchSetup m_gameSetup;
+  int32_t m_gameCount = 0;
   std::vector<const TexturPart*> m_sceneSprites;
   std::vector<SoundSet*> m_explosionSounds;
   std::unique_ptr<MyLoadScreen> m_splashScreen;

@@ -122,6 +122,7 @@ bool MatchSettingsPanel::Owns(int32_t id) const {
 }
 
 bool MatchSettingsPanel::Click(int32_t id) {
+  if (m_fixedLevel) return false;
   switch (Rounds(id)) {
     case kRoundsMinus:
     case kRoundsPlus:
@@ -214,6 +215,7 @@ bool MatchSettingsPanel::LookOf(int32_t id, const std::u16string& key, Look& loo
   if (!Owns(id)) return false;
   look = Look{};
   look.text = key.empty() ? std::u16string() : Text(key);
+  if (id == m_options.generatorId && m_fixedLevel) look.text = Text(u"START_SINGLE_BUTTON");
   if (id == m_options.propsId) {
     look.green = true;
     return true;
@@ -261,7 +263,35 @@ void MatchSettingsPanel::StepLocation(int32_t delta) {
   if (m_location != old) UpdateLevelPreview();
 }
 
+void MatchSettingsPanel::TakeRules(const MatchSetup& game) {
+  m_turnTime = std::clamp(game.turnTime, kTurnMin, kTurnMax);
+  m_gravity = std::clamp(game.gravity, kGravityMin, kGravityMax);
+  m_wind = std::clamp(game.wind, kWindMin, kWindMax);
+  if (game.campaign || !game.level || !m_level) return;
+  m_level->invert = game.level->invert;
+  const SettingKatalog* katalog = m_globals ? m_globals->GetSettingKatalog() : nullptr;
+  int32_t location = 0;
+  if (katalog && !game.level->randomSetting)
+    for (int32_t i = 0; i < katalog->GetSettingCount(); ++i)
+      if (katalog->GetSetting(i) == game.level->setting) location = i + 1;
+  m_location = location;
+  m_level->randomSetting = location == 0;
+  if (location > 0) m_level->setting = katalog->GetSetting(location - 1);
+}
+
+void MatchSettingsPanel::FixLevel(LevelInfo* level, std::u16string seedText) {
+  m_fixedLevel = level;
+  m_fixedSeed = std::move(seedText);
+  if (level) m_seedFocus = false;
+}
+
 void MatchSettingsPanel::UpdateLevelPreview() {
+  if (m_fixedLevel) {
+    ++m_previewBuilds;
+    m_fixedLevel->SetSeedFromText(m_fixedSeed);
+    m_preview->Build(*m_fixedLevel, m_loadScreen, m_drawBackdrop);
+    return;
+  }
   if (!m_level) return;
   // An empty seed stands for a random one: the field shows the seed the level is built from.
   if (m_options.emptySeedIsRandom && m_seedText.empty()) MakeRandomSeed();

@@ -129,6 +129,14 @@ class MatchSettingsPanel {
   bool LookOf(int32_t id, const std::u16string& key, Look& look) const;
 
   void StepLocation(int32_t delta);
+  // The rules a game began with (turn time, gravity, wind), and unless it is the
+  // campaign's, its location and surround: what its next round offers first.
+  void TakeRules(const MatchSetup& game);
+  // A level the panel shows in place of its own and whose settings are fixed (a campaign
+  // level, built from its seed text): the rule and level elements then do nothing, and the
+  // generator heading names the campaign. Null gives the panel its own level back.
+  void FixLevel(LevelInfo* level, std::u16string seedText = {});
+  LevelInfo* GetFixedLevel() const { return m_fixedLevel; }
   void MakeRandomSeed();
   // The level takes the seed text and its world is built into the preview panel.
   void UpdateLevelPreview();
@@ -178,6 +186,8 @@ class MatchSettingsPanel {
   double m_wind = 1.0;
   int32_t m_location = 0;
   int32_t m_previewBuilds = 0;
+  LevelInfo* m_fixedLevel = nullptr;
+  std::u16string m_fixedSeed;
 };
 
 // The panel's element ids and bounds as constants of a screen whose settings start at id

@@ -29,4 +29,6 @@ struct MatchSetup {
   double gravity = 1.0;        // factor on the level's gravity
   double wind = 1.0;           // factor on the wind
   LevelInfo* level = nullptr;  // not owned; its gravity is scaled while the battle starts
+  // A level of the campaign: its next rounds replay it with the campaign's rules.
+  bool campaign = false;
 };

@@ -84,16 +84,26 @@ TEST(BattleExits, RoundsOfAGamePassTheRoundEndedScreenToTheGameEndedOne) {
   game.click(Menu_Ended::kEndButton);
   GoTo(game, Menu::kMain);
 
-  // The next game's round-ended screen offers what was chosen last; its back button leaves
-  // the game for the main page with the title songs.
-  const std::u16string seed = screen.GetSeedText();
+  // The next game's round-ended screen offers that game's rules and a landscape of its own;
+  // its back button leaves the game for the main page with the title songs.
   StartGame(game, 2);
   WipeOut(game, winner);
   ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kRoundEnded; }, 2000));
   game.step();
-  EXPECT_EQ(screen.GetSeedText(), seed);
-  EXPECT_EQ(screen.GetTurnTime(), Menu_RoundEnded::kTurnMin);
-  EXPECT_DOUBLE_EQ(screen.GetGravity(), Menu_RoundEnded::kGravityMax);
+  EXPECT_TRUE(IsRandomSeedText(screen.GetSeedText())) << platform::U16ToUtf8(screen.GetSeedText());
+  EXPECT_EQ(screen.GetTurnTime(), game.scene().GetGameSetup().turnTime);
+  EXPECT_DOUBLE_EQ(screen.GetGravity(), game.scene().GetGameSetup().gravity);
+  EXPECT_DOUBLE_EQ(screen.GetWind(), game.scene().GetGameSetup().wind);
+
+  // The seed is typed as on the free game: Escape ends typing, and an empty seed is a random
+  // one.
+  game.click(Menu_RoundEnded::kSeedField);
+  for (size_t i = screen.GetSeedText().size(); i > 0; --i) game.typeText(u"\b");
+  EXPECT_TRUE(screen.GetSeedText().empty());
+  game.key(kEscape);
+  EXPECT_FALSE(screen.IsSeedFocused());
+  game.click(Menu_RoundEnded::kGenerateFromSeed);
+  EXPECT_TRUE(IsRandomSeedText(screen.GetSeedText())) << platform::U16ToUtf8(screen.GetSeedText());
   game.click(Menu_RoundEnded::kBack);
   GoTo(game, Menu::kMain);
   EXPECT_FALSE(game.scene().IsInGameMusic());

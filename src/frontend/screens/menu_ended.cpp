@@ -1,7 +1,10 @@
 // The game-ended screen (11).
 #include "frontend/screens/menu_ended.h"
 
+#include "battle/control/humansteuerung.h"
+#include "battle/control/steuerungliste.h"
 #include "battle/level.h"
+#include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/fontmanager.h"
 #include "engine/graphics/texturdefcache.h"
@@ -9,7 +12,11 @@
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
 #include "frontend/menuresources.h"
+#include "frontend/screens/menu_singleplayerstart.h"
+#include "objects/persons/mannschaft.h"
 #include "platform/numeric.h"
+#include "platform/text.h"
+#include "world/level/levelinfo.h"
 
 Menu_Ended::Menu_Ended(MainMenu* scene)
     : Menu(kGameEnded, scene),
@@ -43,6 +50,44 @@ void Menu_Ended::BuildGUI() {
   root->AddChild(MakeElement(
       kEndButton, u"BEENDEN_BUTTON", kButtonNormal, kButtonNormalM,
       local.Place(407, 535, button ? button->GetWidth() : 210.0, button ? button->GetHeight() : 50.0)));
+  // Under the table, in its frame.
+  root->AddChild(MakeElement(kScoreLine, nullptr, kNoSprite, kNoSprite, local.Place(337, 490, 349, 30)));
+  // What the campaign opened, under the panel.
+  root->AddChild(MakeElement(kCampaignLine, nullptr, kNoSprite, kNoSprite, local.Place(315, 608, 394, 30)));
+  m_nextLevel = MakeElement(
+      kNextLevelButton, u"CAMPAIGN_NEXT_LEVEL", kButtonNormal, kButtonNormalM,
+      local.Place(407, 644, button ? button->GetWidth() : 210.0, button ? button->GetHeight() : 50.0));
+  root->AddChild(m_nextLevel);
+  SetElementVisible(m_nextLevel, m_openedLevel >= 0);
+}
+
+void Menu_Ended::Activate() {
+  Menu::Activate();
+  m_openedLevel = -1;
+  m_campaignWon = false;
+  const MatchSetup* game = m_scene ? &m_scene->GetGameSetup() : nullptr;
+  auto* campaign = m_scene ? dynamic_cast<Menu_SinglePlayerStart*>(m_scene->GetScreen(kCampaign)) : nullptr;
+  if (game && game->campaign && game->level && campaign && m_level && PlayerWon()) {
+    m_openedLevel = campaign->LevelOpenedBy(*game->level);
+    m_campaignWon = m_openedLevel < 0 && game->level->unlocks.empty();
+  }
+  SetElementVisible(m_nextLevel, m_openedLevel >= 0);
+}
+
+bool Menu_Ended::PlayerWon() const {
+  SteuerungListe* controls = m_globals ? m_globals->GetSteuerungListe() : nullptr;
+  if (!controls) return false;
+  for (const Mannschaft* team : m_level->GetRanking())
+    if (team->winsThisGame >= m_level->GetWinsNeeded() &&
+        dynamic_cast<HumanSteuerung*>(controls->FindByName(team->GetSteuerung())))
+      return true;
+  return false;
+}
+
+std::u16string Menu_Ended::CampaignText() const {
+  if (m_openedLevel >= 0)
+    return platform::FormatText(Text(u"CAMPAIGN_LEVEL_OPEN"), int32_t(m_openedLevel + 1));
+  return m_campaignWon ? Text(u"CAMPAIGN_WON") : std::u16string();
 }
 
 void Menu_Ended::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*) {
@@ -66,7 +111,16 @@ void Menu_Ended::DrawElement(GUIElement* element, const GUIRect* rect, const Rec
                    r, kDtRight | kDtNoClip);
       break;
     case kEndButton:
-      DrawMenuText(m_fonts[kFontTextScaled], Text(u"BEENDEN_BUTTON"), r, kDtCenter | kDtVCenter);
+    case kNextLevelButton:
+      DrawMenuText(m_fonts[kFontTextScaled], Text(element->GetId().text), r, kDtCenter | kDtVCenter);
+      break;
+    case kScoreLine:
+      if (m_level)
+        DrawMenuText(m_fonts[kFontTiny], platform::FormatText(Text(u"GAME_END_SCORE"), m_level->BuildScore()),
+                     r, kDtCenter | kDtVCenter | kDtNoClip);
+      break;
+    case kCampaignLine:
+      DrawMenuText(m_fonts[kFontTextScaled], CampaignText(), r, kDtCenter | kDtVCenter | kDtNoClip, &green);
       break;
     default:
       break;
@@ -76,8 +130,17 @@ void Menu_Ended::DrawElement(GUIElement* element, const GUIRect* rect, const Rec
 void Menu_Ended::OnLeftButtonDown(const InputState* state) {
   if (!m_active || !m_inputEnabled || !HandleInput(state)) return;
   const GUIElement* hit = GetHoveredElement();
-  if (!hit || hit->GetId().id != kEndButton) return;
-  SetNextScreen(kMain, 0, 0, true);
+  if (!hit) return;
+  if (hit->GetId().id == kEndButton) {
+    SetNextScreen(kMain, 0, 0, true);
+  } else if (hit->GetId().id == kNextLevelButton && m_openedLevel >= 0) {
+    if (auto* campaign =
+            dynamic_cast<Menu_SinglePlayerStart*>(m_scene ? m_scene->GetScreen(kCampaign) : nullptr))
+      campaign->SelectLevel(m_openedLevel);
+    SetNextScreen(kCampaign, 0, 0, true);
+  } else {
+    return;
+  }
   if (m_scene) m_scene->StartSong(false);
   PlayClick();
 }

@@ -1,10 +1,12 @@
 // The game-ended screen (11): shown once a team has the wins the game needs, over the
 // battle that was booked and closed before. It shows the winner and a table of the game's
-// records, both built by the battle each time they are drawn, and leads back to the main
-// page.
+// records, both built by the battle each time they are drawn, with the teams' round wins,
+// and leads back to the main page. After a campaign level the player won it says which level
+// is open now and offers it (or that the campaign is won).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frontend/menu.h"
 
@@ -18,6 +20,9 @@ class Menu_Ended : public Menu {
   static constexpr int32_t kLeftColumn = 284;
   static constexpr int32_t kRightColumn = 285;
   static constexpr int32_t kEndButton = 286;
+  static constexpr int32_t kScoreLine = 287;
+  static constexpr int32_t kCampaignLine = 288;
+  static constexpr int32_t kNextLevelButton = 289;
   // The label colour of the table's left column.
   static constexpr Argb kLabelGreen = 0xFF46DA3B;
 
@@ -27,7 +32,20 @@ class Menu_Ended : public Menu {
   void BuildGUI() override;
   void DrawElement(GUIElement* element, const GUIRect* rect, const Rect* given) override;
   void OnLeftButtonDown(const InputState* state) override;
+  // Finds what the game just won opens in the campaign.
+  void Activate() override;
+
+  // The campaign level the player's win opened (its index), or -1.
+  int32_t GetOpenedLevel() const { return m_openedLevel; }
+  bool IsCampaignWon() const { return m_campaignWon; }
 
  private:
+  // A team the player steers has the wins the game needed.
+  bool PlayerWon() const;
+  std::u16string CampaignText() const;
+
   Level* m_level;
+  GUIElement* m_nextLevel = nullptr;
+  int32_t m_openedLevel = -1;
+  bool m_campaignWon = false;
 };

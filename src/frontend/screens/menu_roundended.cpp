@@ -13,6 +13,7 @@
 #include "frontend/mainmenu.h"
 #include "frontend/menubattle.h"
 #include "frontend/menuresources.h"
+#include "frontend/screens/menu_singleplayerstart.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
 
@@ -27,19 +28,18 @@ constexpr MenuElementSpec kElements[] = {
     {Menu_RoundEnded::kStartLabel, u"LEVEL_START", Menu::kNoSprite, Menu::kNoSprite, 915, 658, 107, 40},
     {Menu_RoundEnded::kStart, nullptr, kButtonStart, kButtonStartM, 944, 701, kOwn, kOwn},
     {Menu_RoundEnded::kResultLabel, u"AUSWERTUNG", Menu::kNoSprite, Menu::kNoSprite, 350, 583, 310, 40},
-    {Menu_RoundEnded::kHeadline, nullptr, Menu::kNoSprite, Menu::kNoSprite, 350, 620, 310, 40},
+    // The game's score, as wide as the statistics under it.
+    {Menu_RoundEnded::kHeadline, nullptr, Menu::kNoSprite, Menu::kNoSprite, 153, 620, 704, 36},
 };
 
-// Unlike the free game, the next round takes an empty seed as seed 0 and keeps typing on
-// Escape; its level stands without the level file, an untranslated setting name shows
-// nothing and the seed may run over its field.
+// The seed is typed as on the free game (an empty seed is a random one, Escape ends
+// typing); unlike there, the level stands without the level file, an untranslated setting
+// name shows nothing and the seed may run over its field.
 MatchSettingsPanel::Options PanelOptions() {
   MatchSettingsPanel::Options options;
   options.generatorId = Menu_RoundEnded::kGeneratorLabel;
   options.propsId = Menu_RoundEnded::kPropsLabel;
   options.settingsId = Menu_RoundEnded::kSettings;
-  options.emptySeedIsRandom = false;
-  options.escapeEndsTyping = false;
   options.levelWithoutFile = true;
   options.settingKeyForMissingName = false;
   options.seedFieldUnclipped = true;
@@ -83,11 +83,31 @@ void Menu_RoundEnded::BuildGUI() {
     root->AddChild(MakeElement(kColumn + i, nullptr, kNoSprite, kNoSprite, {x, top, x + width, bottom}));
   }
   m_panel.Place(root->GetRect(), s, m_graphics, m_fonts[kFontTextScaled]);
+  ShowSettings(!m_panel.GetFixedLevel());
+}
+
+void Menu_RoundEnded::ShowSettings(bool shown) {
+  SetElementVisible(FindElement(kPropsLabel), shown);
+  for (int32_t id = kSettings; id < kSettings + MatchSettingsPanel::kSettingCount; ++id)
+    SetElementVisible(FindElement(id), shown);
 }
 
 void Menu_RoundEnded::Activate() {
   Menu::Activate();
-  if (!m_previewMade) MakeRandomSeed();
+  // The first round-ended screen of a game offers the rules the game was set up with and a
+  // landscape of its own; later ones of the same game what was chosen here last. A campaign
+  // level is played again as it is, by the campaign's rules.
+  const int32_t game = m_scene ? m_scene->GetGameCount() : 0;
+  if (game != m_game) {
+    m_game = game;
+    const MatchSetup& setup = m_scene->GetGameSetup();
+    m_panel.TakeRules(setup);
+    m_panel.FixLevel(setup.campaign ? setup.level : nullptr, Menu_SinglePlayerStart::kLevelSeed);
+    ShowSettings(!setup.campaign);
+    if (!setup.campaign) MakeRandomSeed();
+  } else if (!m_previewMade) {
+    MakeRandomSeed();
+  }
   m_previewMade = true;
   UpdateLevelPreview();
 }
@@ -100,12 +120,23 @@ void Menu_RoundEnded::Update() {
 void Menu_RoundEnded::Start() {
   if (!m_matchTeams || m_matchTeams->size() < 2 || !GetLevelInfo() || !m_scene) return;
   Menu::Deactivate();
-  m_panel.SeededLevel();
   MatchSetup setup;
+  if (LevelInfo* fixed = m_panel.GetFixedLevel()) {
+    // The campaign's level again, with its rules and the places its slots give the teams.
+    setup = m_scene->GetGameSetup();
+    fixed->SetSeedFromText(Menu_SinglePlayerStart::kLevelSeed);
+    setup.level = fixed;
+  } else {
+    m_panel.SeededLevel();
+    m_panel.FillSetup(setup);
+  }
   setup.teams = *m_matchTeams;
-  m_panel.FillSetup(setup);
   // The next round of the same game: the teams keep their standing and the wins it needs.
-  if (!m_scene->StartLevel(setup, false)) Menu::Activate();
+  // When it cannot begin the screen stays and says why.
+  if (!m_scene->StartLevel(setup, false)) {
+    Menu::Activate();
+    m_refusal = StartRefusalText();
+  }
 }
 
 void Menu_RoundEnded::OnLeftButtonDown(const InputState* state) {
@@ -113,6 +144,7 @@ void Menu_RoundEnded::OnLeftButtonDown(const InputState* state) {
   const GUIElement* hit = GetHoveredElement();
   if (!hit) return;
   m_panel.EndTyping();
+  m_refusal.clear();
   switch (hit->GetId().id) {
     case kStart:
       Start();
@@ -136,8 +168,12 @@ void Menu_RoundEnded::OnKeyDown(const InputState* state) {
 
 std::u16string Menu_RoundEnded::ElementText(int32_t id) const {
   switch (id) {
-    case kHeadline:
+    case kResultLabel:
       return m_level ? m_level->BuildRoundEndHeadline() : std::u16string();
+    case kHeadline:
+      return m_level ? platform::FormatText(Text(u"ROUND_END_SCORE"), m_level->BuildScore(),
+                                            m_level->GetWinsNeeded())
+                     : std::u16string();
     case kColumn:
     case kColumn + 1:
     case kColumn + 2:
@@ -157,6 +193,13 @@ void Menu_RoundEnded::DrawElement(GUIElement* element, const GUIRect* rect, cons
     const std::u16string title = Text(u"NEXT_ROUND_HEADLINE");
     DrawLabel(&title, &r);
     GetPreview()->Draw(FadeColour());
+    if (!m_refusal.empty()) {
+      const Rect panel = GetPreview()->GetPanel();
+      const int32_t margin = 12;
+      DrawMenuText(m_fonts[kFontSmall], m_refusal,
+                   {panel.left + margin, panel.top + margin, panel.right - margin, panel.bottom - margin},
+                   kDtCenter | kDtBottom | kDtWordBreak);
+    }
     return;
   }
   // The back button is its own sign: its label would cover the arrow.
@@ -168,8 +211,12 @@ void Menu_RoundEnded::DrawElement(GUIElement* element, const GUIRect* rect, cons
     return;
   }
   switch (id) {
+    // The band over the statistics names the round's outcome; the game's score under it.
+    case kResultLabel:
+      DrawMenuText(third, ElementText(id), r, kCentred | kDtNoClip);
+      return;
     case kHeadline:
-      DrawMenuText(third, ElementText(id), r, kCentred);
+      DrawMenuText(m_fonts[kFontSmall], ElementText(id), r, kCentred | kDtNoClip);
       return;
     case kColumn:
     case kColumn + 2:

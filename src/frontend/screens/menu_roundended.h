@@ -2,8 +2,9 @@
 // battle. It shows the round's outcome and its standouts, and sets up the next round of the
 // same game: turn time, gravity, wind, location, surround and seed, with a live preview of
 // the landscape. Start plays the next round with the game's teams; back leaves the game for
-// the main page. Its settings, seed and preview last the whole run: each later visit offers
-// what was chosen last.
+// the main page. A game's first visit offers the rules the game began with, later visits of
+// the same game what was chosen last. A round of the campaign that no team won is played
+// again on its level, by the campaign's rules: the screen then shows only that level.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ class Menu_RoundEnded : public Menu, public MatchSettingsIds<242> {
   static constexpr int32_t kGeneratorLabel = 240, kPropsLabel = 241;
   // The match settings from 242 (MatchSettingsIds); the next round has no rounds row.
   static constexpr int32_t kStartLabel = 267, kStart = 268;
+  // The band over the statistics shows the round's outcome, the row under it the game's
+  // score (the teams' round wins so far).
   static constexpr int32_t kResultLabel = 269, kHeadline = 270;
   static constexpr int32_t kColumn = 271;  // 271 to 274: labels, values, labels, values
   static constexpr Argb kLabelGreen = MatchSettingsPanel::kLabelGreen;
@@ -57,16 +60,26 @@ class Menu_RoundEnded : public Menu, public MatchSettingsIds<242> {
   const std::u16string& GetSeedText() const { return m_panel.GetSeedText(); }
   bool IsSeedFocused() const { return m_panel.IsSeedFocused(); }
   LevelInfo* GetLevelInfo() const { return m_panel.GetLevelInfo(); }
+  // Why the last start did not begin its battle; empty after the next click.
+  const std::u16string& GetRefusal() const { return m_refusal; }
+  // The campaign level the next round replays; null for a free game.
+  LevelInfo* GetFixedLevel() const { return m_panel.GetFixedLevel(); }
   LevelPreview* GetPreview() const { return m_panel.GetPreview(); }
 
  private:
   void Start();
-  // The round's headline and statistics columns.
+  // The round's outcome, the game's score and the statistics columns.
   std::u16string ElementText(int32_t id) const;
 
   std::vector<MatchTeam>* m_matchTeams;
   Level* m_level;
   MatchSettingsPanel m_panel;
+  // The rule and level elements shown, or hidden while a campaign level is fixed.
+  void ShowSettings(bool shown);
+
   bool m_previewMade = false;
+  // The scene's count of the game whose setup the panel took.
+  int32_t m_game = 0;
+  std::u16string m_refusal;
   double m_scale = 1.0;
 };
