@@ -76,7 +76,9 @@ TEST(ChoicesKept, ACampaignLevelReplayedAfterADrawStillOpensTheNextLevel) {
   EXPECT_TRUE(game.level().IsDraw());
   auto& next = *static_cast<R*>(game.screen(Menu::kRoundEnded));
   EXPECT_EQ(next.GetFixedLevel(), level);
-  // Only the campaign's level is shown: its rules are not the player's to change.
+  // The campaign's level and rules are shown, not the player's to change.
+  EXPECT_TRUE(game.element(R::kTurnValue).visible);
+  EXPECT_EQ(next.GetTurnTime(), Campaign::kTurnTime);
   EXPECT_FALSE(game.element(R::kTurnPlus).visible);
   EXPECT_FALSE(game.element(R::kSeedField).visible);
   EXPECT_TRUE(game.element(R::kStart).visible);

@@ -87,9 +87,13 @@ void Menu_RoundEnded::BuildGUI() {
 }
 
 void Menu_RoundEnded::ShowSettings(bool shown) {
-  SetElementVisible(FindElement(kPropsLabel), shown);
-  for (int32_t id = kSettings; id < kSettings + MatchSettingsPanel::kSettingCount; ++id)
-    SetElementVisible(FindElement(id), shown);
+  // The rules stay in sight without their buttons; the level's own elements go.
+  using P = MatchSettingsPanel;
+  for (const int32_t element :
+       {P::kTurnMinus, P::kTurnPlus, P::kGravityMinus, P::kGravityPlus, P::kWindMinus, P::kWindPlus})
+    SetElementVisible(FindElement(kSettings + element), shown);
+  for (int32_t element = P::kLocationLabel; element < P::kSettingCount; ++element)
+    SetElementVisible(FindElement(kSettings + element), shown);
 }
 
 void Menu_RoundEnded::Activate() {

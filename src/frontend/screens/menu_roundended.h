@@ -4,7 +4,8 @@
 // the landscape. Start plays the next round with the game's teams; back leaves the game for
 // the main page. A game's first visit offers the rules the game began with, later visits of
 // the same game what was chosen last. A round of the campaign that no team won is played
-// again on its level, by the campaign's rules: the screen then shows only that level.
+// again on its level, by the campaign's rules: the screen then shows that level and the
+// rules without their buttons.
 #pragma once
 
 #include <cstdint>
@@ -74,7 +75,8 @@ class Menu_RoundEnded : public Menu, public MatchSettingsIds<242> {
   std::vector<MatchTeam>* m_matchTeams;
   Level* m_level;
   MatchSettingsPanel m_panel;
-  // The rule and level elements shown, or hidden while a campaign level is fixed.
+  // The rules' buttons and the level's elements shown, or hidden while a campaign level is
+  // fixed.
   void ShowSettings(bool shown);
 
   bool m_previewMade = false;
