@@ -274,7 +274,7 @@ TEST_F(BattleDisplay, AWeaponNotYetAllowedSaysFromWhichRound) {
     return hud->DescriptionFor(*weapon, false).value_or(u"");
   };
   auto says = [](const std::u16string& text, int from, int now) {
-    return text.find(platform::FormatW(u"Only from round %d (now round %d).", from, now)) !=
+    return text.find(platform::FormatW(u"Only from your team's turn %d (this is its turn %d).", from, now)) !=
            std::u16string::npos;
   };
   auto turns = [&](int n) {
@@ -287,7 +287,8 @@ TEST_F(BattleDisplay, AWeaponNotYetAllowedSaysFromWhichRound) {
     EXPECT_EQ(w->FirstRoundFor(own), w->GetStartRound() + 1);
     const std::u16string text = pointAt(w);
     EXPECT_TRUE(says(text, w->GetStartRound() + 1, 1)) << platform::U16ToUtf8(text);
-    EXPECT_EQ(text.find(u"Only from round"), text.rfind(u"Only from round")) << "said once";
+    EXPECT_EQ(text.find(u"Only from your team's turn"), text.rfind(u"Only from your team's turn"))
+        << "said once";
   }
   EXPECT_FALSE(says(pointAt(Weapon(u"Bazooka")), 0, 1));
   EXPECT_EQ(Weapon(u"Bazooka")->FirstRoundFor(own), 0);
@@ -297,13 +298,13 @@ TEST_F(BattleDisplay, AWeaponNotYetAllowedSaysFromWhichRound) {
   turns(2 * air->GetStartRound());
   ASSERT_EQ(manager->GetRoundNumber(), uint32_t(air->GetStartRound()));
   EXPECT_TRUE(air->HasAmmoFor(*battle.worm));
-  EXPECT_EQ(pointAt(air).find(u"Only from round"), std::u16string::npos);
+  EXPECT_EQ(pointAt(air).find(u"Only from your team's turn"), std::u16string::npos);
   Waffe* late = waiting[0] == air ? waiting[1] : waiting[0];
   EXPECT_TRUE(says(pointAt(late), late->GetStartRound() + 1, air->GetStartRound() + 1));
   // None left: the count, not the round, is the reason.
   late->FindTeamRecord(own)->ammunition = 0;
   EXPECT_EQ(late->FirstRoundFor(own), 0);
-  EXPECT_EQ(pointAt(late).find(u"Only from round"), std::u16string::npos);
+  EXPECT_EQ(pointAt(late).find(u"Only from your team's turn"), std::u16string::npos);
 }
 
 TEST_F(BattleDisplay, ClickingACellArmsTheWormAndClosesTheStore) {
