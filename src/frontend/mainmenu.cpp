@@ -294,7 +294,9 @@ bool MainMenu::StartLevelWith(MatchSetup& setup, bool newGame, uint32_t seed, bo
   bool started = false;
   if (!LoadLevel(setup, newGame, seed, reuseWorld, &started) || !started) return false;
   if (newGame) {
+    // The rules and the level only: the teams of the game are the match list's.
     m_gameSetup = setup;
+    m_gameSetup.teams.clear();
     ++m_gameCount;
   }
   SetLevelRunning(true);

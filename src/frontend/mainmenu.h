@@ -93,8 +93,8 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   const std::vector<std::unique_ptr<Menu>>& Screens() const { return m_screens; }
   std::vector<MatchTeam>& GetMatchTeams() { return m_matchTeams; }
   // The setup the running game (or the last one) began with: its rules, its level and
-  // whether it is the campaign's. A count that grows with every new game tells one game's
-  // setup from the next.
+  // whether it is the campaign's (without its teams, which the match list holds). A count that grows with
+  // every new game tells one game's setup from the next.
   const MatchSetup& GetGameSetup() const { return m_gameSetup; }
   int32_t GetGameCount() const { return m_gameCount; }
   // The setting of the level last started; null before any.

@@ -16,6 +16,7 @@
 #include "frontend/screens/menu_singleplayerstart.h"
 #include "platform/numeric.h"
 #include "platform/text.h"
+#include "world/level/levelinfo.h"
 
 namespace {
 
