@@ -289,6 +289,32 @@ TEST(Landschaft, CopyClonesPixelsAndLayerValuesButNotAnimations) {
   EXPECT_EQ(*source->PeekPixel(-2, 5), terrain_test::kEarth);
 }
 
+TEST(Landschaft, HazeMovesTheColoursTowardItsOwnAndLeavesAlphaAndClearPixels) {
+  struct Case {
+    uint32_t pixel;
+    Argb haze;
+    float amount;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {0xFF000000, 0xFF8040C0, 0.5f, 0xFF402060},   // half way, rounded
+      {0xC8FFFFFF, 0xFF000000, 0.25f, 0xC8BFBFBF},  // alpha stays, even translucent
+      {0xFF204060, 0x00A0A0A0, 1.0f, 0xFFA0A0A0},   // the haze's own alpha does not count
+      {0xFF204060, 0xFFA0A0A0, 0.0f, 0xFF204060},
+      {0xFF204060, 0xFFA0A0A0, 3.0f, 0xFFA0A0A0},  // amounts held to 0..1
+      {0x00204060, 0xFFA0A0A0, 0.5f, 0x00204060},  // a clear pixel is left as it is
+  };
+  for (const Case& c : cases) {
+    auto land = Store({0, 0, 4, 300});  // two tiles
+    *land->LockedPixel(1, 0) = c.pixel;
+    *land->LockedPixel(2, 299) = c.pixel;
+    land->Haze(c.haze, c.amount);
+    EXPECT_EQ(*land->PeekPixel(1, 0), c.expected) << std::hex << c.pixel << " to " << c.haze;
+    EXPECT_EQ(*land->PeekPixel(2, 299), c.expected) << std::hex << c.pixel << " to " << c.haze;
+    EXPECT_EQ(*land->PeekPixel(0, 0), 0u);
+  }
+}
+
 TEST(Landschaft, TintMultipliesEachChannelAndTruncates) {
   // Byte values 0, 1, 100, 128, 175, 200, 254, 255 in every channel, then tinted.
   const uint8_t values[] = {0, 1, 100, 128, 175, 200, 254, 255};

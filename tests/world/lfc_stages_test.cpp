@@ -375,6 +375,44 @@ TEST_F(StageTest, GroundObjectsStandOnBroadLandAndNeverOnEachOther) {
   }
 }
 
+TEST_F(StageTest, PlantsOfTheGameLayerStandOnTheGroundWithoutBecomingIt) {
+  // The same object, solid and as a plant: the plant leaves the layer and the mask as they
+  // were and is kept as a decoration whose foot stands where the object would.
+  for (bool plant : {false, true}) {
+    std::u16string block = Block(u"OBJEKTE", u"KLOTZ", u"\"0.5\" \"1\"");
+    if (plant) block.insert(block.find(u"<\\OBJEKT>"), u"<SOLID> \"0\" <\\SOLID>");
+    OwnSetting own(pack, block);
+    ASSERT_NE(own.setting, nullptr);
+    for (int32_t kind : {0, -1}) {
+      auto stage = Stage(u"LFC_FORMEN",
+                         u"<RAND> \"0\" \"0\" \"0\" \"0\" <\\RAND> <ANZ_FORMEN> \"6\" \"0\" <\\ANZ_FORMEN>"
+                         u"<MASKEN_FARBE> \"FFFF0000\" <\\MASKEN_FARBE>",
+                         own.setting, kind);
+      auto layer = GeneratorPack::Store({0, 0, 400, 300});
+      auto mask = GeneratorPack::Store({0, 0, 400, 300});
+      Fill(*layer, {0, 150, 400, 300}, 0xFF806040);
+      platform::SRand(5);
+      stage->Apply(*layer, *mask, nullptr);
+      const auto above = [](int32_t, int32_t y, uint32_t p) { return y < 150 && (p >> 24) != 0; };
+      const std::string what = std::string(plant ? "plant" : "solid") + " kind " + std::to_string(kind);
+      ASSERT_GT(layer->Props().size(), 0u) << what;
+      // Only a plant of the game layer stays out of the land: elsewhere it is scenery.
+      const bool kept = plant && kind == 0;
+      EXPECT_EQ(Count(*layer, above) == 0, kept) << what;
+      EXPECT_EQ(Count(*mask, above) == 0, kept) << what;
+      ASSERT_EQ(layer->Decorations().size(), kept ? layer->Props().size() : 0u) << what;
+      for (size_t i = 0; i < layer->Decorations().size(); ++i) {
+        const Landschaft::Decoration& d = layer->Decorations()[i];
+        EXPECT_EQ(d.foot.x, layer->Props()[i].foot.x) << what;
+        EXPECT_EQ(d.foot.y, layer->Props()[i].foot.y) << what;
+        EXPECT_EQ(d.destination, (Rect{int32_t(d.foot.x) - 10, int32_t(d.foot.y) - 20, int32_t(d.foot.x) + 10,
+                                       int32_t(d.foot.y)}))
+            << what;
+      }
+    }
+  }
+}
+
 TEST_F(StageTest, TilesCoverTheWorkingRectangleExactly) {
   // A copied opaque pattern in 30 x 20 tiles inside margins 10, 5, 20, 15: every pixel of
   // the working rectangle and nothing else. The rows are bounded by the top and bottom
@@ -790,6 +828,29 @@ TEST_F(StageTest, FalloffGreysFoldTowardsTheEdge) {
     EXPECT_NEAR(double(*canvas.layer->PeekPixel(x, 20) & 0xFF), double(grey), 1.0) << x;
     EXPECT_EQ(*canvas.layer->PeekPixel(x, 20), *canvas.layer->PeekPixel(39 - x, 20)) << "symmetric at " << x;
   }
+}
+
+TEST_F(StageTest, ATopOnlyRimLiesAlongTheTopsAndDarkensTowardItsFoot) {
+  // Four steps of one pixel over the square [10, 30) x [10, 30): a pixel d rows under the
+  // top sees 4 - d of its upward samples leave the square, so its grey is 60 d / 4.
+  RimCanvas canvas;
+  Stage(u"LFC_SOBEL",
+        u"<RAND> \"0\" \"0\" \"0\" \"0\" <\\RAND> <SIZE> \"4\" <\\SIZE> <FALLOFF> \"1\" \"4\" \"0\" \"60\" "
+        u"<\\FALLOFF> <TOP_ONLY> \"1\" <\\TOP_ONLY> <MASKEN_FARBE> \"FFFF0000\" <\\MASKEN_FARBE>")
+      ->Apply(*canvas.layer, *canvas.mask, nullptr);
+  for (int32_t y = 10; y < 30; ++y) {
+    const bool rim = y < 14;
+    EXPECT_EQ(*canvas.mask->PeekPixel(20, y), rim ? 0xFFFF0000u : 0xFF00FF00u) << "middle column, row " << y;
+    if (rim) EXPECT_EQ(*canvas.layer->PeekPixel(20, y) & 0xFFu, uint32_t(15 * (y - 10))) << "row " << y;
+  }
+  // The sides and the underside keep the fill up to their edge.
+  for (int32_t y = 14; y < 30; ++y) {
+    EXPECT_EQ(*canvas.mask->PeekPixel(10, y), 0xFF00FF00u) << "left side, row " << y;
+    EXPECT_EQ(*canvas.mask->PeekPixel(29, y), 0xFF00FF00u) << "right side, row " << y;
+  }
+  for (int32_t x = 10; x < 30; ++x)
+    EXPECT_EQ(*canvas.mask->PeekPixel(x, 29), 0xFF00FF00u) << "underside " << x;
+  EXPECT_EQ(*canvas.mask->PeekPixel(10, 10), 0xFFFF0000u) << "the top's corner belongs to the top";
 }
 
 TEST_F(StageTest, TheRimDoesNotDependOnTheNumberOfWorkers) {

@@ -78,9 +78,10 @@ std::unique_ptr<Landschaft> Terrain(APIGraphics* graphics, const platform::Textu
       const double cx = (x - 150) / 160.0, cy = (y - 330) / 70.0;
       if (cx * cx + cy * cy < 1.0) continue;
       const int32_t depth = y - top;
-      const int32_t u = ((x % 256) + 256) % 256;
-      uint32_t pixel =
-          depth < 14 ? grass.PixelAt(u, (depth * 9) % 256) : soil.PixelAt(u, ((y % 256) + 256) % 256);
+      // Each pattern repeats at its own size.
+      const int32_t gw = grass.Width(), gh = grass.Height(), sw = soil.Width(), sh = soil.Height();
+      uint32_t pixel = depth < 14 ? grass.PixelAt(((x % gw) + gw) % gw, (depth * 9) % gh)
+                                  : soil.PixelAt(((x % sw) + sw) % sw, ((y % sh) + sh) % sh);
       *land->LockedPixel(x, y) = 0xFF000000u | (pixel & 0xFFFFFF);
     }
   }

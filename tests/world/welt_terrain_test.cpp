@@ -433,3 +433,63 @@ TEST(SpawnPosition, TheMiddleEightyPercentAndTheRelaxationAtTheHundredthCandidat
   ASSERT_TRUE(world->FindSpawnPosition(crowded, 5000.0, nullptr));
   EXPECT_EQ(crowded.position, Vector2(candidateX(2 * 99), 398.0f));
 }
+
+namespace {
+
+// A tree 20 wide and 60 high whose foot stands at (x, 100) on the ground of World(..., 100).
+Landschaft::Decoration Tree(float x) {
+  Landschaft::Decoration d;
+  d.destination = {int32_t(x) - 10, 40, int32_t(x) + 10, 100};
+  d.foot = Vector2(x, 100.0f);
+  d.footHalf = 4;
+  d.box = d.destination;
+  return d;
+}
+
+}  // namespace
+
+TEST(Decorations, FallWhenABlastReachesThemOrTakesTheGroundUnderTheirFoot) {
+  struct Case {
+    const char* name;
+    Vector2 centre;
+    double radius;
+    bool falls;
+    float side;  // the side it falls to, when it falls
+  };
+  const Case cases[] = {
+      {"crater under the foot", {98.0f, 104.0f}, 12.0, true, 1.0f},
+      {"crater beside the foot, ground left under it", {130.0f, 104.0f}, 12.0, false, 0.0f},
+      {"blast in the crown, ground untouched", {104.0f, 60.0f}, 8.0, true, -1.0f},
+      {"blast grazing the clear margin of its picture", {86.0f, 45.0f}, 4.0, false, 0.0f},
+      {"crater far away", {300.0f, 104.0f}, 30.0, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    auto world = World({0, 0, 400, 200}, 100);
+    world->GetGameLandschaft()->AddDecoration(Tree(100.0f));
+    world->CarveCrater(c.centre, c.radius, nullptr, -1, true);
+    const Landschaft::Decoration& d = world->GetGameLandschaft()->Decorations().front();
+    EXPECT_EQ(d.fallen >= 0.0f, c.falls) << c.name;
+    if (c.falls) EXPECT_EQ(d.side, c.side) << c.name;
+  }
+}
+
+TEST(Decorations, AShapeCutUnderTheFootFellsItAndAFallenOneIsGoneOnceItHasFallen) {
+  auto world = World({0, 0, 400, 200}, 100);
+  Landschaft& land = *world->GetGameLandschaft();
+  land.AddDecoration(Tree(100.0f));
+  land.AddDecoration(Tree(250.0f));
+  // An unturned square of a solid picture erased under the first tree's foot.
+  platform::Texture block(1, 1);
+  block.MutablePixels()[0] = 0xFFFFFFFF;
+  LandStamp stamp(&block, {0, 0, 1, 1}, {80, 96, 120, 136}, nullptr, nullptr, false, 0xFFFFFFFF, 1, 0, true);
+  world->CarveShape(stamp, nullptr, -1, false);
+  ASSERT_EQ(land.Decorations().size(), 2u);
+  EXPECT_GE(land.Decorations()[0].fallen, 0.0f);
+  EXPECT_LT(land.Decorations()[1].fallen, 0.0f);
+  // Still falling after half a second; gone after a second.
+  world->UpdateDecorations(0.5);
+  EXPECT_EQ(land.Decorations().size(), 2u);
+  world->UpdateDecorations(0.5);
+  ASSERT_EQ(land.Decorations().size(), 1u);
+  EXPECT_EQ(land.Decorations()[0].foot.x, 250.0f);
+}

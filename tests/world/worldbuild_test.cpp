@@ -44,6 +44,17 @@ uint64_t PixelHash(const Landschaft& layer) {
   return LayerHash(plain);
 }
 
+// The shape alone: every pixel's alpha. Background layers fade into the sky's haze by their
+// place in the group, which changes their colours and never their shape.
+uint64_t ShapeHash(const Landschaft& layer) {
+  Landschaft shape(layer);
+  const Rect r = shape.GetRect();
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x)
+      if (uint32_t* p = shape.LockedPixel(x, y)) *p &= 0xFF000000u;
+  return PixelHash(shape);
+}
+
 class WorldBuildTest : public ::testing::Test {
  protected:
   void TearDown() override { platform::SetProcessorCountOverride(0); }
@@ -65,9 +76,9 @@ TEST_F(WorldBuildTest, PinnedWorldsOnEveryWorkerCountAndEveryRun) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {"recipe, seed 1", 1, false, 6513691092626074920ull},
-      {"recipe, seed 4711", 4711, false, 6267723039334857614ull},
-      {"creator files, seed 99", 99, true, 18017291465223714790ull},
+      {"recipe, seed 1", 1, false, 5262444240203682540ull},
+      {"recipe, seed 4711", 4711, false, 15902147435649636890ull},
+      {"creator files, seed 99", 99, true, 3206665202815462734ull},
   };
   for (const Case& c : cases) {
     auto level = pack.Level();
@@ -114,18 +125,21 @@ TEST_F(WorldBuildTest, EveryStageStartsFromItsGroupSeedPlusItsKind) {
     platform::SRand(start);
     platform::Rand();
     LFC_Noise(section.get(), nullptr, 0, 1.0).Apply(*layer, *mask, nullptr);
-    return PixelHash(*layer);
+    return std::pair(PixelHash(*layer), ShapeHash(*layer));
   };
-  for (const auto& layer : world->BackgroundLayers()) EXPECT_EQ(PixelHash(*layer), expected(500u - 1u));
-  for (const auto& layer : world->ForegroundLayers()) EXPECT_EQ(PixelHash(*layer), expected(500u + 1u + 1u));
-  EXPECT_EQ(PixelHash(*world->GameLayers()[0]), expected(500u + 2u));
+  for (const auto& layer : world->BackgroundLayers())
+    EXPECT_EQ(ShapeHash(*layer), expected(500u - 1u).second);
+  for (const auto& layer : world->ForegroundLayers())
+    EXPECT_EQ(PixelHash(*layer), expected(500u + 1u + 1u).first);
+  EXPECT_EQ(PixelHash(*world->GameLayers()[0]), expected(500u + 2u).first);
   // Different starts give different layers, so the comparisons above tell them apart.
-  EXPECT_NE(expected(499u), expected(502u));
+  EXPECT_NE(expected(499u).second, expected(502u).second);
 }
 
 TEST_F(WorldBuildTest, FileLayersOfAGroupComeOutAlike) {
   // Three background layers and one file: all three from it, each with kind -1, so each
-  // stage of each layer starts from the same state; only the parallax steps differ.
+  // stage of each layer starts from the same state; only the parallax steps and the haze
+  // (farther, paler) differ.
   auto level = pack.Level(u"<ANZ_HG_EBENEN> \"3\" <\\ANZ_HG_EBENEN>");
   level->backgroundCount = 3;
   level->placeSettingObjects = false;
@@ -136,7 +150,7 @@ TEST_F(WorldBuildTest, FileLayersOfAGroupComeOutAlike) {
   const float parallax[3] = {0.9f, 0.85f, 0.8f};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(layers[i]->GetDepth(), -1);
-    EXPECT_EQ(PixelHash(*layers[i]), PixelHash(*layers[0]));
+    EXPECT_EQ(ShapeHash(*layers[i]), ShapeHash(*layers[0]));
     EXPECT_FLOAT_EQ(layers[i]->GetParallax().x, parallax[i]);
     EXPECT_FLOAT_EQ(layers[i]->GetParallax().y, parallax[i]);
   }

@@ -1,6 +1,7 @@
 // Texture recipes: layered noise coloured through ramps and lit from the upper left.
 #include "content/textures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/backdrops.h"
@@ -47,61 +48,150 @@ Image Lit(int w, int h, double strength, HeightFn height, ColourFn colour) {
   return img;
 }
 
-Image Soil(int w, int h, uint32_t seed) {
-  Fractal base{4, 4, 6, 0.55, seed};
-  Fractal tint{3, 3, 4, 0.5, seed + 11};
-  Ramp ramp({{0.0, 0x2E1B0F}, {0.35, 0x4E3120}, {0.6, 0x6B4529}, {0.85, 0x84603B}, {1.0, 0x9A7650}});
-  auto pebble = [&](int x, int y, Cells* out) {
-    Cells c = Cellular(U(x, w), U(y, h), 9, 9, seed + 5);
-    if (out) *out = c;
-    if (HashUnit(c.id) > 0.22) return 0.0;
-    double r = 0.14 + 0.14 * HashUnit(c.id, 1);
-    return SmoothStep(r, r * 0.55, c.f1);
-  };
+// Stones set in a fill: large rounded stones in cells of a coarse grid (a share of the cells
+// holds one), lit as domes from the upper left, each with a soft shadow below it in the
+// ground. `shadow` is 0..1 around a stone, `stone` 0..1 inside it with its own shade.
+struct Stones {
+  double stone = 0.0;   // coverage of the stone at the pixel
+  double shadow = 0.0;  // the ground's darkening under and right of it
+  double light = 1.0;   // the dome's lighting inside the stone
+  double shade = 0.5;   // the stone's own tone, 0..1
+};
+
+Stones StonesAt(double u, double v, int cells, double share, double rMin, double rMax, uint32_t seed,
+                const Fractal& edge) {
+  Stones out;
+  const double gx = u * cells, gy = v * cells;
+  const int cx = int(std::floor(gx)), cy = int(std::floor(gy));
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int ix = ((cx + dx) % cells + cells) % cells, iy = ((cy + dy) % cells + cells) % cells;
+      if (HashUnit(uint32_t(ix), uint32_t(iy), seed, 1) > share) continue;
+      const double px = cx + dx + 0.25 + 0.5 * HashUnit(uint32_t(ix), uint32_t(iy), seed, 2);
+      const double py = cy + dy + 0.25 + 0.5 * HashUnit(uint32_t(ix), uint32_t(iy), seed, 3);
+      const double r = rMin + (rMax - rMin) * HashUnit(uint32_t(ix), uint32_t(iy), seed, 4);
+      // Flattened and turned a little, its outline wobbling.
+      const double flat = 0.65 + 0.3 * HashUnit(uint32_t(ix), uint32_t(iy), seed, 5);
+      const double turn = 6.2832 * HashUnit(uint32_t(ix), uint32_t(iy), seed, 6);
+      const double ox = gx - px, oy = gy - py;
+      const double a = ox * std::cos(turn) + oy * std::sin(turn),
+                   b = -ox * std::sin(turn) + oy * std::cos(turn);
+      const double wobble = 1.0 + 0.18 * (Fbm(u, v, edge) - 0.5);
+      const double d = std::sqrt(a * a + (b / flat) * (b / flat)) / (r * wobble);
+      // The shadow: the same shape moved down and right, wider and soft.
+      const double sx = gx - px - r * 0.25, sy = gy - py - r * 0.35;
+      const double sd = std::sqrt(sx * sx + sy * sy * 1.3) / (r * 1.25);
+      out.shadow = std::max(out.shadow, 1.0 - SmoothStep(0.6, 1.0, sd));
+      const double cover = 1.0 - SmoothStep(0.9, 1.0, d);
+      if (cover > out.stone) {
+        out.stone = cover;
+        out.shade = HashUnit(uint32_t(ix), uint32_t(iy), seed, 7);
+        // A dome lit from the upper left: brighter toward the light, dark at the far rim.
+        const double nx = std::clamp(ox / r, -1.0, 1.0), ny = std::clamp(oy / (r * flat), -1.0, 1.0);
+        const double nz = std::sqrt(std::max(0.0, 1.0 - nx * nx - ny * ny));
+        out.light = std::clamp(0.55 + 0.55 * (-0.55 * nx - 0.65 * ny + 0.52 * nz), 0.35, 1.25);
+      }
+    }
+  return out;
+}
+
+// Earth: broad, softly painted patches of a warm tone (features of 100 pixels and more),
+// rounded stones of 20 to 50 pixels set in it with their shadows, and few pebbles; almost no
+// per-pixel grain, so it reads as painted ground at any size.
+Image EarthFill(int w, int h, uint32_t seed, const Ramp& ramp, uint32_t stoneDark, uint32_t stoneLight,
+                double stoneShare) {
+  Fractal patches{3, 3, 4, 0.5, seed};
+  Fractal swirl{6, 6, 3, 0.5, seed + 1};
+  Fractal edge{8, 8, 2, 0.5, seed + 2};
+  // Lumps and furrows of the earth, 40 to 80 pixels across, gently lit.
+  Fractal clods{8, 8, 3, 0.45, seed + 5};
   return Lit(
-      w, h, 45.0,
-      [&](int x, int y) { return 0.85 * Fbm(U(x, w), U(y, h), base) + 0.15 * pebble(x, y, nullptr); },
+      w, h, 16.0, [&](int x, int y) { return Fbm(U(x, w), U(y, h), clods); },
       [&](int x, int y, double, double light) {
-        Cells c;
-        double p = pebble(x, y, &c);
-        Rgb soil = ramp(Fbm(U(x, w), U(y, h), tint) * 1.2 - 0.1);
-        Rgb stone = Mix(Hex(0x6A5A4A), Hex(0x8C7B66), HashUnit(c.id, 2));
-        Rgb col = Mix(soil, stone, SmoothStep(0.0, 0.6, p) * 0.85);
-        return col * (light * (1.0 + 0.12 * Grain(x, y, seed)));
+        const double u = U(x, w), v = U(y, h);
+        const double t = 0.65 * Fbm(u, v, patches) + 0.35 * Fbm(u, v, swirl);
+        Rgb col = ramp(std::clamp((t - 0.5) * 1.6 + 0.5, 0.0, 1.0)) * (0.8 + 0.25 * light);
+        const Stones big = StonesAt(u, v, 6, stoneShare, 0.2, 0.36, seed + 3, edge);
+        const Stones small = StonesAt(u, v, 14, 0.1, 0.14, 0.22, seed + 4, edge);
+        col = col * (1.0 - 0.35 * std::max(big.shadow, 0.6 * small.shadow));
+        for (const Stones* s : {&small, &big}) {
+          if (s->stone <= 0.0) continue;
+          const Rgb stone = Mix(Hex(stoneDark), Hex(stoneLight), s->shade) * s->light;
+          col = Mix(col, stone, s->stone);
+        }
+        return col * (1.0 + 0.04 * Grain(x, y, seed));
       });
 }
 
-// The fills are stamped in tiles of 100 to 300 pixels and seen from far away, so each keeps
-// its light and colour even at the scale of the tile: detail comes from many small features
-// (cells, grains, fine noise), never from a few large blotches or regular bands, which would
-// repeat as a grid or as stripes across a hill.
-Image Rock(int w, int h, uint32_t seed) {
-  Fractal base{8, 8, 5, 0.5, seed};
-  Fractal fine{16, 16, 3, 0.5, seed + 1};
-  Fractal tint{8, 8, 3, 0.5, seed + 2};
-  Ramp ramp({{0.0, 0x3A3B3F}, {0.45, 0x5B5C60}, {0.75, 0x77777A}, {1.0, 0x96938D}});
-  // Angular stones: cells of a fine grid, each its own shade, parted by dark joints.
-  auto stones = [&](int x, int y, Cells* out) {
-    Cells c = Cellular(U(x, w), U(y, h), 10, 10, seed + 3);
-    if (out) *out = c;
-    return SmoothStep(0.0, 0.08, c.f2 - c.f1);
-  };
+Image Soil(int w, int h, uint32_t seed) {
+  return EarthFill(w, h, seed, Ramp({{0.0, 0x3A2314}, {0.4, 0x5A3820}, {0.75, 0x74502E}, {1.0, 0x8A6238}}),
+                   0x6E6458, 0xA49A8A, 0.3);
+}
+
+// Clay: the meadow's second ground, red-brown and with fewer stones.
+Image Clay(int w, int h, uint32_t seed) {
+  return EarthFill(w, h, seed, Ramp({{0.0, 0x5A2A18}, {0.45, 0x7E4124}, {0.8, 0x9A5A32}, {1.0, 0xAE6E40}}),
+                   0x7A6A5C, 0xB8A894, 0.18);
+}
+
+// Blocks of rock: cells of a coarse grid (70 to 100 pixels) each in its own tone, their
+// joints dark and their rounded edges lit from the upper left, a broad mottle over them.
+Image Blocks(int w, int h, uint32_t seed, const Ramp& ramp, int cells, double veinShare,
+             uint32_t veinColour) {
+  Fractal mottle{4, 4, 4, 0.5, seed};
+  Fractal fine{12, 12, 3, 0.5, seed + 1};
+  auto edgeAt = [&](int x, int y) { return Cellular(U(x, w), U(y, h), cells, cells, seed + 2); };
   return Lit(
-      w, h, 22.0,
+      w, h, 9.0,
       [&](int x, int y) {
-        return 0.5 * Fbm(U(x, w), U(y, h), base) + 0.3 * Fbm(U(x, w), U(y, h), fine) +
-               0.2 * stones(x, y, nullptr);
+        const Cells c = edgeAt(x, y);
+        return 0.75 * SmoothStep(0.0, 0.16, c.f2 - c.f1) + 0.25 * Fbm(U(x, w), U(y, h), fine);
       },
       [&](int x, int y, double, double light) {
-        Cells c;
-        double joint = stones(x, y, &c);
-        double shade = 0.5 + 0.3 * (HashUnit(c.id) - 0.5) + 0.35 * (Fbm(U(x, w), U(y, h), tint) - 0.5) +
-                       0.25 * (Fbm(U(x, w), U(y, h), fine) - 0.5);
-        Rgb col = ramp(shade);
-        col = col * (0.72 + 0.28 * joint);
-        // Light only tilts the surface a little; the average stays the same everywhere.
-        return col * ((0.8 + 0.2 * light) * (1.0 + 0.12 * Grain(x, y, seed)));
+        const double u = U(x, w), v = U(y, h);
+        const Cells c = edgeAt(x, y);
+        const double edge = c.f2 - c.f1;
+        const double tone = 0.5 + 0.25 * (HashUnit(c.id) - 0.5) + 0.6 * (Fbm(u, v, mottle) - 0.5) +
+                            0.1 * (Fbm(u, v, fine) - 0.5);
+        Rgb col = ramp(std::clamp(tone, 0.0, 1.0)) * (0.7 + 0.35 * light);
+        // Joints come and go along their length, so the rock reads as cracked, not paved.
+        const double open = SmoothStep(0.35, 0.6, Fbm(u, v, mottle) * 0.5 + HashUnit(c.id, 3) * 0.5);
+        col = Mix(col, col * 0.3, (1.0 - SmoothStep(0.0, 0.035, edge)) * (0.35 + 0.65 * open));
+        if (veinShare > 0.0 && HashUnit(c.id, 9) < veinShare) {
+          // A glowing vein along this block's joint, with a soft glow into the rock.
+          const double core = 1.0 - SmoothStep(0.0, 0.03, edge);
+          const double halo = 1.0 - SmoothStep(0.0, 0.1, edge);
+          col = Mix(col, Hex(veinColour) * 0.7, halo * 0.35);
+          col = Mix(col, Hex(veinColour), core * 0.95);
+        }
+        return col * (1.0 + 0.04 * Grain(x, y, seed));
       });
+}
+
+Image Rock(int w, int h, uint32_t seed) {
+  return Blocks(w, h, seed, Ramp({{0.0, 0x4A4B50}, {0.5, 0x6A6A6E}, {1.0, 0x8E8A84}}), 4, 0.0, 0);
+}
+
+// The volcano's ground: dark basalt in warm browns, a few of its joints glowing with lava.
+Image Basalt(int w, int h, uint32_t seed) {
+  return Blocks(w, h, seed, Ramp({{0.0, 0x24181A}, {0.5, 0x4A2E28}, {1.0, 0x6E4436}}), 5, 0.3, 0xFF7A1A);
+}
+
+// The desert's second ground: sandstone in banks of orange and ochre, broken into blocks.
+Image Sandstone(int w, int h, uint32_t seed) {
+  Fractal bankShape{4, 2, 3, 0.5, seed + 5};
+  const Ramp banks({{0.0, 0xB0683A}, {0.25, 0xCC8A4E}, {0.5, 0xD8A466}, {0.75, 0xC07848}, {1.0, 0xB0683A}});
+  Image blocks = Blocks(w, h, seed, Ramp({{0.0, 0xB8B8B8}, {1.0, 0xFFFFFF}}), 3, 0.0, 0);
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double u = U(x, w), v = U(y, h);
+      // Banks that wave across the tile: four bands a tile, their rows bent by the noise.
+      const double band = std::fmod(v * 4.0 + 0.6 * (Fbm(u, v, bankShape) - 0.5) + 4.0, 1.0);
+      const Rgb light = blocks.Get(x, y);
+      img.Set(x, y, banks(band) * light);
+    }
+  return img;
 }
 
 Image Sand(int w, int h, uint32_t seed) {
@@ -128,6 +218,25 @@ Image Sand(int w, int h, uint32_t seed) {
       });
 }
 
+// The desert's rim: pale, wind-combed sand bleached by the sun, lighter than the sand under
+// it so that the top of a dune reads at a glance.
+Image SandCrust(int w, int h, uint32_t seed) {
+  Fractal tint{6, 6, 4, 0.5, seed + 1};
+  Fractal ripple{12, 24, 3, 0.5, seed + 2};
+  Ramp ramp({{0.0, 0xE2C890}, {0.5, 0xEFDDB0}, {1.0, 0xF8EDCF}});
+  return Lit(
+      w, h, 6.0,
+      [&](int x, int y) {
+        // Ripples crossing the tile, bent by the noise; they tile with it.
+        const double v = U(y, h) * 8.0 + 0.8 * Fbm(U(x, w), U(y, h), ripple);
+        return 0.5 + 0.5 * std::sin(2 * kPi * v);
+      },
+      [&](int x, int y, double, double light) {
+        const Rgb col = ramp(0.5 + 0.8 * (Fbm(U(x, w), U(y, h), tint) - 0.5));
+        return col * ((0.9 + 0.1 * light) * (1.0 + 0.04 * Grain(x, y, seed)));
+      });
+}
+
 Image Ice(int w, int h, uint32_t seed) {
   Fractal base{6, 6, 5, 0.5, seed};
   Fractal fine{16, 16, 3, 0.5, seed + 1};
@@ -147,14 +256,16 @@ Image Ice(int w, int h, uint32_t seed) {
       });
 }
 
+// The volcano's rim: molten rock in wide glowing rivers between floes of crust that still
+// glow red, so that the top of the dark basalt reads at a glance.
 Image Lava(int w, int h, uint32_t seed) {
   Fractal heat{3, 3, 5, 0.55, seed};
   Fractal crust{6, 6, 4, 0.5, seed + 1};
-  Ramp glow({{0.0, 0x4A0700}, {0.35, 0xB42300}, {0.7, 0xFF7A00}, {1.0, 0xFFE58A}});
-  Ramp rock({{0.0, 0x141010}, {1.0, 0x3F2B24}});
+  Ramp glow({{0.0, 0x6A1000}, {0.35, 0xC83000}, {0.7, 0xFF8A10}, {1.0, 0xFFE58A}});
+  Ramp rock({{0.0, 0x4A1808}, {1.0, 0x8A3A18}});
   auto cracks = [&](int x, int y) {
     Cells c = Cellular(U(x, w), U(y, h), 6, 6, seed + 2);
-    return 1.0 - SmoothStep(0.0, 0.22, c.f2 - c.f1);
+    return 1.0 - SmoothStep(0.0, 0.4, c.f2 - c.f1);
   };
   return Lit(
       w, h, 60.0, [&](int x, int y) { return Fbm(U(x, w), U(y, h), crust) * (1.0 - cracks(x, y)); },
@@ -163,7 +274,7 @@ Image Lava(int w, int h, uint32_t seed) {
         double t = Fbm(U(x, w), U(y, h), heat);
         Rgb hot = glow(Clamp01(k * (0.6 + 0.6 * t)));
         Rgb cold = rock(Fbm(U(x, w), U(y, h), crust)) * light;
-        return Mix(cold, hot, SmoothStep(0.15, 0.6, k));
+        return Mix(cold, hot, SmoothStep(0.05, 0.5, k));
       });
 }
 
@@ -202,8 +313,7 @@ Image Metal(int w, int h, uint32_t seed) {
       });
 }
 
-// Turf seen from any side: round tufts with no direction of their own, since the cover lies
-// along walls and ceilings as well as along the ground; its darkest green stays well off black.
+// Turf: round tufts with no direction of their own; its darkest green stays well off black.
 Image Grass(int w, int h, uint32_t seed) {
   Fractal blades{20, 20, 4, 0.55, seed};
   Fractal patches{3, 3, 4, 0.5, seed + 1};
@@ -212,11 +322,9 @@ Image Grass(int w, int h, uint32_t seed) {
       w, h, 12.0, [&](int x, int y) { return Fbm(U(x, w), U(y, h), blades); },
       [&](int x, int y, double height, double light) {
         double p = Fbm(U(x, w), U(y, h), patches);
-        Rgb col = ramp(height * 0.8 + p * 0.4 - 0.1);
-        Cells c = Cellular(U(x, w), U(y, h), 14, 14, seed + 2);
-        if (HashUnit(c.id) > 0.9 && c.f1 < 0.12)
-          col = HashUnit(c.id, 1) > 0.5 ? Hex(0xF4E04D) : Hex(0xF2F2EA);
-        return col * (light * (1.0 + 0.1 * Grain(x, y, seed)));
+        // Turf alone: no flowers or specks, which at a distance read as dirt in the rim.
+        Rgb col = ramp(height * 0.7 + p * 0.45 - 0.05);
+        return col * ((0.75 + 0.25 * light) * (1.0 + 0.05 * Grain(x, y, seed)));
       });
 }
 
@@ -374,13 +482,17 @@ Image Cloud(int w, int h, uint32_t seed) {
 
 const std::vector<TextureInfo>& TextureCatalogue() {
   static const std::vector<TextureInfo> catalogue = {
-      {"texturen/terrain/soil.png", 256, 256, 101, true, true, Soil},
-      {"texturen/terrain/rock.png", 256, 256, 202, true, true, Rock},
-      {"texturen/terrain/sand.png", 256, 256, 303, true, true, Sand},
-      {"texturen/terrain/ice.png", 256, 256, 404, true, true, Ice},
+      {"texturen/terrain/soil.png", 512, 512, 101, true, true, Soil},
+      {"texturen/terrain/clay.png", 512, 512, 111, true, true, Clay},
+      {"texturen/terrain/rock.png", 512, 512, 202, true, true, Rock},
+      {"texturen/terrain/basalt.png", 512, 512, 212, true, true, Basalt},
+      {"texturen/terrain/sand.png", 512, 512, 303, true, true, Sand},
+      {"texturen/terrain/sandstone.png", 512, 512, 313, true, true, Sandstone},
+      {"texturen/terrain/ice.png", 512, 512, 404, true, true, Ice},
       {"texturen/terrain/lava.png", 256, 256, 505, true, true, Lava},
       {"texturen/terrain/metal.png", 256, 256, 606, true, true, Metal},
       {"texturen/terrain/grass.png", 256, 256, 707, true, true, Grass},
+      {"texturen/terrain/sand_top.png", 256, 256, 717, true, true, SandCrust},
       {"texturen/terrain/snow.png", 256, 256, 808, true, true, Snow},
       {"texturen/water/water.png", 128, 128, 909, true, false, Water},
       {"texturen/water/waves.png", 512, 32, 1010, false, false, Waves},

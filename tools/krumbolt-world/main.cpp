@@ -37,6 +37,7 @@
 #include "world/level/worlddata.h"
 #include "world/setting/ebenenhintergrund.h"
 #include "world/terrain/landschaft.h"
+#include "world/terrain/landstamp.h"
 
 namespace {
 
@@ -73,6 +74,19 @@ void DrawLayer(platform::Image& canvas, const Rect& world, const Landschaft& lay
             platform::BlendStraightAlpha(canvas.At(x - world.left, y - world.top), *p);
 }
 
+// The main layer's decorations, stamped as the battle draws them: just behind the layer.
+void DrawDecorations(platform::Image& canvas, const Rect& world, const Landschaft& main) {
+  if (main.Decorations().empty()) return;
+  Landschaft scratch(main.GetRect());
+  scratch.CreateTiles();
+  for (const Landschaft::Decoration& d : main.Decorations()) {
+    LandStamp stamp(d.texture, d.source, d.destination, &d.rotationCentre, &d.rotation, true, d.colour,
+                    LandStamp::kSourceAlpha, LandStamp::kInvSourceAlpha, true);
+    scratch.StampTexture(stamp, nullptr);
+  }
+  DrawLayer(canvas, world, scratch);
+}
+
 // Background layers, then the game layers, then the foreground layers, each group from its
 // last layer to its first, as the battle draws them.
 platform::Image Compose(const Welt& world) {
@@ -82,7 +96,10 @@ platform::Image Compose(const Welt& world) {
     for (const auto& picture : backdrop->GetBackground())
       if (picture.texture) DrawStretched(canvas, *picture.texture);
   for (const auto* group : {&world.BackgroundLayers(), &world.GameLayers(), &world.ForegroundLayers()})
-    for (size_t i = group->size(); i-- > 0;) DrawLayer(canvas, r, *(*group)[i]);
+    for (size_t i = group->size(); i-- > 0;) {
+      if (group == &world.GameLayers() && i == 0) DrawDecorations(canvas, r, *(*group)[0]);
+      DrawLayer(canvas, r, *(*group)[i]);
+    }
   return canvas;
 }
 

@@ -93,6 +93,7 @@ void Welt::CreateLayerAnimations(const AnimationManager& manager) {
 
 void Welt::Update(const FrameTimer& timer) {
   if (m_backdrop) m_backdrop->UpdateAnimations(timer);
+  UpdateDecorations(timer.gameStep);
   for (const LayerGroup* group : {&m_gameLayers, &m_foregroundLayers, &m_backgroundLayers})
     for (size_t i = group->size(); i-- > 0;) (*group)[i]->UpdateAnimations(timer);
 }

@@ -213,9 +213,19 @@ class Welt : public WorldBounds {
   // At least kRockAbove solid pixels of the main layer in the column over the place.
   bool IsUnderRock(int32_t x, int32_t y) const;
 
+  // The main layer's decorations (Landschaft::Decoration), drawn by DrawGameLayers between
+  // the copies and the main layer. After a change of the main layer within `changed`, every
+  // standing one whose picture the blast disc reaches (the picture's clear margins aside), or
+  // whose foot has lost its ground, topples away from the blast; a toppled one is gone once
+  // it has fallen (UpdateDecorations, from Update).
+  void BreakDecorations(const Rect& changed, const Vector2* blast, double radius);
+  void UpdateDecorations(double seconds);
+  void DrawDecorations(const Vector2& camera, const Vector2& zoom, Argb colour);
+
  private:
   using LayerGroup = std::vector<std::unique_ptr<Landschaft>>;
   int32_t LayersToCut(int32_t layerArgument) const;
+  bool DecorationHasGround(const Landschaft::Decoration& decoration) const;
   bool DrawTinted(const LayerGroup& group, int32_t layerKey, const Vector2& camera, const Vector2& zoom);
   // A screen-sized cover when drawing in `colour` may leave hidden parts out, else nothing.
   std::optional<ScreenCover> NewCover(Argb colour) const;
@@ -223,7 +233,7 @@ class Welt : public WorldBounds {
   // clear parts (everything drawn when NewCover gives no cover). Given the covers each layer
   // is drawn over (as many as the group has layers), they are not worked out again.
   void DrawGroupLeavingOut(const LayerGroup& group, const Vector2& camera, const Vector2& zoom, Argb colour,
-                           const std::vector<ScreenCover>* behind = nullptr);
+                           const std::vector<ScreenCover>* behind = nullptr, bool decorations = false);
   // What the game layers' opaque texels are learnt from, tile by tile (the picture, its
   // change count and whether it is locked), with the layers' placement.
   std::vector<uint64_t> GameLayersState() const;

@@ -201,7 +201,7 @@ void Welt::DrawGameLayers(const Vector2& camera, const Vector2& zoom, Argb colou
                     m_graphics && held->screenW == m_graphics->GetScreenWidth() &&
                     held->screenH == m_graphics->GetScreenHeight() &&
                     held->behind.size() == m_gameLayers.size() && held->state == GameLayersState();
-  DrawGroupLeavingOut(m_gameLayers, camera, zoom, colour, same ? &held->behind : nullptr);
+  DrawGroupLeavingOut(m_gameLayers, camera, zoom, colour, same ? &held->behind : nullptr, true);
 }
 
 void Welt::DrawForegroundLayers(const Vector2& camera, const Vector2& zoom, Argb colour) {
@@ -209,14 +209,19 @@ void Welt::DrawForegroundLayers(const Vector2& camera, const Vector2& zoom, Argb
 }
 
 void Welt::DrawGroupLeavingOut(const LayerGroup& group, const Vector2& camera, const Vector2& zoom,
-                               Argb colour, const std::vector<ScreenCover>* given) {
+                               Argb colour, const std::vector<ScreenCover>* given, bool decorations) {
+  // The decorations go in just before the first layer, which hides their feet.
+  auto draw = [&](size_t i, const ScreenCover* over) {
+    if (i == 0 && decorations) DrawDecorations(camera, zoom, colour);
+    group[i]->Draw(camera, zoom, colour, over);
+  };
   std::optional<ScreenCover> cover = NewCover(colour);
   if (!cover) {
-    DrawLayers(group, camera, zoom, colour);
+    for (size_t i = group.size(); i-- > 0;) draw(i, nullptr);
     return;
   }
   if (given && given->size() == group.size()) {
-    for (size_t i = group.size(); i-- > 0;) group[i]->Draw(camera, zoom, colour, &(*given)[i]);
+    for (size_t i = group.size(); i-- > 0;) draw(i, &(*given)[i]);
     return;
   }
   // Front to back: what the layers in front of each hide.
@@ -226,7 +231,7 @@ void Welt::DrawGroupLeavingOut(const LayerGroup& group, const Vector2& camera, c
     behind.push_back(*cover);
     layer->HideOpaque(*cover, camera, zoom);
   }
-  for (size_t i = group.size(); i-- > 0;) group[i]->Draw(camera, zoom, colour, &behind[i]);
+  for (size_t i = group.size(); i-- > 0;) draw(i, &behind[i]);
 }
 
 bool Welt::DrawBackgroundAnimations(const Vector2& camera, const Vector2& zoom) {
@@ -254,7 +259,15 @@ bool Welt::DrawBackgroundTinted(const Vector2& camera, const Vector2& zoom) {
 }
 
 bool Welt::DrawGameLayersTinted(const Vector2& camera, const Vector2& zoom) {
-  return DrawTinted(m_gameLayers, kGameKey, camera, zoom);
+  Argb colour = 0xFFFFFFFF;
+  if (!m_renderExtras || !m_renderExtras->GetLayerEntry(kGameKey, colour, 0) || (colour >> 24) == 0)
+    return false;
+  // As DrawGameLayers stacks them: the decorations go in before the main layer.
+  for (size_t i = m_gameLayers.size(); i-- > 0;) {
+    if (i == 0) DrawDecorations(camera, zoom, colour);
+    m_gameLayers[i]->Draw(camera, zoom, colour);
+  }
+  return (colour & 0x00FFFFFFu) != 0;
 }
 
 bool Welt::DrawForegroundTinted(const Vector2& camera, const Vector2& zoom) {

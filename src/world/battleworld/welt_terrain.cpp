@@ -88,6 +88,8 @@ void Welt::CarveCrater(const Vector2& centre, double radius, std::vector<Removed
   } else if (removed && columns > 0) {
     SortToColumnOrder(*removed, firstRemoved, int32_t(x0), int32_t(columns));
   }
+  if (x0 < x1 && y0 < y1)
+    BreakDecorations({int32_t(x0), int32_t(y0), int32_t(x1) + 1, int32_t(y1) + 1}, &centre, radius);
 }
 
 namespace {
@@ -162,6 +164,8 @@ void Welt::CarveShape(LandStamp& stamp, std::vector<RemovedPixel>* removed, int3
   const int32_t n = LayersToCut(layerArgument);
   stamp.erase = true;
   stamp.collectRemoved = removed != nullptr;
+  // The main layer's cut: its rectangle, before the copies' shrink, as a disc about its middle.
+  const Rect cut = stamp.destination;
   for (int32_t i = 0; i < n; ++i) {
     m_gameLayers[size_t(i)]->StampTexture(stamp, removed);
     const double f = graded ? std::pow(std::pow(0.5, i), 1.0 / 3.0) : 1.0;
@@ -172,6 +176,11 @@ void Welt::CarveShape(LandStamp& stamp, std::vector<RemovedPixel>* removed, int3
     d.right -= dw / 2;
     d.top += dh / 2;
     d.bottom -= dh / 2;
+  }
+  if (n > 0 && cut.left < cut.right && cut.top < cut.bottom) {
+    const Vector2 middle(float(cut.left + cut.right) * 0.5f, float(cut.top + cut.bottom) * 0.5f);
+    const double reach = 0.5 * std::min(double(cut.right) - cut.left, double(cut.bottom) - cut.top);
+    BreakDecorations(cut, &middle, reach);
   }
 }
 

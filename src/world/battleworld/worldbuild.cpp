@@ -3,6 +3,7 @@
 // each group and each stage starts from a state the seed alone decides; what happens
 // between the reseeds (the recipe's draws, the decorations, the last stage of a layer)
 // carries on into the next layer of the same group.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -19,6 +20,7 @@
 #include "world/elements/wasser.h"
 #include "world/generator/lfcstagelist.h"
 #include "world/level/levelinfo.h"
+#include "world/setting/ebenenhintergrund.h"
 #include "world/terrain/landschaft.h"
 
 namespace {
@@ -39,6 +41,59 @@ const KVNode* CreatorFor(const std::vector<std::unique_ptr<KVNode>>& files, int3
   if (files.empty()) return nullptr;
   return size_t(i) < files.size() ? files[size_t(i)].get() : files.front().get();
 }
+
+// The mean colour of a picture's rows from `from` to `to` (shares of its height), of the texels
+// whose alpha is at least `minAlpha`; false when none is read.
+bool MeanColour(const TextureRect* part, double from, double to, uint32_t minAlpha, double (&mean)[3]) {
+  if (!part || !part->texture) return false;
+  // A picture that gave its memory back until drawn is read again: it is drawn soon anyway.
+  if (part->texture->IsReleased()) part->texture->Refill();
+  bool found = false;
+  const Rect r = part->rect;
+  part->texture->LookAtPixels([&](const uint32_t* pixels) {
+    if (!pixels) return;
+    const int32_t width = part->texture->Width(), height = part->texture->Height();
+    const int32_t top = std::clamp(r.top + int32_t((r.bottom - r.top) * from), 0, height);
+    const int32_t bottom = std::clamp(r.top + int32_t((r.bottom - r.top) * to), top, height);
+    const int32_t left = std::clamp(r.left, 0, width), right = std::clamp(r.right, left, width);
+    uint64_t sum[3] = {0, 0, 0}, count = 0;
+    for (int32_t y = top; y < bottom; y += 2)
+      for (int32_t x = left; x < right; x += 2) {
+        const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+        if ((p >> 24) < minAlpha) continue;
+        for (int c = 0; c < 3; ++c) sum[c] += (p >> (16 - 8 * c)) & 0xFFu;
+        ++count;
+      }
+    if (count == 0) return;
+    for (int c = 0; c < 3; ++c) mean[c] = double(sum[c]) / double(count);
+    found = true;
+  });
+  return found;
+}
+
+// The haze the background layers fade into: the distant land the backdrop paints (its last
+// picture's opaque lower half) a third of the way to the sky low over the horizon (its first
+// picture from three fifths of its height down), so that the layers take the light and the
+// hues of the ranges behind them. Light blue without pictures to read.
+Argb HazeColour(const EbenenHintergrund* backdrop) {
+  double sky[3] = {184.0, 212.0, 236.0}, land[3] = {0.0, 0.0, 0.0};
+  if (backdrop && !backdrop->GetBackground().empty()) {
+    const auto& pictures = backdrop->GetBackground();
+    MeanColour(pictures.front().texture, 0.6, 0.95, 0, sky);
+    if (pictures.size() < 2 || !MeanColour(pictures.back().texture, 0.5, 1.0, 200, land))
+      std::copy(std::begin(sky), std::end(sky), std::begin(land));
+  } else {
+    std::copy(std::begin(sky), std::end(sky), std::begin(land));
+  }
+  Argb haze = 0xFF000000u;
+  for (int c = 0; c < 3; ++c)
+    haze |= uint32_t(std::clamp(std::lround(sky[c] * 0.35 + land[c] * 0.65), 0L, 255L)) << (16 - 8 * c);
+  return haze;
+}
+
+// How far background layer i (0 the nearest) fades into the haze: enough that none reads as
+// the land in front, more with every layer farther back.
+float HazeAmount(int32_t index) { return std::min(0.45f + 0.12f * float(index), 0.75f); }
 
 }  // namespace
 
@@ -94,6 +149,7 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   // where the game layer leaves the water open. Each group starts from a state its seed
   // decides, so the order changes none of them; the generator is left as the game layer
   // left it, where the battle picks the water.
+  const Argb haze = HazeColour(world->GetBackdrop());
   auto buildGroup = [&](int32_t group, const LandschaftsFormCreator::WaterFront& front) {
     ReseedAndDiscard(group < 0 ? seed : seed + 1);
     const int32_t count = group < 0 ? backgroundCount : foregroundCount;
@@ -102,7 +158,9 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
       LfcStageList record;
       FillRecord(group, i, record, services);
       record.waterFront = front;
-      world->AddLayer(MakeLayer(record, loadScreen, services, &mask), group);
+      std::unique_ptr<Landschaft> layer = MakeLayer(record, loadScreen, services, &mask);
+      if (group < 0) layer->Haze(haze, HazeAmount(i));
+      world->AddLayer(std::move(layer), group);
     }
     return true;
   };

@@ -70,6 +70,13 @@ uint64_t LayerHash(const Landschaft& layer) {
         h.Value(p.y);
       }
   }
+  // The decorations set on it: where each stands, as drawn (the picture by its rectangle).
+  for (const Landschaft::Decoration& d : layer.Decorations()) {
+    HashRect(h, d.source);
+    HashRect(h, d.destination);
+    h.Value(d.rotation);
+    h.Value(d.colour);
+  }
   return h.Get();
 }
 

@@ -279,7 +279,23 @@ void LFC_Formen::Apply(Landschaft& layer, Landschaft& mask, MyLoadScreen*) {
                         : place == PropPlace::kGround ? TruncToInt(w * 0.15f)
                                                       : 0;
     if (OverlapsProp(layer, box, gap, place)) continue;
-    batch.AddToBoth(ObjectStamp(*o, dest, w, h, angle, *this), m_maskColour);
+    if (place == PropPlace::kGround && !o->solid && m_kind == 0) {
+      // A plant of the game layer stands on the land without becoming land: a worm is never
+      // set on its crown, and a blast that takes its ground takes it (the world sees to it).
+      Landschaft::Decoration decoration;
+      decoration.texture = o->texture ? o->texture->texture : nullptr;
+      decoration.source = o->texture ? o->texture->rect : Rect{};
+      decoration.destination = dest;
+      decoration.rotationCentre = Vector2(w * o->rotationCentre.x, h * o->rotationCentre.y);
+      decoration.rotation = angle;
+      decoration.colour = ColourKey();
+      decoration.foot = Vector2(float(x), float(y));
+      decoration.footHalf = FootingHalf(w);
+      decoration.box = box;
+      layer.AddDecoration(decoration);
+    } else {
+      batch.AddToBoth(ObjectStamp(*o, dest, w, h, angle, *this), m_maskColour);
+    }
     layer.AddProp({box, Vector2(float(x), float(y)), place});
     placed.push_back({Vector2(float(x), float(y)), Vector2(w, h)});
     failures = 0;

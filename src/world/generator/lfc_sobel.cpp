@@ -138,7 +138,19 @@ struct SobelJob {
   // take: offsets[j * steps + k - 1] for the noise value j / 16 (d = trunc(j / 16 * the
   // distance)), or j = 0 for the distance itself without noise.
   const std::vector<float>* offsets;
+  bool topOnly;
 };
+
+// The top-only band's noise index (sixteenths) of a column: value noise over lattice points
+// 48 pixels apart, cosine-interpolated, so the band's depth swells and thins along the ground.
+size_t ColumnNoise(int32_t x, int32_t seed) {
+  const double u = double(x) / 48.0;
+  const double cell = std::floor(u);
+  const int32_t i = int32_t(cell);
+  const double v = CosineInterpolate(Noise1(i, seed), Noise1(i + 1, seed), u - cell);
+  // Never thinner than half the band.
+  return size_t(std::clamp(8.0 + v * 8.0, 8.0, 16.0));
+}
 
 // Folds a ratio above 1 back down (2 - t).
 double Fold(double t) { return t > 1.0 ? 2.0 - t : t; }
@@ -154,7 +166,9 @@ void RunSobel(const SobelJob& job) {
       // The noise variant's distance: 1 octave of 2D noise at a whole pixel is exactly the
       // smoothed lattice value there.
       // Its values are whole sixteenths, which index the distances' offsets.
-      const size_t j = job.noise ? size_t(SmoothedNoise2(x, y, job.seed) * 16.0) : 0;
+      const size_t j = !job.noise    ? 0
+                       : job.topOnly ? ColumnNoise(x, job.seed)
+                                     : size_t(SmoothedNoise2(x, y, job.seed) * 16.0);
       int32_t gx = 0, gy = 0;
       const float fx = float(x), fy = float(y);
       if (steps >= 1) {
@@ -166,13 +180,20 @@ void RunSobel(const SobelJob& job) {
         }
       }
       if (gx == 0 && gy == 0) continue;
+      // Air above (the upward samples leave the shape) and a slope a worm could climb.
+      if (job.topOnly && (gy <= 0 || 2 * gy < std::abs(gx))) continue;
       uint32_t* m = job.mask->LockedPixel(x, y);
       if (m) *m = (*m & 0xFF000000u) | maskRgb;
       // The layer's rim is only greyed: a layer without colours keeps it as it is.
       uint32_t* p = job.layer->ColoursKept() ? job.layer->LockedPixel(x, y) : nullptr;
       if (!p || (*p >> 24) == 0) continue;
       uint32_t grey = 0;
-      if (job.falloff) {
+      if (job.topOnly) {
+        // The share of the upward samples still inside the shape: 0 at the surface, near 1
+        // at the band's foot.
+        const double depth = std::clamp(1.0 - double(gy) / (255.0 * steps), 0.0, 1.0);
+        grey = uint32_t(TruncToInt((job.greyTo - job.greyFrom) * depth + job.greyFrom)) & 0xFFu;
+      } else if (job.falloff) {
         // With a single falloff step there is no ramp to divide by (steps / 2 is 0): the rim
         // takes the start grey.
         double t = 0.0;
@@ -201,6 +222,7 @@ LFC_Sobel::LFC_Sobel(const KVNode* section, const LevelSetting* setting, int32_t
   section->Read(u"FALLOFF", m_greyTo, 3);
   int32_t noise = 0;
   if (section->Read(u"USE_NOISE", noise)) m_useNoise = noise != 0;
+  section->Read(u"TOP_ONLY", m_topOnly);
 }
 
 void LFC_Sobel::Randomize(int32_t kind) {
@@ -212,6 +234,12 @@ void LFC_Sobel::Randomize(int32_t kind) {
   m_greyFrom = 96;
   m_greyTo = 0;
   m_useNoise = kind == 0;
+  // The game layer's rim lies along the tops only, light at the surface.
+  m_topOnly = kind == 0;
+  if (m_topOnly) {
+    m_greyFrom = 0;
+    m_greyTo = 60;
+  }
 }
 
 void LFC_Sobel::Band(int32_t left, int32_t width, int32_t n, int32_t i, int32_t& first, int32_t& end) {
@@ -258,7 +286,8 @@ void LFC_Sobel::Apply(Landschaft& layer, Landschaft& mask, MyLoadScreen*) {
                       &mask,
                       &alpha,
                       &quiet,
-                      &offsets};
+                      &offsets,
+                      m_topOnly};
   lfc::RunColumnBands(work.left, work.right - work.left, [&](int32_t first, int32_t end) {
     SobelJob j = base;
     // Pixels outside the store are not there to mark.
@@ -273,4 +302,5 @@ void LFC_Sobel::DescribeParameters(std::u16string& out) const {
   out +=
       platform::FormatW(u", falloff=%d,%d,%d,%d", int32_t(m_falloff), m_falloffSteps, m_greyFrom, m_greyTo);
   DescribeValue(out, u"noise", int32_t(m_useNoise));
+  if (m_topOnly) DescribeValue(out, u"top", 1);
 }

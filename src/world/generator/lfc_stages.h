@@ -213,4 +213,9 @@ class LFC_Sobel : public LandschaftsFormCreator {
   int32_t m_greyFrom = 0;
   int32_t m_greyTo = 255;
   bool m_useNoise = false;
+  // "TOP_ONLY": only the rim of ground a worm could stand on (the shapes' tops, up to slopes
+  // of about 63 degrees) is marked, in a band whose depth the noise varies smoothly along the
+  // ground rather than pixel by pixel; its grey runs from the grey-from at the surface to the
+  // grey-to at the band's foot. Walls and ceilings get no rim.
+  bool m_topOnly = false;
 };

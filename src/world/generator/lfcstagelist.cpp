@@ -139,17 +139,21 @@ void LfcStageList::BuildRandom(const LevelInfo& level, LfcStageList& list, const
     list.stages.push_back(std::move(invert));
   }
 
+  // A background layer is scenery behind the land: it gets neither the land's rim nor its
+  // cover nor objects on its ground, which would make it read as land a worm could stand on.
+  // Their draws are made all the same, so the stages it keeps come out as they always did.
+  const bool scenery = kind < 0;
   auto sobel = std::make_unique<LFC_Sobel>(nullptr, setting, kind, scale);
   sobel->SetRand(none);
   sobel->Randomize(kind);
-  Keep(list, std::move(sobel), level, 90.0);
+  if (!scenery) Keep(list, std::move(sobel), level, 90.0);
 
   for (bool covering : {true, false}) {
     auto tiles = std::make_unique<LFC_Kacheln>(nullptr, setting, kind, scale);
     tiles->SetCovering(covering);
     tiles->SetRand(none);
     tiles->Randomize(kind);
-    Keep(list, std::move(tiles), level, covering ? 90.0 : 75.0);
+    if (!scenery || !covering) Keep(list, std::move(tiles), level, covering ? 90.0 : 75.0);
   }
 
   // Earth objects, then ground objects: always in the game layer, after a draw elsewhere.
@@ -159,7 +163,7 @@ void LfcStageList::BuildRandom(const LevelInfo& level, LfcStageList& list, const
     objects->SetRand(none);
     objects->SetModus(mode);
     objects->Randomize(kind);
-    Keep(list, std::move(objects), level, 25.0);
+    if (!scenery) Keep(list, std::move(objects), level, 25.0);
   }
 
   // Air objects: the draw is made for every kind, the stage only in the game layer.

@@ -55,6 +55,7 @@ SettingObjekt::SettingObjekt(const KVNode* node, CatalogueAssets* assets) {
   node->Read(u"SCALE_SYMETRIC", scaleSymmetric);
   ReadPair(*node, u"CENTER", anchor);
   node->Read(u"TAKE_WORLD_NORMAL", takeWorldNormal);
+  node->Read(u"SOLID", solid);
 }
 
 HintergrundObjekt::HintergrundObjekt(const KVNode* node, CatalogueAssets* assets)

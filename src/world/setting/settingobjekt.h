@@ -40,6 +40,9 @@ struct SettingObjekt {
   // The point of the picture, as fractions of its size, that sits on the placement point.
   Vector2 anchor{0.5f, 0.5f};
   bool takeWorldNormal = false;
+  // False for plants and the like: set on the ground as a picture over the layer, not into
+  // it, so nothing stands on it or is stopped by it ("SOLID" "0").
+  bool solid = true;
   std::u16string name;
 };
 

@@ -2,6 +2,7 @@
 #include "world/terrain/landschaft.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/animation/animationmanager.h"
@@ -214,6 +215,26 @@ void LandschaftTile::Tint(float a, float r, float g, float b) {
       bytes[i + 1] = lut[1][bytes[i + 1]];
       bytes[i + 2] = lut[2][bytes[i + 2]];
       bytes[i + 3] = lut[3][bytes[i + 3]];
+    }
+  }
+  Unlock();
+}
+
+void LandschaftTile::MapColours(const uint8_t (&red)[256], const uint8_t (&green)[256],
+                                const uint8_t (&blue)[256]) {
+  if (!Lock()) return;
+  if (!HasMemory()) {
+    Unlock();
+    return;
+  }
+  for (int32_t row = 0; row < m_lock.bottom; ++row) {
+    auto* bytes = reinterpret_cast<uint8_t*>(MutableRow(row));
+    const uint32_t* words = Row(row);
+    for (int32_t i = 0; i < m_lock.right * 4; i += 4) {
+      if ((words[i / 4] >> 24) == 0) continue;
+      bytes[i] = blue[bytes[i]];
+      bytes[i + 1] = green[bytes[i + 1]];
+      bytes[i + 2] = red[bytes[i + 2]];
     }
   }
   Unlock();
@@ -436,8 +457,21 @@ void Landschaft::Tint(Argb colour) {
   ForEachTile([&](size_t i) { m_tiles[i]->Tint(a, r, g, b); });
 }
 
+void Landschaft::Haze(Argb colour, float amount) {
+  const float t = std::clamp(amount, 0.0f, 1.0f);
+  uint8_t tables[3][256];
+  for (int c = 0; c < 3; ++c) {
+    const float target = float((colour >> (16 - 8 * c)) & 0xFFu);
+    for (int v = 0; v < 256; ++v)
+      tables[c][v] = uint8_t(std::clamp(int(std::lround(float(v) + (target - float(v)) * t)), 0, 255));
+  }
+  ForgetAllBlocks();
+  ForEachTile([&](size_t i) { m_tiles[i]->MapColours(tables[0], tables[1], tables[2]); });
+}
+
 void Landschaft::Clear() {
   m_props.clear();
+  m_decorations.clear();
   ForgetAllBlocks();
   ForEachTile([&](size_t i) { m_tiles[i]->Clear(); });
 }
@@ -495,6 +529,15 @@ LayerPlacement Place(const APIGraphics& graphics, const Vector2& camera, const V
 }
 
 }  // namespace
+
+bool Landschaft::ScreenPlacement(const Vector2& camera, const Vector2& zoom, Vector2& scale,
+                                 Vector2& origin) const {
+  if (!m_graphics) return false;
+  const LayerPlacement p = Place(*m_graphics, camera, zoom, m_parallax, m_offset);
+  scale = p.scale;
+  origin = p.origin;
+  return true;
+}
 
 void Landschaft::Draw(const Vector2& camera, const Vector2& zoom, Argb colour, const ScreenCover* cover) {
   if (!m_graphics) return;

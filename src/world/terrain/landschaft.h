@@ -118,6 +118,9 @@ class LandschaftTile {
   std::unique_ptr<LandschaftTile> Clone(platform::ZeroPages* pages = nullptr, size_t offset = 0);
   // Each channel times its factor, truncated; the tile is unlocked afterwards.
   void Tint(float a, float r, float g, float b);
+  // Red, green and blue of every pixel that is not clear through the tables; the tile is
+  // unlocked afterwards.
+  void MapColours(const uint8_t (&red)[256], const uint8_t (&green)[256], const uint8_t (&blue)[256]);
   // Every pixel cleared (fully transparent); the tile is left locked. A tile in page memory
   // gives its memory back.
   void Clear();
@@ -336,6 +339,9 @@ class Landschaft {
   Rect GetRect() const { return m_rect; }
   // Multiplies every pixel by the colour, channel by channel, truncating.
   void Tint(Argb colour);
+  // Every pixel's colour moved the share `amount` (0..1) of the way to the colour's red,
+  // green and blue, rounded; alpha stays. Distant scenery fades so into the sky's haze.
+  void Haze(Argb colour, float amount);
   // Every pixel cleared and the props forgotten, as a new store's are.
   void Clear();
 
@@ -364,12 +370,42 @@ class Landschaft {
   void AddProp(const Prop& prop) { m_props.push_back(prop); }
   const std::vector<Prop>& Props() const { return m_props; }
 
+  // A picture set on the ground that is not part of the store (a tree, a bush): the world
+  // draws it just behind the layer, so the ground hides its foot, and it stands while the
+  // ground under its foot holds. Nothing stands on it and nothing is stopped by it. Copies
+  // of the store do not take the list.
+  struct Decoration {
+    platform::Texture* texture = nullptr;
+    Rect source;
+    // Where the unturned picture lies, turned by `rotation` degrees about `rotationCentre`
+    // (relative to the destination's top-left corner), as a stamp would place it.
+    Rect destination;
+    Vector2 rotationCentre;
+    double rotation = 0.0;
+    Argb colour = 0xFFFFFFFF;
+    // The point its foot stands on, half the width of the ground it needs there, and the box
+    // its picture covers once turned.
+    Vector2 foot;
+    int32_t footHalf = 2;
+    Rect box;
+    // Seconds since it lost its footing (it topples and fades), or below 0 while it stands;
+    // the side it falls to (-1 or 1).
+    float fallen = -1.0f;
+    float side = 1.0f;
+  };
+  void AddDecoration(const Decoration& decoration) { m_decorations.push_back(decoration); }
+  std::vector<Decoration>& Decorations() { return m_decorations; }
+  const std::vector<Decoration>& Decorations() const { return m_decorations; }
+
   void SetDepth(int32_t depth) { m_depth = depth; }
   int32_t GetDepth() const { return m_depth; }
   void SetParallax(const Vector2* parallax) {
     if (parallax) m_parallax = *parallax;
   }
   const Vector2& GetParallax() const { return m_parallax; }
+  // How the layer maps world pixels to the screen for the camera and zoom: screen = world *
+  // scale + origin. False without a graphics manager.
+  bool ScreenPlacement(const Vector2& camera, const Vector2& zoom, Vector2& scale, Vector2& origin) const;
   void SetOffset(const Vector2& offset) { m_offset = offset; }
   const Vector2& GetOffset() const { return m_offset; }
 
@@ -513,6 +549,7 @@ class Landschaft {
   APIGraphics* m_graphics = nullptr;
   bool m_coloursKept = true;
   std::vector<Prop> m_props;
+  std::vector<Decoration> m_decorations;
   // Atomic because workers may write neighbouring pixels of one store at once.
   mutable std::unique_ptr<std::atomic<uint8_t>[]> m_blocks;
   mutable std::unique_ptr<uint16_t[]> m_blockRows;
