@@ -1,7 +1,8 @@
 // Particles drawn on OpenGL offscreen through the particle list's layer pass: placed by the
 // view's offset and scale, sized from their own size, tinted and faded by their colour,
-// turned by their angle, drawn mirrored upright when they point left and ask for it, and
-// left out on other layers or when they are not to be drawn. The frame is written beside
+// turned by their angle, drawn mirrored upright when they point left and ask for it, drawn
+// larger than their size by their type's draw scale, and left out on other layers or when
+// they are not to be drawn. The frame is written beside
 // the build as "partikel_gl.png" for looking at.
 #include <gtest/gtest.h>
 
@@ -128,6 +129,8 @@ TEST_F(ParticleFrame, DrawsEachParticleOfTheLayerByItsPlaceSizeColourAndAngle) {
   Add({160.0f, 100.0f}, u"<DRAW_EBENE> \"1\" <\\DRAW_EBENE>");
   Add({220.0f, 100.0f}, u"<DRAW> \"0\" <\\DRAW>");
   Add({40.0f, 160.0f}, u"<SIZE> \"16\" \"48\" \"0\" \"0\" <\\SIZE>");
+  // Drawn half as large again as its size, which it keeps.
+  Partikel* larger = Add({120.0f, 170.0f}, u"<DRAW_SCALE> \"1.5\" <\\DRAW_SCALE>");
 
   const Vector2 offset(8.0f, 4.0f);
   const auto frame = Draw(offset, {1.0f, 1.0f}, 0);
@@ -170,6 +173,11 @@ TEST_F(ParticleFrame, DrawsEachParticleOfTheLayerByItsPlaceSizeColourAndAngle) {
   EXPECT_TRUE(Near(at(frame, 40, 160, 7, 23), kYellow));
   EXPECT_TRUE(Near(at(frame, 40, 160, -9, 0), kBack));
   EXPECT_TRUE(Near(at(frame, 40, 160, 0, 24), kBack));
+  EXPECT_EQ(*larger->GetSize(), Vector2(32.0f, 32.0f));
+  EXPECT_TRUE(Near(at(frame, 120, 170, -24, -24), kRed));
+  EXPECT_TRUE(Near(at(frame, 120, 170, 23, 23), kYellow));
+  EXPECT_TRUE(Near(at(frame, 120, 170, -26, 0), kBack));
+  EXPECT_TRUE(Near(at(frame, 120, 170, 25, 0), kBack));
 
   // The front layer's pass draws only the front particle.
   const auto front = Draw(offset, {1.0f, 1.0f}, 1);

@@ -12,6 +12,7 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
+#include "platform/text.h"
 #include "support/kv_fixture.h"
 #include "support/null_engine.h"
 #include "support/png.h"
@@ -36,6 +37,12 @@ const char16_t* const kAnimations =
     u"<ANIMATION> <NAME> \"Koerper\" <\\NAME> <ANIMATION_FRAME_NAME> \"Koerper\" <\\ANIMATION_FRAME_NAME> "
     u"<\\ANIMATION>"
     u"<ANIMATION> <NAME> \"Punkt\" <\\NAME> <ANIMATION_FRAME_NAME> \"Punkt\" <\\ANIMATION_FRAME_NAME> "
+    u"<\\ANIMATION>"
+    // Crests with their foam in the row under them: two 64 x 16 cells over two more.
+    u"<ANIMATION_FRAMES> <NAME> \"Schaum\" <\\NAME> <ANIMATIONFILE> <SEARCHPATH> \"w\" <\\SEARCHPATH>"
+    u"  <TEXTUR_FILE> \"foam.png\" <\\TEXTUR_FILE> <FIRST_FRAME> \"0\" \"0\" \"64\" \"16\" <\\FIRST_FRAME>"
+    u"  <ANZAHL> \"2\" \"1\" <\\ANZAHL> <\\ANIMATIONFILE> <\\ANIMATION_FRAMES>"
+    u"<ANIMATION> <NAME> \"Schaum\" <\\NAME> <ANIMATION_FRAME_NAME> \"Schaum\" <\\ANIMATION_FRAME_NAME> "
     u"<\\ANIMATION>";
 
 // A type drawn from both test animations with the wave size of one cell.
@@ -57,8 +64,10 @@ class Water : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(WriteDataArchive(
-        dir.File("w.gob"), {{u"w\\waves.png", MakePng(128, 16, [](int x, int) { return 0xFF000000u | x; })},
-                            {u"w\\body.png", MakePng(32, 32, [](int, int y) { return 0xFF000000u | y; })}}));
+        dir.File("w.gob"),
+        {{u"w\\waves.png", MakePng(128, 16, [](int x, int) { return 0xFF000000u | x; })},
+         {u"w\\body.png", MakePng(32, 32, [](int, int y) { return 0xFF000000u | y; })},
+         {u"w\\foam.png", MakePng(128, 32, [](int x, int y) { return 0xFF000000u | x | y << 8; })}}));
     archive = DataArchive::Open(dir.File("w.gob"));
     graphics = MakeNullGraphics(context);
     ASSERT_EQ(graphics->Create(), kResultOk);
@@ -370,6 +379,47 @@ TEST_F(Water, EachDepthDrawsItsTypesInTheBodysOrderAndColour) {
   }
   // A transparent tint draws nothing.
   EXPECT_TRUE(Draws([&] { water->Draw({200, 0}, {1, 1}, 0x00FFFFFF, 0); }).empty());
+}
+
+TEST_F(Water, FoamRollsOnTheCrestsInItsOwnColour) {
+  // With foam, each crest strip gets the foam cell under its crest cell, placed as the crest
+  // and in the foam colour times the tint; without it, or without a row under the crests,
+  // there is none.
+  auto foamType = [](const char16_t* name, const char16_t* waves, const char16_t* foam) {
+    std::u16string text = u"<WASSER> <NAME> \"";
+    text.append(name).append(
+        u"\" <\\NAME> <WASSER_ANIMATION> \"Koerper\" <\\WASSER_ANIMATION> <WELLEN_ANIMATION> \"");
+    text.append(waves).append(u"\" <\\WELLEN_ANIMATION> <WELLENSIZE> \"64\" \"16\" <\\WELLENSIZE>");
+    if (*foam) text.append(u"<SCHAUMFARBE> \"").append(foam).append(u"\" <\\SCHAUMFARBE>");
+    return text.append(u"<\\WASSER>");
+  };
+  struct Case {
+    const char16_t* waves;
+    const char16_t* foam;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {u"Schaum", u"80FFFFFF", true}, {u"Schaum", u"", false}, {u"Wellen", u"80FFFFFF", false}};
+  world.rect = {0, 0, 1, 400};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << platform::U16ToUtf8(c.waves) << " " << platform::U16ToUtf8(c.foam));
+    auto water = Load(foamType(u"F", c.waves, c.foam) + Body(u"B", u"\"F\""));
+    Activate(*water, u"B");
+    Step(*water, 0.0, 0.0);
+    auto draws = Draws([&] { water->Draw({200, 0}, {1, 1}, 0xFFBFBFBF, 0); });
+    // Four strips of crest, body and mirrored body, then the foam over each crest.
+    ASSERT_EQ(draws.size(), c.drawn ? 16u : 12u);
+    if (!c.drawn) continue;
+    for (size_t i = 0; i < 4; ++i) {
+      const platform::DrawRecord& crest = draws[i * 3];
+      const platform::DrawRecord& foam = draws[12 + i];
+      EXPECT_EQ(foam.texture, crest.texture);
+      EXPECT_EQ(foam.source, (Rect{crest.source.left, 16, crest.source.right, 32}));
+      EXPECT_EQ(foam.corners[0], crest.corners[0]);
+      EXPECT_EQ(foam.corners[3], crest.corners[3]);
+      EXPECT_EQ(foam.colour, 0x80BFBFBFu);
+    }
+  }
 }
 
 TEST_F(Water, MalformedTypesDrawNothingAndEndAtOnce) {

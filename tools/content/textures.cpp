@@ -355,23 +355,44 @@ Image Water(int w, int h, uint32_t seed) {
   return img;
 }
 
-// Four frames of a rolling crest side by side, each 'h' high and width / 4 wide; each frame
-// repeats horizontally.
+// The crest line of wave frame f at column x of a frame fw wide and h high.
+double CrestAt(int f, int x, int fw, int h, uint32_t seed) {
+  const double phase = f * kPi / 2;
+  const double t = 2 * kPi * (x + 0.5) / fw;
+  return h * 0.5 + h * 0.17 * std::sin(t + phase) + h * 0.08 * std::sin(2 * t - phase * 2) +
+         h * 0.03 * (Fbm1(x * 8.0 / fw, 8, 2, 0.5, seed + uint32_t(f)) - 0.5);
+}
+
+// Four frames of a rolling crest side by side in the top half, each half the height high and
+// width / 4 wide, each repeating horizontally; below each, in the bottom half, the foam on that
+// crest: a broken white line along it, thickest where the crest stands high, with flecks under
+// it. The water draws the foam over its crest in a colour of its own.
 Image Waves(int w, int h, uint32_t seed) {
   Image img(w, h);
-  const int frames = 4, fw = w / frames;
+  const int frames = 4, fw = w / frames, rowH = h / 2;
   for (int f = 0; f < frames; ++f) {
-    double phase = f * kPi / 2;
     for (int x = 0; x < fw; ++x) {
-      double t = 2 * kPi * (x + 0.5) / fw;
-      double crest = h * 0.5 + h * 0.17 * std::sin(t + phase) + h * 0.08 * std::sin(2 * t - phase * 2) +
-                     h * 0.03 * (Fbm1(x * 8.0 / fw, 8, 2, 0.5, seed + uint32_t(f)) - 0.5);
-      for (int y = 0; y < h; ++y) {
+      const double crest = CrestAt(f, x, fw, rowH, seed);
+      for (int y = 0; y < rowH; ++y) {
         double cov = Clamp01(y + 0.5 - crest + 0.5);
         if (cov <= 0) continue;
-        double depth = (y - crest) / (h - crest + 1e-9);
+        double depth = (y - crest) / (rowH - crest + 1e-9);
         Rgb col = Mix(Hex(0xFFFFFF), Hex(0xF4FBFF), SmoothStep(0.0, 0.35, depth));
         img.Set(f * fw + x, y, col, cov);
+      }
+      // The foam: thicker on the high parts of the crest, broken by noise that runs with it.
+      const double high = Clamp01((rowH * 0.5 - crest) / (rowH * 0.25) + 0.5);
+      const double breakup = Fbm1(x * 16.0 / fw, 16, 3, 0.5, seed + 40);
+      const double thick = (1.0 + 3.5 * high) * SmoothStep(0.3, 0.55, breakup);
+      for (int y = 0; y < rowH; ++y) {
+        const double below = y + 0.5 - crest;
+        double a = 0.0;
+        if (below > -0.5 && below < thick + 0.5) a = Clamp01(below + 0.5) * Clamp01(thick + 0.5 - below);
+        // Flecks of foam a little under the line.
+        if (below >= thick && below < thick + 6.0 &&
+            HashUnit(uint32_t(x), uint32_t(y), seed, uint32_t(50 + f)) > 0.9)
+          a = std::max(a, 0.6 * (1.0 - (below - thick) / 6.0));
+        if (a > 0.0) img.Set(f * fw + x, rowH + y, Hex(0xFFFFFF), a);
       }
     }
   }
@@ -495,7 +516,7 @@ const std::vector<TextureInfo>& TextureCatalogue() {
       {"texturen/terrain/sand_top.png", 256, 256, 717, true, true, SandCrust},
       {"texturen/terrain/snow.png", 256, 256, 808, true, true, Snow},
       {"texturen/water/water.png", 128, 128, 909, true, false, Water},
-      {"texturen/water/waves.png", 512, 32, 1010, false, false, Waves},
+      {"texturen/water/waves.png", 512, 64, 1010, false, false, Waves},
       {"texturen/sky/day.png", 1024, 512, 1111, false, false, SkyDay},
       {"texturen/sky/dusk.png", 1024, 512, 1212, false, false, SkyDusk},
       {"texturen/sky/night.png", 1024, 512, 1313, true, false, SkyNight},

@@ -410,19 +410,20 @@ bool Partikel::Render(const Vector2& offset, const Vector2& scale, Argb colour, 
   const float frameWidth = float(frame->rect.right - frame->rect.left);
   const float frameHeight = float(frame->rect.bottom - frame->rect.top);
   if (frameWidth == 0.0f || frameHeight == 0.0f) return false;
-  Vector2 drawScale(m_size.x / frameWidth * scale.x, m_size.y / frameHeight * scale.y);
+  const Vector2 size = m_size * float(m_type->drawScale);
+  Vector2 drawScale(size.x / frameWidth * scale.x, size.y / frameHeight * scale.y);
   const Argb c = colour == 0xFFFFFFFF ? m_currentColour : colour;
   const double a = std::fmod(m_angle, 360.0);
-  const float top = (m_position.y - m_size.y * pivot) * scale.y + offset.y;
+  const float top = (m_position.y - size.y * pivot) * scale.y + offset.y;
   if (!(m_type->rotateMirror && a > 90.0 && a < 270.0)) {
-    const Vector2 place((m_position.x - m_size.x / 2.0f) * scale.x + offset.x, top);
-    const Vector2 centre(m_size.x / 2.0f * scale.x, m_size.y / 2.0f * scale.y);
+    const Vector2 place((m_position.x - size.x / 2.0f) * scale.x + offset.x, top);
+    const Vector2 centre(size.x / 2.0f * scale.x, size.y / 2.0f * scale.y);
     return renderer->DrawTransformedTex(frame->texture, &frame->rect, &drawScale, &centre,
                                         m_angle * kDegToRad, &place, c);
   }
   drawScale.x = -drawScale.x;
-  const Vector2 place((m_size.x / 2.0f + m_position.x) * scale.x + offset.x, top);
-  const Vector2 centre(-m_size.x / 2.0f * scale.x, m_size.y / 2.0f * scale.y);
+  const Vector2 place((size.x / 2.0f + m_position.x) * scale.x + offset.x, top);
+  const Vector2 centre(-size.x / 2.0f * scale.x, size.y / 2.0f * scale.y);
   return renderer->DrawTransformedTex(frame->texture, &frame->rect, &drawScale, &centre,
                                       (a - 180.0) * kDegToRad, &place, c);
 }

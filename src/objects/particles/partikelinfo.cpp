@@ -55,6 +55,7 @@ constexpr const char16_t* kTypeKeys[] = {
     u"INIT_SPEED",
     u"INIT_POSITION",
     u"SIZE",
+    u"DRAW_SCALE",
     u"PARTIKEL_INFOS",
     u"PARTIKEL_PROP",
     u"DRAW",
@@ -328,6 +329,11 @@ PartikelInfo::PartikelInfo(const KVNode* node, const AnimationManager* animation
     in.Read(u"INIT_SPEED", initSpeed);
     in.Read(u"INIT_POSITION", initPosition);
     in.Read(u"SIZE", size);
+    in.Read(u"DRAW_SCALE", drawScale, 0, 1);
+    if (!(drawScale > 0.0 && drawScale <= 16.0)) {
+      in.Report(u"DRAW_SCALE", "a draw scale outside (0, 16]; drawn at its size");
+      drawScale = 1.0;
+    }
     in.ReadNames(u"PARTIKEL_INFOS", u"PARTIKEL_PROP", childTypes);
     in.Read(u"DRAW", draw);
     in.Read(u"MAXPARTIKEL", maxChildrenBase, 0, 2);

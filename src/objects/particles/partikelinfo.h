@@ -160,6 +160,9 @@ class PartikelInfo {
   Quad initSpeed;
   Quad initPosition;
   Quad size{20.0, 20.0, 0.0, 0.0};
+  // How much larger than its size the particle is drawn ("DRAW_SCALE"): its flight, its
+  // collisions and what it stamps when it settles keep to its size.
+  double drawScale = 1.0;
   WeightedNames childTypes;
   bool draw = true;
   int32_t maxChildrenBase = -1;

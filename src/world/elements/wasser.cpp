@@ -65,6 +65,7 @@ Wasser::Wasser(const KVNode* node, APIContext* context, const AnimationManager* 
   node->Read(u"WASSERPEGEL", m_ownLevel);
   m_level = m_ownLevel;
   ReadColour(*node, u"WASSERFARBE", m_colour);
+  ReadColour(*node, u"SCHAUMFARBE", m_foamColour);
   node->Read(u"WELLENSIZE", m_waveSize.x, 0);
   node->Read(u"WELLENSIZE", m_waveSize.y, 1);
   for (unsigned i = 0; i < m_waveMotion.size(); ++i) node->Read(u"AUF_AB", m_waveMotion[i], i);
@@ -181,6 +182,45 @@ bool Wasser::Draw(const Vector2& offset, const Vector2& scale, Argb colour, int3
                               colour);
   }
   return true;
+}
+
+void Wasser::DrawFoam(const Vector2& offset, const Vector2& scale, Argb colour, int32_t depth) const {
+  if ((m_foamColour >> 24) == 0 || colour <= 0x00FFFFFFu || depth != m_drawDepth || !m_waveAnimation) return;
+  APIGraphics* graphics = m_context ? m_context->graphics : nullptr;
+  SpriteRenderer* renderer = graphics ? graphics->GetSpriteRenderer() : nullptr;
+  const AnimationFrame* wave = m_waveAnimation->GetCurrentFrame();
+  int32_t frameW = 0, frameH = 0;
+  const double waveWidth = m_waveSize.x;
+  if (!renderer || !(waveWidth > 0.0) || !UsableFrame(wave, frameW, frameH)) return;
+  // The foam lies in the row under the crest frames.
+  Rect foam = wave->rect;
+  foam.top += frameH;
+  foam.bottom += frameH;
+  if (foam.bottom > wave->texture->texture->Height()) return;
+  // Placed as Draw places the crests.
+  const double scroll = m_scroll - std::floor(m_scroll);
+  const double swayAmplitude = m_waveMotion[1];
+  const double sway = std::sin(m_waveMotion[0] * m_time) * swayAmplitude + scroll * waveWidth;
+  const double bob = std::cos(m_waveMotion[2] * m_time) * m_waveMotion[3];
+  const double waveTop = m_worldRect.bottom - m_level - bob - m_waveSize.y;
+  const double screenWidth = graphics->GetScreenWidth();
+  if (waveTop * scale.y + offset.y > graphics->GetScreenHeight()) return;
+  const Vector2 waveScale(float(waveWidth / frameW) * scale.x, float(m_waveSize.y / frameH) * scale.y);
+  const float waveTopY = float(waveTop * scale.y + offset.y);
+  const double left = m_worldRect.left;
+  const double worldWidth = double(int64_t(m_worldRect.right) - m_worldRect.left);
+  const double swayStrips = swayAmplitude / waveWidth;
+  const double last = std::min(worldWidth + swayStrips, double(INT32_MAX));
+  double first = platform::TruncToInt(-swayStrips - 2.0);
+  if (scale.x > 0.0f)
+    first = std::max(first, std::floor((-offset.x / scale.x - left - sway) / waveWidth) - 2.0);
+  for (int64_t i = int64_t(first); double(i) <= last; ++i) {
+    const double x = (double(i) * waveWidth + left + sway) * scale.x + offset.x;
+    if (x > screenWidth) break;
+    if (x + waveWidth * scale.x < 0.0) continue;
+    const Vector2 at(float(x), waveTopY);
+    renderer->DrawTransformed(wave->texture->texture, &foam, &waveScale, nullptr, 0.0, &at, colour);
+  }
 }
 
 LevelWasser::LevelWasser(const KVNode* node) {

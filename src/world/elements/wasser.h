@@ -50,6 +50,11 @@ class Wasser {
   // `depth` is the layer's draw depth, both animations exist and the wave top is not below
   // the screen. Returns whether it went on to draw.
   bool Draw(const Vector2& offset, const Vector2& scale, Argb colour, int32_t depth) const;
+  // The foam on the crest strip, placed as Draw places the crests, in the colour: the row of
+  // the wave picture under each crest frame holds that crest's foam. Nothing without foam
+  // ("SCHAUMFARBE"), at another depth, or when the wave picture has no such row.
+  void DrawFoam(const Vector2& offset, const Vector2& scale, Argb colour, int32_t depth) const;
+  Argb GetFoamColour() const { return m_foamColour; }
 
   const std::u16string& GetName() const { return m_name; }
   const Animation* GetWaterAnimation() const { return m_waterAnimation.get(); }
@@ -85,6 +90,7 @@ class Wasser {
   double m_level = 0.0;
   Argb m_colour = 0xFF4BB0D1;
   Argb m_bodyColour = 0xFFFFFFFF;
+  Argb m_foamColour = 0;
   Vector2 m_waveSize{50.0f, 50.0f};
   WaveMotion m_waveMotion{0.0f, 0.0f, 0.0f, 0.0f};
   int32_t m_drawDepth = 0;

@@ -65,8 +65,10 @@ Argb WasserManager::Modulate(Argb a, Argb b, Argb c) {
 
 void WasserManager::Draw(const Vector2& offset, const Vector2& scale, Argb tint, int32_t depth) const {
   if (!m_active) return;
-  for (Wasser* type : m_active->GetTypes())
+  for (Wasser* type : m_active->GetTypes()) {
     type->Draw(offset, scale, Modulate(type->GetColour(), tint, type->GetBodyColour()), depth);
+    type->DrawFoam(offset, scale, Modulate(type->GetFoamColour(), tint, 0xFFFFFFFF), depth);
+  }
 }
 
 bool WasserManager::DrawForEffect(const Vector2& offset, const Vector2& scale, int32_t depth) const {
