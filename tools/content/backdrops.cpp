@@ -1,5 +1,7 @@
 // Backdrop recipes: ridge lines from one-dimensional noise, painted as ranges from the
-// farthest to the nearest, each mixed toward the sky colour behind it by its distance.
+// farthest to the nearest, each mixed toward the sky colour behind it by its distance. The
+// 2048 x 512 pictures are drawn about twice as high as they are on the screen, so their noise
+// has twice as many cells down as across: its features come out round, not in streaks.
 #include "content/backdrops.h"
 
 #include <algorithm>
@@ -109,6 +111,44 @@ void AddTreeline(std::vector<double>& ridge, uint32_t seed, int spacing, double 
   }
 }
 
+// A wood seen from afar: rows of round crowns `spacing` pixels apart and `rowHeight` pixels
+// between rows, each row half a crown aside from the one above and every crown jittered, the
+// nearer (lower) rows in front. Each crown is shaded as a dome lit from the sun's side (`sunX`
+// -1 left, +1 right) and from above, so the wood reads as trees rather than as a smear.
+// `light` is 0..1 over the crown, `covered` false in the shadow between crowns, `id` picks
+// its colour. The rows wrap with the width `w`.
+struct Crown {
+  bool covered = false;
+  double light = 0.3;
+  uint32_t id = 0;
+};
+Crown CrownAt(double x, double y, int w, double spacing, double rowHeight, uint32_t seed, double sunX) {
+  Crown out;
+  const int perRow = std::max(1, int(std::lround(w / spacing)));
+  const double step = double(w) / perRow;
+  const int row = int(std::floor(y / rowHeight));
+  // The front-most crown that covers the pixel: rows below first (their crowns reach up).
+  for (int j = row + 2; j >= row - 1; --j) {
+    const double stagger = (j & 1) ? 0.5 : 0.0;
+    const int i0 = int(std::floor(x / step - stagger));
+    for (int i = i0 - 1; i <= i0 + 1; ++i) {
+      const uint32_t ii = uint32_t(((i % perRow) + perRow) % perRow), jj = uint32_t(j + 4096);
+      const double cx = (i + stagger + 0.5 + 0.5 * (HashUnit(ii, jj, seed, 1) - 0.5)) * step;
+      const double cy = (j + 0.5 + 0.4 * (HashUnit(ii, jj, seed, 2) - 0.5)) * rowHeight;
+      const double r = step * (0.62 + 0.22 * HashUnit(ii, jj, seed, 3));
+      const double dx = (x - cx) / r, dy = (y - cy) / (r * 0.85);
+      const double d2 = dx * dx + dy * dy;
+      if (d2 >= 1.0) continue;
+      const double nz = std::sqrt(1.0 - d2);
+      out.covered = true;
+      out.light = Clamp01(0.45 + 0.55 * (0.55 * sunX * dx - 0.6 * dy + 0.45 * nz) - 0.25 * d2 * d2);
+      out.id = Hash(ii, jj, seed);
+      return out;
+    }
+  }
+  return out;
+}
+
 // Paints a range over what lies behind it: below its ridge line, the edge softened over
 // `soft` pixels, coloured per pixel by colour(x, y, pixels below the ridge).
 template <typename ColourFn>
@@ -192,23 +232,29 @@ Image AtDusk(Image img) {
 Image HillsFar(int w, int h, uint32_t seed) {
   Image img(w, h);
   const double sun = 1.0;
-  Fractal rock{24, 6, 5, 0.5, seed + 7};
-  Fractal woods{256, 64, 3, 0.55, seed + 8};
+  Fractal rock{24, 12, 5, 0.5, seed + 7};
+  Fractal woods{256, 128, 3, 0.55, seed + 8};
   // The far peaks: blue rock with snow on the tops, half lost in the haze.
   const auto peaks = RidgeLine(w, h, {0.48, 0.12, 5, 0.7, seed + 1});
   PaintRange(img, peaks, 1.3, [&](int x, int y, double depth) {
-    const double v = U(y, h), light = FaceLight(FaceSlope(peaks, x, depth), sun, 0.22);
+    // The faces' light fades down the slope, into the haze: carried down the whole range it
+    // stood as vertical streaks under every crest.
+    const double v = U(y, h),
+                 light = FaceLight(FaceSlope(peaks, x, depth), sun, 0.22 * SmoothStep(70.0, 0.0, depth));
     Rgb col = Mix(Hex(0x6F82A6), Hex(0x8FA0BC), SmoothStep(0.0, 140.0, depth)) * light;
     col = col * (0.94 + 0.12 * Ridged(U(x, w), v, rock));
-    const double snowLine = h * 0.45 + 26.0 * (Fbm(U(x, w), v, rock) - 0.5);
-    const double snow = SmoothStep(snowLine + 6.0, snowLine - 6.0, y) * SmoothStep(60.0, 10.0, depth);
+    // Snow caps the peaks above the snow line; it does not follow the ridge down, where it
+    // drew a pale line along every crest.
+    const double snowLine = h * 0.47 + 18.0 * (Fbm(U(x, w), v, rock) - 0.5);
+    const double snow = SmoothStep(snowLine + 4.0, snowLine - 4.0, y);
     col = Mix(col, Hex(0xEEF3FB) * (0.86 + 0.14 * light), snow);
     return Mix(col, DaySky()(v), 0.5 + 0.3 * SmoothStep(0.45, 0.8, v));
   });
   // A nearer range, bluish green with woods.
   const auto middle = RidgeLine(w, h, {0.6, 0.06, 7, 0.5, seed + 2});
   PaintRange(img, middle, 1.0, [&](int x, int y, double depth) {
-    const double v = U(y, h), light = FaceLight(FaceSlope(middle, x, depth), sun, 0.18);
+    const double v = U(y, h),
+                 light = FaceLight(FaceSlope(middle, x, depth), sun, 0.18 * SmoothStep(60.0, 0.0, depth));
     Rgb col = Mix(Hex(0x4F7468), Hex(0x5E8077), SmoothStep(0.0, 120.0, depth)) * light;
     col = col * (0.9 + 0.2 * Fbm(U(x, w), v, woods));
     return Mix(col, DaySky()(v), 0.36 + 0.3 * SmoothStep(0.6, 0.95, v));
@@ -219,7 +265,10 @@ Image HillsFar(int w, int h, uint32_t seed) {
   AddTreeline(hills, seed + 4, 8, 7.0, true);
   PaintRange(img, hills, 0.8, [&](int x, int y, double depth) {
     const double v = U(y, h), light = FaceLight(FaceSlope(hillGround, x, depth), sun, 0.14);
-    Rgb col = Hex(0x3C6447) * light * (0.82 + 0.3 * Fbm(U(x, w), v, woods));
+    // A forest of crowns (drawn twice as high as painted, so they stand as firs).
+    const Crown crown = CrownAt(x + 0.5, y + 0.5, w, 6.0, 3.0, seed + 21u, sun);
+    Rgb col = Hex(0x3C6447) * light * (0.9 + 0.2 * Fbm(U(x, w), v, woods));
+    col = crown.covered ? col * (0.72 + 0.45 * crown.light) : col * 0.6;
     col = Mix(col, DaySky()(v), 0.2);
     return Mix(col, Hex(0xB9D3E6), 0.55 * SmoothStep(0.8, 1.0, v));
   });
@@ -229,8 +278,7 @@ Image HillsFar(int w, int h, uint32_t seed) {
 Image HillsNear(int w, int h, uint32_t seed) {
   Image img(w, h);
   const double sun = 1.0;
-  Fractal woods{256, 64, 3, 0.55, seed + 8};
-  Fractal meadow{32, 8, 4, 0.5, seed + 9};
+  Fractal meadow{32, 16, 4, 0.5, seed + 9};
   const auto backGround = RidgeLine(w, h, {0.66, 0.1, 4, 0.0, seed + 1});
   auto back = backGround;
   AddTreeline(back, seed + 2, 16, 12.0, false);
@@ -239,7 +287,10 @@ Image HillsNear(int w, int h, uint32_t seed) {
     const double wood = SmoothStep(0.5, 0.62, Fbm(U(x, w), v, meadow)) * SmoothStep(70.0, 20.0, depth) +
                         SmoothStep(14.0, 4.0, depth);
     Rgb col = Mix(Hex(0x5E8E4E), Hex(0x3A6038), Clamp01(wood)) * light;
-    col = col * (0.9 + 0.2 * Fbm(U(x, w), v, woods));
+    // Where the wood stands its crowns show, round and lit from the sun's side.
+    const Crown crown = CrownAt(x + 0.5, y + 0.5, w, 9.0, 4.5, seed + 22u, sun);
+    col = col * Mix(Rgb{1.0, 1.0, 1.0},
+                    Rgb{1.0, 1.0, 1.0} * (crown.covered ? 0.75 + 0.45 * crown.light : 0.6), Clamp01(wood));
     return Mix(col, DaySky()(v), 0.3);
   });
   const auto frontGround = RidgeLine(w, h, {0.8, 0.07, 6, 0.0, seed + 3});
@@ -250,7 +301,9 @@ Image HillsNear(int w, int h, uint32_t seed) {
     const double wood = SmoothStep(0.45, 0.6, Fbm(U(x, w), v, meadow)) * SmoothStep(80.0, 20.0, depth) +
                         SmoothStep(16.0, 5.0, depth);
     Rgb col = Mix(Hex(0x5C9048), Hex(0x2F5530), Clamp01(wood)) * light;
-    col = col * (0.86 + 0.28 * Fbm(U(x, w), v, woods));
+    const Crown crown = CrownAt(x + 0.5, y + 0.5, w, 12.0, 6.0, seed + 23u, sun);
+    col = col * Mix(Rgb{1.0, 1.0, 1.0},
+                    Rgb{1.0, 1.0, 1.0} * (crown.covered ? 0.72 + 0.5 * crown.light : 0.55), Clamp01(wood));
     return Mix(col, DaySky()(v), 0.12);
   });
   return img;
@@ -259,7 +312,7 @@ Image HillsNear(int w, int h, uint32_t seed) {
 Image DunesFar(int w, int h, uint32_t seed) {
   Image img(w, h);
   const double sun = 1.0;
-  Fractal ripples{96, 48, 3, 0.5, seed + 7};
+  Fractal ripples{96, 96, 3, 0.5, seed + 7};
   struct Row {
     double base, amp;
     int count;
@@ -296,8 +349,8 @@ Image DunesFar(int w, int h, uint32_t seed) {
 Image SnowRangeFar(int w, int h, uint32_t seed) {
   Image img(w, h);
   const double sun = 1.0;
-  Fractal rock{24, 6, 5, 0.5, seed + 7};
-  Fractal woods{256, 64, 3, 0.55, seed + 8};
+  Fractal rock{24, 12, 5, 0.5, seed + 7};
+  Fractal woods{256, 128, 3, 0.55, seed + 8};
   struct Row {
     Profile shape;
     double haze, soft, rockiness;
@@ -337,8 +390,8 @@ Image SnowRangeFar(int w, int h, uint32_t seed) {
 Image VolcanoesFar(int w, int h, uint32_t seed) {
   Image img(w, h);
   const double sun = -1.0;  // the low sun of the dusk sky lies on the left
-  Fractal ash{24, 6, 5, 0.5, seed + 7};
-  Fractal smoke{16, 8, 5, 0.55, seed + 9};
+  Fractal ash{24, 12, 5, 0.5, seed + 7};
+  Fractal smoke{16, 16, 5, 0.55, seed + 9};
   struct Cone {
     double x, top, radius, crater;
   };
@@ -660,7 +713,6 @@ Image AutumnHillsDusk(int w, int h, uint32_t seed) {
   const double sun = -1.0;
   // Rows and slopes are painted for a picture 512 rows high and scaled to this one's.
   const double k = h / 512.0;
-  Fractal crowns{192, int(48 * k), 3, 0.5, seed + 8};
   Fractal patches{32, int(8 * k), 3, 0.55, seed + 9};
   // Far mountains, blue-violet in the evening haze.
   const auto far = RidgeLine(w, h, {0.44, 0.13, 5, 0.45, seed + 1});
@@ -677,11 +729,12 @@ Image AutumnHillsDusk(int w, int h, uint32_t seed) {
     Profile shape;
     int spacing;
     double crowns, haze, soft, dim, colour;
+    int cells;  // crowns across the width
   };
   const Hills hills[] = {
-      {{0.57, 0.07, 5, 0.0, seed + 2}, 8, 6.0, 0.55, 1.1, 0.9, 0.45},
-      {{0.69, 0.08, 7, 0.0, seed + 3}, 11, 9.0, 0.3, 1.0, 0.75, 0.75},
-      {{0.83, 0.08, 9, 0.0, seed + 4}, 15, 13.0, 0.1, 0.8, 0.6, 1.0},
+      {{0.57, 0.07, 5, 0.0, seed + 2}, 8, 6.0, 0.55, 1.1, 0.9, 0.45, 256},
+      {{0.69, 0.08, 7, 0.0, seed + 3}, 11, 9.0, 0.3, 1.0, 0.75, 0.75, 176},
+      {{0.83, 0.08, 9, 0.0, seed + 4}, 15, 13.0, 0.1, 0.8, 0.6, 1.0, 128},
   };
   uint32_t next = seed + 10;
   for (const Hills& hl : hills) {
@@ -692,8 +745,12 @@ Image AutumnHillsDusk(int w, int h, uint32_t seed) {
       const double v = U(y, h), light = FaceLight(FaceSlope(ground, x, depth / k) / k, sun, 0.25);
       // Stands of trees by colour (the farther, the more alike in the haze), each crown
       // shaded round.
-      Rgb col = Mix(Hex(0xB0602E), AutumnWoods()(Fbm(U(x, w), v, patches)), hl.colour);
-      col = col * (0.78 + 0.34 * Fbm(U(x, w), v, crowns));
+      // Trees in stands of one colour: each crown takes its stand's colour, a little of its own.
+      const double spacing = double(w) / hl.cells;
+      const Crown crown = CrownAt(x + 0.5, y + 0.5, w, spacing, spacing * 0.6, next * 31u, sun);
+      const double tone = 0.7 * Fbm(U(x, w), v, patches) + 0.3 * HashUnit(crown.id, 3);
+      Rgb col = Mix(Hex(0xB0602E), AutumnWoods()(tone), hl.colour);
+      col = crown.covered ? col * (0.6 + 0.6 * crown.light) : col * 0.42;
       // Measured from the ground under the crowns, so each crown does not drag a streak of
       // light and shade down the slope below it.
       const double below = (y + 0.5 - ground[size_t(x)]) / k;
