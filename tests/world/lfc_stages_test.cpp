@@ -841,7 +841,9 @@ TEST_F(StageTest, ATopOnlyRimLiesAlongTheTopsAndDarkensTowardItsFoot) {
   for (int32_t y = 10; y < 30; ++y) {
     const bool rim = y < 14;
     EXPECT_EQ(*canvas.mask->PeekPixel(20, y), rim ? 0xFFFF0000u : 0xFF00FF00u) << "middle column, row " << y;
-    if (rim) EXPECT_EQ(*canvas.layer->PeekPixel(20, y) & 0xFFu, uint32_t(15 * (y - 10))) << "row " << y;
+    if (rim) {
+      EXPECT_EQ(*canvas.layer->PeekPixel(20, y) & 0xFFu, uint32_t(15 * (y - 10))) << "row " << y;
+    }
   }
   // The sides and the underside keep the fill up to their edge.
   for (int32_t y = 14; y < 30; ++y) {
@@ -851,6 +853,28 @@ TEST_F(StageTest, ATopOnlyRimLiesAlongTheTopsAndDarkensTowardItsFoot) {
   for (int32_t x = 10; x < 30; ++x)
     EXPECT_EQ(*canvas.mask->PeekPixel(x, 29), 0xFF00FF00u) << "underside " << x;
   EXPECT_EQ(*canvas.mask->PeekPixel(10, 10), 0xFFFF0000u) << "the top's corner belongs to the top";
+
+  // Slopes falling to the right from column 10 on: a worm climbs one of 45 degrees, not one
+  // falling five rows a column. The slope's own rim is what the table says.
+  struct Slope {
+    const char* name;
+    int32_t fall;  // rows per column
+    bool rim;
+  };
+  for (const Slope& c : {Slope{"45 degrees", 1, true}, Slope{"79 degrees", 5, false}}) {
+    auto layer = GeneratorPack::Store({0, 0, 60, 120});
+    auto mask = GeneratorPack::Store({0, 0, 60, 120});
+    Fill(*layer, {0, 0, 60, 120}, 0xFFFFFFFF);
+    for (int32_t x = 0; x < 60; ++x)
+      Fill(*mask, {x, 10 + std::max(0, x - 10) * c.fall, x + 1, 120}, 0xFF00FF00);
+    Stage(u"LFC_SOBEL",
+          u"<RAND> \"0\" \"0\" \"0\" \"0\" <\\RAND> <SIZE> \"4\" <\\SIZE> <TOP_ONLY> \"1\" <\\TOP_ONLY> "
+          u"<MASKEN_FARBE> \"FFFF0000\" <\\MASKEN_FARBE>")
+        ->Apply(*layer, *mask, nullptr);
+    const int32_t x = 16, top = 10 + 6 * c.fall;
+    EXPECT_EQ(*mask->PeekPixel(x, top), c.rim ? 0xFFFF0000u : 0xFF00FF00u) << c.name;
+    EXPECT_EQ(*mask->PeekPixel(4, 10), 0xFFFF0000u) << c.name << ": the flat ground before it";
+  }
 }
 
 TEST_F(StageTest, TheRimDoesNotDependOnTheNumberOfWorkers) {

@@ -76,8 +76,8 @@ TEST_F(WorldBuildTest, PinnedWorldsOnEveryWorkerCountAndEveryRun) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {"recipe, seed 1", 1, false, 5262444240203682540ull},
-      {"recipe, seed 4711", 4711, false, 15902147435649636890ull},
+      {"recipe, seed 1", 1, false, 8758742682506867091ull},
+      {"recipe, seed 4711", 4711, false, 2082161012481980884ull},
       {"creator files, seed 99", 99, true, 3206665202815462734ull},
   };
   for (const Case& c : cases) {

@@ -61,6 +61,10 @@ class AlphaPlane {
   int32_t At(int32_t x, int32_t y) const {
     return m_alpha[size_t(y - m_rect.top) * size_t(m_width) + size_t(x - m_rect.left)];
   }
+  // Whether the pixel is part of a shape; nothing outside the store is.
+  bool Solid(int32_t x, int32_t y) const {
+    return x >= m_rect.left && x < m_rect.right && y >= m_rect.top && y < m_rect.bottom && At(x, y) != 0;
+  }
 
   // Per block of 16 x 16 pixels: whether every sample that any of its pixels can take, out
   // to `reach` pixels along its row and column, lies inside the store and has the pixel's
@@ -152,8 +156,53 @@ size_t ColumnNoise(int32_t x, int32_t seed) {
   return size_t(std::clamp(8.0 + v * 8.0, 8.0, 16.0));
 }
 
+// Where the ground of column x stands near the row `top`: its surface row (solid, with a
+// clear pixel above) within eight rows up or down, or that the column is clear for eight
+// rows down (a cliff falls away there) or solid for eight rows up (a wall rises there).
+enum class Beside { kSurface, kCliff, kWall };
+Beside SurfaceBeside(const AlphaPlane& a, int32_t x, int32_t top, int32_t& row) {
+  constexpr int32_t kReach = 8;
+  row = top;
+  if (a.Solid(x, top)) {
+    for (int32_t i = 0; i < kReach && a.Solid(x, row - 1); ++i) --row;
+    return a.Solid(x, row - 1) ? Beside::kWall : Beside::kSurface;
+  }
+  for (int32_t i = 0; i < kReach; ++i)
+    if (a.Solid(x, ++row)) return Beside::kSurface;
+  return Beside::kCliff;
+}
+
+// Whether pixel (x, y) lies on the rim of a top: within `band` rows under the surface of its
+// column, where the ground three columns to either side rises or falls no more than twice as
+// far as it runs (about 63 degrees, what a worm can climb); the tip of a spire counts, the
+// face of a wall and the underside of a ceiling do not. `depth` is its share of the band.
+bool OnTopRim(const AlphaPlane& a, int32_t x, int32_t y, int32_t band, double& depth) {
+  int32_t top = y;
+  while (a.Solid(x, top - 1))
+    if (y - --top >= band) return false;
+  depth = double(y - top) / double(band);
+  constexpr int32_t kRun = 3;
+  int32_t left = 0, right = 0;
+  const Beside l = SurfaceBeside(a, x - kRun, top, left), r = SurfaceBeside(a, x + kRun, top, right);
+  if (l == Beside::kWall || r == Beside::kWall) return false;
+  if (l == Beside::kSurface && r == Beside::kSurface) return std::abs(right - left) <= 4 * kRun;
+  if (l == Beside::kSurface) return std::abs(top - left) <= 2 * kRun;
+  if (r == Beside::kSurface) return std::abs(right - top) <= 2 * kRun;
+  return true;
+}
+
 // Folds a ratio above 1 back down (2 - t).
 double Fold(double t) { return t > 1.0 ? 2.0 - t : t; }
+
+// A pixel of the top rim: the mask's colour, and in the layer a grey from the grey-from at
+// the surface to the grey-to at the band's foot.
+void MarkTopRim(const SobelJob& job, int32_t x, int32_t y, double depth, uint32_t maskRgb) {
+  if (uint32_t* m = job.mask->LockedPixel(x, y)) *m = (*m & 0xFF000000u) | maskRgb;
+  uint32_t* p = job.layer->ColoursKept() ? job.layer->LockedPixel(x, y) : nullptr;
+  if (!p || (*p >> 24) == 0) return;
+  const uint32_t grey = uint32_t(TruncToInt((job.greyTo - job.greyFrom) * depth + job.greyFrom)) & 0xFFu;
+  *p = (*p & 0xFF000000u) | grey << 16 | grey << 8 | grey;
+}
 
 void RunSobel(const SobelJob& job) {
   const int32_t steps = job.falloff ? job.falloffSteps : 1;
@@ -166,9 +215,17 @@ void RunSobel(const SobelJob& job) {
       // The noise variant's distance: 1 octave of 2D noise at a whole pixel is exactly the
       // smoothed lattice value there.
       // Its values are whole sixteenths, which index the distances' offsets.
-      const size_t j = !job.noise    ? 0
-                       : job.topOnly ? ColumnNoise(x, job.seed)
-                                     : size_t(SmoothedNoise2(x, y, job.seed) * 16.0);
+      if (job.topOnly) {
+        // The band's depth in this column: the distance, swelling and thinning along the
+        // ground with the noise.
+        const int32_t band =
+            job.noise ? TruncToInt(double(ColumnNoise(x, job.seed)) / 16.0 * job.distance) : job.distance;
+        double depth = 0.0;
+        if (band < 1 || !OnTopRim(alpha, x, y, band, depth)) continue;
+        MarkTopRim(job, x, y, depth, maskRgb);
+        continue;
+      }
+      const size_t j = job.noise ? size_t(SmoothedNoise2(x, y, job.seed) * 16.0) : 0;
       int32_t gx = 0, gy = 0;
       const float fx = float(x), fy = float(y);
       if (steps >= 1) {
@@ -180,20 +237,13 @@ void RunSobel(const SobelJob& job) {
         }
       }
       if (gx == 0 && gy == 0) continue;
-      // Air above (the upward samples leave the shape) and a slope a worm could climb.
-      if (job.topOnly && (gy <= 0 || 2 * gy < std::abs(gx))) continue;
       uint32_t* m = job.mask->LockedPixel(x, y);
       if (m) *m = (*m & 0xFF000000u) | maskRgb;
       // The layer's rim is only greyed: a layer without colours keeps it as it is.
       uint32_t* p = job.layer->ColoursKept() ? job.layer->LockedPixel(x, y) : nullptr;
       if (!p || (*p >> 24) == 0) continue;
       uint32_t grey = 0;
-      if (job.topOnly) {
-        // The share of the upward samples still inside the shape: 0 at the surface, near 1
-        // at the band's foot.
-        const double depth = std::clamp(1.0 - double(gy) / (255.0 * steps), 0.0, 1.0);
-        grey = uint32_t(TruncToInt((job.greyTo - job.greyFrom) * depth + job.greyFrom)) & 0xFFu;
-      } else if (job.falloff) {
+      if (job.falloff) {
         // With a single falloff step there is no ramp to divide by (steps / 2 is 0): the rim
         // takes the start grey.
         double t = 0.0;
