@@ -112,7 +112,7 @@ Image EarthFill(int w, int h, uint32_t seed, const Ramp& ramp, uint32_t stoneDar
         const double t = 0.65 * Fbm(u, v, patches) + 0.35 * Fbm(u, v, swirl);
         Rgb col = ramp(std::clamp((t - 0.5) * 1.6 + 0.5, 0.0, 1.0)) * (0.8 + 0.25 * light);
         const Stones big = StonesAt(u, v, 6, stoneShare, 0.2, 0.36, seed + 3, edge);
-        const Stones small = StonesAt(u, v, 14, 0.1, 0.14, 0.22, seed + 4, edge);
+        const Stones small = StonesAt(u, v, 14, 0.06, 0.14, 0.22, seed + 4, edge);
         col = col * (1.0 - 0.35 * std::max(big.shadow, 0.6 * small.shadow));
         for (const Stones* s : {&small, &big}) {
           if (s->stone <= 0.0) continue;
@@ -125,13 +125,13 @@ Image EarthFill(int w, int h, uint32_t seed, const Ramp& ramp, uint32_t stoneDar
 
 Image Soil(int w, int h, uint32_t seed) {
   return EarthFill(w, h, seed, Ramp({{0.0, 0x3A2314}, {0.4, 0x5A3820}, {0.75, 0x74502E}, {1.0, 0x8A6238}}),
-                   0x6E6458, 0xA49A8A, 0.3);
+                   0x6E6458, 0xA49A8A, 0.2);
 }
 
 // Clay: the meadow's second ground, red-brown and with fewer stones.
 Image Clay(int w, int h, uint32_t seed) {
   return EarthFill(w, h, seed, Ramp({{0.0, 0x5A2A18}, {0.45, 0x7E4124}, {0.8, 0x9A5A32}, {1.0, 0xAE6E40}}),
-                   0x7A6A5C, 0xB8A894, 0.18);
+                   0x7A6A5C, 0xB8A894, 0.12);
 }
 
 // Blocks of rock: cells of a coarse grid (70 to 100 pixels) each in its own tone, their
