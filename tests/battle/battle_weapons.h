@@ -1,12 +1,13 @@
 // Every weapon of the shipped weapon file played in a battle by scripted worms: two teams
-// take turns on the menu level, each turn a worm takes the next weapon and plays it with the
-// keys and the mouse as a player would (aim and charge, click a target, steer what was sent
-// out, place gates and pictures, switch worms). Shared by the battle test and the pictures
+// take turns in an arena built over the menu level's world, each turn a worm takes the next
+// weapon and plays it with the keys and the mouse as a player would (aim and charge, click a target, steer
+// what was sent out, place gates and pictures, switch worms). Shared by the battle test and the pictures
 // taken of it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -46,11 +47,12 @@ inline constexpr uint8_t kSpace = 57, kLeft = 203, kRight = 205, kUp = 200, kDow
 inline std::string U8(const std::u16string& s) { return platform::U16ToUtf8(s); }
 
 // The order the worms use them in: the tools first, while every worm lives, the heavy
-// weapons last.
+// weapons last, and the mine at the very end: it lies where its worm stood, and every later
+// turn would set that worm back on it (see the arena below).
 inline const char16_t* const kOrder[] = {
-    u"Wurmwechsel", u"Teleport",      u"Beamer",  u"Schild",  u"Rausch",  u"Jetpack",    u"Bauen",
-    u"Schlaeger",   u"Flammenwerfer", u"Erosion", u"Auto",    u"Laeufer", u"Flugzeug",   u"Gewehr",
-    u"Bazooka",     u"Lenkrakete",    u"Granate", u"Dynamit", u"Mine",    u"Luftschlag", u"Armageddon"};
+    u"Wurmwechsel", u"Teleport",      u"Beamer",  u"Schild",  u"Rausch",     u"Jetpack",    u"Bauen",
+    u"Schlaeger",   u"Flammenwerfer", u"Erosion", u"Auto",    u"Laeufer",    u"Flugzeug",   u"Gewehr",
+    u"Bazooka",     u"Lenkrakete",    u"Granate", u"Dynamit", u"Luftschlag", u"Armageddon", u"Mine"};
 inline constexpr size_t kWeapons = sizeof kOrder / sizeof kOrder[0];
 
 // What was seen of a weapon during its turn.
@@ -154,6 +156,27 @@ inline Worm* WormById(HeadlessBattle& battle, uint32_t id) {
   return nullptr;
 }
 
+// The arena the worms fight in, built anew over the level's world when each weapon's turn
+// begins: a flat floor well above the water across the whole width, a wall at each side, a
+// raised block at the right (its face a wall a runner meets, its edge a drop for the club)
+// and nothing else (the level's hills, islands and decorations cleared), with every living
+// worm back at its own place on the floor, the two teams by turns, kArenaGap apart in the
+// middle. What a weapon does then depends on the weapon and on how it is played, never on
+// where a seed put the worms or where the weapons before threw them: on the level's own land
+// worms were driven, blown or thrown off cliffs and out of the world's sides. A few weapons
+// are played at the places their work needs (see WeaponScript).
+inline constexpr float kArenaGap = 240.0f, kBlockFrom = 900.0f;
+inline constexpr int32_t kFloorAboveWater = 300, kWallWidth = 64, kBlockHeight = 150;
+
+struct Arena {
+  // The world's middle and the left wall's face.
+  float middle = 0.0f, leftWall = 0.0f;
+  int32_t floor = 0;
+  // How far above the ground under its feet a worm stands.
+  int32_t above = 0;
+  Vector2 Standing(float x, int32_t ground) const { return Vector2(x, float(ground - above)); }
+};
+
 struct Plan {
   HeadlessBattle* battle = nullptr;
   int32_t turn = -1;
@@ -167,6 +190,7 @@ struct Plan {
   bool dazzled = false;
   std::map<std::u16string, Seen> seen;
   bool armed = false;
+  Arena arena;
 };
 
 inline Vector2 At(const Worm& worm) { return *const_cast<Worm&>(worm).GetPosition(); }
@@ -235,7 +259,8 @@ inline ShellFlight FlyShell(const Landschaft& land, float waterY, const std::vec
 // Reckons a shot's aim at full charge, as a player who reads the wind would: for every
 // living enemy and every angle (half a degree apart) the shell's flight from where the
 // weapon lets it go, under the world's gravity and this turn's wind as the shell takes them;
-// the aim whose flight meets an enemy, or else ends nearest one, wins (the nearer enemy on a
+// the aim whose flight meets an enemy, or else ends nearest one, wins (the nearer enemy, then
+// the flatter aim, on a
 // tie).
 inline void ReckonAim(Seen& s, HeadlessBattle& battle, const Waffe& weapon, const Worm& worm) {
   MyGlobals& g = battle.Globals();
@@ -266,7 +291,10 @@ inline void ReckonAim(Seen& s, HeadlessBattle& battle, const Waffe& weapon, cons
         const Vector2 from = weapon.GetShotPosition(me, size, !right, angle, false);
         const ShellFlight f = FlyShell(*land, waterY, gates, from, direction * speed, pull, centre, reach);
         if (f.lost) continue;
-        const float score = (f.met ? 0.0f : (f.end - centre).Length()) + 0.01f * (centre - me).Length();
+        // Of aims as good, the flattest: a lob that meets an enemy from above bursts over
+        // its head, a direct shot by its side, at the ground it stands on.
+        const float score = (f.met ? 0.0f : (f.end - centre).Length()) + 0.01f * (centre - me).Length() +
+                            0.001f * float(std::fabs(angle));
         if (score < best) {
           best = score;
           s.aimAngle = angle;
@@ -359,7 +387,7 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
     s.clubSide = score(-towards) < score(towards) ? -towards : towards;
   }
   // Face the enemy first (for the club, the side it is swung to).
-  bool right = name == u"Schlaeger" ? s.clubSide > 0.0f : foe.x > me.x;
+  bool right = name == u"Schlaeger" ? s.clubSide > 0.0f : name == u"Laeufer" || foe.x > me.x;
   if (t < 3 && right != worm.IsFacingRight()) Key(in, right ? kRight : kLeft);
   if (name == u"Wurmwechsel") {
     tap(kSpace, 20);
@@ -370,9 +398,13 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
     tap(kSpace, 30);
   } else if (name == u"Beamer") {
     tap(kSpace, 10);
+    // On the block, out of the way: a gate stands where it is set down, and in the row it
+    // would send worms and shots of later turns elsewhere.
     for (int i = 0; i < 3; ++i)
       if (t >= 40 + 40 * i && t < 80 + 40 * i)
-        click(me + Vector2(-150.0f + 150.0f * float(i), -60.0f), 40 + 40 * i);
+        click(
+            Vector2(p.arena.middle + kBlockFrom + 250.0f + 100.0f * float(i), float(p.arena.floor) - 250.0f),
+            40 + 40 * i);
   } else if (name == u"Schild") {
     tap(kThree, 5);
     click(me, 10);
@@ -425,7 +457,7 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
     if (t >= 30 && t < 200) Key(in, foe.x > me.x ? kRight : kLeft);
     tap(kSpace, 260);
   } else if (name == u"Laeufer") {
-    // Sent off, they go off at whatever they meet.
+    // Sent off towards the block's face, they go off at whatever they meet.
     tap(kSpace, 10);
   } else if (name == u"Flugzeug") {
     // The plane leaves the way the worm faces: to the side with the more open air ahead
@@ -450,8 +482,18 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
     if (t >= 60 && t < 120) Key(in, s.clubSide > 0.0f ? kLeft : kRight);
     tap(kSpace, 200);
   } else if (name == u"Gewehr") {
-    tap(kSpace, 10);
-    tap(kSpace, 100);
+    // Aimed a little down towards the enemy, so both shots strike the ground (or a post)
+    // on the enemy's side rather than fly off wherever the worm's last aim pointed.
+    if (t < 10) return;
+    const double off = worm.GetAimAngle() - 10.0;
+    if (!s.aimHeld && std::fabs(off) > 0.2) {
+      Key(in, off > 0.0 ? kUp : kDown);
+      return;
+    }
+    if (!s.aimHeld) s.aimFrom = t;
+    s.aimHeld = true;
+    tap(kSpace, s.aimFrom + 10);
+    tap(kSpace, s.aimFrom + 100);
   } else if (name == u"Luftschlag") {
     // The bombs fall from the sky along slanted lines, from the side the worm faces: the
     // enemy clicked is one with open air along the whole strike (under an island, or with a
@@ -531,6 +573,65 @@ inline void Play(Plan& p, const std::u16string& name, InputState& in, const Worm
   }
 }
 
+// Builds the arena over the game layer (measuring the floor and the worms' stance the first
+// time) and sets every living worm at its place.
+inline Arena BuildArena(HeadlessBattle& battle, Arena arena) {
+  MyGlobals& g = battle.Globals();
+  Landschaft* land = g.GetWelt() ? g.GetWelt()->GetGameLandschaft() : nullptr;
+  if (!land) return arena;
+  const Rect r = land->GetRect();
+  if (arena.floor == 0) {
+    const int32_t water = g.GetWasserManager() ? int32_t(g.GetWasserManager()->GetSurfaceY()) : r.bottom;
+    arena.floor = std::min(water, r.bottom) - kFloorAboveWater;
+    arena.middle = 0.5f * float(r.left + r.right);
+    arena.leftWall = float(r.left + kWallWidth);
+    // Measured on a worm standing on the level's own land.
+    if (const Worm* worm = battle.GetLevel().GetActiveWorm()) {
+      int32_t ground = 0;
+      if (land->FindSurfaceY(int32_t(At(*worm).x), int32_t(At(*worm).y), 80, ground))
+        arena.above = ground - int32_t(At(*worm).y);
+    }
+  }
+  // The main layer takes the arena; the darker copies drawn behind it (on OpenGL) are
+  // cleared, so the pictures show no hills that are not there.
+  constexpr uint32_t kEarth = 0xFF6B4A2Bu;
+  const int32_t blockLeft = int32_t(arena.middle + kBlockFrom);
+  const auto& layers = g.GetWelt()->GameLayers();
+  for (const auto& layer : layers) {
+    const bool main = layer.get() == land;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right;) {
+        int32_t count = 0;
+        uint32_t* row = layer->LockedRow(x, y, count);
+        if (!row) break;
+        for (int32_t i = 0; i < count; ++i) {
+          const int32_t px = x + i;
+          const bool wall = px < r.left + kWallWidth || px >= r.right - kWallWidth;
+          const bool block = px >= blockLeft && y >= arena.floor - kBlockHeight;
+          row[i] = main && (y >= arena.floor || wall || block) ? kEarth : 0u;
+        }
+        x += count;
+      }
+    layer->UnlockAll();
+  }
+  land->Decorations().clear();
+  // The worms team by team in turn from the left, each always at the same place.
+  std::vector<Worm*> order;
+  for (size_t i = 0;; ++i) {
+    bool any = false;
+    for (Mannschaft* team : battle.Teams())
+      if (i < team->Worms().size()) order.push_back(team->Worms()[i]), any = true;
+    if (!any) break;
+  }
+  const float first = arena.middle - 0.5f * float(order.size() - 1) * kArenaGap;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i]->IsDead()) continue;
+    *order[i]->GetPosition() = arena.Standing(first + float(i) * kArenaGap, arena.floor);
+    *order[i]->GetSpeed() = Vector2(0.0f, 0.0f);
+  }
+  return arena;
+}
+
 // The script of both teams: each turn takes the next weapon of kOrder.
 inline ScriptedSteuerung::Script WeaponScript(std::shared_ptr<Plan> plan) {
   return [plan](InputState& in, const Worm* worm, int64_t frame) {
@@ -559,6 +660,26 @@ inline ScriptedSteuerung::Script WeaponScript(std::shared_ptr<Plan> plan) {
         const std::u16string name = kOrder[plan->next++];
         plan->weapon = g.GetWaffenSet()->FindByName(name);
         if (plan->weapon) {
+          plan->arena = BuildArena(*battle, plan->arena);
+          // The club is swung on the block's edge and the runners are sent off towards its
+          // face: on the open floor the blow is a short hop that moves nobody far, and a
+          // runner meets nothing.
+          const Arena& a = plan->arena;
+          if (Worm* self = WormById(*battle, worm->GetId())) {
+            if (name == u"Schlaeger")
+              *self->GetPosition() = a.Standing(a.middle + kBlockFrom + 28.0f, a.floor - kBlockHeight);
+            if (name == u"Laeufer")
+              *self->GetPosition() = a.Standing(a.middle + kBlockFrom - 100.0f, a.floor);
+            // The air strike's first warheads fall beside the enemy and throw it ahead of the
+            // row, out from under the rest, on open ground: it stands with the left wall
+            // behind it (out of the warheads' lines), the worm at turn further right.
+            if (name == u"Luftschlag")
+              if (const Worm* enemy = NearestEnemy(*battle, *self))
+                if (Worm* target = WormById(*battle, enemy->GetId())) {
+                  *target->GetPosition() = a.Standing(a.leftWall + 50.0f, a.floor);
+                  *self->GetPosition() = a.Standing(a.leftWall + 50.0f + kArenaGap, a.floor);
+                }
+          }
           Seen& s = plan->seen[name];
           s.turn = plan->turn;
           s.start = At(*worm);

@@ -1,8 +1,8 @@
-// Every weapon of the shipped weapon file in a real battle: two scripted teams take turns on
-// the menu level, each turn a worm takes the next weapon and plays it with the keys and the
-// mouse as a player would (aim and charge, click a target, steer what was sent out, place
-// gates and pictures, switch worms). Each weapon must do its work, and the battle must keep
-// every rule the harness checks and go on to the next turn.
+// Every weapon of the shipped weapon file in a real battle: two scripted teams take turns in
+// an arena built over the menu level's world, each turn a worm takes the next weapon and
+// plays it with the keys and the mouse as a player would (aim and charge, click a target,
+// steer what was sent out, place gates and pictures, switch worms). Each weapon must do its
+// work, and the battle must keep every rule the harness checks and go on to the next turn.
 #include "battle_weapons.h"
 
 #include <algorithm>
