@@ -1,6 +1,7 @@
 // Every text the game shows exists in every language of the language file: the file's own
 // entries, the keys the data files name (help pages, weapons, settings), and the keys the
-// screens ask for while a player goes through every screen, the help book and a battle.
+// screens ask for while a player goes through every screen, the help book and a battle (with
+// a poisoned and healed worm).
 // A failure lists each key with the languages it lacks.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include "frontend/menu.h"
 #include "frontend/menubattle.h"
 #include "frontend/screens/menu_hilfe.h"
+#include "objects/persons/mannschaft.h"
+#include "objects/persons/worm.h"
 #include "platform/text.h"
 
 namespace {
@@ -95,6 +98,14 @@ TEST(LanguageKeys, EveryKeyHasATextInEveryLanguageOfTheFile) {
   game.step(2);
   ASSERT_TRUE(game.startFreeGame(2));
   game.step(60);
+  // A poisoned and healed worm's label names both with the turns they last.
+  for (Worm* worm : game.scene().GetMatchTeams()[0].team->PlayOrder()) {
+    worm->poisonPerRound = 5.0;
+    worm->poisonRoundsLeft = 2;
+    worm->healingPerRound = 10.0;
+    worm->healingRoundsLeft = -1;
+  }
+  game.step(4);
   game.scene().GetBattle()->GetDisplay().OpenPauseScreen();
   ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kPause; }, 10));
   game.step(4);
