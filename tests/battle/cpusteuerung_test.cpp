@@ -1,11 +1,12 @@
 // The computer control in a small battle: a turn that walks plans its route and walks it
 // with the walking actions; a turn without walking waits out its first pause and then
 // chooses, and finding nothing to fire with walks towards the enemy once and then leaves
-// the turn to run out; a team whose enemies lose nothing turn after turn closes in on them;
-// the pick never takes a shot that hurts its own side more than the enemy's; and every way
-// a turn can end mid-plan (the next worm's turn, the battle letting go with
-// TakeOver(nullptr), the control's end) stops the plan and leaves no planner thread behind;
-// two worms of a team on one spot part; a worm that lays a charge walks out of its reach.
+// the turn to run out; a team whose enemies lose nothing turn after turn closes in on them
+// and reads the wind; the pick never takes a shot that hurts its own side more than the
+// enemy's; and every way a turn can end mid-plan (the next worm's turn, the battle letting
+// go with TakeOver(nullptr), the control's end) stops the plan and leaves no planner thread
+// behind; two worms of a team on one spot part; a worm that lays a charge walks out of its
+// reach.
 #include "battle/computer/cpusteuerung.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,8 @@ TEST_F(CpuTurn, ATeamWhoseEnemiesLoseNothingTurnAfterTurnClosesInOnThem) {
     a->SetCurrent(true);
     control.TakeOver(a.get());
     EXPECT_EQ(control.IsApproaching(), t.approaches);
+    // A team that keeps missing watches the wind as long as it does.
+    EXPECT_EQ(control.ReadsWind(), t.approaches);
     // Walking was planned at once only for the approach.
     EXPECT_EQ(control.GetPlanCount(), t.approaches ? 0 : 1);
     a->SetCurrent(false);

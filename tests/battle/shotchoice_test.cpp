@@ -200,6 +200,45 @@ TEST(ShotChoice, TheChosenFlightIsFlownAgainInTheWindToSeeWhereItWouldCarryTheSh
   EXPECT_LT(out[0].windImpact.x, s.worms[0].position.x);
 }
 
+TEST(ShotChoice, ReadInTheWindTheAngleIsTheOneTheWindCarriesNearestTheTarget) {
+  TerrainSnapshot open = Field(false);
+  ShotSetup s = Duel({10.0, 80.0, 10.0});
+  s.weapons[0].windFactor = 1.0;
+  for (const Vector2 wind : {Vector2(-60.0f, 0.0f), Vector2(45.0f, 0.0f), Vector2(-30.0f, -20.0f)}) {
+    SCOPED_TRACE(testing::Message() << "wind " << wind.x << ", " << wind.y);
+    s.wind = wind;
+    // Each angle's launch for calm air, flown in the wind on its own.
+    double nearest = INFINITY, nearestAngle = 0.0;
+    Vector2 nearestImpact;
+    for (double angle = 10.0; angle <= 80.0; angle += 10.0) {
+      ShotCandidate c;
+      c.to = s.worms[1].position;
+      c.angle = angle;
+      c.from = ShotOrigin(s, s.weapons[0], true, angle);
+      ASSERT_TRUE(SolveBallistic(c, s.weapons[0], s.gravity));
+      if (!(c.strength <= 1.0)) continue;
+      SimulateFlightInWind(c, s.weapons[0], s.gravity, open, s);
+      if (c.error < nearest) nearest = c.error, nearestAngle = angle, nearestImpact = c.impact;
+    }
+    // Not read, the first launch that hits in calm air is kept, wherever the wind takes it.
+    s.readWind = false;
+    auto calm = EvaluateShots(open, s);
+    ASSERT_EQ(calm.size(), 1u);
+    EXPECT_EQ(calm[0].error, 0.0);
+    EXPECT_DOUBLE_EQ(calm[0].angle, 10.0);
+    s.readWind = true;
+    auto read = EvaluateShots(open, s);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_DOUBLE_EQ(read[0].angle, nearestAngle);
+    EXPECT_EQ(read[0].error, nearest);
+    EXPECT_EQ(read[0].impact, nearestImpact);
+    EXPECT_EQ(read[0].windImpact, read[0].impact);
+    // It lands nearer than the calm-air choice does in that wind.
+    EXPECT_LE(std::hypot(read[0].impact.x - 350.0f, read[0].impact.y - 99.0f),
+              std::hypot(calm[0].windImpact.x - 350.0f, calm[0].windImpact.y - 99.0f));
+  }
+}
+
 TEST(ShotChoice, StraightShotsStopAtTerrainAndAtTheEndOfTheirLife) {
   TerrainSnapshot terrain = Field(true);
   ShotSetup s = Duel({10.0, 80.0, 10.0});

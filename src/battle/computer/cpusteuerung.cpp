@@ -343,6 +343,7 @@ void CPUSteuerung::ChooseShot() {
 
   ShotSetup setup;
   setup.angles = angles;
+  setup.readWind = ReadsWind();
   Welt* welt = g ? g->GetWelt() : nullptr;
   setup.gravity = welt ? double(welt->GetGravity().y) : 0.0;
   setup.worldTop = welt ? double(welt->GetWorldRect().top) : 0.0;
@@ -373,7 +374,8 @@ void CPUSteuerung::ChooseShot() {
     if (const PartikelInfo* type = w->GetProjectile()) {
       sw.gravityFactor = type->gravity.base;
       sw.life = type->lifetime.base;
-      sw.windFactor = type->windFactor.base;
+      // Each shell draws its pull between base and base + range: reckoned with the middle.
+      sw.windFactor = type->windFactor.base + 0.5 * type->windFactor.range;
     }
     if (const auto* strike = dynamic_cast<const AirStrike*>(w)) {
       sw.point = PointShot::kAirStrike;

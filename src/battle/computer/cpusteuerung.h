@@ -87,6 +87,10 @@ class CPUSteuerung : public Steuerung {
   int32_t GetPlanCount() const { return m_planCount; }
   // The route planned (or being planned) this turn leads towards the enemies.
   bool IsApproaching() const { return m_approach; }
+  // Its team's shots have done nothing for kIdleTurnsBeforeApproach turns: it watches the
+  // wind, as a player who keeps missing does, and picks its angles by where the wind would
+  // carry their shells (see ShotSetup::readWind).
+  bool ReadsWind() const { return m_idleTurns >= kIdleTurnsBeforeApproach; }
   // The turn has nothing left to do: no shot worth taking, and walking is done.
   bool IsTurnDone() const { return m_turnDone; }
   double GetPauseTimer() const { return m_pauseTimer; }

@@ -197,6 +197,12 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
   end(point, Distance(c.to, point), double(i));
 }
 
+bool TakesWind(const ShotWeapon& weapon, const ShotSetup& setup) {
+  const double windX = double(setup.wind.x) * weapon.windFactor,
+               windY = double(setup.wind.y) * weapon.windFactor;
+  return (windX != 0.0 || windY != 0.0) && std::isfinite(windX) && std::isfinite(windY);
+}
+
 void SimulateFlightInWind(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
                           const TerrainSnapshot& terrain, const ShotSetup& setup, ShotStats* stats) {
   const double windX = double(setup.wind.x) * weapon.windFactor,
@@ -480,6 +486,10 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
           bool kept = false, inRange = false, bestClose = true;
           // The worm turns to the target; the muzzle is on that side.
           const bool towardsRight = target.position.x > me.position.x;
+          // Read in the wind, a launch is judged by where the wind takes its shell: of the
+          // launches for calm air, the one it carries nearest the target (flat into a gale
+          // rather than lobbed into it).
+          const bool windy = setup.readWind && TakesWind(weapon, setup);
           for (int64_t n = 0; n < angleCount; ++n) {
             ShotCandidate trial = c;
             trial.angle = lo + double(n) * step;
@@ -498,7 +508,10 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
             } else {
               continue;
             }
-            SimulateFlight(trial, weapon, setup.gravity, terrain, setup, stats);
+            if (windy)
+              SimulateFlightInWind(trial, weapon, setup.gravity, terrain, setup, stats);
+            else
+              SimulateFlight(trial, weapon, setup.gravity, terrain, setup, stats);
             // A flight that goes off within the blast's reach of the shooter (under an
             // overhang, into the wall beside it) is taken only when every flight does.
             const bool close = Distance(trial.impact, me.centre) < weapon.clearance;
@@ -510,7 +523,9 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
             }
             if (kept && best.error == 0.0 && !bestClose) break;
           }
-          if (kept) {
+          if (kept && windy) {
+            best.windImpact = best.impact;
+          } else if (kept) {
             ShotCandidate carried = best;
             SimulateFlightInWind(carried, weapon, setup.gravity, terrain, setup, stats);
             best.windImpact = carried.impact;

@@ -3,11 +3,12 @@
 // range, solve the launch speed that would carry the shell onto the target and fly it over
 // the terrain snapshot pixel by pixel; straight shots are one line; weapons used at the
 // feet (dynamite, mines, blows) go off where the shooter stands. Every flight starts where
-// the worm's weapon would let the shot go at that aim and facing. The aim is that of calm
+// the worm's weapon would let the shot go at that aim and facing. The launch is that of calm
 // air (the control's wind factor is the knob that makes up for it); the chosen ballistic
-// flight is then flown once more in the turn's wind, as far as its shell takes the wind,
-// so that the control can see where the wind would carry it (onto its own worms, say).
-// Air friction is left out.
+// flight is then flown once more in the turn's wind, as far as its shell takes the wind, so
+// that the control can see where the wind would carry it (onto its own worms, say). A
+// setup that reads the wind flies every angle's launch in it instead and keeps the one the
+// wind carries nearest the target. Air friction is left out.
 //
 // Everything here works on copies (ShotSetup, the terrain snapshot), so the planner can fly
 // the shots on its own thread; the damage estimate and the random pick are the control's.
@@ -105,6 +106,9 @@ struct ShotSetup {
   double gravity = 100.0;
   // The wind's pull this turn, pixels / s².
   Vector2 wind{0.0f, 0.0f};
+  // Ballistic angles are chosen by where the wind carries their shells (else by their
+  // flight in calm air, and only the one kept is flown in the wind).
+  bool readWind = false;
   // The world's top row (air strikes are dropped from above it).
   double worldTop = 0.0;
 };
@@ -163,6 +167,8 @@ Vector2 ShotOrigin(const ShotSetup& setup, const ShotWeapon& weapon, bool facing
 bool SolveBallistic(ShotCandidate& c, const ShotWeapon& weapon, double gravity);
 void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
                     const TerrainSnapshot& terrain, const ShotSetup& setup, ShotStats* stats = nullptr);
+// The turn's wind pulls on the weapon's shell.
+bool TakesWind(const ShotWeapon& weapon, const ShotSetup& setup);
 // The same flight in the setup's wind (as far as the shell takes it), followed in time;
 // without wind on the shell, the flight of calm air.
 void SimulateFlightInWind(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
