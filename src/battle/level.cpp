@@ -294,8 +294,10 @@ void Level::UpdateManagers(double dt, double real) {
   g.GetPartikelListe()->Update();
   if (SteuerungListe* controls = g.GetSteuerungListe()) controls->Update();
   if (WormManager* manager = g.GetWormManager()) manager->Update(!m_roundEnded, dt, real);
-  if (CameraManager* camera = g.GetCamera())
+  if (CameraManager* camera = g.GetCamera()) {
+    camera->SetKeepInView(OwnFlightWormId());
     camera->Update(real, m_pointerOverDisplay && m_pointerOverDisplay());
+  }
   if (WasserManager* water = g.GetWasserManager()) water->Update();
   if (CameraJobList* jobs = g.GetCameraJobs()) jobs->Update();
   Welt* world = g.GetWelt();
@@ -473,6 +475,22 @@ void Level::SetActiveWorm(Worm* worm) {
   if (camera) {
     CameraJob job(m_globals, worm->GetId(), CameraJob::kFollows, 0.0, 0.0, true, kWormFollowRate);
     camera->AddJob(job, true);
+  }
+}
+
+uint32_t Level::OwnFlightWormId() const {
+  if (!m_activeWorm) return 0;
+  const Mannschaft* team = m_activeWorm->GetTeam();
+  if (!team || !IsHumanControl(m_globals, *team)) return 0;
+  switch (m_activeWorm->GetMoveState()) {
+    case Person::kJetpack:
+    case Person::kJumping:
+    case Person::kJumpingBack:
+    case Person::kFalling:
+    case Person::kThrown:
+      return m_activeWorm->GetId();
+    default:
+      return 0;
   }
 }
 

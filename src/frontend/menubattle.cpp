@@ -67,11 +67,8 @@ bool MenuBattle::Start(const LevelInfo& level, uint32_t seed, const std::vector<
   // The camera starts near the first worm, at the screen's own scale; the wheel zooms out.
   CameraManager* camera = m_globals->GetCamera();
   APIGraphics* graphics = m_context ? m_context->graphics : nullptr;
-  if (camera && graphics && m_level.GetActiveWorm()) {
-    const Vector2 at = *m_level.GetActiveWorm()->GetPosition();
-    const float width = float(graphics->GetScreenWidth()), height = float(graphics->GetScreenHeight());
-    camera->SetView({at.x - width / 2.0f, at.y - height / 2.0f, width, height});
-  }
+  if (camera && graphics && m_level.GetActiveWorm())
+    camera->ShowAround(*m_level.GetActiveWorm()->GetPosition(), 1.0);
   m_started = true;
   ++m_battles;
   // The display lays itself out for the teams and takes the mouse.

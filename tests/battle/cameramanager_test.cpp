@@ -169,7 +169,9 @@ TEST(CameraFit, ViewTakesTheScreensAspectAndStaysInside) {
   };
   const Case cases[] = {
       {"width follows height", {100, 100, 50, 100}, 2.0, {100, 100, 200, 100}},
-      {"too wide: held to the bounds' width", {0, 0, 0, 800}, 1.0, {0, 0, 500, 500}},
+      // The world's whole width on a screen narrower than the world: sky over its top.
+      {"taller than the bounds: rests on their bottom", {0, 0, 0, 800}, 1.0, {0, -300, 800, 800}},
+      {"whole width on a 4:3 screen", {0, 0, 0, 900}, 4.0 / 3.0, {0, -250, 1000, 750}},
       {"too tall for a wide screen", {0, 0, 0, 600}, 4.0, {0, 0, 1000, 250}},
       {"past the right and bottom", {900.5f, 450, 0, 100}, 2.0, {800.5f, 400, 200, 100}},
       {"past the left and top", {-30.7f, -5, 0, 100}, 2.0, {-0.7f, 0, 200, 100}},
@@ -253,19 +255,27 @@ TEST_F(CameraTest, TimedJobsRunDownAndNeverExpiringOnesStay) {
 }
 
 TEST_F(CameraTest, EdgeScrollIgnoresTheJobsForFourSecondsUntilAJobTakesOver) {
-  Follow({2000, 1000});
+  const uint32_t walker = Follow({2000, 1000});
   Frames(3.0);
   const float x = camera->GetView().x;
   cursor.x = 0;
   Frames(0.1);
   // Full speed at the edge: 1000 screen pixels a second, at scale 1.
   EXPECT_NEAR(camera->GetTargetView().x, x - 100.0, 1.0);
-  EXPECT_NEAR(camera->GetManualTimer(), 4.0 - 0.01, 1e-9);
+  EXPECT_NEAR(camera->GetManualTimer(), 4.0, 1e-9) << "the followed object stands: the wait does not run";
   cursor.x = 512;
-  Frames(3.9);
+  // The followed object walks: 4 s of its walk later the jobs lead again.
+  auto walk = [&](double seconds) {
+    for (int i = 0, n = int(seconds * 100.0 + 0.5); i < n; ++i) {
+      markers[walker]->GetPosition()->x += 1.0f;
+      Frame();
+    }
+  };
+  walk(3.9);
   EXPECT_LT(Centre().x, 1990) << "the job waits while the manual timer runs";
-  Frames(3.0);
-  EXPECT_NEAR(Centre().x, 2000, 1.0);
+  walk(3.0);
+  // (following a moving object, the view trails it by a few units)
+  EXPECT_NEAR(Centre().x, markers[walker]->GetPosition()->x, 10.0);
 
   cursor.x = 1024;
   Frames(0.1);
@@ -289,6 +299,63 @@ TEST_F(CameraTest, TheMarginsOwnPixelRestartsTheTimerWithoutMoving) {
   cursor.x = -1;
   Frames(3.0);
   EXPECT_NEAR(Centre().x, 2000, 1.0);
+}
+
+TEST_F(CameraTest, APlayersLookAroundLastsWhileWhatTheJobsFollowStandsStill) {
+  // The worm at turn stands (aiming, choosing a weapon): the view stays where the player
+  // scrolled it, however long that takes.
+  const uint32_t worm = Follow({2000, 1000});
+  Frames(3.0);
+  cursor.x = 0;
+  Frames(0.5);
+  cursor.x = 512;
+  Frames(1.0);
+  const ViewRect looked = camera->GetView();
+  Frames(30.0);
+  EXPECT_NEAR(camera->GetView().x, looked.x, 0.5);
+  // A sway under the still distance is no move; a walk is.
+  for (int i = 0; i < 500; ++i) {
+    markers[worm]->GetPosition()->x = 2000.0f + CameraManager::kStillDistance * float(i % 2);
+    Frame();
+  }
+  EXPECT_NEAR(camera->GetView().x, looked.x, 0.5);
+  for (int i = 0; i < 600; ++i) {
+    markers[worm]->GetPosition()->x += 2.0f;
+    Frame();
+  }
+  EXPECT_NEAR(Centre().x, markers[worm]->GetPosition()->x, 10.0);
+}
+
+TEST_F(CameraTest, TheObjectKeptInViewLeadsOverNewerJobsAndTheTakeover) {
+  const uint32_t flyer = Follow({2000, 1000});
+  Frames(3.0);
+  camera->SetKeepInView(flyer);
+  // Something far away asks for the camera at once (an explosion, a hit worm): the flying
+  // worm stays in the middle.
+  Follow({3500, 1500}, CameraJob::kTimed, 10.0, 0.0, true);
+  for (int i = 0; i < 300; ++i) {
+    *markers[flyer]->GetPosition() += Vector2(1.0f, -1.0f);
+    Frame();
+  }
+  EXPECT_NEAR(Centre().x, markers[flyer]->GetPosition()->x, 10.0);
+  EXPECT_NEAR(Centre().y, markers[flyer]->GetPosition()->y, 10.0);
+  // Landed (or gone): the jobs lead again.
+  camera->SetKeepInView(0);
+  Frames(3.0);
+  EXPECT_NEAR(Centre().x, 3500, 1.0);
+}
+
+TEST_F(CameraTest, ShowAroundKeepsTheGamesLimits) {
+  // Too near, too far and past the world's corner: each within what the player could see.
+  camera->ShowAround(Vector2(2000, 1000), 4.0);
+  EXPECT_FLOAT_EQ(camera->GetView().width, 1024 / 1.5f);
+  EXPECT_NEAR(Centre().x, 2000, 1.0);
+  camera->ShowAround(Vector2(0, 0), 1.0);
+  EXPECT_EQ(camera->GetView(), (ViewRect{0, 0, 1024, 768}));
+  camera->SetZoomLimits(1.5f, 0.2f);
+  camera->ShowAround(Vector2(2000, 1000), 0.1);
+  EXPECT_EQ(camera->GetView(), (ViewRect{0, 2048 - 3072, 4096, 3072})) << "the whole width, sky over the top";
+  EXPECT_EQ(camera->GetTargetView(), camera->GetView());
 }
 
 TEST_F(CameraTest, MiddleButtonDragsTheViewWithTheMouse) {

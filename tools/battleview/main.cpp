@@ -9,7 +9,7 @@
 // battle); --seed reseeds its world as the free game does; --time is how long the battle runs
 // before the picture (2 s by default, long enough for the worms to land); --zoom below 1
 // shows more of the field around the worm at turn (the screen's own scale by default, as
-// the battle starts). --plain adds a row
+// the battle starts), as far as the level's zoom limits let the game show it. --plain adds a row
 // of the same frames drawn without the post effects. For each size it prints figures of the
 // frame with and without the effects: the mean of each channel, the lift (mean with the
 // effects less the mean without), the share of pixels with a channel at 250 or more, and the
@@ -98,6 +98,7 @@ struct Shot {
   platform::Image withEffects, plain;
   std::string effects;  // the effects running over the frame, by name
   std::string error;
+  ViewRect view, world;  // the camera's view and the world's rectangle, in world units
 };
 
 platform::Image ToImage(const std::vector<uint32_t>& pixels, Size size) {
@@ -198,13 +199,13 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
       menu.Update();
     }
     // The view rests on the worm at turn (the pointer, which the tool never moves, would
-    // otherwise scroll it).
+    // otherwise scroll it), within the limits the game keeps its camera in: the level's
+    // zoom limits and the world's edges.
     platform::GraphicsDevice* device = graphics->GetDevice();
-    if (const Worm* worm = battle->GetLevel().GetActiveWorm()) {
-      const Vector2 at = *const_cast<Worm*>(worm)->GetPosition();
-      const float w = float(size.width / zoom), h = float(size.height / zoom);
-      game->GetCamera()->SetView({at.x - w / 2.0f, at.y - h / 2.0f, w, h});
-    }
+    if (Worm* worm = battle->GetLevel().GetActiveWorm())
+      game->GetCamera()->ShowAround(*worm->GetPosition(), zoom);
+    shot.view = game->GetCamera()->GetView();
+    shot.world = game->GetCamera()->GetBounds();
     menu.Render();
     shot.withEffects = ToImage(device->ReadPixels(), size);
     if (PostEffectLibrary* effects = game->GetPostEffects()) {
@@ -282,6 +283,9 @@ int main(int argc, char** argv) {
     }
     const Figures with = Measure(shot.withEffects), plain = Measure(shot.plain);
     std::printf("%s %dx%d effects: %s\n", levelName.c_str(), size.width, size.height, shot.effects.c_str());
+    std::printf("  view %.0f %.0f %.0f x %.0f of the world %.0f %.0f %.0f x %.0f\n", shot.view.x, shot.view.y,
+                shot.view.width, shot.view.height, shot.world.x, shot.world.y, shot.world.width,
+                shot.world.height);
     for (const auto& [label, f] : {std::pair{"effects", with}, std::pair{"plain  ", plain}})
       std::printf("  %s mean %6.1f (r %6.1f g %6.1f b %6.1f) clipped %5.1f %% sky blue clipped %5.1f %%\n",
                   label, f.Mean(), f.mean[0], f.mean[1], f.mean[2], f.clipped * 100.0,

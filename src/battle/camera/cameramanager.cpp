@@ -10,6 +10,7 @@
 #include "engine/core/myglobals.h"
 #include "engine/graphics/apigraphics.h"
 #include "objects/base/battlelinks.h"
+#include "objects/base/objekt.h"
 #include "objects/base/steuerung.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
@@ -54,22 +55,10 @@ Steuerung* CameraManager::ActiveControl() const {
 void CameraManager::FitView(ViewRect& r, const ViewRect& bounds, double aspect) {
   if (!(aspect > 0.0) || !std::isfinite(aspect)) return;
   r.width = float(r.height * aspect);
-  if (r.width > bounds.width) {
-    r.width = bounds.width;
-    r.height = float(r.width / aspect);
-    if (r.height > bounds.height) {
-      r.height = bounds.height;
-      r.width = float(r.height * aspect);
-    }
-  }
-  if (r.height > bounds.height) {
-    r.height = bounds.height;
-    r.width = float(r.height * aspect);
-    if (r.width > bounds.width) {
-      r.width = bounds.width;
-      r.height = float(r.width / aspect);
-    }
-  }
+  if (r.width > bounds.width) r.width = bounds.width;
+  r.height = float(r.width / aspect);
+  // Taller than the world: the water stays at the screen's foot and the sky takes the rest.
+  if (r.height > bounds.height) r.y = bounds.y + bounds.height - r.height;
   // Whole edges, all taken before either shift.
   const int32_t left = platform::TruncToInt(r.x), top = platform::TruncToInt(r.y);
   const int32_t right = platform::TruncToInt(r.x + r.width), bottom = platform::TruncToInt(r.y + r.height);
@@ -78,6 +67,7 @@ void CameraManager::FitView(ViewRect& r, const ViewRect& bounds, double aspect) 
   const int32_t bBottom = platform::TruncToInt(bounds.y + bounds.height);
   if (right > bRight) r.x += float(bRight - right);
   if (left < bLeft) r.x += float(bLeft - left);
+  if (r.height > bounds.height) return;
   if (bottom > bBottom) r.y += float(bBottom - bottom);
   if (top < bTop) r.y += float(bTop - top);
 }
@@ -89,6 +79,18 @@ void CameraManager::ClampZoom(ViewRect& r) const {
   if (!(m_largestZoom > 0.0f) || !(m_smallestZoom > 0.0f)) return;
   r.width = float(std::min(std::max(double(r.width), width / m_largestZoom), width / m_smallestZoom));
   r.height = float(std::min(std::max(double(r.height), height / m_largestZoom), height / m_smallestZoom));
+}
+
+void CameraManager::ShowAround(const Vector2& point, double zoom) {
+  double width = 0.0, height = 0.0;
+  ScreenSize(width, height);
+  if (width <= 0.0 || height <= 0.0 || !(zoom > 0.0)) return;
+  ViewRect view{0.0f, 0.0f, float(width / zoom), float(height / zoom)};
+  ClampZoom(view);
+  view.x = point.x - view.width / 2.0f;
+  view.y = point.y - view.height / 2.0f;
+  FitView(view, m_bounds, width / height);
+  m_view = m_target = view;
 }
 
 void CameraManager::GetViewTransform(Vector2& offset, Vector2& scale, Vector2& centre) const {
@@ -179,6 +181,18 @@ void CameraManager::Steer(double step, bool overGui, const InputState& mouse, do
     }
   }
 
+  // Whether what the newest job follows moved since the last update.
+  bool jobMoved = false;
+  if (!m_jobs.empty()) {
+    const CameraJob& job = m_jobs.back();
+    const Vector2 p = job.GetPosition();
+    jobMoved = job.GetJobId() != m_lastJobId || std::abs(p.x - m_lastJobPosition.x) > kStillDistance ||
+               std::abs(p.y - m_lastJobPosition.y) > kStillDistance;
+    m_lastJobId = job.GetJobId();
+    m_lastJobPosition = p;
+  }
+  Objekt* kept = m_keepInView && m_globals ? m_globals->FindObject(m_keepInView) : nullptr;
+
   if (m_shakeTime > 0.0) {
     // The view itself shakes, so it eases back to the target once the shake is over.
     const double dx = 2.0 * platform::Rand() / 32767.0 - 1.0;
@@ -186,6 +200,11 @@ void CameraManager::Steer(double step, bool overGui, const InputState& mouse, do
     m_view.x += float(dx * m_shakeStrength);
     m_view.y += float(dy * m_shakeStrength);
     m_shakeTime -= step;
+  } else if (kept) {
+    const Vector2 p = *kept->GetPosition();
+    m_target.x = p.x - m_target.width / 2.0f;
+    m_target.y = p.y - m_target.height / 2.0f;
+    m_followRate = m_defaultFollowRate;
   } else if (m_manualTimer <= 0.0 && !m_jobs.empty()) {
     const CameraJob& job = m_jobs.back();
     const Vector2 p = job.GetPosition();
@@ -202,7 +221,9 @@ void CameraManager::Steer(double step, bool overGui, const InputState& mouse, do
   m_view.width += float((m_target.width - m_view.width) * t);
   m_view.height += float((m_target.height - m_view.height) * t);
   FitView(m_view, m_bounds, aspect);
-  m_manualTimer -= step;
+  // The player's look around lasts while what the jobs follow stands still: choosing a
+  // weapon or aiming does not take the view back, a walk, a flight or a new job does.
+  if (jobMoved || m_jobs.empty()) m_manualTimer -= step;
 
   UpdateFocalPlane();
 }

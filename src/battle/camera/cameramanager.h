@@ -1,8 +1,10 @@
 // The battle's camera: which part of the world is shown. A view rectangle in world units
 // eases towards a target that follows the newest camera job; the player takes over by
 // dragging, scrolling at the screen edges or zooming with the wheel, after which the jobs
-// wait 4 s. It shakes on request, keeps inside the world and the level's zoom limits, and
-// switches the level's post effects on and moves the depth-of-field focus with the zoom.
+// wait 4 s of movement of what they follow (the view stays where the player put it while
+// that stands still). While the player's own worm flies, the camera keeps to it whatever
+// the jobs say. It shakes on request, keeps inside the world and the level's zoom limits,
+// and switches the level's post effects on and moves the depth-of-field focus with the zoom.
 // The game-wide object makes it with the device objects; the battle drives it every frame
 // and hands it the wheel when the battle display does not take it.
 #pragma once
@@ -36,6 +38,9 @@ class CameraManager : public MyControl, public CameraJobTaker {
   static constexpr double kEdgeScrollSpeed = 1000.0;
   static constexpr int32_t kEdgeMargin = 2;
   static constexpr double kWheelStep = 1.1;
+  // A followed object that moves less than this (world units) between two updates stands
+  // still: a worm's idle sway does not end the player's look around.
+  static constexpr float kStillDistance = 0.5f;
 
   // Without a context the process-wide one is used.
   CameraManager(APIContext* context, MyGlobals* globals);
@@ -61,6 +66,10 @@ class CameraManager : public MyControl, public CameraJobTaker {
   void Update(double step, bool overGui);
   // The wheel zooms about the cursor, at once.
   void OnMouseWheel(const InputState* state) override;
+  // The object the view must keep to whatever the jobs and the player's takeover say (the
+  // player's own worm in its flight); 0 lets the jobs lead again.
+  void SetKeepInView(uint32_t objectId) { m_keepInView = objectId; }
+  uint32_t GetKeepInView() const { return m_keepInView; }
   // Centres the target on the point and shakes the view by up to `strength` world units.
   void Shake(const platform::Vector2& point, double strength, double seconds);
 
@@ -72,7 +81,9 @@ class CameraManager : public MyControl, public CameraJobTaker {
   platform::Vector2 ScreenToWorld(int32_t x, int32_t y) const;
 
   // Gives the rectangle the screen's aspect and keeps it inside the bounds, moving it by
-  // whole world units.
+  // whole world units. It is never wider than the bounds; a view that shows the bounds'
+  // whole width on a screen narrower than the world is taller than the bounds and rests on
+  // their bottom, the room over the world's top being sky.
   static void FitView(ViewRect& rect, const ViewRect& bounds, double aspect);
   // Width and height each held between the sizes the zoom limits allow; FitView restores
   // the aspect. A limit of 0 or less leaves the rectangle alone.
@@ -82,6 +93,9 @@ class CameraManager : public MyControl, public CameraJobTaker {
   const ViewRect& GetTargetView() const { return m_target; }
   const ViewRect& GetBounds() const { return m_bounds; }
   void SetView(const ViewRect& view) { m_view = m_target = view; }
+  // The view (and its target) centred on a world point at that zoom, as the game's limits
+  // allow: within the level's zoom limits and fitted into the bounds at the screen's aspect.
+  void ShowAround(const platform::Vector2& point, double zoom);
   void SetBounds(const ViewRect& bounds) { m_world = m_bounds = bounds; }
   void SetZoomLimits(float largest, float smallest) {
     m_largestZoom = largest;
@@ -130,4 +144,9 @@ class CameraManager : public MyControl, public CameraJobTaker {
   bool m_clampFocal = true;
   double m_shakeTime = -1.0;
   double m_shakeStrength = 0.0;
+  uint32_t m_keepInView = 0;
+  // The newest job and where its object stood at the last update: the player's takeover
+  // waits while it stands still.
+  uint32_t m_lastJobId = 0;
+  platform::Vector2 m_lastJobPosition{0.0f, 0.0f};
 };
