@@ -98,6 +98,37 @@ TEST_F(BattleDisplay, OpenStoreFrameStaysBetweenTheClockAndTheTeamPanels) {
   }
 }
 
+// While the worm at turn charges a shot, a gauge under his feet shows how far, whole on the
+// screen wherever he stands; with no charge, or a weapon that does not charge, there is none.
+TEST_F(BattleDisplay, TheChargeGaugeSitsUnderTheChargingWormOnTheScreen) {
+  Play(2);
+  MakeHud();
+  const int32_t w = int32_t(run->graphics->GetScreenWidth()), h = int32_t(run->graphics->GetScreenHeight());
+  const Vector2 feet = *battle.worm->GetPosition();
+  WaffenSet* weapons = globals->GetWaffenSet();
+  Waffe* bazooka = weapons->FindByName(u"Bazooka");
+  Waffe* jetpack = weapons->FindByName(u"Jetpack");
+  ASSERT_TRUE(bazooka && jetpack);
+  globals->GetCamera()->SetView({feet.x - float(w / 2), feet.y - float(h / 2), float(w), float(h)});
+  battle.worm->SetWeapon(bazooka);
+  battle.worm->SetStrength(0.0);
+  EXPECT_FALSE(hud->ChargeGaugeRect());
+  battle.worm->SetStrength(0.5);
+  std::optional<Rect> gauge = hud->ChargeGaugeRect();
+  ASSERT_TRUE(gauge);
+  EXPECT_EQ(gauge->right - gauge->left, LevelHud::kGaugeWidth);
+  EXPECT_EQ((gauge->left + gauge->right) / 2, w / 2);
+  EXPECT_GT(gauge->top, h / 2) << "under the feet";
+  // At the screen's corner it stays whole on the screen.
+  globals->GetCamera()->SetView({feet.x - 5.0f, feet.y - float(h - 3), float(w), float(h)});
+  gauge = hud->ChargeGaugeRect();
+  ASSERT_TRUE(gauge);
+  EXPECT_EQ(gauge->left, 0);
+  EXPECT_EQ(gauge->bottom, h);
+  battle.worm->SetWeapon(jetpack);
+  EXPECT_FALSE(hud->ChargeGaugeRect());
+}
+
 // The store opened with the pointer on the worm at turn never covers him (nor his label
 // above him): it goes beside, over or under him, its frame whole on the screen.
 TEST_F(BattleDisplay, TheOpenStoreLeavesTheWormAtTurnFree) {

@@ -3,13 +3,14 @@
 // writes both frames side by side into one PNG, so that a change of content can be looked at
 // in one picture.
 //
-//   battleview OUT.png [--level LEVEL] [--seed N] [--time SECONDS] [--zoom F] [--plain]
+//   battleview OUT.png [--level LEVEL] [--seed N] [--time SECONDS] [--zoom F] [--charge F] [--plain]
 //
 // LEVEL is a level of the content archive ("mainmenu.lvl" by default, the menu level's
 // battle); --seed reseeds its world as the free game does; --time is how long the battle runs
 // before the picture (2 s by default, long enough for the worms to land); --zoom below 1
 // shows more of the field around the worm at turn (the screen's own scale by default, as
-// the battle starts), as far as the level's zoom limits let the game show it. --plain adds a row
+// the battle starts), as far as the level's zoom limits let the game show it. --charge
+// shows the worm at turn charging his shot that far (0 to 1). --plain adds a row
 // of the same frames drawn without the post effects. For each size it prints figures of the
 // frame with and without the effects: the mean of each channel, the lift (mean with the
 // effects less the mean without), the share of pixels with a channel at 250 or more, and the
@@ -17,6 +18,7 @@
 // Runs without a display (SDL's offscreen driver) and in a fresh per-user folder.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,7 +113,8 @@ platform::Image ToImage(const std::vector<uint32_t>& pixels, Size size) {
 
 // One battle at one screen size, in an engine of its own (the game's managers are sized for
 // the screen when they are made).
-Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, double seconds, double zoom) {
+Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, double seconds, double zoom,
+          double charge) {
   Shot shot;
   shot.size = size;
   SteppedClock clock;
@@ -204,6 +207,7 @@ Shot Play(Size size, const std::string& levelName, bool reseed, uint32_t seed, d
     platform::GraphicsDevice* device = graphics->GetDevice();
     if (Worm* worm = battle->GetLevel().GetActiveWorm())
       game->GetCamera()->ShowAround(*worm->GetPosition(), zoom);
+    if (Worm* worm = battle->GetLevel().GetActiveWorm(); worm && charge > 0.0) worm->SetStrength(charge);
     shot.view = game->GetCamera()->GetView();
     shot.world = game->GetCamera()->GetBounds();
     menu.Render();
@@ -233,14 +237,15 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(
         stderr,
-        "usage: battleview OUT.png [--level LEVEL] [--seed N] [--time SECONDS] [--zoom F] [--plain]\n");
+        "usage: battleview OUT.png [--level LEVEL] [--seed N] [--time SECONDS] [--zoom F] [--charge F] "
+        "[--plain]\n");
     return 2;
   }
   const std::string out = argv[1];
   std::string levelName = "mainmenu.lvl";
   bool reseed = false, plainRow = false;
   uint32_t seed = 0;
-  double seconds = 2.0, zoom = 1.0;
+  double seconds = 2.0, zoom = 1.0, charge = 0.0;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--level" && i + 1 < argc) {
@@ -251,6 +256,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--time" && i + 1 < argc) {
       seconds = std::strtod(argv[++i], nullptr);
       if (!(seconds >= 0.0 && seconds <= 600.0)) seconds = 2.0;
+    } else if (arg == "--charge" && i + 1 < argc) {
+      charge = std::clamp(std::strtod(argv[++i], nullptr), 0.0, 1.0);
     } else if (arg == "--zoom" && i + 1 < argc) {
       zoom = std::strtod(argv[++i], nullptr);
       if (!(zoom >= 0.05 && zoom <= 8.0)) zoom = 1.0;
@@ -274,7 +281,7 @@ int main(int argc, char** argv) {
   std::vector<Shot> shots;
   int result = 0;
   for (const Size size : kSizes) {
-    shots.push_back(Play(size, levelName, reseed, seed, seconds, zoom));
+    shots.push_back(Play(size, levelName, reseed, seed, seconds, zoom, charge));
     const Shot& shot = shots.back();
     if (!shot.error.empty()) {
       std::fprintf(stderr, "battleview: %dx%d: %s\n", size.width, size.height, shot.error.c_str());

@@ -768,10 +768,45 @@ void LevelHud::DrawOverlay() {
     messages->upper.Draw();
     messages->lower.Draw();
   }
+  DrawChargeGauge();
   // The open store over the messages, which would otherwise hide its cells.
   const double a = m_panel.GetValue();
   if (m_storePanel && a > 0.0 && a <= 1.0) m_storePanel->CallHandler();
   DrawDescription();
+}
+
+std::optional<Rect> LevelHud::ChargeGaugeRect() const {
+  Worm* worm = m_host ? m_host->GetActiveWorm() : nullptr;
+  const Waffe* weapon = worm ? worm->GetWeapon() : nullptr;
+  if (!worm || !weapon || !weapon->Charges() || !(worm->GetStrength() > 0.0)) return std::nullopt;
+  const std::optional<Rect> body = ActiveWormRect();
+  if (!body) return std::nullopt;
+  // Under the worm's feet, where neither his label nor his aim lies, kept on the screen.
+  const int32_t middle = (body->left + body->right) / 2;
+  Rect r{middle - kGaugeWidth / 2, body->bottom + kGaugeGap, middle - kGaugeWidth / 2 + kGaugeWidth,
+         body->bottom + kGaugeGap + kGaugeHeight};
+  const int32_t dx = std::max(0, -r.left) - std::max(0, r.right - ScreenWidth());
+  const int32_t dy = std::max(0, -r.top) - std::max(0, r.bottom - ScreenHeight());
+  return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+void LevelHud::DrawChargeGauge() {
+  const std::optional<Rect> gauge = ChargeGaugeRect();
+  const TextureRect* bar = GetTexture(kPartWindBar);
+  Worm* worm = m_host ? m_host->GetActiveWorm() : nullptr;
+  if (!gauge || !bar || !worm) return;
+  // The well of a team's health bar, filled from the left with the wind meter's bar (the
+  // band between its rounded ends) as far as the shot is charged.
+  DrawPart(kPartHealthBackground, {gauge->left - 2, gauge->top - 2, gauge->right + 2, gauge->bottom + 2},
+           kWhite);
+  const double strength = std::clamp(worm->GetStrength(), 0.0, 1.0);
+  const int32_t srcLeft = bar->rect.left + kWindBarInset, srcRight = bar->rect.right - kWindBarInset;
+  const int32_t srcTop = bar->rect.top + kWindBarTop, srcBottom = srcTop + kWindBarHeight;
+  const int32_t length = platform::TruncToInt((gauge->right - gauge->left) * strength);
+  const int32_t srcLength = platform::TruncToInt((srcRight - srcLeft) * strength);
+  if (length <= 0 || srcLength <= 0) return;
+  DrawPartSection(kPartWindBar, {srcLeft, srcTop, srcLeft + srcLength, srcBottom},
+                  {gauge->left, gauge->top, gauge->left + length, gauge->bottom}, kWhite);
 }
 
 std::optional<Rect> LevelHud::ActiveWormRect() const {

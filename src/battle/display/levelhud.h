@@ -98,6 +98,14 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // above its middle and top.
   static constexpr int32_t kWormKeepOutHalfWidth = 50;
   static constexpr int32_t kWormKeepOutRise = 130;
+  // The charge gauge's size and its gap under the worm's feet; the band of the wind meter's
+  // bar it fills with (inset from the part's sides, from its top, high).
+  static constexpr int32_t kGaugeWidth = 120;
+  static constexpr int32_t kGaugeHeight = 12;
+  static constexpr int32_t kGaugeGap = 6;
+  static constexpr int32_t kWindBarInset = 30;
+  static constexpr int32_t kWindBarTop = 9;
+  static constexpr int32_t kWindBarHeight = 12;
 
   static int32_t TeamPanelId(int index) { return kFirstTeamPanel - index; }
   // The team index of a team panel's id, or -1.
@@ -160,6 +168,9 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // too, only on the screen.
   static Rect PlaceDescription(int32_t width, int32_t height, int32_t mouseX, int32_t mouseY,
                                int32_t screenWidth, int32_t screenHeight, const std::vector<Rect>& keepOut);
+  // The charge gauge under the worm at turn while he charges a shot, on the screen; none
+  // while he does not.
+  std::optional<Rect> ChargeGaugeRect() const;
   // The worm at turn on the screen with its label, its weapon and the arrow over it; none
   // without a worm or a camera.
   std::optional<Rect> ActiveWormRect() const;
@@ -232,6 +243,7 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   void DrawWindBar(const Rect& r);
   void DrawStyledText(int font, const std::u16string& text, const Rect& rect) const;
   void DrawDescription();
+  void DrawChargeGauge();
   // The playing teams in the roster's order, then those not in it in their turn order.
   std::vector<Mannschaft*> CurrentTeamOrder() const;
   void ApplyMessagesShown();
