@@ -165,8 +165,8 @@ TEST_F(BattleDisplay, TheOpenStoreLeavesTheWormAtTurnFree) {
   globals->GetCamera()->SetView({feet.x - 150.0f, feet.y - float(h / 2), float(w), float(h)});
   hud->CloseStore();
   for (int i = 0; i < 20; ++i) hud->Update(nullptr, 0.01);
-  OpenStore(MouseAt(w - 300, h / 2));
-  EXPECT_EQ(hud->GetStorePanel()->GetRect().x, w - 300 - hud->GetStorePanel()->GetRect().width / 2);
+  OpenStore(MouseAt(w / 2 + 60, h / 2));
+  EXPECT_EQ(hud->GetStorePanel()->GetRect().x, w / 2 + 60 - hud->GetStorePanel()->GetRect().width / 2);
 }
 
 TEST_F(BattleDisplay, ManyTeamsOnASmallScreenStayOnItWithIdsApartFromTheStore) {
@@ -195,30 +195,76 @@ TEST_F(BattleDisplay, ManyTeamsOnASmallScreenStayOnItWithIdsApartFromTheStore) {
   EXPECT_GE(store->GetRect().y, 0);
 }
 
-TEST_F(BattleDisplay, StoreHasAColumnPerCategoryAndACellPerWeapon) {
+TEST_F(BattleDisplay, StoreHasARowPerCategoryAfterItsHeadingAndACellPerWeapon) {
   Play(2);
   MakeHud();
   WaffenSet* set = globals->GetWaffenSet();
-  ASSERT_GT(set->GetCategoryCount(), 1);
-  int32_t rows = 0, cells = 0;
-  for (int32_t c = 0; c < set->GetCategoryCount(); ++c) {
-    rows = std::max(rows, set->GetCategory(c)->GetWeaponCount());
+  const int32_t C = set->GetCategoryCount();
+  ASSERT_GT(C, 1);
+  int32_t longest = 0, cells = 0;
+  for (int32_t c = 0; c < C; ++c) {
+    longest = std::max(longest, set->GetCategory(c)->GetWeaponCount());
     cells += set->GetCategory(c)->GetWeaponCount();
   }
   GUIElement* store = hud->GetStorePanel();
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetId().id, LevelHud::kStorePanel);
-  EXPECT_EQ(store->GetRect().width, 65 * set->GetCategoryCount() + 2 * (set->GetCategoryCount() - 1) + 20);
-  EXPECT_EQ(store->GetRect().height, 50 * rows + 2 * (rows - 1) + 20);
   ASSERT_EQ(int32_t(store->GetChildCount()), cells);
-  for (int32_t c = 0; c < set->GetCategoryCount(); ++c)
+  // Every row starts after the same headings' column; the rows lie 52 apart.
+  const int32_t headings = hud->FindElement(LevelHud::kFirstCell)->GetRect().x - store->GetRect().x - 10;
+  EXPECT_GE(headings, 0);
+  EXPECT_EQ(store->GetRect().width, headings + 65 * longest + 2 * (longest - 1) + 20);
+  EXPECT_EQ(store->GetRect().height, 50 * C + 2 * (C - 1) + 20);
+  for (int32_t c = 0; c < C; ++c)
     for (int32_t r = 0; r < set->GetCategory(c)->GetWeaponCount(); ++r) {
-      GUIElement* cell = hud->FindElement(LevelHud::kFirstCell + c * rows + r);
+      GUIElement* cell = hud->FindElement(LevelHud::kFirstCell + c * longest + r);
       ASSERT_NE(cell, nullptr);
       EXPECT_EQ(hud->GetCellWeapon(cell->GetId().id), set->GetCategory(c)->GetWaffe(r));
-      EXPECT_EQ(cell->GetRect().x - store->GetRect().x, 10 + c * 67);
-      EXPECT_EQ(cell->GetRect().y - store->GetRect().y, 10 + r * 52);
+      EXPECT_EQ(cell->GetRect().x - store->GetRect().x, 10 + headings + r * 67);
+      EXPECT_EQ(cell->GetRect().y - store->GetRect().y, 10 + c * 52);
     }
+}
+
+// The description of the weapon under the pointer in the open store lies outside the
+// store's frame, whole on the screen, so it never covers the next cell.
+TEST_F(BattleDisplay, AHoveredWeaponsDescriptionLeavesTheStoresCellsFree) {
+  Play(2);
+  for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{1920, 1080}, std::pair{800, 600}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    MakeHud(w, h);
+    for (const int32_t my : {h / 2, 120, h - 120}) {
+      hud->CloseStore();
+      for (int i = 0; i < 20; ++i) hud->Update(nullptr, 0.01);
+      OpenStore(MouseAt(w / 2, my));
+      GUIElement* store = hud->GetStorePanel();
+      const GUIRect s = store->GetRect();
+      const Rect frame{s.x - LevelHud::kStoreFrame, s.y - LevelHud::kStoreFrame,
+                       s.x + s.width + LevelHud::kStoreFrameRight, s.y + s.height + LevelHud::kStoreFrame};
+      for (size_t i = 0; i < store->GetChildCount(); i += 3) {
+        const GUIRect cell = store->GetChild(i)->GetRect();
+        InputState over = MouseAt(cell.x + cell.width / 2, cell.y + cell.height / 2);
+        hud->OnMouseMove(&over);
+        ASSERT_NE(hud->GetHoveredWeapon(), nullptr);
+        const std::optional<Rect> box = hud->StoreDescriptionPlace(200, 60);
+        ASSERT_TRUE(box);
+        const bool overlaps = box->left < frame.right && frame.left < box->right && box->top < frame.bottom &&
+                              frame.top < box->bottom;
+        // A screen too short for the box both under and over the frame (800 x 600) lets it
+        // overlap the frame's rim, never a cell.
+        if (h >= 768) {
+          EXPECT_FALSE(overlaps) << "cell " << i;
+        }
+        for (size_t j = 0; j < store->GetChildCount(); ++j) {
+          const Rect c = store->GetChild(j)->GetRect().ToCorners();
+          EXPECT_FALSE(box->left < c.right && c.left < box->right && box->top < c.bottom &&
+                       c.top < box->bottom)
+              << "covers cell " << j;
+        }
+        EXPECT_GE(box->left, 0);
+        EXPECT_LE(box->right, w);
+      }
+    }
+  }
 }
 
 // What a cell shows for the team's stock, as drawn: the icon's colour and the count.
@@ -613,8 +659,6 @@ TEST_F(BattleDisplay, DescriptionBoxStaysOnTheScreenAndOffTheClockAndTheTeamPane
   Load(run->context, run->globals);
   ASSERT_EQ(run->graphics->GetScreenWidth(), 1920u);
   Play(2);
-  const TextureRect* box = globals->GetBoxTexture();
-  ASSERT_TRUE(box && box->texture) << "the box texture of misc.prt";
   platform::GraphicsDevice* device = run->graphics->GetDevice();
   SpriteRenderer* renderer = run->graphics->GetSpriteRenderer();
   struct Size {
@@ -629,6 +673,9 @@ TEST_F(BattleDisplay, DescriptionBoxStaysOnTheScreenAndOffTheClockAndTheTeamPane
     hud->OnLeftButtonDown(&onCell);
     ASSERT_EQ(hud->GetSelectedWeapon(), Weapon(u"Bazooka"));
     hud->UpdateDescription(1.0);
+    // The store shuts (its frame is the same panel as the description's).
+    for (int i = 0; i < 20; ++i) hud->Update(nullptr, 0.01);
+    ASSERT_EQ(hud->GetPanelAnimator().GetValue(), 0.0);
     std::vector<Rect> keepOut;
     for (int32_t id : {1, 2, 3, 4, 5}) keepOut.push_back(RectOf(*hud, id).ToCorners());
     for (int i = 0; i < 2; ++i) {
@@ -672,7 +719,8 @@ TEST_F(BattleDisplay, DescriptionBoxStaysOnTheScreenAndOffTheClockAndTheTeamPane
       renderer->End();
       Rect drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
       for (const auto& d : device->RecordedDraws())
-        if (d.texture == box->texture)
+        // The description is drawn on the HUD's panel (the store's part; the store is shut).
+        if (d.texture == hud->GetTexture(20)->texture && d.source == hud->GetTexture(20)->rect)
           for (const Vector2& c : d.corners) {
             drawn.left = std::min(drawn.left, int32_t(c.x));
             drawn.top = std::min(drawn.top, int32_t(c.y));
@@ -688,7 +736,8 @@ TEST_F(BattleDisplay, DescriptionBoxStaysOnTheScreenAndOffTheClockAndTheTeamPane
       for (const Rect& k : keepOut)
         EXPECT_FALSE(drawn.left < k.right && k.left < drawn.right && drawn.top < k.bottom &&
                      k.top < drawn.bottom)
-            << "covers " << k.left << "," << k.top << " - " << k.right << "," << k.bottom;
+            << "covers " << k.left << "," << k.top << " - " << k.right << "," << k.bottom << " drawn "
+            << drawn.left << "," << drawn.top << " - " << drawn.right << "," << drawn.bottom;
       // Where there is room beside the pointer, it is 50 away on one side and does not hide it.
       if (m.besidePointer) {
         EXPECT_TRUE(drawn.left == m.x + 50 || drawn.right == m.x - 50) << drawn.left << " " << drawn.right;

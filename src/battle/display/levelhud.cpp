@@ -288,14 +288,30 @@ void LevelHud::ApplyMessagesShown() {
 void LevelHud::BuildWeaponStore() {
   m_storePanel = nullptr;
   m_cellWeapons.clear();
+  m_storeHeadings.clear();
+  m_headingWidth = 0;
   SetElement(kStoreSlot, nullptr);
   WaffenSet* weapons = m_globals ? m_globals->GetWaffenSet() : nullptr;
   const int32_t C = weapons ? weapons->GetCategoryCount() : 0;
   int32_t R = 0;
   for (int32_t c = 0; c < C; ++c) R = std::max(R, weapons->GetCategory(c)->GetWeaponCount());
+  // A row per category, its heading before it: rows of unequal length end raggedly on the
+  // right, as a shelf does, and every category reads by its name.
+  FontManager* fonts = m_context->graphics ? m_context->graphics->GetFontManager() : nullptr;
+  for (int32_t c = 0; c < C; ++c) {
+    const WaffenKategorie* category = weapons->GetCategory(c);
+    const std::u16string* text =
+        m_context->language ? m_context->language->GetText(category->GetTextId()) : nullptr;
+    m_storeHeadings.push_back(text ? *text : std::u16string());
+    if (fonts && m_fonts[kHeadingFont] >= 0 && !m_storeHeadings.back().empty()) {
+      Rect measured{0, 0, 0, 0};
+      fonts->MeasureText(m_fonts[kHeadingFont], m_storeHeadings.back().c_str(), &measured, kDtCalcRect, 0);
+      m_headingWidth = std::max(m_headingWidth, measured.right - measured.left + kHeadingPad);
+    }
+  }
   const int32_t cellW = kCellWidth + kCountWidth;
-  const int32_t width = cellW * C + kCellGap * std::max(0, C - 1) + 2 * kStoreMargin;
-  const int32_t height = kCellHeight * R + kCellGap * std::max(0, R - 1) + 2 * kStoreMargin;
+  const int32_t width = m_headingWidth + cellW * R + kCellGap * std::max(0, R - 1) + 2 * kStoreMargin;
+  const int32_t height = kCellHeight * C + kCellGap * std::max(0, C - 1) + 2 * kStoreMargin;
   GUIBehaviour behaviour;
   behaviour.handlerObject = this;
   behaviour.handler = &GUIDrawKlasse::DrawListRow;
@@ -309,14 +325,10 @@ void LevelHud::BuildWeaponStore() {
     const WaffenKategorie* category = weapons->GetCategory(c);
     for (int32_t r = 0; r < category->GetWeaponCount(); ++r) {
       const int32_t index = c * R + r;
-      const GUIRect rect{panel->GetRect().x + kStoreMargin + c * (cellW + kCellGap),
-                         panel->GetRect().y + kStoreMargin + r * (kCellHeight + kCellGap), cellW,
-                         kCellHeight};
       m_cellWeapons[size_t(index)] = category->GetWaffe(r);
       // AddChild moves the child by the panel's place, so the cell is given relative to it.
-      GUIRect relative = rect;
-      relative.x -= panel->GetRect().x;
-      relative.y -= panel->GetRect().y;
+      const GUIRect relative{kStoreMargin + m_headingWidth + r * (cellW + kCellGap),
+                             kStoreMargin + c * (kCellHeight + kCellGap), cellW, kCellHeight};
       panel->AddChild(MakeElement(kFirstCell + index, relative, true, 0.25, 1.0));
     }
   }
@@ -731,6 +743,19 @@ void LevelHud::DrawListRow(GUIElement* element, const GUIRect* rect, const Rect*
     DrawPart(kPartStore,
              {r.left - kStoreFrame, r.top - kStoreFrame, r.right + kStoreFrameRight, r.bottom + kStoreFrame},
              WithAlpha(kWhite, a));
+    // Each row's heading, in the cream of the HUD's texts over a dark shadow.
+    FontManager* fonts = m_context->graphics ? m_context->graphics->GetFontManager() : nullptr;
+    const int font = m_fonts[kHeadingFont];
+    if (!fonts || font < 0) return;
+    for (size_t c = 0; c < m_storeHeadings.size(); ++c) {
+      const int32_t top = r.top + kStoreMargin + int32_t(c) * (kCellHeight + kCellGap);
+      Rect place{r.left + kStoreMargin, top, r.left + kStoreMargin + m_headingWidth - kHeadingPad / 2,
+                 top + kCellHeight};
+      Rect shadow{place.left + 1, place.top + 2, place.right + 1, place.bottom + 2};
+      const uint32_t format = kDtVCenter | kDtNoClip;
+      fonts->DrawText(font, &m_storeHeadings[c], &shadow, format, WithAlpha(0xC0000000, a));
+      fonts->DrawText(font, &m_storeHeadings[c], &place, format, WithAlpha(kHudText, a));
+    }
     return;
   }
   Waffe* weapon = GetCellWeapon(id);
@@ -912,18 +937,38 @@ void LevelHud::DrawDescription() {
   FontManager* fonts = m_context->graphics ? m_context->graphics->GetFontManager() : nullptr;
   const int font = std::max(0, m_fonts[2]);
   if (!text || !fonts) return;
-  constexpr int32_t kBorder = 10;
   Rect measured{0, 0, 0, 0};
   fonts->MeasureText(font, text->c_str(), &measured, kDtCalcRect, 0);
-  Rect box = PlaceDescription(measured.right - measured.left + 2 * kBorder,
-                              measured.bottom - measured.top + 2 * kBorder, m_mouseX, m_mouseY, ScreenWidth(),
-                              ScreenHeight(), DescriptionKeepOut());
-  // A dark frame around a light box, the text black in a faint light halo; the picked
-  // weapon's fades in and out.
+  const int32_t width = measured.right - measured.left + 2 * kDescriptionBorder;
+  const int32_t height = measured.bottom - measured.top + 2 * kDescriptionBorder;
+  const std::optional<Rect> beside = m_hovered ? StoreDescriptionPlace(width, height) : std::nullopt;
+  const Rect box = beside ? *beside
+                          : PlaceDescription(width, height, m_mouseX, m_mouseY, ScreenWidth(), ScreenHeight(),
+                                             DescriptionKeepOut());
+  // The HUD's own panel under the HUD's cream text; the picked weapon's fades in and out.
   const Argb tint = details ? WithAlpha(kWhite, DescriptionAlpha(m_descriptionTimer)) : kWhite;
-  m_globals->DrawRectBox(box.left, box.top, box.right, box.bottom, kBorder, Multiply(0x7FFFFFFF, tint),
-                         Multiply(0x4F000000, tint), Multiply(0x4FFFFFFF, tint), 0, 0, 0, 0);
+  DrawPart(kPartStore, box, tint);
   const uint32_t format = kDtCenter | kDtVCenter | kDtNoClip;
-  fonts->DrawTextHalo(font, &*text, &box, 4.0, 20, 0, format, Multiply(0x1FFFFFFF, tint));
-  fonts->DrawText(font, &*text, &box, format, Multiply(0xFF000000, tint));
+  Rect shadow{box.left + 1, box.top + 2, box.right + 1, box.bottom + 2};
+  fonts->DrawText(font, &*text, &shadow, format, Multiply(0xC0000000, tint));
+  Rect place = box;
+  fonts->DrawText(font, &*text, &place, format, Multiply(kHudText, tint));
+}
+
+std::optional<Rect> LevelHud::StoreDescriptionPlace(int32_t width, int32_t height) const {
+  const double a = m_panel.GetValue();
+  if (!m_storePanel || !(a > 0.0) || m_panel.GetTarget() == 0.0) return std::nullopt;
+  GUIElement* hovered = nullptr;
+  for (size_t i = 0; i < m_storePanel->GetChildCount(); ++i)
+    if (GetCellWeapon(m_storePanel->GetChild(i)->GetId().id) == m_hovered)
+      hovered = m_storePanel->GetChild(i);
+  if (!hovered) return std::nullopt;
+  // Under the store's frame, lined up with the cell, or over it where the room below is
+  // short: the box never covers a cell of the store.
+  const GUIRect s = m_storePanel->GetRect(), cell = hovered->GetRect();
+  const int32_t middle = cell.x + cell.width / 2;
+  const int32_t left = std::clamp(middle - width / 2, 0, std::max(0, ScreenWidth() - width));
+  int32_t top = s.y + s.height + kStoreFrame + kDescriptionGap;
+  if (top + height > ScreenHeight()) top = std::max(0, s.y - kStoreFrame - kDescriptionGap - height);
+  return Rect{left, top, left + width, top + height};
 }

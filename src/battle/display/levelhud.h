@@ -98,6 +98,13 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // above its middle and top.
   static constexpr int32_t kWormKeepOutHalfWidth = 50;
   static constexpr int32_t kWormKeepOutRise = 130;
+  // The store's row headings: their font, the room after the longest, and the weapon
+  // description's border.
+  static constexpr int kHeadingFont = 2;
+  static constexpr int32_t kHeadingPad = 16;
+  static constexpr int32_t kDescriptionBorder = 10;
+  // The cream of the HUD's texts.
+  static constexpr Argb kHudText = 0xFFFFF3D2;
   // The charge gauge's size and its gap under the worm's feet; the band of the wind meter's
   // bar it fills with (inset from the part's sides, from its top, high).
   static constexpr int32_t kGaugeWidth = 120;
@@ -168,6 +175,9 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // too, only on the screen.
   static Rect PlaceDescription(int32_t width, int32_t height, int32_t mouseX, int32_t mouseY,
                                int32_t screenWidth, int32_t screenHeight, const std::vector<Rect>& keepOut);
+  // Where the description of the weapon hovered in the open store goes: beside the store's
+  // frame, clear of its cells. None while the store is not open.
+  std::optional<Rect> StoreDescriptionPlace(int32_t width, int32_t height) const;
   // The charge gauge under the worm at turn while he charges a shot, on the screen; none
   // while he does not.
   std::optional<Rect> ChargeGaugeRect() const;
@@ -282,6 +292,9 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   std::vector<Mannschaft*> m_teamOrder;
   // The weapon of each cell, by id - kFirstCell.
   std::vector<Waffe*> m_cellWeapons;
+  // Each category's heading, by row, and the width of the headings' column.
+  std::vector<std::u16string> m_storeHeadings;
+  int32_t m_headingWidth = 0;
   // The mouse as the last handler saw it, for the description's place.
   int32_t m_mouseX = 0;
   int32_t m_mouseY = 0;
