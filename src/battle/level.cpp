@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "battle/camera/cameramanager.h"
 #include "battle/control/humansteuerung.h"
@@ -478,10 +479,10 @@ void Level::SetActiveWorm(Worm* worm) {
   }
 }
 
-uint32_t Level::OwnFlightWormId() const {
-  if (!m_activeWorm) return 0;
+std::optional<uint32_t> Level::OwnFlightWormId() const {
+  if (!m_activeWorm) return std::nullopt;
   const Mannschaft* team = m_activeWorm->GetTeam();
-  if (!team || !IsHumanControl(m_globals, *team)) return 0;
+  if (!team || !IsHumanControl(m_globals, *team)) return std::nullopt;
   switch (m_activeWorm->GetMoveState()) {
     case Person::kJetpack:
     case Person::kJumping:
@@ -490,7 +491,7 @@ uint32_t Level::OwnFlightWormId() const {
     case Person::kThrown:
       return m_activeWorm->GetId();
     default:
-      return 0;
+      return std::nullopt;
   }
 }
 

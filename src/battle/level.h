@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,8 +142,8 @@ class Level final : public TurnLinks {
   void SetActiveWorm(Worm* worm);
   void ReleaseActiveWorm();
   // The worm at turn while a person plays it and it is in the air (its jet pack, a jump, a
-  // fall, a throw): the camera keeps to it. 0 otherwise.
-  uint32_t OwnFlightWormId() const;
+  // fall, a throw): the camera keeps to it. None otherwise.
+  std::optional<uint32_t> OwnFlightWormId() const;
   bool IsRoundDecided() const;
   // Books the round once: the ranking, the draw, the unlock, wins and losses.
   void UpdateRoundStatistics();

@@ -340,7 +340,7 @@ TEST_F(CameraTest, TheObjectKeptInViewLeadsOverNewerJobsAndTheTakeover) {
   EXPECT_NEAR(Centre().x, markers[flyer]->GetPosition()->x, 10.0);
   EXPECT_NEAR(Centre().y, markers[flyer]->GetPosition()->y, 10.0);
   // Landed (or gone): the jobs lead again.
-  camera->SetKeepInView(0);
+  camera->SetKeepInView(std::nullopt);
   Frames(3.0);
   EXPECT_NEAR(Centre().x, 3500, 1.0);
 }

@@ -14,6 +14,7 @@
 #include "battle/camera/cameramanager.h"
 #include "battle/control/humansteuerung.h"
 #include "engine/graphics/apigraphics.h"
+#include "engine/graphics/fontmanager.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
@@ -129,6 +130,27 @@ TEST_F(BattleDisplay, TheChargeGaugeSitsUnderTheChargingWormOnTheScreen) {
   EXPECT_FALSE(hud->ChargeGaugeRect());
 }
 
+// A team's name wider than its card loses letters for an ellipsis; one that fits stays whole.
+TEST_F(BattleDisplay, TeamNamesFitTheirCards) {
+  Play(2);
+  MakeHud();
+  FontManager* fonts = run->graphics->GetFontManager();
+  const int font = hud->GetFont(7);
+  auto width = [&](const std::u16string& text) {
+    Rect r{0, 0, 0, 0};
+    fonts->MeasureText(font, text.c_str(), &r, kDtCalcRect, 0);
+    return r.right - r.left;
+  };
+  EXPECT_EQ(hud->FittedName(u"Aardvarks", 78), u"Aardvarks");
+  for (const std::u16string name :
+       {u"Compost Command", u"Die unaufhaltsamen Regenmacher", u"WWWWWWWWWWWWWW"}) {
+    const std::u16string fitted = hud->FittedName(name, 78);
+    EXPECT_LE(width(fitted), 78) << platform::U16ToUtf8(fitted);
+    EXPECT_EQ(fitted.back(), u'\u2026');
+    EXPECT_EQ(name.rfind(fitted.substr(0, fitted.size() - 1), 0), 0u) << "the name's beginning";
+  }
+}
+
 // The store opened with the pointer on the worm at turn never covers him (nor his label
 // above him): it goes beside, over or under him, its frame whole on the screen.
 TEST_F(BattleDisplay, TheOpenStoreLeavesTheWormAtTurnFree) {
@@ -195,7 +217,7 @@ TEST_F(BattleDisplay, ManyTeamsOnASmallScreenStayOnItWithIdsApartFromTheStore) {
   EXPECT_GE(store->GetRect().y, 0);
 }
 
-TEST_F(BattleDisplay, StoreHasARowPerCategoryAfterItsHeadingAndACellPerWeapon) {
+TEST_F(BattleDisplay, StoreHasARowPerCategoryUnderItsHeadingAndACellPerWeapon) {
   Play(2);
   MakeHud();
   WaffenSet* set = globals->GetWaffenSet();
@@ -210,18 +232,17 @@ TEST_F(BattleDisplay, StoreHasARowPerCategoryAfterItsHeadingAndACellPerWeapon) {
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetId().id, LevelHud::kStorePanel);
   ASSERT_EQ(int32_t(store->GetChildCount()), cells);
-  // Every row starts after the same headings' column; the rows lie 52 apart.
-  const int32_t headings = hud->FindElement(LevelHud::kFirstCell)->GetRect().x - store->GetRect().x - 10;
-  EXPECT_GE(headings, 0);
-  EXPECT_EQ(store->GetRect().width, headings + 65 * longest + 2 * (longest - 1) + 20);
-  EXPECT_EQ(store->GetRect().height, 50 * C + 2 * (C - 1) + 20);
+  // Each row lies under its heading's band; the rows start at the left margin.
+  const int32_t band = LevelHud::kHeadingHeight;
+  EXPECT_EQ(store->GetRect().width, 65 * longest + 2 * (longest - 1) + 20);
+  EXPECT_EQ(store->GetRect().height, (band + 50) * C + 2 * (C - 1) + 20);
   for (int32_t c = 0; c < C; ++c)
     for (int32_t r = 0; r < set->GetCategory(c)->GetWeaponCount(); ++r) {
       GUIElement* cell = hud->FindElement(LevelHud::kFirstCell + c * longest + r);
       ASSERT_NE(cell, nullptr);
       EXPECT_EQ(hud->GetCellWeapon(cell->GetId().id), set->GetCategory(c)->GetWaffe(r));
-      EXPECT_EQ(cell->GetRect().x - store->GetRect().x, 10 + headings + r * 67);
-      EXPECT_EQ(cell->GetRect().y - store->GetRect().y, 10 + c * 52);
+      EXPECT_EQ(cell->GetRect().x - store->GetRect().x, 10 + r * 67);
+      EXPECT_EQ(cell->GetRect().y - store->GetRect().y, 10 + c * (band + 52) + band);
     }
 }
 

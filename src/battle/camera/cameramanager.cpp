@@ -191,7 +191,7 @@ void CameraManager::Steer(double step, bool overGui, const InputState& mouse, do
     m_lastJobId = job.GetJobId();
     m_lastJobPosition = p;
   }
-  Objekt* kept = m_keepInView && m_globals ? m_globals->FindObject(m_keepInView) : nullptr;
+  Objekt* kept = m_keepInView && m_globals ? m_globals->FindObject(*m_keepInView) : nullptr;
 
   if (m_shakeTime > 0.0) {
     // The view itself shakes, so it eases back to the target once the shake is over.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/input/apiinput.h"
@@ -67,9 +68,9 @@ class CameraManager : public MyControl, public CameraJobTaker {
   // The wheel zooms about the cursor, at once.
   void OnMouseWheel(const InputState* state) override;
   // The object the view must keep to whatever the jobs and the player's takeover say (the
-  // player's own worm in its flight); 0 lets the jobs lead again.
-  void SetKeepInView(uint32_t objectId) { m_keepInView = objectId; }
-  uint32_t GetKeepInView() const { return m_keepInView; }
+  // player's own worm in its flight); none lets the jobs lead again.
+  void SetKeepInView(std::optional<uint32_t> objectId) { m_keepInView = objectId; }
+  std::optional<uint32_t> GetKeepInView() const { return m_keepInView; }
   // Centres the target on the point and shakes the view by up to `strength` world units.
   void Shake(const platform::Vector2& point, double strength, double seconds);
 
@@ -144,7 +145,7 @@ class CameraManager : public MyControl, public CameraJobTaker {
   bool m_clampFocal = true;
   double m_shakeTime = -1.0;
   double m_shakeStrength = 0.0;
-  uint32_t m_keepInView = 0;
+  std::optional<uint32_t> m_keepInView;
   // The newest job and where its object stood at the last update: the player's takeover
   // waits while it stands still.
   uint32_t m_lastJobId = 0;

@@ -243,6 +243,7 @@ int LevelHud::GetPlayingTeamCount() const {
 }
 
 void LevelHud::BuildHudBar() {
+  m_fittedNames.clear();
   const int32_t W = ScreenWidth(), H = ScreenHeight();
   m_teamOrder = CurrentTeamOrder();
   m_laidOutWidth = W;
@@ -295,8 +296,8 @@ void LevelHud::BuildWeaponStore() {
   const int32_t C = weapons ? weapons->GetCategoryCount() : 0;
   int32_t R = 0;
   for (int32_t c = 0; c < C; ++c) R = std::max(R, weapons->GetCategory(c)->GetWeaponCount());
-  // A row per category, its heading before it: rows of unequal length end raggedly on the
-  // right, as a shelf does, and every category reads by its name.
+  // A row per category under its heading: rows of unequal length end raggedly on the right,
+  // as a shelf does, and every category reads by its name.
   FontManager* fonts = m_context->graphics ? m_context->graphics->GetFontManager() : nullptr;
   for (int32_t c = 0; c < C; ++c) {
     const WaffenKategorie* category = weapons->GetCategory(c);
@@ -310,8 +311,10 @@ void LevelHud::BuildWeaponStore() {
     }
   }
   const int32_t cellW = kCellWidth + kCountWidth;
-  const int32_t width = m_headingWidth + cellW * R + kCellGap * std::max(0, R - 1) + 2 * kStoreMargin;
-  const int32_t height = kCellHeight * C + kCellGap * std::max(0, C - 1) + 2 * kStoreMargin;
+  const int32_t width =
+      std::max(m_headingWidth, cellW * R + kCellGap * std::max(0, R - 1)) + 2 * kStoreMargin;
+  const int32_t height =
+      (kHeadingHeight + kCellHeight) * C + kCellGap * std::max(0, C - 1) + 2 * kStoreMargin;
   GUIBehaviour behaviour;
   behaviour.handlerObject = this;
   behaviour.handler = &GUIDrawKlasse::DrawListRow;
@@ -327,8 +330,9 @@ void LevelHud::BuildWeaponStore() {
       const int32_t index = c * R + r;
       m_cellWeapons[size_t(index)] = category->GetWaffe(r);
       // AddChild moves the child by the panel's place, so the cell is given relative to it.
-      const GUIRect relative{kStoreMargin + m_headingWidth + r * (cellW + kCellGap),
-                             kStoreMargin + c * (kCellHeight + kCellGap), cellW, kCellHeight};
+      const GUIRect relative{kStoreMargin + r * (cellW + kCellGap),
+                             kStoreMargin + c * (kHeadingHeight + kCellHeight + kCellGap) + kHeadingHeight,
+                             cellW, kCellHeight};
       panel->AddChild(MakeElement(kFirstCell + index, relative, true, 0.25, 1.0));
     }
   }
@@ -714,7 +718,8 @@ void LevelHud::DrawTeamPanel(GUIElement*, const Rect& r, Mannschaft* team) {
   Worm* active = m_host ? m_host->GetActiveWorm() : nullptr;
   if (active && active->GetTeam() == team)
     DrawPart(kPartActiveTeam, {r.left - 2, r.top - kTeamHighlightRise, r.right + 2, r.bottom - 1}, kWhite);
-  DrawStyledText(m_fonts[7], team->GetName(), {r.left, r.top + 55, r.right, r.bottom});
+  DrawStyledText(m_fonts[7], FittedName(team->GetName(), r.right - r.left - kCardNamePad),
+                 {r.left, r.top + 55, r.right, r.bottom});
 }
 
 LevelHud::CellColours LevelHud::CellColoursFor(bool available, bool usable, double hoverFade) {
@@ -748,9 +753,8 @@ void LevelHud::DrawListRow(GUIElement* element, const GUIRect* rect, const Rect*
     const int font = m_fonts[kHeadingFont];
     if (!fonts || font < 0) return;
     for (size_t c = 0; c < m_storeHeadings.size(); ++c) {
-      const int32_t top = r.top + kStoreMargin + int32_t(c) * (kCellHeight + kCellGap);
-      Rect place{r.left + kStoreMargin, top, r.left + kStoreMargin + m_headingWidth - kHeadingPad / 2,
-                 top + kCellHeight};
+      const int32_t top = r.top + kStoreMargin + int32_t(c) * (kHeadingHeight + kCellHeight + kCellGap);
+      Rect place{r.left + kStoreMargin + 4, top, r.right - kStoreMargin, top + kHeadingHeight};
       Rect shadow{place.left + 1, place.top + 2, place.right + 1, place.bottom + 2};
       const uint32_t format = kDtVCenter | kDtNoClip;
       fonts->DrawText(font, &m_storeHeadings[c], &shadow, format, WithAlpha(0xC0000000, a));
@@ -798,6 +802,26 @@ void LevelHud::DrawOverlay() {
   const double a = m_panel.GetValue();
   if (m_storePanel && a > 0.0 && a <= 1.0) m_storePanel->CallHandler();
   DrawDescription();
+}
+
+const std::u16string& LevelHud::FittedName(const std::u16string& name, int32_t width) {
+  auto known = m_fittedNames.find(name);
+  if (known != m_fittedNames.end()) return known->second;
+  FontManager* fonts = m_context->graphics ? m_context->graphics->GetFontManager() : nullptr;
+  auto measure = [&](const std::u16string& text) {
+    Rect r{0, 0, 0, 0};
+    fonts->MeasureText(m_fonts[7], text.c_str(), &r, kDtCalcRect, 0);
+    return r.right - r.left;
+  };
+  std::u16string fitted = name;
+  // A name wider than its card loses letters from its end for an ellipsis, measured once.
+  if (fonts && m_fonts[7] >= 0 && measure(name) > width) {
+    std::u16string cut = name;
+    while (!cut.empty() && measure(cut + u"\u2026") > width) cut.pop_back();
+    while (!cut.empty() && cut.back() == u' ') cut.pop_back();
+    fitted = cut + u"\u2026";
+  }
+  return m_fittedNames.emplace(name, std::move(fitted)).first->second;
 }
 
 std::optional<Rect> LevelHud::ChargeGaugeRect() const {

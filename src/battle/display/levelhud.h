@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,13 +99,16 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // above its middle and top.
   static constexpr int32_t kWormKeepOutHalfWidth = 50;
   static constexpr int32_t kWormKeepOutRise = 130;
-  // The store's row headings: their font, the room after the longest, and the weapon
-  // description's border.
+  // The store's row headings: their font, their band over each row, the room after the
+  // longest, and the weapon description's border.
   static constexpr int kHeadingFont = 2;
+  static constexpr int32_t kHeadingHeight = 24;
   static constexpr int32_t kHeadingPad = 16;
   static constexpr int32_t kDescriptionBorder = 10;
   // The cream of the HUD's texts.
   static constexpr Argb kHudText = 0xFFFFF3D2;
+  // Room kept free beside a team's name on its card.
+  static constexpr int32_t kCardNamePad = 8;
   // The charge gauge's size and its gap under the worm's feet; the band of the wind meter's
   // bar it fills with (inset from the part's sides, from its top, high).
   static constexpr int32_t kGaugeWidth = 120;
@@ -175,6 +179,8 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // too, only on the screen.
   static Rect PlaceDescription(int32_t width, int32_t height, int32_t mouseX, int32_t mouseY,
                                int32_t screenWidth, int32_t screenHeight, const std::vector<Rect>& keepOut);
+  // The team's name as it fits a card that wide (with an ellipsis where it does not).
+  const std::u16string& FittedName(const std::u16string& name, int32_t width);
   // Where the description of the weapon hovered in the open store goes: beside the store's
   // frame, clear of its cells. None while the store is not open.
   std::optional<Rect> StoreDescriptionPlace(int32_t width, int32_t height) const;
@@ -292,7 +298,9 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   std::vector<Mannschaft*> m_teamOrder;
   // The weapon of each cell, by id - kFirstCell.
   std::vector<Waffe*> m_cellWeapons;
-  // Each category's heading, by row, and the width of the headings' column.
+  // Team names as fitted to their cards, by name.
+  std::map<std::u16string, std::u16string> m_fittedNames;
+  // Each category's heading, by row, and the width of the longest.
   std::vector<std::u16string> m_storeHeadings;
   int32_t m_headingWidth = 0;
   // The mouse as the last handler saw it, for the description's place.

@@ -170,6 +170,8 @@ constexpr int32_t kLabelPadX = 6;
 constexpr int32_t kLabelPadY = 1;
 constexpr int32_t kLabelGap = 6;
 constexpr int32_t kLabelBorder = 8;
+// How much of the team's colour the tag's face takes.
+constexpr double kLabelShade = 0.4;
 // Room over the name for the weapon in hand, and the picture's size in it.
 constexpr int32_t kMarkerRoom = 28;
 constexpr int32_t kMarkerWidth = 40, kMarkerHeight = 22;
@@ -238,7 +240,10 @@ void Worm::DrawLabel(const Vector2& offset, const Vector2& zoom) {
       textColour = 0xFF7F7FFF;
     const bool marker = m_isCurrent && CanFireWeapon();
     const Rect textRect{box.left, box.bottom - m_labelHeight - 2 * kLabelPadY, box.right, box.bottom};
-    m_globals->DrawRectBox(box.left, box.top, box.right, box.bottom, kLabelBorder, 0x7FFFFFFF, GetColour(),
+    // The tag's face is a light shade of the team's colour, so the team reads from its whole
+    // tag and the black name stays readable on any team's colour.
+    const Argb face = (Lerp(0xFFFFFFFF, GetColour(), kLabelShade) & 0x00FFFFFF) | 0xE0000000;
+    m_globals->DrawRectBox(box.left, box.top, box.right, box.bottom, kLabelBorder, face, GetColour(),
                            0x00000000, 0, 0, 0, 0);
     // The weapon in hand, over the name.
     if (SpriteRenderer* renderer = Renderer(m_globals); marker && renderer && m_weapon->GetPreview()) {
