@@ -477,7 +477,8 @@ TEST_F(BattleDisplay, ButtonsPauseHelpAndHideTheMessages) {
   hud->OnLeftButtonDown(&messages);
   EXPECT_TRUE(hud->MessagesShown());
   EXPECT_EQ(camera.Total(), 0);
-  // The message list shows its frame only once it holds a line, and only while shown.
+  // The message list shows its box only once it holds a line, and only while shown; the box
+  // fits the lines it holds, and under it the pointer reaches the world.
   const TextureRect* frame = hud->GetTexture(19);
   ASSERT_TRUE(frame && frame->texture);
   platform::GraphicsDevice* device = run->graphics->GetDevice();
@@ -489,16 +490,46 @@ TEST_F(BattleDisplay, ButtonsPauseHelpAndHideTheMessages) {
     renderer->End();
     return std::count_if(device->RecordedDraws().begin(), device->RecordedDraws().end(),
                          [&](const platform::DrawRecord& d) {
-                           return d.texture == frame->texture && d.source == frame->rect;
+                           return d.texture == frame->texture && d.source.left >= frame->rect.left &&
+                                  d.source.right <= frame->rect.right && d.source.top >= frame->rect.top &&
+                                  d.source.bottom <= frame->rect.bottom;
                          });
   };
   ASSERT_TRUE(battle.messages->lines.Lines().empty());
   EXPECT_EQ(framesDrawn(), 0);
-  const InputState overList = MouseOn(hud->GetMessagePanel());
+  EXPECT_FALSE(hud->MessageBoxRect());
+  const GUIRect part = hud->GetMessagePanel()->GetRect();
+  const InputState overList = MouseAt(part.x + part.width / 2, part.y + 20);
+  const InputState underList = MouseAt(part.x + part.width / 2, part.y + part.height - 20);
   EXPECT_FALSE(hud->HoverTest(&overList)) << "an empty list takes no pointer";
   battle.messages->lines.Add(std::make_unique<FadingTextLabel>(u"Team A drops a crate", 0xFFFFFFFF));
+  battle.messages->lines.Add(std::make_unique<FadingTextLabel>(u"Grub of Team B takes the turn", 0xFFE90016));
+  battle.messages->lines.Update();
   EXPECT_GT(framesDrawn(), 0);
+  const std::optional<Rect> box = hud->MessageBoxRect();
+  ASSERT_TRUE(box);
+  const Rect& list = battle.messages->lines.PanelRect();
+  EXPECT_EQ(*box, (Rect{part.x, part.y, part.x + part.width,
+                        list.top + battle.messages->lines.UsedHeight() + LevelHud::kMessageMargin}));
+  EXPECT_LT(box->bottom - box->top, part.height / 2) << "two lines take a short box";
+  // Every line is drawn inside the box, none in the part's empty lower half.
+  device->ClearRecordedDraws();
+  ASSERT_TRUE(Succeeded(renderer->Begin(SpriteRenderer::kAlphaBlend)));
+  hud->DrawOverlay();
+  renderer->End();
+  int lineDraws = 0;
+  for (const platform::DrawRecord& d : device->RecordedDraws())
+    if (d.texture != frame->texture && d.corners[0].x >= float(part.x) &&
+        d.corners[0].x < float(part.x + part.width) && d.corners[0].y >= float(part.y) &&
+        d.corners[0].y < float(part.y + part.height)) {
+      ++lineDraws;
+      EXPECT_LE(d.corners[2].y, float(box->bottom));
+    }
+  EXPECT_GT(lineDraws, 0);
   EXPECT_TRUE(hud->HoverTest(&overList));
+  EXPECT_FALSE(hud->HoverTest(&underList));
+  hud->OnLeftButtonDown(&underList);
+  EXPECT_EQ(camera.leftDowns, 1) << "under the box the click goes to the camera";
   hud->OnLeftButtonDown(&messages);
   EXPECT_EQ(framesDrawn(), 0) << "hidden";
   hud->OnLeftButtonDown(&messages);
@@ -739,9 +770,13 @@ TEST_F(BattleDisplay, DescriptionBoxStaysOnTheScreenAndOffTheClockAndTheTeamPane
       hud->DrawOverlay();
       renderer->End();
       Rect drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+      // The description is drawn on the HUD's panel (the store's part, in nine pieces; the
+      // store is shut).
+      const TextureRect* panel = hud->GetTexture(20);
       for (const auto& d : device->RecordedDraws())
-        // The description is drawn on the HUD's panel (the store's part; the store is shut).
-        if (d.texture == hud->GetTexture(20)->texture && d.source == hud->GetTexture(20)->rect)
+        if (d.texture == panel->texture && d.source.left >= panel->rect.left &&
+            d.source.right <= panel->rect.right && d.source.top >= panel->rect.top &&
+            d.source.bottom <= panel->rect.bottom)
           for (const Vector2& c : d.corners) {
             drawn.left = std::min(drawn.left, int32_t(c.x));
             drawn.top = std::min(drawn.top, int32_t(c.y));

@@ -414,4 +414,33 @@ TEST(LabelStack, NoTwoLabelsMeetAndLabelsApartStayWhereTheyAre) {
   }
 }
 
+// A worm's label on a 1920 x 1080 screen whose team cards stand along the bottom and whose
+// clock sits at the top left: a label of a worm on the screen ends whole on it and off both,
+// by the shorter way that stays on the screen; one of a worm off the screen stays put.
+TEST(LabelView, LabelsOfWormsOnTheScreenStayOnItAndOffTheHud) {
+  const Rect screen{0, 0, 1920, 1080};
+  const std::vector<Rect> hud = {{857, 956, 947, 1070}, {973, 956, 1063, 1070}, {10, 10, 154, 62}};
+  struct Case {
+    const char* what;
+    Rect box;
+    LabelShift shift;
+  };
+  const Case cases[] = {
+      {"in the open", {600, 500, 660, 530}, {0, 0}},
+      {"half off the left edge", {-20, 500, 40, 530}, {20, 0}},
+      {"half off the right edge", {1880, 500, 1940, 530}, {-20, 0}},
+      {"over the top edge", {600, -10, 660, 20}, {0, 10}},
+      {"behind a team card", {870, 1000, 930, 1030}, {0, -78}},
+      {"across two cards", {930, 990, 990, 1020}, {0, -68}},
+      {"under the clock", {60, 40, 120, 70}, {0, 26}},
+      {"worm off the left edge", {-70, 500, -10, 530}, {0, 0}},
+      {"worm under the screen", {600, 1090, 660, 1120}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LabelShift shift = KeepLabelInView(c.box, screen, hud, 4);
+    EXPECT_EQ(shift, c.shift) << shift.x << ", " << shift.y;
+  }
+}
+
 }  // namespace

@@ -29,7 +29,7 @@ def parts():
         ("health_team_bar", 160, 12,
          '<rect x="1" y="1" width="158" height="10" rx="3.5" fill="#4ad13a"/><rect x="2" y="2" width="156" height="3.5" rx="1.5" fill="#ffffff" fill-opacity="0.45"/>'),
         ("panel_msgs", 176, 296,
-         '<rect x="2" y="4" width="172" height="290" rx="14" fill="#000000" fill-opacity="0.25"/><rect x="2" y="2" width="172" height="290" rx="14" fill="url(#deep)" fill-opacity="0.55" stroke="#241406" stroke-width="2.5"/><rect x="2" y="2" width="172" height="290" rx="14" fill="none" stroke="url(#rim)" stroke-width="1.5" stroke-opacity="0.8"/>'),
+         '<rect x="2" y="4" width="172" height="290" rx="14" fill="#000000" fill-opacity="0.25"/><rect x="2" y="2" width="172" height="290" rx="14" fill="url(#deep)" fill-opacity="0.9" stroke="#241406" stroke-width="2.5"/><rect x="2" y="2" width="172" height="290" rx="14" fill="none" stroke="url(#rim)" stroke-width="1.5" stroke-opacity="0.8"/>'),
         ("panel_weapons", 128, 128,
          '<rect x="2" y="3" width="124" height="124" rx="10" fill="#000000" fill-opacity="0.3"/><rect x="2" y="2" width="124" height="124" rx="10" fill="url(#deep)" fill-opacity="0.93" stroke="#241406" stroke-width="1.5"/><rect x="2" y="2" width="124" height="124" rx="10" fill="none" stroke="url(#rim)" stroke-width="1"/><rect x="2" y="2" width="124" height="50" rx="10" fill="url(#glow)"/>'),
         ("panel_weapon", 68, 54,

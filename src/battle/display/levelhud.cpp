@@ -510,6 +510,13 @@ bool LevelHud::HoverTest(const InputState* mouse) {
   if (!UpdateHover(mouse)) return false;
   if (m_panel.GetTarget() != 0.0) return true;
   const int32_t id = GetHoveredElement()->GetId().id;
+  // The message list's part reaches further down than its box: under the box is the world.
+  if (id == kMessageList && mouse) {
+    const std::optional<Rect> box = MessageBoxRect();
+    if (!box || mouse->mouseX < box->left || mouse->mouseX >= box->right || mouse->mouseY < box->top ||
+        mouse->mouseY >= box->bottom)
+      return false;
+  }
   return !(IsCell(id) || id == kStorePanel || id == kHudBar);
 }
 
@@ -604,6 +611,32 @@ void LevelHud::DrawPartSection(int texture, const Rect& src, const Rect& dst, Ar
   renderer->DrawRect(part->texture, &src, &dst, SpriteRenderer::kStretch, SpriteRenderer::kStretch, colour);
 }
 
+void LevelHud::DrawSlicedPart(int texture, const Rect& dst, Argb colour) const {
+  const TextureRect* part = GetTexture(texture);
+  if (!part || dst.right <= dst.left || dst.bottom <= dst.top) return;
+  const Rect& s = part->rect;
+  const int32_t c = std::max(0, std::min({kPanelCorner, (s.right - s.left) / 2, (s.bottom - s.top) / 2}));
+  const int32_t cx = std::min(c, (dst.right - dst.left) / 2), cy = std::min(c, (dst.bottom - dst.top) / 2);
+  const int32_t sx[4] = {s.left, s.left + c, s.right - c, s.right};
+  const int32_t sy[4] = {s.top, s.top + c, s.bottom - c, s.bottom};
+  const int32_t dx[4] = {dst.left, dst.left + cx, dst.right - cx, dst.right};
+  const int32_t dy[4] = {dst.top, dst.top + cy, dst.bottom - cy, dst.bottom};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      if (dy[row + 1] > dy[row] && sy[row + 1] > sy[row])
+        DrawPartSection(texture, {sx[col], sy[row], sx[col + 1], sy[row + 1]},
+                        {dx[col], dy[row], dx[col + 1], dy[row + 1]}, colour);
+}
+
+std::optional<Rect> LevelHud::MessageBoxRect() const {
+  const BattleMessages* messages = m_host ? m_host->GetMessages() : nullptr;
+  if (!m_messagePanel || !m_messagesShown || !messages || messages->lines.Lines().empty())
+    return std::nullopt;
+  const Rect part = m_messagePanel->GetRect().ToCorners();
+  const int32_t last = messages->lines.PanelRect().top + messages->lines.UsedHeight();
+  return Rect{part.left, part.top, part.right, std::clamp(last + kMessageMargin, part.top, part.bottom)};
+}
+
 void LevelHud::DrawStyledText(int font, const std::u16string& text, const Rect& rect) const {
   FontManager* fonts = m_context->graphics ? m_context->graphics->GetFontManager() : nullptr;
   if (!fonts || text.empty() || font < 0) return;
@@ -626,6 +659,15 @@ void LevelHud::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*
   // The background, and the hover look over it as far as the element has faded in.
   const ElementLook look = LookOf(id);
   const GUIFadeRecord* fade = FindFadeRecord(element);
+  if (id == kMessageList) {
+    // A box that fits the lines it holds, opaque enough for them to read over any sky.
+    BattleMessages* messages = m_host ? m_host->GetMessages() : nullptr;
+    const std::optional<Rect> box = MessageBoxRect();
+    if (!messages || !box) return;
+    DrawSlicedPart(kPartMessages, *box, kWhite);
+    messages->lines.Draw(messages->lines.PanelRect().top + messages->lines.UsedHeight());
+    return;
+  }
   if (look.highlight >= 0 && !fade && GetHoveredElement() == element)
     DrawPart(look.highlight, r, colour);
   else
@@ -646,10 +688,6 @@ void LevelHud::DrawElement(GUIElement* element, const GUIRect* rect, const Rect*
     }
     case kWindMeter:
       DrawWindBar(r);
-      break;
-    case kMessageList:
-      if (BattleMessages* messages = m_host ? m_host->GetMessages() : nullptr; messages && m_messagesShown)
-        messages->lines.Draw();
       break;
     default:
       if (team) {
@@ -875,19 +913,31 @@ std::optional<Rect> LevelHud::ActiveWormRect() const {
               held(bottom + kDescriptionGap)};
 }
 
-std::vector<Rect> LevelHud::DescriptionKeepOut() const {
+std::vector<Rect> LevelHud::PanelRects() const {
   std::vector<Rect> out;
-  for (int32_t id : {int32_t(kTurnTime), int32_t(kWindMeter), int32_t(kMessageButton), int32_t(kPauseButton),
-                     int32_t(kHelpButton)})
-    if (const GUIElement* e = FindElement(id)) out.push_back(e->GetRect().ToCorners());
+  GUIElement* bar = GetElement(kHudSlot);
+  for (size_t i = 0; bar && i < bar->GetChildCount(); ++i) {
+    const GUIElement* e = bar->GetChild(i);
+    const int32_t id = e->GetId().id;
+    const Rect r = e->GetRect().ToCorners();
+    if (TeamIndexOf(id) >= 0)
+      out.push_back({r.left - 2, r.top - kTeamHighlightRise, r.right + 2, r.bottom});
+    else if (id != kMessageList && id != kHudBar)
+      out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<Rect> LevelHud::DescriptionKeepOut() const {
+  std::vector<Rect> out = PanelRects();
   // The worm at turn with its label, its weapon and the arrow over it: the player watches it.
   if (const std::optional<Rect> worm = ActiveWormRect()) out.push_back(*worm);
-  // A team panel with its health bar and the active team's frame around both.
-  for (int i = 0; i < GetPlayingTeamCount(); ++i)
-    if (const GUIElement* e = FindElement(TeamPanelId(i))) {
-      const Rect r = e->GetRect().ToCorners();
-      out.push_back({r.left - 2, r.top - kTeamHighlightRise, r.right + 2, r.bottom});
-    }
+  return out;
+}
+
+std::vector<Rect> LevelHud::LabelKeepOut() const {
+  std::vector<Rect> out = PanelRects();
+  if (const std::optional<Rect> box = MessageBoxRect()) out.push_back(*box);
   return out;
 }
 
@@ -971,7 +1021,7 @@ void LevelHud::DrawDescription() {
                                              DescriptionKeepOut());
   // The HUD's own panel under the HUD's cream text; the picked weapon's fades in and out.
   const Argb tint = details ? WithAlpha(kWhite, DescriptionAlpha(m_descriptionTimer)) : kWhite;
-  DrawPart(kPartStore, box, tint);
+  DrawSlicedPart(kPartStore, box, tint);
   const uint32_t format = kDtCenter | kDtVCenter | kDtNoClip;
   Rect shadow{box.left + 1, box.top + 2, box.right + 1, box.bottom + 2};
   fonts->DrawText(font, &*text, &shadow, format, Multiply(0xC0000000, tint));

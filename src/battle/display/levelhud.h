@@ -87,8 +87,11 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   static constexpr int32_t kStoreFrame = 30;
   static constexpr int32_t kStoreFrameRight = 50;
   static constexpr int32_t kTeamBarRise = 12;
-  // The message list holds at most this many lines.
+  // The message list holds at most this many lines; its box ends this far under the last.
   static constexpr int32_t kMessageLines = 8;
+  static constexpr int32_t kMessageMargin = 10;
+  // The corners of a panel part keep this size however far the part is stretched.
+  static constexpr int32_t kPanelCorner = 16;
   // How far the active team's frame rises above its panel.
   static constexpr int32_t kTeamHighlightRise = 14;
   // The weapon description sits this far from the pointer, and this far from what it moves
@@ -190,11 +193,17 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // The worm at turn on the screen with its label, its weapon and the arrow over it; none
   // without a worm or a camera.
   std::optional<Rect> ActiveWormRect() const;
+  // The message list's box: as wide as its part, from the part's top to a margin under the
+  // last line; none while the list is empty or hidden.
+  std::optional<Rect> MessageBoxRect() const;
   // The store's frame (drawn around its panel) with the panel's top left at (x, y).
   Rect StoreFrameAt(int32_t x, int32_t y) const;
   // What a description box stays off: the turn clock, the wind meter, the three buttons,
   // the worm at turn with its label and each team's panel with its health bar and highlight.
   std::vector<Rect> DescriptionKeepOut() const;
+  // What the worms' labels stay off: the clock, the wind meter, the three buttons, the
+  // message list's box and each team's panel with its health bar and highlight.
+  std::vector<Rect> LabelKeepOut() const;
 
   // The hover test: the GUI base's test; while the store is closed or closing, its cells,
   // the store and the HUD bar's background do not count.
@@ -255,6 +264,8 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
                           const char16_t* textKey = nullptr);
   void DrawPart(int texture, const Rect& dst, Argb colour, int mode = 1) const;
   void DrawPartSection(int texture, const Rect& src, const Rect& dst, Argb colour) const;
+  // The part stretched over the rectangle in nine pieces: its corners keep their size.
+  void DrawSlicedPart(int texture, const Rect& dst, Argb colour) const;
   void DrawTeamPanel(GUIElement* element, const Rect& r, Mannschaft* team);
   void DrawWindBar(const Rect& r);
   void DrawStyledText(int font, const std::u16string& text, const Rect& rect) const;
@@ -263,6 +274,9 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   // The playing teams in the roster's order, then those not in it in their turn order.
   std::vector<Mannschaft*> CurrentTeamOrder() const;
   void ApplyMessagesShown();
+  // The clock, the wind meter, the three buttons and each team's panel with its health bar
+  // and the active team's frame around both.
+  std::vector<Rect> PanelRects() const;
   struct StorePlace {
     int32_t x, y;
   };

@@ -111,7 +111,12 @@ void LevelRenderer::RenderOverlay() {
   SpriteRenderer* renderer = Renderer(m_context);
   if (!renderer || !Succeeded(renderer->Begin(SpriteRenderer::kAlphaBlend))) return;
   const View v = CameraView(m_globals);
-  if (WormManager* worms = m_globals->GetWormManager()) worms->DrawWorms(v.offset, v.scale, kWhite, 2);
+  if (WormManager* worms = m_globals->GetWormManager()) {
+    // The labels of the worms on the screen stay whole on it and clear of the HUD.
+    if (m_hud)
+      worms->SetLabelView({0, 0, m_hud->ScreenWidth(), m_hud->ScreenHeight()}, m_hud->LabelKeepOut());
+    worms->DrawWorms(v.offset, v.scale, kWhite, 2);
+  }
   if (m_hud) m_hud->DrawOverlay();
   renderer->End();
 }

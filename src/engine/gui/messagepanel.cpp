@@ -245,10 +245,17 @@ void FadingTextList::Update() {
   }
 }
 
-void FadingTextList::Draw() {
+int32_t FadingTextList::UsedHeight() const {
+  int32_t used = 0;
+  for (const auto& line : m_lines) used += line->height;
+  return std::clamp(used, 0, std::max(0, m_height));
+}
+
+void FadingTextList::Draw() { Draw(m_rect.bottom); }
+
+void FadingTextList::Draw(int32_t bottom) {
   FontManager* fonts = Fonts();
   if (!fonts) return;
-  int32_t bottom = m_rect.bottom;
   for (size_t i = m_lines.size(); i-- > 0;) {
     const FadingTextLabel& line = *m_lines[i];
     const Rect where{m_rect.left, bottom - line.height, m_rect.right, bottom};

@@ -117,7 +117,7 @@ class FadingTextList {
  public:
   // The least luminance a line's colour is drawn with, so that every team colour reads on
   // the list's dark panel.
-  static constexpr double kMinLuminance = 0.25;
+  static constexpr double kMinLuminance = 0.4;
 
   explicit FadingTextList(APIContext* context = nullptr);
   ~FadingTextList();
@@ -133,8 +133,14 @@ class FadingTextList {
   // Fades the lines by the height of the newer lines above them; drops those pushed out.
   void Update();
   void Draw();
+  // Draws the lines up from `bottom` instead of the panel's bottom (a box that fits the lines
+  // it holds), still no higher than the panel's top.
+  void Draw(int32_t bottom);
 
   const std::vector<std::unique_ptr<FadingTextLabel>>& Lines() const { return m_lines; }
+  const Rect& PanelRect() const { return m_rect; }
+  // The height the lines take, at most the panel's.
+  int32_t UsedHeight() const;
 
  private:
   FontManager* Fonts() const;

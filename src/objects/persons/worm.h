@@ -189,6 +189,8 @@ class Worm : public Person {
   // Pixels the label and the arrow are raised by, so that labels do not cover each other
   // (set by the worm manager as it draws the labels).
   int32_t labelLift = 0;
+  // Pixels the label and the arrow are moved right by, to keep the label on the screen.
+  int32_t labelShift = 0;
 
   // A language text with the worm's name for %s and the number for %d, shown as a floating
   // line and in the message log in the team colour; nothing when the key is missing.

@@ -223,7 +223,7 @@ bool Worm::LabelBox(const Vector2& offset, const Vector2& zoom, Rect& box) {
 void Worm::DrawLabel(const Vector2& offset, const Vector2& zoom) {
   if (status != 0) return;
   WormManager* manager = Manager();
-  const float x = Pos().x * zoom.x + offset.x;
+  const float middle = Pos().x * zoom.x + offset.x;
   const float top = (Pos().y - Size().y) * zoom.y + offset.y;
   int32_t labelHeight = 0;
   FontManager* fonts = Fonts(m_globals);
@@ -231,6 +231,8 @@ void Worm::DrawLabel(const Vector2& offset, const Vector2& zoom) {
   if (LabelBox(offset, zoom, box)) {
     box.top -= labelLift;
     box.bottom -= labelLift;
+    box.left += labelShift;
+    box.right += labelShift;
     Argb textColour = 0xFF000000;
     if (!poison.empty() && !healing.empty())
       textColour = 0xFF7FFFFF;
@@ -267,6 +269,8 @@ void Worm::DrawLabel(const Vector2& offset, const Vector2& zoom) {
   SpriteRenderer* renderer = Renderer(m_globals);
   if (!frame || !frame->texture || !renderer) return;
   const float w = 100.0f * zoom.x, h = 50.0f * zoom.y;
+  // Over the label wherever it was moved to, so the two stay together.
+  const float x = middle + float(labelHeight > 0 ? labelShift : 0);
   // A few pixels over the label, or 10 over the worm's head without one.
   const float bottom = top - float(labelHeight > 0 ? labelHeight + labelLift + kLabelGap + 4 : 10);
   const Rect dst{platform::TruncToInt(x - w / 2.0f), platform::TruncToInt(bottom - h),

@@ -270,6 +270,44 @@ std::vector<int32_t> StackLabels(const std::vector<Rect>& boxes, int32_t gap) {
   return lifts;
 }
 
+LabelShift KeepLabelInView(const Rect& box, const Rect& screen, const std::vector<Rect>& keepOut,
+                           int32_t gap) {
+  LabelShift shift;
+  const int32_t middle = (box.left + box.right) / 2;
+  if (middle < screen.left || middle >= screen.right || box.bottom < screen.top ||
+      box.bottom >= screen.bottom)
+    return shift;
+  Rect b = box;
+  auto move = [&](int32_t dx, int32_t dy) {
+    b.left += dx, b.right += dx, b.top += dy, b.bottom += dy;
+    shift.x += dx, shift.y += dy;
+  };
+  auto onScreen = [&] {
+    if (b.left < screen.left) move(screen.left - b.left, 0);
+    if (b.right > screen.right) move(screen.right - b.right, 0);
+    if (b.top < screen.top) move(0, screen.top - b.top);
+    if (b.bottom > screen.bottom) move(0, screen.bottom - b.bottom);
+  };
+  onScreen();
+  // Each pass moves the box past one rectangle it met; panels side by side may need several.
+  for (size_t pass = 0; pass <= keepOut.size(); ++pass) {
+    const Rect* met = nullptr;
+    for (const Rect& k : keepOut)
+      if (b.left < k.right && k.left < b.right && b.top < k.bottom && k.top < b.bottom) met = &k;
+    if (!met) break;
+    const int32_t up = met->top - gap - b.bottom, down = met->bottom + gap - b.top;
+    const bool upFits = b.top + up >= screen.top, downFits = b.bottom + down <= screen.bottom;
+    move(0, upFits && (!downFits || -up <= down) ? up : down);
+    onScreen();
+  }
+  return shift;
+}
+
+void WormManager::SetLabelView(const Rect& screen, std::vector<Rect> keepOut) {
+  m_labelScreen = screen;
+  m_labelKeepOut = std::move(keepOut);
+}
+
 int32_t WormManager::LabelFont(FontManager* fonts, APIGraphics* graphics) {
   if (!fonts) return 0;
   if (fonts != m_labelFonts) {
@@ -289,13 +327,25 @@ void WormManager::DrawWorms(const Vector2& offset, const Vector2& zoom, Argb col
       for (Worm* worm : m_playing[t]->PlayOrder()) {
         Rect box{0, 0, 0, 0};
         worm->labelLift = 0;
+        worm->labelShift = 0;
         if (!worm->IsDead() && worm->LabelBox(offset, zoom, box)) {
           labelled.push_back(worm);
           boxes.push_back(box);
         }
       }
+    // Onto the screen and off the HUD first, then apart from each other.
+    std::vector<LabelShift> shifts(boxes.size());
+    if (m_labelScreen.right > m_labelScreen.left && m_labelScreen.bottom > m_labelScreen.top)
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        shifts[i] = KeepLabelInView(boxes[i], m_labelScreen, m_labelKeepOut, 4);
+        boxes[i].left += shifts[i].x, boxes[i].right += shifts[i].x;
+        boxes[i].top += shifts[i].y, boxes[i].bottom += shifts[i].y;
+      }
     const std::vector<int32_t> lifts = StackLabels(boxes, 2);
-    for (size_t i = 0; i < labelled.size(); ++i) labelled[i]->labelLift = lifts[i];
+    for (size_t i = 0; i < labelled.size(); ++i) {
+      labelled[i]->labelLift = lifts[i] - shifts[i].y;
+      labelled[i]->labelShift = shifts[i].x;
+    }
   }
   for (size_t t = m_playing.size(); t-- > 0;) {
     const std::vector<Worm*>& order = m_playing[t]->PlayOrder();

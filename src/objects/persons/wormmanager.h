@@ -28,6 +28,17 @@ class Worm;
 // goes up until it clears it.
 std::vector<int32_t> StackLabels(const std::vector<Rect>& boxes, int32_t gap);
 
+// How far (right, down) the label box of a worm on the screen moves to lie whole on the
+// screen and off each of the rectangles kept clear (the HUD's panels), by the shorter way
+// past each that stays on the screen. A box whose worm is off the screen (the box's middle
+// beside it, or its bottom, just over the worm's head, above or below it) stays where it is.
+struct LabelShift {
+  int32_t x = 0, y = 0;
+  bool operator==(const LabelShift& o) const { return x == o.x && y == o.y; }
+};
+LabelShift KeepLabelInView(const Rect& box, const Rect& screen, const std::vector<Rect>& keepOut,
+                           int32_t gap);
+
 class WormManager : public PersonenManager, public WaffenTeams {
  public:
   // Which worms draw their label.
@@ -165,12 +176,18 @@ class WormManager : public PersonenManager, public WaffenTeams {
   static constexpr int32_t kLabelFontHeight = 14;
   int32_t LabelFont(FontManager* fonts, APIGraphics* graphics);
 
+  // The screen the labels are kept on and what they stay off; an empty screen leaves every
+  // label over its worm.
+  void SetLabelView(const Rect& screen, std::vector<Rect> keepOut);
+
   int32_t labelMode = kAllLabels;
   // The current worm's arrow is drawn.
   bool showArrows = true;
 
  private:
   MyGlobals* m_globals = nullptr;
+  Rect m_labelScreen{0, 0, 0, 0};
+  std::vector<Rect> m_labelKeepOut;
   std::vector<std::unique_ptr<Objekt>> m_worms;
   std::unique_ptr<Worm> m_defaultWorm;
   std::vector<std::unique_ptr<WormEigenschaften>> m_presets;
