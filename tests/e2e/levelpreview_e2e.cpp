@@ -3,6 +3,8 @@
 // typed text reaching a listener through the platform's text input.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "e2e/menudriver.h"
 #include "engine/core/myglobals.h"
 #include "engine/data/kvnode.h"
@@ -10,10 +12,12 @@
 #include "engine/graphics/spriterenderer.h"
 #include "engine/input/apiinput.h"
 #include "frontend/levelpreview.h"
+#include "frontend/screens/menu_singleplayerstart.h"
 #include "platform/graphics.h"
 #include "world/battleworld/welt.h"
 #include "world/level/levelinfo.h"
 #include "world/setting/settingkatalog.h"
+#include "world/terrain/landschaft.h"
 
 namespace {
 
@@ -103,6 +107,39 @@ TEST(LevelPreview, DrawsInsideItsPanelOnly) {
   // The world's tiles and the water went through the clip; the clip is lifted after.
   EXPECT_GT(clipped, 0u);
   EXPECT_EQ(device.ClipRect(), nullptr);
+}
+
+// The campaign's levels are drawn from files whose shapes keep margins in pixels of the world;
+// built at the preview's scale and quality, each still shows its land, neither none nor only.
+TEST(LevelPreview, EveryCampaignLevelShowsItsLand) {
+  MenuDriver game;
+  MyGlobals& globals = game.globals();
+  const auto levels = Menu_SinglePlayerStart::ReadCampaign(
+      globals.GetArchive(),
+      LevelSources{globals.GetEbenenEigenschaften(), globals.GetSettingKatalog(), globals.GetArchive()});
+  ASSERT_FALSE(levels.empty());
+  LevelPreview preview(&globals, &game.context());
+  preview.SetPanel({267, 125, 755, 450});
+  preview.SetQuality(Menu_SinglePlayerStart::kPreviewQuality);
+  for (size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE("campaign level " + std::to_string(i + 1));
+    LevelInfo& level = *levels[i];
+    level.SetSeedFromText(Menu_SinglePlayerStart::kLevelSeed);
+    ASSERT_TRUE(preview.Build(level, nullptr));
+    const Landschaft* land = preview.GetWorld()->GetGameLandschaft();
+    ASSERT_TRUE(land);
+    const Rect r = land->GetRect();
+    int32_t solid = 0, total = 0;
+    for (int32_t y = r.top; y < r.bottom; y += 2)
+      for (int32_t x = r.left; x < r.right; x += 2) {
+        ++total;
+        solid += land->IsSolidAt(x, y) ? 1 : 0;
+      }
+    ASSERT_GT(total, 0);
+    const double share = double(solid) / double(total);
+    EXPECT_GT(share, 0.1);
+    EXPECT_LT(share, 0.9);
+  }
 }
 
 TEST(LevelPreview, RandomSeedsAndLocations) {

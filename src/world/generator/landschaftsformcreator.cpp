@@ -42,6 +42,15 @@ LandschaftsFormCreator::LandschaftsFormCreator(const KVNode* section, const Leve
   section->Read(u"RAND", m_margins.top, 1);
   section->Read(u"RAND", m_margins.right, 2);
   section->Read(u"RAND", m_margins.bottom, 3);
+  // A file's margins are pixels of the world: a layer built smaller (a level's preview) takes
+  // them at its own scale, or a margin meant for the full world would leave nothing to work on.
+  if (std::isfinite(scale) && scale > 0.0 && scale != 1.0) {
+    auto scaled = [scale](int32_t margin) {
+      return int32_t(std::clamp(std::round(double(margin) * scale), double(INT32_MIN), double(INT32_MAX)));
+    };
+    m_margins = {scaled(m_margins.left), scaled(m_margins.top), scaled(m_margins.right),
+                 scaled(m_margins.bottom)};
+  }
   for (unsigned i = 0; i < 4; ++i) {
     double share = 0.0;
     // A share outside 0..1 (or not a number) would reach past the layer.

@@ -18,7 +18,8 @@ class LandschaftsFormCreator {
  public:
   // Base part of every stage constructor: stores the setting (null stands for the empty
   // setting), the kind and the scale, sets the defaults and reads the common keys of the
-  // section when one is given.
+  // section when one is given; a section's pixel margins (its own or the defaults) are taken
+  // at the scale, so a preview's smaller layer keeps the shapes of the full world.
   LandschaftsFormCreator(const KVNode* section, const LevelSetting* setting, int32_t kind, double scale);
   virtual ~LandschaftsFormCreator() = default;
   LandschaftsFormCreator(const LandschaftsFormCreator&) = delete;
