@@ -27,10 +27,12 @@ def corner_socket():
     return S.socket(954 + 32.5, 16 + 32.5, 37)
 
 
-def start_corner():
-    """The bottom right corner under the start or OK button at (944, 701) and its label."""
-    return (S.panel(902, 646, 140, 140, r=22, rivets=False)
-            + S.band(914, 659, 108, 38) + S.socket(944 + 32.5, 701 + 32.5, 36))
+def start_corner(label=True):
+    """The tab under the start or OK button at (944, 701), with a band for the label over the
+    button where the button has one: inside the layout's right edge, rising from its bottom."""
+    top = 648 if label else 690
+    return (S.panel(906, top, 114, 780 - top, r=22, rivets=False)
+            + (S.band(914, 659, 98, 38) if label else "") + S.socket(944 + 32.5, 701 + 32.5, 36))
 
 
 def menu_plate(w, h, hover, x=0, y=0):
@@ -188,7 +190,7 @@ def bg_optionen():
     ylang = (0.12 + 4 * (0.65 * 60 / 768 + 0.75 * 60 / 768 + 0.015) + (0.65 + 0.75) * 60 / 768 + 0.045) * H
     s.append(S.divider(310, 714, ylang - 38))
     s.append(S.well(412, ylang - 28, 200, 56, r=14))
-    s.append(start_corner())
+    s.append(start_corner(label=False))
     s.append(corner_socket() if False else "")
     return "".join(s)
 
@@ -245,11 +247,12 @@ def bg_credits(lang):
     s.append(S.panel(152, 88, 720, 640, r=28))
     y = 150
     for head, lines in CREDITS[lang]:
-        s.append(S.text(512, y, head, 22, fill="#46da3b", family="DejaVu Sans", stroke="#000000",
+        # The menus' two faces: the labels' for the heads, the game's text face for the lines.
+        s.append(S.text(512, y, head, 24, fill="#46da3b", family="Roboto Condensed", stroke="#000000",
                         stroke_width=3, paint_order="stroke"))
         y += 30
         for line in lines:
-            s.append(S.text(512, y, line, 17, weight="normal", fill="#fff3d2", family="DejaVu Sans"))
+            s.append(S.text(512, y, line, 18, weight="normal", fill="#fff3d2", family="Liberation Sans"))
             y += 23
         y += 22
     s.append(corner_socket())
@@ -306,15 +309,16 @@ def _level_screen(uid, palette, seed, rounds):
     s = [art, soldier(131 + 3, 64, ridge_y(near, 64) + 4, 1.9, "yellow", uid + "1"),
          S.vignette(W, H, BLEED), title_banner(480)]
     # Preview of the landscape, its headline above it.
-    s.append(S.panel(140, 64, 486, 338, r=24))
+    s.append(S.panel(140, 64, 486, 336, r=24))
     s.append(S.band(296, 73, 248, 42))
-    s.append(S.well(154, 123, 468, 276, r=10))
-    # Seed, generation and the location and surround of the level.
-    s.append(S.panel(124, 406, 530, 174, r=22, rivets=False))
+    s.append(S.well(154, 123, 468, 274, r=10))
+    # Seed, generation and the location and surround of the level: under the preview and
+    # beside the properties, apart from both.
+    s.append(S.panel(114, 404, 514, 175, r=22, rivets=False))
     s.append(S.well(151, 463, 203, 30, r=8))
-    s.append(S.socket(388, 470, 23))
-    s.append(S.divider(138, 404, 500))
-    for x in (185, 453):
+    s.append(S.socket(380, 470, 23))
+    s.append(S.divider(128, 396, 500))
+    for x in (175, 425):
         s.append(S.well(x, 534, 134, 36, r=10))
         s.append(S.socket(x - 24, 552, 26))
         s.append(S.socket(x + 167, 552, 26))
@@ -338,7 +342,7 @@ def _level_screen(uid, palette, seed, rounds):
 
 def bg_freies_spiel():
     s = _level_screen("free", "day", 23, True)
-    s.append(S.panel(222, 582, 576, 182, r=22))
+    s.append(S.panel(222, 584, 576, 180, r=22))
     s.append(S.band(330, 588, 360, 36))
     s.append(S.well(232, 626, 556, 118, r=12))
     return "".join(s)
@@ -346,7 +350,7 @@ def bg_freies_spiel():
 
 def bg_next_round():
     s = _level_screen("next", "dusk", 37, False)
-    s.append(S.panel(140, 582, 746, 178, r=22))
+    s.append(S.panel(140, 584, 746, 178, r=22))
     s.append(S.band(350, 587, 310, 36))
     s.append(S.well(148, 656, 714, 76, r=12))
     return "".join(s)
@@ -366,13 +370,12 @@ def bg_kampagne():
     s.append(S.panel(186, 516, 560, 180, r=22))
     for x in (295, 596):
         s.append(S.well(x, 567, 94, 98, r=12))
-    for cx in (273, 420, 574, 721):
-        s.append(S.socket(cx, 615, 26))
+    # The teams' arrows show only while there is another team to step to: no sockets under them.
     # A bolt between the two teams.
     bolt = "M497 584 L520 584 L508 606 L524 606 L494 648 L502 616 L488 616 Z"
     s.append(S.path(bolt, fill="#ffd24a", stroke=S.OUTLINE, stroke_width=2.5, stroke_linejoin="round"))
     # The pad under the grenade start button.
-    s.append(S.panel(752, 598, 142, 176, r=26, rivets=False))
+    s.append(S.panel(750, 598, 128, 176, r=26, rivets=False))
     s.append(corner_socket())
     return "".join(s)
 

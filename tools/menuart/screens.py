@@ -33,14 +33,14 @@ def _level_items(rounds):
             continue
         it += [("text", label, 640, y, 240, 25, 22, "#ffffff"), ("text", v, 691, vals[i], 130, 30, 22, "#ffffff"),
                ("sprite", "button_minus", 645, btn[i]), ("sprite", "button_plus", 831, btn[i])]
-    it += [("text", "Ort", 133, 504, 240, 25, 22, "#ffffff"), ("text", "Zufall", 187, 537, 130, 30, 22, "#ffffff"),
-           ("sprite", "button_prev", 137, 528), ("sprite", "button_next", 328, 528),
-           ("text", "Umgebung", 400, 504, 240, 25, 22, "#ffffff"), ("text", "Normal", 455, 537, 130, 30, 22, "#ffffff"),
-           ("sprite", "button_prev", 405, 528), ("sprite", "button_next", 596, 528),
-           ("sprite", "button_normal", 416, 411), ("text", "Aus Saat erzeugen", 416, 411, 210, 44, 20, "#ffffff"),
+    it += [("text", "Ort", 123, 504, 240, 25, 22, "#ffffff"), ("text", "Zufall", 177, 537, 130, 30, 22, "#ffffff"),
+           ("sprite", "button_prev", 127, 528), ("sprite", "button_next", 318, 528),
+           ("text", "Umgebung", 372, 504, 240, 25, 22, "#ffffff"), ("text", "Normal", 427, 537, 130, 30, 22, "#ffffff"),
+           ("sprite", "button_prev", 377, 528), ("sprite", "button_next", 568, 528),
+           ("sprite", "button_normal", 406, 411), ("text", "Aus Saat erzeugen", 406, 411, 210, 44, 20, "#ffffff"),
            ("text", "Saat", 155, 433, 195, 20, 20, "#ffffff"), ("text", "QWERTZ", 155, 468, 195, 20, 20, "#ffffff"),
-           ("sprite", "button_edit_input", 368, 450),
-           ("sprite", "button_normal", 416, 455), ("text", "Zufällig", 416, 455, 210, 44, 20, "#ffffff"),
+           ("sprite", "button_edit_input", 360, 450),
+           ("sprite", "button_normal", 406, 455), ("text", "Zufällig", 406, 455, 210, 44, 20, "#ffffff"),
            ("text", "Start", 915, 658, 107, 40, 26, "#ffffff"), ("sprite", "button_start", 944, 701)]
     return it
 

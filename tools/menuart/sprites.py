@@ -179,7 +179,8 @@ def start_grenade(w, h, hover):
     if hover:
         s.append(S.circle(w / 2, 48, 52, fill="url(#shine)", opacity=0.6))
     s.append(S.group(S.grenade(96, hover), transform=f"translate({S.f((w - 96) / 2)} 0)"))
-    s.append(S.group(S.capsule(w, 52, hover, "green", r=16, pad=3), transform="translate(0 88)"))
+    # Narrower than the button, so that it stays inside the pad under it.
+    s.append(S.group(S.capsule(w - 24, 52, hover, "green", r=16, pad=3), transform="translate(12 88)"))
     return "".join(s)
 
 
