@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/apicontext.h"
+#include "engine/data/contentlimits.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
 #include "engine/graphics/apigraphics.h"
@@ -74,16 +75,16 @@ HilfeText::HilfeText(const KVNode& node, APIContext* context, const std::u16stri
   if (const KVNode* ring = node.GetChild(0, u"UMRANDUNG")) {
     m_outline = true;
     ring->Read(u"RADIUS", m_radius);
-    ring->Read(u"SAMPLES", m_samples);
-    ring->Read(u"RINGS", m_rings);
+    content::ReadCount(*ring, u"SAMPLES", m_samples, 0, content::kMaxRingSamples);
+    content::ReadCount(*ring, u"RINGS", m_rings, 0, content::kMaxRingSteps);
     m_outlineColour = HexValue(*ring, u"BACK_COLOR", m_outlineColour);
   }
   if (const KVNode* font = node.GetChild(0, u"FONT")) {
     // A FONT block describes the whole face: its weight is its THICKNESS (normal unless given).
     font->Read(u"NAME", m_face);
-    font->Read(u"HEIGHT", m_height);
+    content::ReadCount(*font, u"HEIGHT", m_height, 1, content::kMaxFontPixels);
     int32_t width = 0, thickness = 400;
-    font->Read(u"WIDTH", width);
+    content::ReadCount(*font, u"WIDTH", width, 0, content::kMaxFontPixels);
     font->Read(u"THICKNESS", thickness);
     font->Read(u"ITALIC", m_italic);
     m_width = uint32_t(std::max(0, width));
@@ -193,9 +194,9 @@ HilfeSeiten::~HilfeSeiten() = default;
 void HilfeSeiten::Load(const std::u16string& fileName) {
   m_pages.clear();
   m_currentPage = -1;
-  std::unique_ptr<KVNode> document =
-      m_archive ? LoadKVFromArchive(fileName, m_archive) : LoadKVFile(fileName);
-  if (document) LoadDocument(*document);
+  const content::ScopedDocument document(
+      fileName, m_archive ? LoadKVFromArchive(fileName, m_archive) : LoadKVFile(fileName));
+  if (document.get()) LoadDocument(*document.get());
 }
 
 void HilfeSeiten::LoadDocument(const KVNode& root) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/data/contentlimits.h"
 #include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
 #include "engine/graphics/fontmanager.h"
@@ -104,6 +105,29 @@ TEST_F(HelpBook, ABoxReadsItsFormatRingFontAndColour) {
   EXPECT_FALSE(bad.HasOutline());
   EXPECT_EQ(bad.GetFontWeight(), 400u);
   EXPECT_EQ(bad.GetFontHeight(), 20);
+}
+
+// Each ring direction and step draws the text once more a frame, and a font's size is drawn
+// into its atlas: out of range, they are held to their limits with a message instead of
+// drawing 2^31 copies a frame.
+TEST_F(HelpBook, RingAndFontCountsAreHeldToTheirLimits) {
+  struct Case {
+    const char16_t* written;  // SAMPLES, RINGS and the font's HEIGHT and WIDTH
+    int32_t samples, rings, height;
+  };
+  for (const Case& c :
+       {Case{u"2147483647", content::kMaxRingSamples, content::kMaxRingSteps, content::kMaxFontPixels},
+        Case{u"-7", 0, 0, 1}, Case{u"6", 6, 6, 6}}) {
+    const std::u16string v = u"\"" + std::u16string(c.written) + u"\"";
+    const auto owned = Book(u"<PAGE> <RECT> <UMRANDUNG> <SAMPLES> " + v + u" <\\SAMPLES> <RINGS> " + v +
+                            u" <\\RINGS> <\\UMRANDUNG> <FONT> <HEIGHT> " + v + u" <\\HEIGHT> <WIDTH> " + v +
+                            u" <\\WIDTH> <\\FONT> <\\RECT> <\\PAGE>");
+    ASSERT_EQ(owned->PageCount(), 1);
+    const HilfeText& box = *owned->GetPage(0)->Texts()[0];
+    EXPECT_EQ(box.GetSamples(), c.samples) << "written " << c.samples;
+    EXPECT_EQ(box.GetRings(), c.rings);
+    EXPECT_EQ(box.GetFontHeight(), c.height);
+  }
 }
 
 TEST_F(HelpBook, PagesTurnWithinTheBookAndAMissingFileLeavesItEmpty) {

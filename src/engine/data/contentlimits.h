@@ -31,6 +31,13 @@ constexpr int32_t kMaxOutlineSteps = 4096;
 // Octaves of a layer's grey noise ("PERLIN_NOISE" / "ITERATION"): past about thirty, an
 // octave's weight no longer shows in a pixel, while each costs as much as the first.
 constexpr int32_t kMaxNoiseOctaves = 32;
+// A help box's ring ("SAMPLES" directions, "RINGS" steps out): each is one more drawing of the
+// box's text a frame, so their product is the text drawn again per frame.
+constexpr int32_t kMaxRingSamples = 64;
+constexpr int32_t kMaxRingSteps = 8;
+// A help box's font ("HEIGHT", "WIDTH" in pixels): a glyph of such a size is drawn into the
+// font's atlas whole.
+constexpr int32_t kMaxFontPixels = 256;
 
 // Size limits of archive entries and data files by kind: far above anything shipped, far
 // below what would exhaust memory.
