@@ -283,6 +283,17 @@ TEST_F(WaffeTest, AmmunitionMessagesByChange) {
   silent.AddTeamRecord(teams.red);
   silent.FindTeamRecord(teams.red)->AddAmmo(1, true);
   EXPECT_EQ(turn.messages.size(), 2u);
+  // An unlimited stock gains nothing from a crate, and no message says it did.
+  auto unlimited =
+      ParseBody(u"<TEXT_ID> \"BAZ\" <\\TEXT_ID> <USES_PER_GAME> \"-1\" <\\USES_PER_GAME>", u"BAZOOKA");
+  CountingWaffe endless(unlimited.get(), &globals, &context);
+  endless.SetTeams(&teams);
+  endless.AddTeamRecord(teams.red);
+  WaffenTeamRecord* stock = endless.FindTeamRecord(teams.red);
+  stock->AddAmmo(1, true);
+  stock->AddAmmo(2, true);
+  EXPECT_EQ(stock->ammunition, -1);
+  EXPECT_EQ(turn.messages.size(), 2u);
 }
 
 TEST(WaffenSet, LoadsByKeywordOrderAndResolvesCategoriesFromTheEnd) {

@@ -64,7 +64,10 @@ bool WaffenTeamRecord::CanUse() const {
 }
 
 void WaffenTeamRecord::AddAmmo(int32_t delta, bool message) {
-  if (ammunition >= 0) ammunition += delta;
+  // An unlimited stock stays unlimited, and a message of more of it would tell of a gain
+  // that did not happen.
+  if (ammunition < 0) return;
+  ammunition += delta;
   if (!message || !context || !context->language) return;
   const std::u16string key = textId + (delta == 1 ? u"_CHANGE_ANZAHL1" : u"_CHANGE_ANZAHL");
   const std::u16string* format = context->language->GetText(key);
