@@ -390,6 +390,16 @@ TEST(BattlePlay, TheLeftButtonPicksTheTargetOfAGuidedWeapon) {
   click(SDL_BUTTON_LEFT);
   frames(0.3);
   ASSERT_EQ(worm->GetWeapon(), missile);
+  // The click on the cell is no target: a missile fired now would circle the cell's point in
+  // the air until its guidance ran out. Space before a target is chosen fires nothing.
+  EXPECT_FALSE(worm->IsTargetReady());
+  engine.keys->SetKey(kSpace, true);
+  frames(0.4);
+  engine.keys->SetKey(kSpace, false);
+  frames(0.3);
+  EXPECT_EQ(worm->GetEigenschaften().weaponsUsed[WormEigenschaften::kRound], 0)
+      << "a missile left untargeted";
+  EXPECT_EQ(worm->GetStrength(), 0.0);
 
   // A click on the world: the target is the world's point under the pointer.
   const int32_t tx = w / 4, ty = h / 3;

@@ -537,6 +537,9 @@ void LevelHud::OnLeftButtonDown(const InputState* state) {
     return;
   }
   const int32_t id = GetHoveredElement()->GetId().id;
+  // The display takes this click: the worm does not take it as its target as well (a shield
+  // picked from the store would be set on the store's cell).
+  if (Worm* active = m_host ? m_host->GetActiveWorm() : nullptr) active->HoldTargetClick();
   if (m_panel.GetTarget() != 0.0) {
     if (IsCell(id)) {
       Waffe* weapon = GetCellWeapon(id);

@@ -197,6 +197,8 @@ double Worm::DistanceFalloff(const Vector2& point, const DistanceRamp* ramp) con
 }
 
 void Worm::SetWeapon(Waffe* weapon) {
+  // A target chosen for another weapon is not this one's.
+  if (weapon != m_weapon) m_targetReady = false;
   m_weapon = weapon;
   m_firing = false;
 }

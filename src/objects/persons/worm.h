@@ -136,6 +136,9 @@ class Worm : public Person {
   double DistanceFalloff(const Vector2& point, const DistanceRamp* ramp) const;
   Waffe* GetWeapon() const { return m_weapon; }
   void SetWeapon(Waffe* weapon);
+  // The button of the target action went down for the display (it took the click): until it
+  // is let go, it chooses no target and works no steered weapon.
+  void HoldTargetClick() { m_targetHeld = true; }
   // True without a weapon, else whether the weapon is still unused this turn.
   bool CanAct() const;
   // Current, standing, holding a weapon that may fire and has ammunition.
@@ -247,6 +250,7 @@ class Worm : public Person {
   double m_strength = 0.0;
   bool m_fireLatch = false;
   bool m_actionLatch = false;
+  bool m_targetHeld = false;
   Vector2 m_target{0.0f, 0.0f};
   bool m_targetReady = false;
   bool m_fireRequested = false;

@@ -52,7 +52,12 @@ void Worm::FireStep() {
     if (Walking(m_state)) Command(kStanding);
     return;
   }
-  auto down = [control](int action) { return control->IsDown(action, Steuerung::kRaw); };
+  // A click the display took (a weapon from the store, a button) is no target click for as
+  // long as its button is held.
+  if (m_targetHeld && !control->IsDown(kTarget, Steuerung::kRaw)) m_targetHeld = false;
+  auto down = [this, control](int action) {
+    return control->IsDown(action, Steuerung::kRaw) && !(action == kTarget && m_targetHeld);
+  };
 
   if (control->IsDown(kWeaponPanel, Steuerung::kPrimary)) {
     control->Consume(kWeaponPanel, Steuerung::kPrimary);
@@ -164,13 +169,15 @@ void Worm::ChargeStep() {
 
   if (!m_weapon->NeedsTarget()) {
     m_targetReady = true;
-  } else if (down(kTarget)) {
+  } else if (down(kTarget) && !m_targetHeld) {
     turn.SetSwitchOpen(false);
     m_targetReady = true;
     m_target = turn.GetCursorPoint();
   }
 
-  const bool fire = down(kFire);
+  // A weapon that needs a target neither charges nor fires before one is chosen: it would go
+  // to a point the player never chose (the last target, or the world's corner).
+  const bool fire = down(kFire) && (m_targetReady || !m_weapon->NeedsTarget());
   // With worm switching open the first press of fire only closes it.
   auto closesSwitch = [&]() {
     if (!turn.IsSwitchOpen()) return false;
