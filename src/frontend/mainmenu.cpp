@@ -331,6 +331,20 @@ void MainMenu::Update() {
   for (size_t i = 0; i < m_screens.size(); ++i) m_screens[i]->Update();
   if (IsLevelActive() && m_battle) m_battle->Update();
   if ((m_leftHeld || m_rightHeld) && m_context->timer) m_holdTime += m_context->timer->realStep;
+  KeepRoster();
+}
+
+void MainMenu::KeepRoster() {
+  // Outside a battle, and after its round has been booked, the roster changes only by what
+  // the player does: each change goes to its file within a tenth of a second, not only at the
+  // end of the game.
+  // While a round runs its worms' counts change every frame and are kept at its booking.
+  const bool booked = (m_currentId == Menu::kRoundEnded || m_currentId == Menu::kGameEnded) && m_battle &&
+                      !m_battle->GetLevel().IsLive();
+  WormManager* roster = m_globals ? m_globals->GetWormManager() : nullptr;
+  if (!roster || (IsLevelActive() && !booked) || ++m_rosterPasses < kRosterCheckPasses) return;
+  m_rosterPasses = 0;
+  roster->SaveRosterIfChanged(m_context->UserFilePath(u"teams.man"));
 }
 
 void MainMenu::Render() {

@@ -5,7 +5,8 @@
 // the post-effect chain when effects are active, and the menus over it; it switches screens,
 // starts battles for the setup screens, plays the title and in-game songs, and turns a held
 // click on empty space into an explosion (left) or a stamped object (right) in the world of
-// the last loaded level. At its end it writes the roster of teams back.
+// the last loaded level. It writes the roster of teams back when the player changes it, and
+// at its end.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,10 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   // A held click shorter than this sets nothing off.
   static constexpr double kMinHold = 0.075;
   static constexpr int32_t kScreenCount = 11;
+  // Passes between two looks at whether the roster changed (a tenth of a second at the
+  // 0.01 s step): a look writes the whole roster out to compare it, about a millisecond for
+  // ten teams, too much for every pass.
+  static constexpr int kRosterCheckPasses = 10;
   // Frames a second the splash shows at most while the steps come faster.
   static constexpr uint64_t kSplashRate = 60;
 
@@ -153,6 +158,8 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   Vector2 CursorPoint() const;
   void Blast(const InputState* state);
   void Stamp(const InputState* state);
+  // Writes the roster of teams when the player changed it (see Update).
+  void KeepRoster();
   void LoadSceneResources();
   void LoadDataFiles();
   // One loading step: the splash screen draws a frame and its progress grows by one; a quit
@@ -189,6 +196,8 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   uint64_t m_lastSplashFrame = 0;
   // A quit came during loading: what is left is not loaded, and the scene never runs.
   bool m_quitting = false;
+  // Passes since the roster was last compared with its file.
+  int m_rosterPasses = 0;
   // Per kind (title, in-game): no song of it could be loaded.
   bool m_silent[2] = {false, false};
 };

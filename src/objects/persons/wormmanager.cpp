@@ -133,15 +133,20 @@ void WormManager::LoadRoster(std::u16string_view path) {
   PlayerFile file = LoadPlayerFile(path, u"TEAMS");
   m_rosterLooked = true;
   m_rosterState = file.state;
-  if (!file.root) return;
-  Load(file.root.get());
-  m_rosterLost = m_dropped;
+  if (file.root) {
+    Load(file.root.get());
+    m_rosterLost = m_dropped;
+  }
+  KVNode root(u"TEAMS");
+  Write(&root);
+  m_rosterText = WriteKVText(root);
 }
 
 bool WormManager::SaveRoster(std::u16string_view path) {
   if (!m_rosterLooked) return false;
   KVNode root(u"TEAMS");
   Write(&root);
+  m_rosterText = WriteKVText(root);
   // What was left out on reading stays in the old file, kept aside.
   const PlayerFileState state =
       m_rosterLost && m_rosterState == PlayerFileState::Read ? PlayerFileState::Damaged : m_rosterState;
@@ -149,6 +154,15 @@ bool WormManager::SaveRoster(std::u16string_view path) {
   m_rosterState = PlayerFileState::Read;
   m_rosterLost = false;
   return true;
+}
+
+bool WormManager::SaveRosterIfChanged(std::u16string_view path) {
+  // An unreadable file is kept (the end says so once).
+  if (!m_rosterLooked || m_rosterState == PlayerFileState::Unreadable) return false;
+  KVNode root(u"TEAMS");
+  Write(&root);
+  if (WriteKVText(root) == m_rosterText) return false;
+  return SaveRoster(path);
 }
 
 void WormManager::AddWorm(std::unique_ptr<Objekt> worm) {

@@ -81,6 +81,10 @@ class WormManager : public PersonenManager, public WaffenTeams {
   // the new one as ".bad". Nothing is written unless the file was looked at first.
   void LoadRoster(std::u16string_view path);
   bool SaveRoster(std::u16string_view path);
+  // Writes the roster when it holds other than its file got last (or held when read), so an
+  // edit is kept at once and a crash does not lose it; the same text is tried only once.
+  // Nothing is written unless the file was looked at first.
+  bool SaveRosterIfChanged(std::u16string_view path);
   // Whether the last document read dropped something.
   bool DroppedOnRead() const { return m_dropped; }
 
@@ -210,4 +214,6 @@ class WormManager : public PersonenManager, public WaffenTeams {
   bool m_rosterLooked = false;
   PlayerFileState m_rosterState = PlayerFileState::Missing;
   bool m_rosterLost = false;
+  // The roster's text as last written, tried, or read.
+  std::u16string m_rosterText;
 };
