@@ -3,10 +3,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/apicontext.h"
 #include "engine/core/mainloop.h"
 #include "engine/core/myglobals.h"
+#include "engine/data/contentlimits.h"
 #include "engine/data/dataarchive.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/input/apiinput.h"
@@ -104,12 +107,42 @@ namespace {
 // nothing to show: the player is told where it looked. Empty when the data is there.
 std::u16string MissingGameData() {
   const std::u16string found = DataArchive::Locate();
-  if (!found.empty() && DataArchive::Open(found)) return u"";
+  const std::unique_ptr<DataArchive> archive = found.empty() ? nullptr : DataArchive::Open(found);
+  // A cut archive would start to a grey page with bare labels: what it lacks is named instead.
+  if (archive && !archive->IsWhole()) {
+    const std::vector<std::u16string> damaged = archive->DamagedEntries();
+    const uint64_t lacking = damaged.size() + archive->EntriesCutOff();
+    std::u16string text =
+        u"The game data " + found + u" is damaged: " + platform::Utf8ToU16(std::to_string(lacking)) +
+        u" of its " + platform::Utf8ToU16(std::to_string(archive->EntryCount() + archive->EntriesCutOff())) +
+        u" entries lie past its end or are broken (it was cut short?).";
+    constexpr size_t kNamed = 8;
+    for (size_t i = 0; i < damaged.size() && i < kNamed; ++i)
+      text += (i == 0 ? u" Among them: " : u", ") + damaged[i];
+    if (damaged.size() > kNamed) text += u", ...";
+    return text + u"\nInstall the game again to mend it.";
+  }
+  if (archive) return u"";
   if (platform::FileExists(u"Splash.spl") && platform::FileExists(u"animationen.ani")) return u"";
   std::u16string text = found.empty() ? u"The game data krumbolt.gob was not found. Looked in:"
                                       : u"The game data " + found + u" is not a usable archive. Looked in:";
   for (const std::u16string& place : DataArchive::Places()) text += u"\n" + place;
   return text;
+}
+
+// Content files that could not be read whole were each named on stderr as they were read;
+// the player is told which once the game has loaded, since they can change what it shows.
+void TellDamagedContent() {
+  const std::vector<std::u16string> faults = content::ReportedFaults();
+  if (faults.empty()) return;
+  std::u16string text =
+      u"Some of the game's data could not be read whole, so the game may not look or play as "
+      u"it should:";
+  for (const std::u16string& file : faults) text += u"\n" + file;
+  text +=
+      u"\nYour own files (teams, progress, settings) are kept as they are. Installing the game again mends "
+      u"this.";
+  platform::ShowMessageBox(u"Krumbolt", text, platform::MessageBoxIcon::Warning, false);
 }
 
 }  // namespace
@@ -174,6 +207,7 @@ int WinMain() {
     Shutdown(context);
     return 0;
   }
+  TellDamagedContent();
   context->timer->Tick();
 
   MainLoop loop(*context);

@@ -1,6 +1,8 @@
 // Loading the battle's data files.
 #include "battle/battledata.h"
 
+#include <cstdio>
+
 #include "battle/weapons/waffenset.h"
 #include "engine/animation/animationmanager.h"
 #include "engine/core/apicontext.h"
@@ -36,7 +38,10 @@ void LoadBattleData(MyGlobals& globals, APIContext& context, const BattleDataOpt
   // the statement that hands it to its loader. After a stop, what is left loads nothing.
   auto load = [&](const char16_t* name) {
     const bool stopped = options.stop && options.stop();
-    return content::ScopedDocument(name, stopped ? nullptr : LoadKVFromArchive(name, archive));
+    std::unique_ptr<KVNode> document = stopped ? nullptr : LoadKVFromArchive(name, archive);
+    // Every one of these files is shipped: one the archive lacks is damaged content too.
+    if (!stopped && !document) content::ReportMissing(name);
+    return content::ScopedDocument(name, std::move(document));
   };
   AnimationManager* animations = globals.GetAnimationManager();
   animations->LoadFile(load(u"animationen.ani").get(), archive);
@@ -60,15 +65,27 @@ void LoadBattleData(MyGlobals& globals, APIContext& context, const BattleDataOpt
   // then the player's own teams and worms through the same reader.
   bool templates = false;
   {
-    const content::ScopedDocument defaults = load(u"worms_default.wrm");
-    templates = defaults.get() != nullptr;
+    constexpr const char16_t* kDefaults = u"worms_default.wrm";
+    const bool stopped = options.stop && options.stop();
+    KVParseStatus status;
+    std::unique_ptr<KVNode> document = stopped ? nullptr : LoadKVFromArchive(kDefaults, archive, &status);
+    if (!stopped && !document) content::ReportMissing(kDefaults);
+    const content::ScopedDocument defaults(kDefaults, std::move(document));
     globals.GetWormManager()->Load(defaults.get());
+    // A damaged file (cut short, or without its template worm) is as good as none.
+    if (defaults.get() && !globals.GetWormManager()->GetDefaultWorm())
+      content::ReportFault(kDefaults, "it holds no template worm (DEFAULT_WORM)");
+    templates =
+        defaults.get() && status.Whole() && !status.strayEnd && globals.GetWormManager()->GetDefaultWorm();
   }
-  // Without the templates (a quit stopped the loading, or the file is missing) the player's
-  // worms could not be built: the roster would read as damaged and the end would write it
-  // back empty. It is then left unread, and so kept as it is.
+  // Without whole templates (a quit stopped the loading, or the shipped file is missing or
+  // damaged) the player's worms could not all be built: the roster would read as damaged and
+  // be written back without them. It is then left unread, and so kept as it is, for a start
+  // with whole content to read.
   if (options.playerRoster && templates)
     globals.GetWormManager()->LoadRoster(context.UserFilePath(u"teams.man"));
+  else if (options.playerRoster && !(options.stop && options.stop()))
+    std::fprintf(stderr, "Krumbolt: the team roster is not read this run, and its file is kept as it is\n");
   step();
   // Water and winds go to the game-wide managers, where every world and battle finds them.
   globals.GetWasserManager()->Load(load(u"wasser.was").get());

@@ -82,7 +82,9 @@ MainMenu::MainMenu(MyGlobals* globals, APIContext* context)
 
   {
     content::FileScope splashFile(u"Splash.spl");
-    if (std::unique_ptr<KVNode> splash = LoadKVFromArchive(u"Splash.spl", archive)) {
+    std::unique_ptr<KVNode> splash = LoadKVFromArchive(u"Splash.spl", archive);
+    if (!splash) content::ReportMissing(u"Splash.spl");
+    if (splash) {
       m_splashScreen = std::make_unique<MyLoadScreen>(splash->GetChild(0, u"SPLASH_MAIN"), archive, graphics);
       m_startScreen = std::make_unique<MyLoadScreen>(splash->GetChild(0, u"LOAD_START"), archive, graphics);
       m_previewScreen =
@@ -90,7 +92,11 @@ MainMenu::MainMenu(MyGlobals* globals, APIContext* context)
     }
   }
   Step();
-  if (m_context->language) m_context->language->LoadArchiveFile(u"sprache.lng", archive);
+  if (m_context->language) {
+    m_context->language->LoadArchiveFile(u"sprache.lng", archive);
+    // Without it every label is empty: that is said, not left to be wondered at.
+    if (!m_context->language->IsFileLoaded(u"sprache.lng")) content::ReportMissing(u"sprache.lng");
+  }
   LoadSceneResources();
   if (Quitting()) return;
   // The sheets are decoded where first drawn, so these steps come far faster than frames:
@@ -106,7 +112,9 @@ MainMenu::MainMenu(MyGlobals* globals, APIContext* context)
   BuildMenus();
   {
     content::FileScope levelFile(kMenuLevel);
-    if (std::unique_ptr<KVNode> document = m_globals ? LoadKVFromArchive(kMenuLevel, archive) : nullptr)
+    std::unique_ptr<KVNode> document = m_globals ? LoadKVFromArchive(kMenuLevel, archive) : nullptr;
+    if (m_globals && !document) content::ReportMissing(kMenuLevel);
+    if (document)
       m_levelInfo = std::make_unique<LevelInfo>(
           document.get(),
           LevelSources{m_globals->GetEbenenEigenschaften(), m_globals->GetSettingKatalog(), archive});

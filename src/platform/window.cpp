@@ -332,10 +332,10 @@ FrameMetrics WindowFrameMetrics() {
   return FrameMetrics{};
 }
 
-void ShowMessageBox(std::u16string_view caption, std::u16string_view text, MessageBoxIcon icon) {
+void ShowMessageBox(std::u16string_view caption, std::u16string_view text, MessageBoxIcon icon, bool echo) {
   std::string c = U16ToUtf8(caption);
   std::string t = U16ToUtf8(text);
-  std::fprintf(stderr, "%s %s\n", c.c_str(), t.c_str());
+  if (echo) std::fprintf(stderr, "%s %s\n", c.c_str(), t.c_str());
   if (HeadlessDriver()) return;
   Uint32 flags = icon == MessageBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                  : icon == MessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING

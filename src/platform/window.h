@@ -123,9 +123,10 @@ struct FrameMetrics {
 FrameMetrics WindowFrameMetrics();
 
 enum class MessageBoxIcon { Error, Warning, Information };
-// A modal message box; without a display (or with the offscreen driver) the text goes to
-// stderr instead.
-void ShowMessageBox(std::u16string_view caption, std::u16string_view text, MessageBoxIcon icon);
+// A modal message box (none without a display, or with the offscreen driver). The text goes
+// to stderr too, unless `echo` is false because what it says was said there already.
+void ShowMessageBox(std::u16string_view caption, std::u16string_view text, MessageBoxIcon icon,
+                    bool echo = true);
 
 class Window {
  public:

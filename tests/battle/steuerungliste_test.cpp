@@ -415,6 +415,46 @@ TEST(SteuerungListe, AFileThatCannotBeWrittenKeepsTheOldOne) {
   EXPECT_TRUE(std::filesystem::is_directory(target / "keep"));
 }
 
+// The shipped defaults cut short in the archive: a fault in them is told under their own
+// name, a fault in the player's file under its, and the player's file, which holds what
+// differs from the defaults, is not written back against defaults that are not whole.
+TEST(SteuerungListe, DamagedDefaultsAreNamedAndLeaveThePlayersFileAsItIs) {
+  TempDir dir;
+  const std::u16string gob = dir.File("keys.gob");
+  const std::string defaults =
+      "<>\n \t<\\>\n<Keyconfig><HUMANSTEUERUNG><NAME> \"DEFAULT\" <\\NAME>"
+      "<TASTE><STEUERUNG> \"4\" <\\STEUERUNG><KEYS> \"99999\" <\\KEYS><\\TASTE>"
+      "<TASTE><STEUERUNG> \"0\" <\\STEUERUNG><KEYS> \"30\"";
+  ASSERT_TRUE(WriteDataArchive(gob, {{SteuerungListe::kDefaultFile, {defaults.begin(), defaults.end()}}}));
+  auto archive = DataArchive::Open(gob);
+  ASSERT_NE(archive, nullptr);
+  Globals g;
+  const std::string mine =
+      "<>\n \t<\\>\n<Keyconfig><HUMANSTEUERUNG><NAME> \"DEFAULT\" <\\NAME>"
+      "<TASTE><STEUERUNG> \"1\" <\\STEUERUNG><KEYS> \"abc\" <\\KEYS><\\TASTE>"
+      "<TASTE><STEUERUNG> \"6\" <\\STEUERUNG><KEYS> \"57\" <\\KEYS><\\TASTE>"
+      "<\\HUMANSTEUERUNG><\\Keyconfig>";
+  g.WriteKeyConfig(mine);
+  const std::u16string path = platform::Utf8ToU16(g.KeyConfig().string());
+  testing::internal::CaptureStderr();
+  SteuerungListe list(archive.get());
+  list.LoadKeyconfig(path);
+  Human(list, u"DEFAULT")->Binding(Aktion::kJump).keys = {28};
+  EXPECT_FALSE(list.SaveKeyconfig(path));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("keyconfig_default.cfg could not be loaded: it ends inside an open node"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("keyconfig_default.cfg: KEYS value 99999 of action 4 names no key"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find(g.KeyConfig().string() + ": KEYS value \"abc\" of action 1 does not read"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("keyconfig.cfg: KEYS value 99999"), std::string::npos) << said;
+  std::ifstream in(g.KeyConfig(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), mine);
+}
+
 TEST(SteuerungListe, ShippedDefaultsBindEveryActionAndTheThreeOpponents) {
   auto archive = OpenShippedArchive();
   ASSERT_TRUE(archive) << "the content archive is built with the tests";

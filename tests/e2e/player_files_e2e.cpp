@@ -122,3 +122,64 @@ TEST(PlayerFiles, ATeamMadeJustBeforeAKillIsThereAtTheNextStart) {
   MenuDriver again(1024, 768, saved.Path());
   EXPECT_EQ(TeamNames(again), std::vector<std::u16string>{u"Killjoy"});
 }
+
+// The shipped templates damaged (cut in half): the player's roster is not read over them and
+// its file is left as it was, without a ".bad" beside it; the damaged file is named; a start
+// with whole content finds every team again.
+TEST(PlayerFiles, DamagedTeamTemplatesLeaveThePlayersRosterAsItWas) {
+  TempDir saved;
+  {
+    MenuDriver game;
+    ASSERT_TRUE(OpenTeams(game));
+    AddNamedTeam(game, u"Erste");
+    AddNamedTeam(game, u"Zweite");
+    ASSERT_EQ(TeamNames(game), (std::vector<std::u16string>{u"Erste", u"Zweite"}));
+    game.finish();
+    CopyFolder(game.userFolder(), saved.Path());
+  }
+  const auto bytes = platform::ReadFileOs((saved.Path() / "teams.man").string());
+  ASSERT_TRUE(bytes);
+
+  // The shipped archive with its team templates cut in half.
+  const char* shipped = std::getenv("KRUMBOLT_GOB");
+  ASSERT_NE(shipped, nullptr);
+  auto archive = DataArchive::Open(platform::Utf8ToU16(shipped));
+  ASSERT_NE(archive, nullptr);
+  std::vector<std::pair<std::u16string, std::vector<uint8_t>>> entries;
+  bool cut = false;
+  for (const auto& [name, entry] : archive->List()) {
+    auto data = archive->Read(entry);
+    ASSERT_TRUE(data);
+    if (name == u"worms_default.wrm") {
+      data->resize(data->size() / 2);
+      cut = true;
+    }
+    entries.emplace_back(name, std::move(*data));
+  }
+  ASSERT_TRUE(cut);
+  TempDir damaged;
+  const std::string damagedPath = (damaged.Path() / "krumbolt.gob").string();
+  ASSERT_TRUE(WriteDataArchive(platform::Utf8ToU16(damagedPath), entries));
+  {
+    ArchiveOverride override(damagedPath);
+    testing::internal::CaptureStderr();
+    MenuDriver game(1024, 768, saved.Path());
+    EXPECT_TRUE(game.roster().Teams().empty()) << "the roster was read over damaged templates";
+    ASSERT_TRUE(OpenTeams(game));
+    game.step(10);
+    game.finish();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("worms_default.wrm could not be loaded"), std::string::npos) << said;
+    EXPECT_EQ(said.find("teams.man is damaged"), std::string::npos) << said;
+    const auto after = platform::ReadFileOs((game.userFolder() / "teams.man").string());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after, *bytes) << "the player's roster was written over";
+    EXPECT_FALSE(std::filesystem::exists(game.userFolder() / "teams.man.bad"));
+    const std::vector<std::u16string> faults = content::ReportedFaults();
+    EXPECT_NE(std::find(faults.begin(), faults.end(), u"worms_default.wrm"), faults.end());
+    CopyFolder(game.userFolder(), saved.Path());
+  }
+
+  MenuDriver whole(1024, 768, saved.Path());
+  EXPECT_EQ(TeamNames(whole), (std::vector<std::u16string>{u"Erste", u"Zweite"}));
+}

@@ -146,6 +146,15 @@ TEST(Shell, WithoutItsDataSaysWhereItLookedAndFails) {
   std::ofstream(place.Path() / "run" / "broken.gob") << "not an archive";
   // Opening a FIFO for reading waits for a writer: the start must not.
   ASSERT_EQ(::mkfifo((place.Path() / "run" / "fifo.gob").c_str(), 0600), 0);
+  // The shipped archive cut in half: its directory is whole, half its entries lie past the end.
+  {
+    const char* shipped = std::getenv("KRUMBOLT_GOB");
+    ASSERT_NE(shipped, nullptr);
+    const auto whole = platform::ReadFileOs(shipped, size_t(1) << 30);
+    ASSERT_TRUE(whole);
+    std::ofstream cut(place.Path() / "run" / "cut.gob", std::ios::binary);
+    cut.write(reinterpret_cast<const char*>(whole->data()), std::streamsize(whole->size() / 2));
+  }
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> env;
@@ -159,6 +168,7 @@ TEST(Shell, WithoutItsDataSaysWhereItLookedAndFails) {
         (exe.parent_path() / ".." / "share" / "krumbolt" / "krumbolt.gob").string()}},
       {"not an archive", {{"KRUMBOLT_GOB", "broken.gob"}}, {"broken.gob is not a usable archive"}},
       {"a FIFO", {{"KRUMBOLT_GOB", "fifo.gob"}}, {"fifo.gob is not a usable archive"}},
+      {"cut in half", {{"KRUMBOLT_GOB", "cut.gob"}}, {"cut.gob is damaged:", "entries lie past its end"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

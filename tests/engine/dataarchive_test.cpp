@@ -112,6 +112,37 @@ TEST(DataArchive, SurvivesLyingDirectories) {
   EXPECT_EQ(Text(archive->ReadEntry(std::u16string(259, u'n'))), "<none>");
 }
 
+// A whole archive lacks nothing; one cut short names the entries that lie past its end (the
+// program refuses it with them), and one whose header claims more entries than its directory
+// holds says how many are missing.
+TEST(DataArchive, ACutArchiveNamesWhatItLacks) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDataArchive(
+      dir.File("a.gob"), {{u"first", Bytes("1111")}, {u"second", Bytes("2222")}, {u"third", Bytes("3333")}}));
+  auto whole = DataArchive::Open(dir.File("a.gob"));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_TRUE(whole->IsWhole());
+  EXPECT_TRUE(whole->DamagedEntries().empty());
+
+  auto bytes = *platform::ReadFile(dir.File("a.gob"));
+  // Cut in the second entry's data: the first is still there, the other two are not.
+  WriteRaw(dir.Path() / "cut.gob", std::vector<uint8_t>(bytes.begin(), bytes.end() - 6));
+  auto cut = DataArchive::Open(dir.File("cut.gob"));
+  ASSERT_NE(cut, nullptr);
+  EXPECT_FALSE(cut->IsWhole());
+  EXPECT_EQ(cut->DamagedEntries(), (std::vector<std::u16string>{u"second", u"third"}));
+  EXPECT_EQ(Text(cut->ReadEntry(u"first")), "1111");
+
+  // A header that claims more entries than the directory holds: the rest were cut off.
+  PutU32(bytes, 4, 5);
+  WriteRaw(dir.Path() / "claims.gob", bytes);
+  auto claims = DataArchive::Open(dir.File("claims.gob"));
+  ASSERT_NE(claims, nullptr);
+  EXPECT_FALSE(claims->IsWhole());
+  EXPECT_EQ(claims->EntriesCutOff(), 2u);
+  EXPECT_TRUE(claims->DamagedEntries().empty());
+}
+
 TEST(DataArchive, LoadsKeyValueTextFromEntries) {
   TempDir dir;
   // Archive text is taken byte for byte: no CR LF translation for single-byte text.

@@ -58,6 +58,47 @@ TEST(DataFaults, EachFailingFileIsNamedOnceWithItsReason) {
   EXPECT_EQ(Occurrences(said, "noise.wav could not be loaded"), 1u) << said;
 }
 
+// A document that is not whole is named once with what is wrong, and what could be read of it
+// is still given; a shipped file the archive lacks is named as well, and the player is shown
+// every file named, in the order they were first named.
+TEST(DataFaults, DocumentsThatAreNotWholeAndMissingShippedFilesAreNamedOnce) {
+  TempDir dir;
+  const std::u16string path = dir.File("docs.gob");
+  ASSERT_TRUE(WriteDataArchive(
+      path,
+      {{u"cut.ani", Bytes("<>\n \t<\\>\n<ROOT> <A> \"x\" <\\A> <B> \"y")},
+       {u"stray.ani", Bytes("<>\n \t<\\>\n<ROOT> <A> \"x\" <\\Q> <\\ROOT>")},
+       {u"whole.ani", Bytes("<>\n \t<\\>\nA note before the root.\n<ROOT> <A> \"x\" <\\A> <\\ROOT>")}}));
+  auto archive = DataArchive::Open(path);
+  ASSERT_NE(archive, nullptr);
+  testing::internal::CaptureStderr();
+  for (int twice = 0; twice < 2; ++twice) {
+    KVParseStatus status;
+    auto cut = LoadKVFromArchive(u"cut.ani", archive.get(), &status);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(status.cutShort);
+    ASSERT_NE(cut->Find(u"A"), nullptr);
+    EXPECT_EQ(cut->Find(u"A")->Text(), u"x");
+    KVParseStatus strayStatus;
+    EXPECT_NE(LoadKVFromArchive(u"stray.ani", archive.get(), &strayStatus), nullptr);
+    EXPECT_TRUE(strayStatus.strayEnd);
+    KVParseStatus wholeStatus;
+    EXPECT_NE(LoadKVFromArchive(u"whole.ani", archive.get(), &wholeStatus), nullptr);
+    EXPECT_TRUE(wholeStatus.Whole() && !wholeStatus.strayEnd);
+    content::ReportMissing(u"sprache.lng");
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Occurrences(said, "cut.ani could not be loaded: it ends inside an open node"), 1u) << said;
+  EXPECT_EQ(Occurrences(said, "stray.ani could not be loaded: an end tag names another node"), 1u) << said;
+  EXPECT_EQ(Occurrences(said, "sprache.lng could not be loaded: the archive has no such entry"), 1u) << said;
+  EXPECT_EQ(Occurrences(said, "whole.ani"), 0u) << said;
+  // What other loads of this process named goes before.
+  std::vector<std::u16string> named = content::ReportedFaults();
+  ASSERT_GE(named.size(), 3u);
+  named.erase(named.begin(), named.end() - 3);
+  EXPECT_EQ(named, (std::vector<std::u16string>{u"cut.ani", u"stray.ani", u"sprache.lng"}));
+}
+
 TEST(DataFaults, ArchiveEntriesAboveTheirLimitAreRefused) {
   TempDir dir;
   const std::u16string path = dir.File("sizes.gob");

@@ -8,6 +8,7 @@
 
 #include "engine/core/apicontext.h"
 #include "engine/core/frametimer.h"
+#include "engine/data/contentlimits.h"
 #include "engine/data/kvnode.h"
 #include "engine/input/apiinput.h"
 #include "platform/input.h"
@@ -21,8 +22,12 @@ InputSample Blank(uint32_t now) {
   return s;
 }
 
+// The key configuration being read: the shipped defaults or the player's own file.
+std::string Source() { return platform::U16ToUtf8(content::FileScope::Current()); }
+
 void Dropped(const char* list, int32_t value) {
-  std::fprintf(stderr, "Krumbolt: keyconfig.cfg: %s value %d names no input and is ignored\n", list, value);
+  std::fprintf(stderr, "Krumbolt: %s: %s value %d names no input and is ignored\n", Source().c_str(), list,
+               value);
 }
 
 // A whole number in decimal, with blanks around it and a sign allowed: what the writer
@@ -57,10 +62,10 @@ bool ReadNumbers(const KVNode* block, std::u16string_view list, int32_t action, 
     int32_t number = 0;
     if (!ReadWhole(*node->GetValue(i), number)) {
       std::fprintf(stderr,
-                   "Krumbolt: keyconfig.cfg: %s value \"%s\" of action %d does not read; the action keeps "
+                   "Krumbolt: %s: %s value \"%s\" of action %d does not read; the action keeps "
                    "its binding\n",
-                   platform::U16ToUtf8(list).c_str(), platform::U16ToUtf8(node->GetValue(i)->Text()).c_str(),
-                   action);
+                   Source().c_str(), platform::U16ToUtf8(list).c_str(),
+                   platform::U16ToUtf8(node->GetValue(i)->Text()).c_str(), action);
       return false;
     }
     out.push_back(number);
@@ -169,9 +174,9 @@ bool KeyBinding::Read(const KVNode* block) {
     const uint8_t code = uint8_t(value);
     if (platform::ScancodeFromDik(code) == 0) {
       std::fprintf(stderr,
-                   "Krumbolt: keyconfig.cfg: KEYS value %d of action %d names no key; the action keeps its "
+                   "Krumbolt: %s: KEYS value %d of action %d names no key; the action keeps its "
                    "binding\n",
-                   value, action);
+                   Source().c_str(), value, action);
       return false;
     }
     newKeys.push_back(code);
@@ -284,9 +289,9 @@ void HumanSteuerung::Load(const KVNode* node) {
     // An action number that does not read names no action (it would read as action 0).
     if (!ReadWhole(*number, action) || !IsAction(action)) {
       std::fprintf(stderr,
-                   "Krumbolt: keyconfig.cfg: a TASTE block for action \"%s\" names no action and is "
+                   "Krumbolt: %s: a TASTE block for action \"%s\" names no action and is "
                    "ignored\n",
-                   platform::U16ToUtf8(number->Text()).c_str());
+                   Source().c_str(), platform::U16ToUtf8(number->Text()).c_str());
       continue;
     }
     m_bindings[size_t(action)].Read(block);

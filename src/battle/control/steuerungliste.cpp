@@ -2,15 +2,27 @@
 #include "battle/control/steuerungliste.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "battle/computer/cpusteuerung.h"
 #include "battle/control/humansteuerung.h"
+#include "engine/data/contentlimits.h"
 #include "engine/data/kvnode.h"
+#include "platform/text.h"
 
 SteuerungListe::SteuerungListe(const DataArchive* archive, APIContext* context, TimerClock* clock)
     : m_archive(archive), m_context(context), m_clock(clock) {
   LoadBuiltIn();
-  if (m_archive) ReadKeyconfig(LoadKVFromArchive(kDefaultFile, m_archive).get());
+  if (m_archive) {
+    KVParseStatus status;
+    std::unique_ptr<KVNode> document = LoadKVFromArchive(kDefaultFile, m_archive, &status);
+    if (!document) content::ReportMissing(kDefaultFile);
+    // The player's file holds what differs from these defaults: told against damaged ones,
+    // it would be written back with the wrong differences.
+    m_defaultsDamaged = !document || !status.Whole() || status.strayEnd;
+    const content::ScopedDocument defaults(kDefaultFile, std::move(document));
+    ReadKeyconfig(defaults.get());
+  }
   KeepAsDefaults();
 }
 
@@ -162,6 +174,7 @@ void SteuerungListe::LoadKeyconfig(std::u16string_view path) {
   m_fileState = file.state;
   m_fileText.clear();
   if (!file.root) return;
+  const content::FileScope scope(path);
   if (WrittenWholeByAnEarlierVersion(*file.root)) {
     ReadBlocks<HumanSteuerung>(file.root.get(), u"HUMANSTEUERUNG", kActiveName);
     m_active = FindByName(kActiveName);
@@ -179,6 +192,12 @@ bool SteuerungListe::SaveKeyconfig(std::u16string_view path) {
   // where there is nothing to keep, stays as it is. A damaged file is always replaced (it
   // is set aside first).
   if (m_fileState != PlayerFileState::Damaged && text == m_fileText) return true;
+  if (m_defaultsDamaged) {
+    std::fprintf(stderr,
+                 "Krumbolt: the key configuration is not saved: %s is damaged, and %s is kept as it is\n",
+                 platform::U16ToUtf8(kDefaultFile).c_str(), platform::U16ToUtf8(path).c_str());
+    return false;
+  }
   if (!SavePlayerFileOver(path, m_fileState, root, "key configuration")) return false;
   m_fileState = PlayerFileState::Read;
   m_fileText = text;

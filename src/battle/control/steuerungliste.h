@@ -96,4 +96,6 @@ class SteuerungListe : public SteuerungListeLookup {
   // write it (empty when there is none), so an unchanged configuration is not written again.
   PlayerFileState m_fileState = PlayerFileState::Missing;
   std::u16string m_fileText;
+  // The shipped defaults were missing or not whole: the player's file is then never written.
+  bool m_defaultsDamaged = false;
 };

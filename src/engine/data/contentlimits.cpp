@@ -1,6 +1,7 @@
 // Counts read from content files, held to their limits.
 #include "engine/data/contentlimits.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -14,6 +15,9 @@ namespace content {
 namespace {
 
 thread_local const FileScope* t_current = nullptr;
+std::mutex g_faultMutex;
+// In the order first told.
+std::vector<std::u16string> g_faults;
 
 }  // namespace
 
@@ -24,13 +28,24 @@ FileScope::~FileScope() { t_current = m_outer; }
 std::u16string_view FileScope::Current() { return t_current ? std::u16string_view(t_current->m_name) : u"?"; }
 
 void ReportFault(std::u16string_view file, std::string_view reason) {
-  static std::mutex mutex;
-  static std::set<std::u16string> told;
-  std::lock_guard lock(mutex);
-  if (told.emplace(file).second)
-    std::fprintf(stderr, "Krumbolt: %s could not be loaded: %.*s\n", platform::U16ToUtf8(file).c_str(),
-                 int(reason.size()), reason.data());
+  std::lock_guard lock(g_faultMutex);
+  if (std::find(g_faults.begin(), g_faults.end(), file) != g_faults.end()) return;
+  g_faults.emplace_back(file);
+  std::fprintf(stderr, "Krumbolt: %s could not be loaded: %.*s\n", platform::U16ToUtf8(file).c_str(),
+               int(reason.size()), reason.data());
 }
+
+std::vector<std::u16string> ReportedFaults() {
+  std::lock_guard lock(g_faultMutex);
+  return g_faults;
+}
+
+bool HasFault(std::u16string_view file) {
+  std::lock_guard lock(g_faultMutex);
+  return std::find(g_faults.begin(), g_faults.end(), file) != g_faults.end();
+}
+
+void ReportMissing(std::u16string_view file) { ReportFault(file, "the archive has no such entry"); }
 
 int32_t Clamp(int32_t value, int32_t min, int32_t max, std::u16string_view key) {
   if (value >= min && value <= max) return value;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/data/kvnode.h"
 
@@ -46,6 +47,12 @@ constexpr size_t kMaxMediaBytes = size_t(32) << 20;    // images, sounds, fonts
 
 // Says once on stderr (per file) that a data file could not be loaded and why.
 void ReportFault(std::u16string_view file, std::string_view reason);
+// The files told of so far, in the order they were first told: what the player is shown
+// when the game has loaded.
+std::vector<std::u16string> ReportedFaults();
+bool HasFault(std::u16string_view file);
+// The same for a content file the game cannot do without that the archive lacks.
+void ReportMissing(std::u16string_view file);
 
 // Names the content file being read on this thread for the messages below; scopes nest.
 class FileScope {

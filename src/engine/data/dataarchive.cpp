@@ -69,9 +69,11 @@ std::unique_ptr<DataArchive> DataArchive::Open(std::u16string_view path) {
   archive->m_fd = fd;
   const uint64_t fileSize = uint64_t(st.st_size);
   // A count larger than the file can hold stops at the end of the file.
-  uint64_t count = std::min<uint64_t>(ReadU32(header + 4), (fileSize - 8) / kEntryBytes);
+  const uint64_t claimed = ReadU32(header + 4);
+  uint64_t count = std::min<uint64_t>(claimed, (fileSize - 8) / kEntryBytes);
   std::vector<uint8_t> dir(size_t(count) * kEntryBytes);
   if (count > 0 && !ReadAt(fd, dir.data(), dir.size(), 8)) count = 0;
+  archive->m_entriesCutOff = claimed - count;
   archive->m_entries.reserve(size_t(count));
   for (uint64_t i = 0; i < count; ++i) {
     const uint8_t* e = dir.data() + i * kEntryBytes;
@@ -116,6 +118,13 @@ std::optional<std::vector<uint8_t>> DataArchive::ReadEntry(std::u16string_view n
   auto entry = Find(name);
   if (!entry) return std::nullopt;
   return Read(*entry, maxBytes);
+}
+
+std::vector<std::u16string> DataArchive::DamagedEntries() const {
+  std::vector<std::u16string> out;
+  for (const auto& d : m_entries)
+    if (!d.usable) out.push_back(platform::Cp1252ToU16(d.name));
+  return out;
 }
 
 std::vector<std::pair<std::u16string, ArchiveEntry>> DataArchive::List() const {

@@ -33,6 +33,12 @@ class DataArchive {
   std::optional<std::vector<uint8_t>> ReadEntry(std::u16string_view name,
                                                 size_t maxBytes = kMaxEntryBytes) const;
   size_t EntryCount() const { return m_entries.size(); }
+  // What a damaged archive lacks: the entries whose data lies past its end or whose name has
+  // no end (in directory order), and how many more its header claims than its directory
+  // holds. An archive the packer wrote whole has neither.
+  std::vector<std::u16string> DamagedEntries() const;
+  uint64_t EntriesCutOff() const { return m_entriesCutOff; }
+  bool IsWhole() const { return m_entriesCutOff == 0 && DamagedEntries().empty(); }
   // Every entry in directory order, names decoded from Windows-1252 (tools and tests).
   std::vector<std::pair<std::u16string, ArchiveEntry>> List() const;
 
@@ -59,6 +65,7 @@ class DataArchive {
 
   int m_fd = -1;
   std::vector<DirEntry> m_entries;
+  uint64_t m_entriesCutOff = 0;
 };
 
 // Writes an archive from (name, bytes) pairs in the given order. Names are converted to

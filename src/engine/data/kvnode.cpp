@@ -172,7 +172,12 @@ void KVNode::Parse(std::u16string_view text, size_t& pos, const KVSyntax& syntax
             ++pos;
             return;
           }
-          if (k >= m_name.size() || text[pos] != m_name[k]) return;
+          if (k >= m_name.size() || text[pos] != m_name[k]) {
+            // The root's name takes in any text written before it (a file's opening note),
+            // so only a child's end tag can be told to name another node.
+            if (status && depth > 0) status->strayEnd = true;
+            return;
+          }
           ++pos;
           ++k;
         }
@@ -284,20 +289,33 @@ std::u16string WriteKVText(const KVNode& root) {
 
 namespace {
 
-// A document whose header cannot be read is said once.
+// A document whose header cannot be read, or that is not whole, is said once: what could be
+// read of it is used all the same.
 std::unique_ptr<KVNode> ParseDocument(std::u16string_view name, const std::vector<uint8_t>& bytes,
-                                      bool textMode) {
+                                      bool textMode, KVParseStatus* given) {
   const std::u16string text = DecodeKVBytes(bytes.data(), bytes.size(), textMode);
   KVSyntax syntax;
   size_t pos = 0;
   // Such a text still gives its empty root, as ParseKVText does.
-  if (!KVSyntax::FromText(text, syntax, pos)) content::ReportFault(name, "no key/value header");
-  return ParseKVText(text);
+  KVParseStatus own;
+  KVParseStatus& status = given ? *given : own;
+  if (!KVSyntax::FromText(text, syntax, pos)) {
+    content::ReportFault(name, "no key/value header");
+    return ParseKVText(text, &status);
+  }
+  std::unique_ptr<KVNode> root = ParseKVText(text, &status);
+  if (status.cutShort)
+    content::ReportFault(name, "it ends inside an open node (cut short); what could be read is used");
+  else if (status.tooDeep)
+    content::ReportFault(name, "it is nested too deeply; what could be read is used");
+  else if (status.strayEnd)
+    content::ReportFault(name, "an end tag names another node (damaged); what could be read is used");
+  return root;
 }
 
 }  // namespace
 
-std::unique_ptr<KVNode> LoadKVFile(std::u16string_view path) {
+std::unique_ptr<KVNode> LoadKVFile(std::u16string_view path, KVParseStatus* status) {
   std::string error;
   auto bytes = platform::ReadFile(path, content::kMaxDocumentBytes, &error);
   if (!bytes) {
@@ -305,11 +323,12 @@ std::unique_ptr<KVNode> LoadKVFile(std::u16string_view path) {
     if (error != std::strerror(ENOENT)) content::ReportFault(path, error);
     return nullptr;
   }
-  return ParseDocument(path, *bytes, true);
+  return ParseDocument(path, *bytes, true, status);
 }
 
-std::unique_ptr<KVNode> LoadKVFromArchive(std::u16string_view name, const DataArchive* archive) {
-  if (!archive) return LoadKVFile(name);
+std::unique_ptr<KVNode> LoadKVFromArchive(std::u16string_view name, const DataArchive* archive,
+                                          KVParseStatus* status) {
+  if (!archive) return LoadKVFile(name, status);
   auto entry = archive->Find(name);
   if (!entry) return nullptr;
   if (entry->size > content::kMaxDocumentBytes) {
@@ -322,7 +341,7 @@ std::unique_ptr<KVNode> LoadKVFromArchive(std::u16string_view name, const DataAr
     content::ReportFault(name, "the archive could not be read");
     return nullptr;
   }
-  return ParseDocument(name, *bytes, false);
+  return ParseDocument(name, *bytes, false, status);
 }
 
 bool SaveKVFile(std::u16string_view path, const KVNode& root, bool) {

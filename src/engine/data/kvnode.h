@@ -59,6 +59,8 @@ class KVValue {
 struct KVParseStatus {
   bool cutShort = false;
   bool tooDeep = false;
+  // An end tag that names another node than the one it closes (it closes it all the same).
+  bool strayEnd = false;
   bool Whole() const { return !cutShort && !tooDeep; }
 };
 
@@ -126,9 +128,12 @@ std::u16string DecodeKVBytes(const uint8_t* bytes, size_t size, bool textMode);
 // The whole document as the writer produces it (UTF-16 units, without the byte-order mark).
 std::u16string WriteKVText(const KVNode& root);
 
-std::unique_ptr<KVNode> LoadKVFile(std::u16string_view path);
+std::unique_ptr<KVNode> LoadKVFile(std::u16string_view path, KVParseStatus* status = nullptr);
 // Without an archive this reads `name` from disk; with one, only from the archive.
-std::unique_ptr<KVNode> LoadKVFromArchive(std::u16string_view name, const DataArchive* archive);
+// A document that is not whole is named on stderr, and what could be read of it given; with
+// `status`, what the parser met is told there too.
+std::unique_ptr<KVNode> LoadKVFromArchive(std::u16string_view name, const DataArchive* archive,
+                                          KVParseStatus* status = nullptr);
 // Writes UTF-16LE with a byte-order mark through a temporary file; the previous file stays
 // when the write fails. Returns whether the file was written.
 bool SaveKVFile(std::u16string_view path, const KVNode& root, bool unicode = true);
