@@ -175,6 +175,47 @@ TEST(Options, FullScreenToggledTwiceAppliesNothingAndTheValuesOutliveARestart) {
   EXPECT_EQ(restart.globals->GetParticleMaximum(), O::kFew.maximum);
 }
 
+// Escape backs out of the display change the player did not confirm with OK: the display
+// stays, nothing is laid out again, and the next visit shows the display as it is. What the
+// screen applies at once (here the sound volume) stays as chosen.
+TEST(Options, EscapeLeavesWithoutTheDisplayChangeNotConfirmed) {
+  MenuDriver game(1024, 768, {}, {1920, 1080});
+  APIGraphics& graphics = *game.context().graphics;
+  const bool fullscreen = graphics.IsFullscreen();
+  const int resets = graphics.GetDevice()->ResetCount();
+  OpenOptions(game);
+  for (int i = 0; i < 4; ++i) game.click(Plus(O::kRowMode));
+  game.click(Plus(O::kRowFullscreen));
+  game.context().sound->SetVolume(50);
+  game.click(Minus(O::kRowSound));
+  ASSERT_EQ(Options(game).GetPendingModeIndex(), 4);
+  const GUIElement* rootBefore = game.screen(Menu::kMain)->GetRoot();
+  game.key(kEscape);
+  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kMain; }, 5));
+  EXPECT_EQ(graphics.GetScreenWidth(), 1024u);
+  EXPECT_EQ(graphics.IsFullscreen(), fullscreen);
+  EXPECT_EQ(graphics.GetDevice()->ResetCount(), resets);
+  EXPECT_EQ(game.screen(Menu::kMain)->GetRoot(), rootBefore) << "the screens were built again";
+  EXPECT_EQ(game.context().sound->GetVolume(), 40);
+
+  OpenOptions(game);
+  EXPECT_EQ(Options(game).GetPendingModeIndex(), 0);
+  EXPECT_EQ(Options(game).GetPendingFullscreen(), fullscreen);
+  // OK after that applies nothing either: the change was dropped, not kept pending.
+  game.click(O::kOkButton);
+  ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kMain; }, 5));
+  EXPECT_EQ(graphics.GetScreenWidth(), 1024u);
+  EXPECT_EQ(graphics.GetDevice()->ResetCount(), resets);
+
+  game.finish();
+  auto config = LoadKVFile(platform::Utf8ToU16(game.userFile("config.cfg").string()));
+  ASSERT_TRUE(config);
+  int32_t width = 0;
+  ASSERT_NE(config->GetChild(0, u"Display"), nullptr);
+  config->GetChild(0, u"Display")->Read(u"Resolution", width, 0);
+  EXPECT_EQ(width, 1024);
+}
+
 TEST(Options, ADisplayChangeLaysEveryScreenOutAgainAtTheNewSize) {
   MenuDriver game(1024, 768, {}, {1920, 1080});
   OpenOptions(game);
@@ -279,7 +320,7 @@ TEST(Options, OpenedFromThePauseItReturnsThereWithTheBattleStillStanding) {
   ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kPause; }, 5));
   EXPECT_FALSE(game.level().GetState() & Level::kRunning);
   EXPECT_TRUE(game.screen(Menu::kPause)->IsActive());
-  // Escape leaves as OK does.
+  // Escape leaves too.
   game.scene().SwitchMenu(Menu::kOptions);
   game.step();
   game.key(kEscape);

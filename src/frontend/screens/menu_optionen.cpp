@@ -239,7 +239,12 @@ void Menu_Optionen::OnLeftButtonDown(const InputState* state) {
 }
 
 void Menu_Optionen::OnKeyDown(const InputState* state) {
-  if (m_active && m_inputEnabled && state && state->keyboard.WasKeyPressed(kKeyEscape)) Leave();
+  if (!m_active || !m_inputEnabled || !state || !state->keyboard.WasKeyPressed(kKeyEscape)) return;
+  // Escape backs out of the display change not confirmed with OK: the screen shows the
+  // display as it is the next time. What applies at once (volumes, particles, language)
+  // was applied when it was chosen.
+  ReloadPending();
+  Leave();
 }
 
 void Menu_Optionen::Leave() {

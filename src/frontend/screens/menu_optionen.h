@@ -1,8 +1,9 @@
 // The options screen (6): display mode and full screen (pending until the player leaves
-// through OK, then applied and every screen laid out again), the particle amount, the
-// sound and music volumes and the language. The values live with their owners (graphics
-// and sound managers, language table, game-wide object), which write them into the
-// configuration at exit; the screen returns to where it was opened.
+// through OK, then applied and every screen laid out again; Escape leaves without them),
+// the particle amount, the sound and music volumes and the language (applied at once). The
+// values live with their owners (graphics and sound managers, language table, game-wide
+// object), which write them into the configuration at exit; the screen returns to where it
+// was opened.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +48,7 @@ class Menu_Optionen : public Menu {
   void BuildGUI() override;
   void DrawElement(GUIElement* element, const GUIRect* rect, const Rect* given) override;
   void OnLeftButtonDown(const InputState* state) override;
-  // Escape leaves as OK does.
+  // Escape leaves without the pending display change; the rest was applied when chosen.
   void OnKeyDown(const InputState* state) override;
 
   // The language buttons show which language is active.
