@@ -155,6 +155,16 @@ class GraphicsDevice {
   // rectangle of the drawing area; null lifts the clip. A change of render target or a reset
   // lifts it too. Draws still waiting in a sprite batch take the clip in force when the batch
   // is flushed, so a caller ends its batch before changing the clip.
+  // At 0 .. 1, later draws write this key into the target's alpha where they cover it (weighed
+  // by their own alpha, as blending weighs the colours) instead of their alpha: the scene's
+  // picture carries a key (the depth of field's) for the effects that read it. kAlphaKept
+  // leaves the target's alpha as it is; kAlphaAsDrawn (as made) writes the draws' own. Draws
+  // still waiting in a sprite batch take the key in force when the batch is flushed.
+  static constexpr float kAlphaAsDrawn = -1.0f;
+  static constexpr float kAlphaKept = -2.0f;
+  void SetAlphaKey(float key) { m_alphaKey = key; }
+  float AlphaKey() const { return m_alphaKey; }
+
   void SetClipRect(const Rect* rect) {
     m_clipped = rect != nullptr;
     if (rect) m_clip = *rect;
@@ -164,6 +174,13 @@ class GraphicsDevice {
   // Code that changes the backend's state behind the device's back (effects, text) calls
   // this, so the next draw sets its whole state again.
   virtual void InvalidateState() {}
+
+  // OpenGL: a frame that draws into the back buffer only what the window shows already (the
+  // same draws of the same pictures, unchanged) is neither drawn nor presented again; this
+  // counts such frames. Off (as made), every frame is drawn as it is asked for; switched on,
+  // from the next frame on.
+  virtual uint64_t KeptFrames() const { return 0; }
+  virtual void HoldFramesBack(bool hold) { (void)hold; }
 
   // Null backend: every quad drawn since the last ClearRecordedDraws. Empty elsewhere.
   virtual const std::vector<DrawRecord>& RecordedDraws() const;
@@ -182,6 +199,7 @@ class GraphicsDevice {
   bool m_inScene = false;
   bool m_clipped = false;
   Rect m_clip;
+  float m_alphaKey = kAlphaAsDrawn;
 
  private:
   DeviceStatus m_status = DeviceStatus::Ok;

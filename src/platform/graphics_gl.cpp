@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -311,12 +313,15 @@ bool Link(GLuint vs, const char* fragmentSource, SpriteProgram& program, std::st
   return true;
 }
 
-class GlDevice final : public GraphicsDevice, public gl::EffectHost {
+class GlDevice final : public GraphicsDevice, public gl::EffectHost, public TextureWatcher {
  public:
   GlDevice(Window& window, int32_t width, int32_t height)
       : GraphicsDevice(width, height), m_window(&window) {}
 
   ~GlDevice() override {
+    // A frame held back is dropped: what it would draw goes with the device.
+    m_recording = false;
+    if (Texture::Watcher() == this) Texture::SetWatcher(nullptr);
     if (!m_context) return;
     MakeCurrent();
     std::unordered_set<gl::EffectPassDrawer*> effects = m_effects;
@@ -346,6 +351,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     SDL_GL_MakeCurrent(native, static_cast<SDL_GLContext>(m_context));
     // Never wait for the display: the main loop measures its own passes.
     SDL_GL_SetSwapInterval(0);
+    m_thread = std::this_thread::get_id();
     if (epoxy_gl_version() < 33) {
       if (error) *error = "OpenGL 3.3 is not available";
       return false;
@@ -426,13 +432,25 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     m_vertices.assign(4, QuadVertex{});
     Submit(1);
     glFlush();
+    // One device at a time holds its frames back: it must hear of every texture's changes.
+    if (!Texture::Watcher()) Texture::SetWatcher(this);
+    m_recording = HoldsFramesBack();
     return glGetError() == GL_NO_ERROR;
   }
 
   Backend Kind() const override { return Backend::OpenGL; }
 
   void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override {
-    MakeCurrent();
+    if (m_recording) {
+      Record(FrameOp::kClear, nullptr, nullptr, 0, DrawState{}).argb = argb;
+      m_ops.back().flags = flags;
+      return;
+    }
+    Current();
+    ClearNow(flags, argb, z, stencil);
+  }
+
+  void ClearNow(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     GLbitfield mask = 0;
     if (flags & kClearTarget) {
       ColorF c = ColorF::FromArgb(argb);
@@ -447,8 +465,31 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
   }
 
   bool Present() override {
-    MakeCurrent();
+    const bool exposed = m_window->TakeExposed();
     Size drawable = m_window->DrawableSize();
+    if (m_recording) {
+      // A frame that asked for exactly what the window shows already (the same draws of the
+      // same pictures) is not drawn again: an idle menu or a standing battle costs nothing.
+      m_recording = false;
+      if (m_shownKnown && !exposed && drawable.width == m_shownDrawable.width &&
+          drawable.height == m_shownDrawable.height && SameAsShown()) {
+        ++m_keptFrames;
+        ForgetFrame();
+        m_recording = HoldsFramesBack();
+        return true;
+      }
+      Replay();
+      m_shownOps.swap(m_ops);
+      m_shownQuads.swap(m_opQuads);
+      m_shownTextures.swap(m_recordedTextures);
+      m_shownKnown = true;
+      m_shownDrawable = drawable;
+    } else {
+      m_shownKnown = false;
+      m_shownTextures.clear();
+    }
+    ForgetFrame();
+    Current();
     Letterbox box = Letterbox::Compute(m_width, m_height, drawable.width, drawable.height);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFramebuffer);
@@ -470,7 +511,14 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     BindTarget();
     DropUploadedCopies();
     if (++m_presents % kIdleSweepPresents == 0) ForgetIdleCopies();
+    m_recording = HoldsFramesBack();
     return true;
+  }
+
+  uint64_t KeptFrames() const override { return m_keptFrames; }
+  void HoldFramesBack(bool hold) override {
+    m_holdBack = hold;
+    if (!hold) FlushFrame();
   }
 
   std::vector<uint32_t> ReadPixels() override {
@@ -483,6 +531,13 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
   }
 
   bool SetRenderTarget(Texture* target) override {
+    if (m_recording && !target && !m_target) {
+      // Back to the back buffer while a frame is held back: the draws keep their own area
+      // and clip, and the back buffer stays bound.
+      m_areaWidth = m_areaHeight = 0;
+      m_clipped = false;
+      return true;
+    }
     MakeCurrent();
     if (target) {
       if (!target->IsRenderTarget() || RenderTargetsRefused()) return false;
@@ -525,9 +580,21 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
   }
 
   bool CopyToBackBuffer(Texture* from) override {
-    MakeCurrent();
     if (!from || !from->IsRenderTarget() || from->Width() != m_width || from->Height() != m_height)
       return false;
+    if (m_recording) {
+      // Whether the copy can be made is known once its target's framebuffer exists.
+      if (from->Gpu() && static_cast<GlTexture*>(from->Gpu())->framebuffer && m_backFramebuffer) {
+        Record(FrameOp::kCopy, from, nullptr, 0, DrawState{});
+        return true;
+      }
+      FlushFrame();
+    }
+    Current();
+    return CopyToBackNow(from);
+  }
+
+  bool CopyToBackNow(Texture* from) {
     GLuint read = TargetFramebuffer(from);
     if (!read || !m_backFramebuffer) return false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
@@ -539,14 +606,22 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
 
   void DrawSpriteQuads(Texture* texture, const SpriteQuad* quads, size_t count,
                        const DrawState& state) override {
-    MakeCurrent();
+    if (m_recording) {
+      if (count > 0) Record(FrameOp::kSprites, texture, quads, count, state);
+      return;
+    }
+    Current();
+    DrawSpritesNow(texture, quads, count, state);
+  }
+
+  void DrawSpritesNow(Texture* texture, const SpriteQuad* quads, size_t count, const DrawState& state) {
     // Quads of a few long runs of one colour each (a text's outline, then its letters) are
     // drawn run by run, in the same order: each run takes a program without vertex colours
     // (ChooseShading), which the software rasteriser draws by its 8-bit path.
     if (const size_t runs = ColourRuns(quads, count, state); runs > 1 && runs * kMinColourRun <= count) {
       for (size_t start = 0, end = 1; end <= count; ++end)
         if (end == count || quads[end].v[0].colour != quads[start].v[0].colour) {
-          DrawSpriteQuads(texture, quads + start, end - start, state);
+          DrawSpritesNow(texture, quads + start, end - start, state);
           start = end;
         }
       return;
@@ -596,7 +671,15 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
 
   void DrawPreTransformedQuad(Texture* texture, const SpriteQuad& quad, const DrawState& state,
                               int) override {
+    if (m_recording && !m_effectPass) {
+      Record(FrameOp::kQuad, texture, &quad, 1, state);
+      return;
+    }
     MakeCurrent();
+    DrawQuadNow(texture, quad, state);
+  }
+
+  void DrawQuadNow(Texture* texture, const SpriteQuad& quad, const DrawState& state) {
     if (m_effectPass) {
       m_effectPass->DrawQuad(quad, texture);
       m_stateValid = false;
@@ -648,7 +731,13 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     glBindTexture(GL_TEXTURE_2D, name);
     m_boundTexture = name;
   }
+  // Every way to the context but the draws a held-back frame records: what the frame asked
+  // for so far is drawn first, and the rest of it is drawn as asked.
   void MakeCurrent() override {
+    FlushFrame();
+    Current();
+  }
+  void Current() {
     if (SDL_GL_GetCurrentContext() != m_context)
       SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window->Native()), static_cast<SDL_GLContext>(m_context));
   }
@@ -656,6 +745,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
  protected:
   bool ResetBackBuffer(int32_t width, int32_t height) override {
     MakeCurrent();
+    m_shownKnown = false;
     BindTexture(m_backColour);
     glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, width, height, 0, GL_BGRA, kUploadType, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -696,6 +786,119 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
         idle.push_back(texture);
     }
     for (Texture* texture : idle) texture->DropGpu();
+  }
+
+  // A frame drawn into the back buffer alone, with pictures and copies of render targets, is
+  // held back until Present: one that repeats the frame the window shows is not drawn at all.
+  // Anything else (another target, an effect's pass, a read) draws what was held and lets the
+  // rest of the frame through.
+  struct FrameOp {
+    enum Kind : uint8_t { kClear, kSprites, kQuad, kCopy };
+    Kind kind = kClear;
+    Texture* texture = nullptr;
+    uint64_t version = 0;  // the picture's change count as drawn
+    DrawState state;
+    int32_t areaWidth = 0, areaHeight = 0;
+    bool clipped = false;
+    Rect clip;
+    uint32_t argb = 0, flags = 0;
+    float alphaKey = kAlphaAsDrawn;
+    size_t first = 0, count = 0;  // the quads, in m_opQuads
+
+    bool operator==(const FrameOp& o) const {
+      return kind == o.kind && texture == o.texture && version == o.version && state.blend == o.state.blend &&
+             state.alphaTest == o.state.alphaTest && areaWidth == o.areaWidth && areaHeight == o.areaHeight &&
+             clipped == o.clipped && (!clipped || clip == o.clip) && argb == o.argb && flags == o.flags &&
+             alphaKey == o.alphaKey && first == o.first && count == o.count;
+    }
+  };
+
+  bool HoldsFramesBack() const { return m_holdBack && Texture::Watcher() == this; }
+
+  FrameOp& Record(FrameOp::Kind kind, Texture* texture, const SpriteQuad* quads, size_t count,
+                  const DrawState& state) {
+    FrameOp op;
+    op.kind = kind;
+    op.texture = texture;
+    op.version = texture ? texture->ChangeCount() : 0;
+    op.state = state;
+    op.areaWidth = m_areaWidth;
+    op.areaHeight = m_areaHeight;
+    op.clipped = m_clipped;
+    op.clip = m_clip;
+    op.alphaKey = m_alphaKey;
+    op.first = m_opQuads.size();
+    op.count = count;
+    m_opQuads.insert(m_opQuads.end(), quads, quads + count);
+    if (texture) m_recordedTextures.insert(texture);
+    m_ops.push_back(op);
+    return m_ops.back();
+  }
+
+  bool SameAsShown() const {
+    return m_ops == m_shownOps && m_opQuads.size() == m_shownQuads.size() &&
+           (m_opQuads.empty() ||
+            std::memcmp(m_opQuads.data(), m_shownQuads.data(), m_opQuads.size() * sizeof(SpriteQuad)) == 0);
+  }
+
+  // Draws what the held-back frame asked for, each draw with the area and clip it was asked
+  // under; the device's own stay as they are.
+  void Replay() {
+    Current();
+    const int32_t areaWidth = m_areaWidth, areaHeight = m_areaHeight;
+    const bool clipped = m_clipped;
+    const Rect clip = m_clip;
+    const float alphaKey = m_alphaKey;
+    for (const FrameOp& op : m_ops) {
+      m_alphaKey = op.alphaKey;
+      m_areaWidth = op.areaWidth;
+      m_areaHeight = op.areaHeight;
+      m_clipped = op.clipped;
+      m_clip = op.clip;
+      switch (op.kind) {
+        case FrameOp::kClear:
+          ClearNow(op.flags, op.argb, 1.0f, 0);
+          break;
+        case FrameOp::kSprites:
+          DrawSpritesNow(op.texture, &m_opQuads[op.first], op.count, op.state);
+          break;
+        case FrameOp::kQuad:
+          DrawQuadNow(op.texture, m_opQuads[op.first], op.state);
+          break;
+        case FrameOp::kCopy:
+          CopyToBackNow(op.texture);
+          break;
+      }
+    }
+    m_areaWidth = areaWidth;
+    m_areaHeight = areaHeight;
+    m_clipped = clipped;
+    m_clip = clip;
+    m_alphaKey = alphaKey;
+  }
+
+  void FlushFrame() {
+    if (!m_recording) return;
+    m_recording = false;
+    Replay();
+    ForgetFrame();
+  }
+
+  void ForgetFrame() {
+    m_ops.clear();
+    m_opQuads.clear();
+    m_recordedTextures.clear();
+  }
+
+  void BeforeChange(const Texture& texture) override {
+    // Workers change their own textures between frames; a held-back draw is only ever of
+    // this thread's frame.
+    if (std::this_thread::get_id() != m_thread) return;
+    Texture* changed = const_cast<Texture*>(&texture);
+    // A picture the window shows may go, and another come at its address with the same count
+    // of changes: the next frame is drawn whatever it asks for.
+    if (m_shownKnown && m_shownTextures.count(changed)) m_shownKnown = false;
+    if (m_recording && m_recordedTextures.count(changed)) FlushFrame();
   }
 
   GLuint CurrentFramebuffer() const {
@@ -867,13 +1070,25 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
     }
     GLuint name = texture ? Upload(texture, readsLevelZero)->name : m_whiteTexture;
     if (!m_stateValid || name != m_boundTexture) BindTexture(name);
-    if (!m_stateValid || state.blend != m_state.blend) {
-      if (state.blend) {
+    if (!m_stateValid || state.blend != m_state.blend || m_alphaKey != m_keyInForce) {
+      if (m_alphaKey != kAlphaAsDrawn) {
+        // The colours as ever; the alpha the key weighed by the draw's own, or kept.
+        const bool kept = m_alphaKey < 0.0f;
+        glEnable(GL_BLEND);
+        glBlendColor(0.0f, 0.0f, 0.0f, kept ? 0.0f : m_alphaKey);
+        glBlendFuncSeparate(state.blend ? GL_SRC_ALPHA : GL_ONE,
+                            state.blend ? GL_ONE_MINUS_SRC_ALPHA : GL_ZERO,
+                            kept ? GL_ZERO : GL_CONSTANT_ALPHA,
+                            kept          ? GL_ONE
+                            : state.blend ? GL_ONE_MINUS_SRC_ALPHA
+                                          : GL_ZERO);
+      } else if (state.blend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       } else {
         glDisable(GL_BLEND);
       }
+      m_keyInForce = m_alphaKey;
     }
     if (shading != m_shading) glUseProgram(m_programs[size_t(shading)].name);
     m_shading = shading;
@@ -960,6 +1175,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
   size_t m_writeQuad = 0;
   bool m_stateValid = false;
   DrawState m_state;
+  float m_keyInForce = kAlphaAsDrawn;
   GLuint m_boundTexture = 0;
   std::unordered_set<Texture*> m_textures;
   uint64_t m_presents = 0;
@@ -967,12 +1183,22 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost {
   std::unordered_set<Texture*> m_uploaded;
   gl::EffectPassDrawer* m_effectPass = nullptr;
   std::unordered_set<gl::EffectPassDrawer*> m_effects;
+  // The frame held back (FrameOp), and the one the window shows.
+  std::thread::id m_thread;
+  bool m_holdBack = false;
+  bool m_recording = false;
+  std::vector<FrameOp> m_ops, m_shownOps;
+  std::vector<SpriteQuad> m_opQuads, m_shownQuads;
+  std::unordered_set<Texture*> m_recordedTextures, m_shownTextures;
+  bool m_shownKnown = false;
+  Size m_shownDrawable;
+  uint64_t m_keptFrames = 0;
 };
 
 GlTexture::GlTexture(GlDevice* d, Texture* o) : device(d), owner(o) { glGenTextures(1, &name); }
 
 GlTexture::~GlTexture() {
-  device->MakeCurrent();
+  device->Current();
   device->Forget(owner, name);
   if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
   glDeleteTextures(1, &name);

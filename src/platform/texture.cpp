@@ -36,7 +36,11 @@ Texture::Texture(int32_t width, int32_t height, int32_t levels, uint32_t usage, 
   MarkAllDirty();
 }
 
-Texture::~Texture() = default;
+std::atomic<TextureWatcher*> Texture::s_watcher{nullptr};
+
+TextureWatcher* Texture::SetWatcher(TextureWatcher* watcher) { return s_watcher.exchange(watcher); }
+
+Texture::~Texture() { NoteChange(); }
 
 void Texture::MakeCpuCopy() {
   const size_t words = size_t(m_width) * size_t(m_height);
@@ -175,6 +179,7 @@ void Texture::LookAtPixels(const std::function<void(const uint32_t*)>& look) con
 
 bool Texture::DeferPixels(std::function<bool(uint32_t*)> refill) {
   if (!refill || IsRenderTarget() || (m_pixels && !OwnsPixels())) return false;
+  NoteChange();
   FreeCpuCopy();
   m_gpu.reset();
   m_released = false;
@@ -190,6 +195,7 @@ bool Texture::DeferPixels(std::function<bool(uint32_t*)> refill) {
 
 bool Texture::ReleasePixels() {
   if (IsRenderTarget() || (m_pixels && !OwnsPixels())) return false;
+  NoteChange();
   m_dropped.store(false, std::memory_order_release);
   m_deferred = false;
   FreeCpuCopy();
@@ -243,6 +249,7 @@ void Texture::MarkDirty(int32_t firstRow, int32_t endRow) {
   firstRow = std::clamp(firstRow, 0, m_height);
   endRow = std::clamp(endRow, 0, m_height);
   if (firstRow >= endRow) return;
+  NoteChange();
   ++m_changeCount;
   m_matchesRefill = false;
   if (!IsDirty()) {

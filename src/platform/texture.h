@@ -19,6 +19,17 @@
 namespace platform {
 
 class ZeroPages;
+class Texture;
+
+// Told, on the thread that does it, just before a texture's pixels may change in memory, its
+// device copy goes or the texture itself goes: a graphics device that holds back the draws of
+// a frame (to show nothing new when nothing changed) draws those that read the texture first,
+// as they would have been drawn at once.
+class TextureWatcher {
+ public:
+  virtual ~TextureWatcher() = default;
+  virtual void BeforeChange(const Texture& texture) = 0;
+};
 
 // The device-side copy of a texture; owned by the texture, made by a graphics backend.
 class TextureGpu {
@@ -69,6 +80,7 @@ class Texture {
     return m_pixels;
   }
   uint32_t* MutablePixels() {
+    NoteChange();
     if (m_dropped.load(std::memory_order_acquire)) ReadDroppedCopy();
     if (!m_pixels) MakeCpuCopy();
     // Workers write rows of one texture side by side, each through here: the flag is
@@ -135,13 +147,25 @@ class Texture {
   // For graphics backends: the GPU copy and the rows [dirtyBegin, dirtyEnd) not yet uploaded.
   TextureGpu* Gpu() const { return m_gpu.get(); }
   void SetGpu(std::unique_ptr<TextureGpu> gpu) { m_gpu = std::move(gpu); }
-  void DropGpu() { m_gpu.reset(); }
+  void DropGpu() {
+    NoteChange();
+    m_gpu.reset();
+  }
   bool IsDirty() const { return m_dirtyBegin < m_dirtyEnd; }
   int32_t DirtyBegin() const { return m_dirtyBegin; }
   int32_t DirtyEnd() const { return m_dirtyEnd; }
   void ClearDirty() { m_dirtyBegin = m_dirtyEnd = 0; }
 
+  // The one watcher of every texture's changes (null: none); the previous one is returned.
+  static TextureWatcher* SetWatcher(TextureWatcher* watcher);
+  static TextureWatcher* Watcher() { return s_watcher.load(std::memory_order_relaxed); }
+
  private:
+  void NoteChange() const {
+    if (TextureWatcher* watcher = s_watcher.load(std::memory_order_relaxed)) watcher->BeforeChange(*this);
+  }
+  static std::atomic<TextureWatcher*> s_watcher;
+
   void MakeCpuCopy();
   void FreeCpuCopy();
   bool OwnsPixels() const;

@@ -79,6 +79,10 @@ void Translate(const SDL_Event& e) {
       } else if (e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_ENTER) {
         if (Window* w = Window::FromId(e.window.windowID))
           w->SetPointerInside(e.window.event == SDL_WINDOWEVENT_ENTER);
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (Window* w = Window::FromId(e.window.windowID)) w->NoteExposed();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         m.type = MessageType::Activate;
         Enqueue(m);

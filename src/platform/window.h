@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/rect.h"
 
@@ -163,6 +164,10 @@ class Window {
   // Set from the window's leave and enter events (and any motion inside it).
   void SetPointerInside(bool inside) { m_pointerInside = inside; }
   bool IsPointerInside() const { return m_pointerInside; }
+  // Set when the window system shows the window anew (uncovered, restored, resized), where it
+  // may have lost its picture; taking it clears it.
+  void NoteExposed() { m_exposed = true; }
+  bool TakeExposed() { return std::exchange(m_exposed, false); }
 
   // The window procedure: called by DispatchMessage for this window's messages.
   using Procedure = std::function<void(WindowMessage&)>;
@@ -182,6 +187,7 @@ class Window {
   Size m_backBuffer;
   Procedure m_procedure;
   bool m_pointerInside = true;
+  bool m_exposed = true;
 };
 
 // Where a pointer that left a client area of the given size stands, in window coordinates:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1103,4 +1104,149 @@ TEST_F(GlDeviceTest, TexturesOutliveTheirDevice) {
   device.reset();
   EXPECT_EQ(texture->Gpu(), nullptr);
   EXPECT_EQ(texture->PixelAt(1, 1), 0xFF000000u | (31u << 16) | (29u << 8));
+}
+
+TEST_F(GlDeviceTest, AFrameThatRepeatsTheShownOneIsNeitherDrawnNorPresentedAgain) {
+  device->HoldFramesBack(true);
+  ASSERT_TRUE(device->Present());
+  auto texture = Pattern(8, 8);
+  auto target = std::make_shared<Texture>(8, 8, 1, platform::kUsageRenderTarget);
+  Vector2 where(3, 5);
+  // The frame of an idle screen: a clear and a picture, drawn the same way every time.
+  auto frame = [&] {
+    device->Clear(platform::kClearTarget, 0xFF102030, 1.0f, 0);
+    batch->Begin(0);
+    batch->Draw(texture.get(), nullptr, nullptr, &where, 0xFFFFFFFF);
+    batch->End();
+  };
+  frame();
+  ASSERT_TRUE(device->Present());
+  const auto shown = device->ReadPixels();
+  EXPECT_EQ(At(shown, 3, 5), texture->PixelAt(0, 0));
+  frame();
+  ASSERT_TRUE(device->Present());
+  frame();
+  ASSERT_TRUE(device->Present());
+  EXPECT_EQ(device->KeptFrames(), 2u);
+  EXPECT_EQ(device->ReadPixels(), shown);
+
+  // Whatever changes what the frame would show draws and presents it.
+  struct Change {
+    const char* what;
+    std::function<void()> before;
+    int x, y;
+    std::function<uint32_t()> expected;
+  };
+  int32_t pitch = 0;
+  const platform::Rect first{0, 0, 1, 1};
+  const std::vector<Change> changes = {
+      {"the picture moved", [&] { where = Vector2(4, 5); }, 4, 5, [&] { return texture->PixelAt(0, 0); }},
+      {"a texel changed",
+       [&] {
+         *texture->Lock(&first, pitch) = 0xFFABCDEF;
+         texture->Unlock();
+       },
+       4, 5, [] { return 0xFFABCDEFu; }},
+      {"the window was uncovered", [&] { window->NoteExposed(); }, 4, 5, [] { return 0xFFABCDEFu; }},
+      {"a render target was drawn into",
+       [&] {
+         ASSERT_TRUE(device->SetRenderTarget(target.get()));
+         device->Clear(platform::kClearTarget, 0xFF00FF00, 1.0f, 0);
+         ASSERT_TRUE(device->SetRenderTarget(nullptr));
+       },
+       4, 5, [] { return 0xFFABCDEFu; }},
+  };
+  for (const Change& change : changes) {
+    const uint64_t kept = device->KeptFrames();
+    change.before();
+    frame();
+    ASSERT_TRUE(device->Present());
+    EXPECT_EQ(device->KeptFrames(), kept) << change.what;
+    const auto pixels = device->ReadPixels();
+    EXPECT_EQ(At(pixels, change.x, change.y), change.expected()) << change.what;
+    EXPECT_EQ(At(pixels, 3, 5), 0xFF102030u) << change.what;
+    // And the same frame once more is kept.
+    frame();
+    ASSERT_TRUE(device->Present());
+    EXPECT_EQ(device->KeptFrames(), kept + 1) << change.what;
+  }
+
+  // A picture gone, or changed, after a draw of the frame: that draw shows it as it was then.
+  auto gone = Pattern(4, 4);
+  const uint32_t goneTexel = gone->PixelAt(0, 0);
+  device->Clear(platform::kClearTarget, 0xFF102030, 1.0f, 0);
+  batch->Begin(0);
+  Vector2 left(0, 0), right(20, 0);
+  batch->Draw(gone.get(), nullptr, nullptr, &left, 0xFFFFFFFF);
+  batch->End();
+  gone.reset();
+  ASSERT_TRUE(device->Present());
+  EXPECT_EQ(At(device->ReadPixels(), 0, 0), goneTexel);
+  device->Clear(platform::kClearTarget, 0xFF102030, 1.0f, 0);
+  batch->Begin(0);
+  batch->Draw(texture.get(), nullptr, nullptr, &left, 0xFFFFFFFF);
+  batch->End();
+  *texture->Lock(&first, pitch) = 0xFF445566;
+  texture->Unlock();
+  batch->Begin(0);
+  batch->Draw(texture.get(), nullptr, nullptr, &right, 0xFFFFFFFF);
+  batch->End();
+  ASSERT_TRUE(device->Present());
+  const auto pixels = device->ReadPixels();
+  EXPECT_EQ(At(pixels, 0, 0), 0xFFABCDEFu);
+  EXPECT_EQ(At(pixels, 20, 0), 0xFF445566u);
+
+  // Held back no more: every frame is drawn.
+  device->HoldFramesBack(false);
+  const uint64_t kept = device->KeptFrames();
+  frame();
+  ASSERT_TRUE(device->Present());
+  frame();
+  ASSERT_TRUE(device->Present());
+  EXPECT_EQ(device->KeptFrames(), kept);
+}
+
+TEST_F(GlDeviceTest, AnAlphaKeyIsWrittenWhereDrawsCoverAndTheColoursStayAsDrawn) {
+  // A half-transparent red texel and an opaque green one, drawn blended and unblended over a
+  // target whose alpha is 0x40, with and without a key.
+  auto texture = std::make_shared<Texture>(2, 1);
+  texture->MutablePixels()[0] = 0x80FF0000;
+  texture->MutablePixels()[1] = 0xFF00FF00;
+  texture->MarkAllDirty();
+  auto draw = [&](float key, uint32_t flags) {
+    device->Clear(platform::kClearTarget, 0x400000C8, 1.0f, 0);
+    device->SetAlphaKey(key);
+    batch->Begin(flags);
+    Vector2 at(0, 0);
+    batch->Draw(texture.get(), nullptr, nullptr, &at, 0xFFFFFFFF);
+    batch->End();
+    device->SetAlphaKey(GraphicsDevice::kAlphaAsDrawn);
+    return device->ReadPixels();
+  };
+  const auto blended = draw(GraphicsDevice::kAlphaAsDrawn, SpriteBatch::kAlphaBlend);
+  const auto opaque = draw(GraphicsDevice::kAlphaAsDrawn, 0);
+  struct Case {
+    float key;
+    uint32_t flags;
+    int alpha0, alpha1;  // expected alpha at the two pixels
+    const char* what;
+  };
+  // Blended: key * a + 0x40 * (1 - a); unblended: key * a.
+  const Case cases[] = {
+      {0.5f, SpriteBatch::kAlphaBlend, 0x60, 0x80, "a key, blended"},
+      {0.5f, 0, 0x40, 0x80, "a key, unblended"},
+      {1.0f, SpriteBatch::kAlphaBlend, 0xA0, 0xFF, "the key 1, blended"},
+      {GraphicsDevice::kAlphaKept, SpriteBatch::kAlphaBlend, 0x40, 0x40, "kept, blended"},
+      {GraphicsDevice::kAlphaKept, 0, 0x40, 0x40, "kept, unblended"},
+  };
+  for (const Case& c : cases) {
+    const auto pixels = draw(c.key, c.flags);
+    const auto& plain = c.flags ? blended : opaque;
+    for (int x = 0; x < 2; ++x)
+      EXPECT_EQ(At(pixels, x, 0) & 0xFFFFFFu, At(plain, x, 0) & 0xFFFFFFu) << c.what << ": colours at " << x;
+    EXPECT_NEAR(Channel(At(pixels, 0, 0), 24), c.alpha0, 1) << c.what;
+    EXPECT_NEAR(Channel(At(pixels, 1, 0), 24), c.alpha1, 1) << c.what;
+    EXPECT_EQ(Channel(At(pixels, 5, 5), 24), 0x40) << c.what << ": untouched beside";
+  }
+  EXPECT_EQ(draw(GraphicsDevice::kAlphaAsDrawn, 0), opaque) << "off again";
 }

@@ -175,6 +175,8 @@ HResult APIGraphics::Create() {
     Release();
     return kResultFail;
   }
+  // A menu or a standing battle that draws what the window shows already costs no drawing.
+  m_device->HoldFramesBack(true);
   if (Failed(m_spriteRenderer->Init())) {
     Release();
     return kResultFail;
