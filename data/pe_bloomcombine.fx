@@ -23,10 +23,10 @@ vec4 Src(vec2 uv) { return texture(g_Textur_SRC, min(uv, u_SrcScale - 0.5 / u_Sc
 			<FRAGMENT> "
 void main() {
   vec3 glow = Src(v_Tex0).rgb;
-  vec3 picture = texture(g_Textur_ORG, v_Tex1).rgb;
-  vec3 c = clamp(picture * g_Float_Param2 + glow * g_Float_Param1, 0.0, 1.0);
+  vec4 original = texture(g_Textur_ORG, v_Tex1);
+  vec3 c = clamp(original.rgb * g_Float_Param2 + glow * g_Float_Param1, 0.0, 1.0);
   float grey = dot(c, vec3(0.299, 0.587, 0.114));
-  o_Color = vec4(clamp(mix(vec3(grey), c, 1.0 + g_Vec4_Param1.x), 0.0, 1.0), 1.0);
+  o_Color = vec4(clamp(mix(vec3(grey), c, 1.0 + g_Vec4_Param1.x), 0.0, 1.0), original.a);
 }
 " <\FRAGMENT>
 		<\PASS>

@@ -8,7 +8,9 @@
 	and each tap, a pixel away along a diagonal, lies between four of them and averages them,
 	so the four taps read all sixteen. Alpha carries the depth key of the extra picture (red,
 	read filtered), so that the depth of field's mix reads one picture less per pixel of the
-	screen.
+	screen. With g_KeyInPicture at 1 the key is the picture's own alpha, where the scene wrote
+	it as it was captured, averaged over the four taps (all sixteen pixels) as the extra's
+	smaller picture averaged it.
 	When the chain's finishing pass does the last steps of the effects before (up to two glows,
 	as in pe_finish.fx) and this blur's mix (focal plane and amount in z and w of g_Dof), they
 	have not reached the picture yet: with w of g_Finish at 1, each tap is finished as that
@@ -24,6 +26,7 @@
 	<PARAM> <NAME> "g_Finish" <\NAME> <TYPE> "VEC4" <\TYPE> <VALUE> "0" "0" "0" "0" <\VALUE> <\PARAM>
 	<PARAM> <NAME> "g_Dof" <\NAME> <TYPE> "VEC4" <\TYPE> <VALUE> "1" "1" "0" "0" <\VALUE> <\PARAM>
 	<PARAM> <NAME> "g_Linear" <\NAME> <TYPE> "VEC4" <\TYPE> <VALUE> "1" "0" "0" "0" <\VALUE> <\PARAM>
+	<PARAM> <NAME> "g_KeyInPicture" <\NAME> <TYPE> "FLOAT" <\TYPE> <VALUE> "0" <\VALUE> <\PARAM>
 	<PARAM> <NAME> "g_TapPixels" <\NAME> <TYPE> "vec2" <\TYPE> <VALUE> "1" "1" <\VALUE> <\PARAM>
 	<PARAM> <NAME> "g_Tap" <\NAME> <TYPE> "vec2" <\TYPE>
 		<ANNOTATION> "ConvertPixelsToTexels" "string" "g_TapPixels" <\ANNOTATION> <\PARAM>
@@ -55,8 +58,9 @@ vec3 Finished(vec3 c, vec3 glows) {
 void main() {
   vec2 o = g_Vec4_Param1.xy * g_Tap;
   vec2 p = vec2(o.x, -o.y);
-  vec3 t[4] = vec3[4](Src(v_Tex0 + o).rgb, Src(v_Tex0 - o).rgb, Src(v_Tex0 + p).rgb, Src(v_Tex0 - p).rgb);
-  float key = texture(g_Textur_EXTRA, v_Tex1).r;
+  vec4 s[4] = vec4[4](Src(v_Tex0 + o), Src(v_Tex0 - o), Src(v_Tex0 + p), Src(v_Tex0 - p));
+  vec3 t[4] = vec3[4](s[0].rgb, s[1].rgb, s[2].rgb, s[3].rgb);
+  float key = g_KeyInPicture > 0.5 ? 0.25 * (s[0].a + s[1].a + s[2].a + s[3].a) : texture(g_Textur_EXTRA, v_Tex1).r;
   if (g_Finish.w == 0.0) {
     o_Color = vec4((t[0] + t[1] + t[2] + t[3]) * (0.25 * g_Float_Param1), key);
     return;

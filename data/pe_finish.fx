@@ -25,6 +25,11 @@
 	(a bright picture under a strong glow) does this differ from the steps one after another.
 	"ComposedOpaque" is "Composed" for the glows alone: their small picture keeps the whole
 	picture (alpha 1) and a glow step makes the picture opaque, so it reads and writes no alpha.
+	"Laid" lays the small picture of "Composed" over the captured picture where it lies (the
+	target holds the picture): the picture times the small picture's alpha plus its colours,
+	by blending, and the picture's alpha kept. It reads one small picture a pixel, stretched,
+	which the software rasteriser blends in 8 bits at a fraction of the cost of a pass that
+	reads both pictures; the picture's own colours are not strengthened (x of g_Linear is 1).
 	<PARAM> <NAME> "g_Textur_GlowA" <\NAME> <TYPE> "TEXTURE" <\TYPE> <\PARAM>
 	<PARAM> <NAME> "g_Textur_GlowB" <\NAME> <TYPE> "TEXTURE" <\TYPE> <\PARAM>
 	<PARAM> <NAME> "g_GlowA" <\NAME> <TYPE> "VEC4" <\TYPE> <VALUE> "1" "1" "0" "1" <\VALUE> <\PARAM>
@@ -100,6 +105,26 @@ void main() {
   vec3 c = g_Linear.x * picture.rgb + g_Linear.y * dot(picture.rgb, kLuminance);
   // The target holds 0 .. 1: it clamps what is written.
   o_Color = vec4(c * over.a + over.rgb, max(picture.a, g_Finish.z));
+}
+" <\FRAGMENT>
+		<\PASS>
+	<\TECHNIQUE>
+	<TECHNIQUE>
+		<NAME> "Laid" <\NAME>
+		<PASS>
+			<NAME> "Lay" <\NAME>
+			<BLEND> "ONE" "SRCALPHA" "ADD" "ZERO" "ONE" <\BLEND>
+			<LAYOUT> "POST" <\LAYOUT>
+			<VERTEX> "
+void main() {
+  gl_Position = PixelToClip(a_Position.xy);
+  v_Tex0 = a_Tex0 * g_Dof.xy;
+  v_Tex1 = a_Tex1;
+}
+" <\VERTEX>
+			<FRAGMENT> "
+void main() {
+  o_Color = texture(g_Textur_SRC, v_Tex0);
 }
 " <\FRAGMENT>
 		<\PASS>

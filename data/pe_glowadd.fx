@@ -18,7 +18,7 @@ vec4 Src(vec2 uv) { return texture(g_Textur_SRC, min(uv, u_SrcScale - 0.5 / u_Sc
 		<ANNOTATION> "StartFromOriginal" "int" "1" <\ANNOTATION>
 		<PASS>
 			<NAME> "Add" <\NAME>
-			<BLEND> "ONE" "ONE" "ADD" <\BLEND>
+			<BLEND> "ONE" "ONE" "ADD" "ZERO" "ONE" <\BLEND>
 			<LAYOUT> "POST" <\LAYOUT>
 			<FRAGMENT> "
 void main() {

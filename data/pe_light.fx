@@ -21,7 +21,8 @@ void main() {
   d.y *= p.x;
   float r = max(p.y, 1e-4);
   float k = 1.0 - smoothstep(r * (1.0 - clamp(p.w, 0.0, 1.0)), r, length(d));
-  o_Color = vec4(Src(v_Tex0).rgb * mix(p.z, 1.0, k), 1.0);
+  vec4 c = Src(v_Tex0);
+  o_Color = vec4(c.rgb * mix(p.z, 1.0, k), c.a);
 }
 " <\FRAGMENT>
 		<\PASS>

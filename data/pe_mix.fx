@@ -16,7 +16,8 @@ vec4 Src(vec2 uv) { return texture(g_Textur_SRC, min(uv, u_SrcScale - 0.5 / u_Sc
 			<LAYOUT> "POST" <\LAYOUT>
 			<FRAGMENT> "
 void main() {
-  o_Color = vec4(mix(texture(g_Textur_ORG, v_Tex1).rgb, Src(v_Tex0).rgb, clamp(g_Float_Param1, 0.0, 1.0)), 1.0);
+  vec4 original = texture(g_Textur_ORG, v_Tex1);
+  o_Color = vec4(mix(original.rgb, Src(v_Tex0).rgb, clamp(g_Float_Param1, 0.0, 1.0)), original.a);
 }
 " <\FRAGMENT>
 		<\PASS>

@@ -17,7 +17,7 @@ vec4 Src(vec2 uv) { return texture(g_Textur_SRC, min(uv, u_SrcScale - 0.5 / u_Sc
 void main() {
   vec4 c = Src(v_Tex0);
   float grey = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-  o_Color = vec4(clamp(mix(vec3(grey), c.rgb, g_Float_Param1), 0.0, 1.0), 1.0);
+  o_Color = vec4(clamp(mix(vec3(grey), c.rgb, g_Float_Param1), 0.0, 1.0), c.a);
 }
 " <\FRAGMENT>
 		<\PASS>

@@ -30,8 +30,8 @@ void main() {
     rays += texture(g_Textur_EXTRA, uv).rgb * illumination * q.y;
     illumination *= q.z;
   }
-  vec3 c = Src(v_Tex0).rgb;
-  o_Color = vec4(clamp(c + max(rays * g_Float_Param1 - vec3(g_Float_Param2), 0.0), 0.0, 1.0), 1.0);
+  vec4 c = Src(v_Tex0);
+  o_Color = vec4(clamp(c.rgb + max(rays * g_Float_Param1 - vec3(g_Float_Param2), 0.0), 0.0, 1.0), c.a);
 }
 " <\FRAGMENT>
 		<\PASS>

@@ -21,7 +21,7 @@ void main() {
   vec2 wave = vec2(sin(twoPi * p.z * v_Tex1.y + g_time * p.x),
                    u_Screen.x / u_Screen.y * cos(twoPi * p.w * v_Tex1.x + g_time * p.y));
   vec2 uv = clamp(v_Tex0 + g_Float_Param1 * wave, vec2(0.0), u_SrcScale);
-  o_Color = vec4(Src(uv).rgb, 1.0);
+  o_Color = Src(uv);
 }
 " <\FRAGMENT>
 		<\PASS>

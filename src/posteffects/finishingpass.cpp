@@ -133,6 +133,12 @@ platform::Vector4 FinishingPass::LinearPart(const Glow* glows) {
   return {p, q, 0.0f, 0.0f};
 }
 
+bool FinishingPass::WeighPictureWhole(const Glow* glows) {
+  for (int g = 0; g < 2; ++g)
+    if (glows[g].picture && glows[g].values.w != 1.0f) return false;
+  return true;
+}
+
 void FinishingPass::DrawPass(platform::Effect& fx, const char* technique, platform::Texture* target,
                              const platform::SpriteQuad& quad) {
   platform::GraphicsDevice* device = m_graphics->GetDevice();
@@ -201,7 +207,10 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
         if (child && ComposesDepthMix(*child)) {
           SetGlows(*child, glows, 1.0f);
           child->SetVector(child->GetParameterByName("g_Dof"), mix);
-          child->SetVector(child->GetParameterByName("g_Linear"), LinearPart(glows));
+          // Laid over in place, the sharp picture keeps its colours: so does the blurred one.
+          const bool laid = m_laysOver && WeighPictureWhole(glows);
+          child->SetVector(child->GetParameterByName("g_Linear"),
+                           laid ? platform::Vector4{1.0f, 0.0f, 0.0f, 0.0f} : LinearPart(glows));
           composing.push_back(child);
         }
       }
@@ -325,6 +334,18 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
   fx->SetVector(fx->GetParameterByName("g_Dof"), depth);
   fx->SetTexture(fx->GetParameterByName(platform::kEffectSourceTexture), general ? nullptr : over);
   if (general) technique = kTechnique;
+  if (!general && m_laysOver && WeighPictureWhole(glows) && fx->GetTechniqueByName("Laid")) {
+    // The small picture says in its alpha how much of the picture stays, and holds in its
+    // colours what is added: blended over the captured picture where it lies, the finished
+    // picture is in ORG. The pass reads only the small picture.
+    fx->SetTexture(fx->GetParameterByName(platform::kEffectOriginalTexture), nullptr);
+    DrawPass(*fx, "Laid", data.Org(), data.quad);
+    data.NoteStep(kFinishing, "laid");
+    SetGlows(*fx, nullptr, 0.0f);
+    fx->SetTexture(fx->GetParameterByName(platform::kEffectSourceTexture), nullptr);
+    device->SetRenderTarget(kept);
+    return true;
+  }
   // The pass covers every pixel of its target unblended: drawn into the back buffer, it
   // leaves nothing there to copy.
   const bool direct =

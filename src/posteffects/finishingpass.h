@@ -47,6 +47,13 @@ class FinishingPass {
   // Off: the chain always runs effect after effect (for comparing both ways).
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   bool IsEnabled() const { return m_enabled; }
+  // On (the default), where every glow weighs the picture 1, the small picture is blended
+  // over the captured picture where it lies, instead of a pass that reads both and writes a
+  // third: a software rasteriser blends a stretched picture by its 8-bit path at a fraction
+  // of the cost. The colours of the picture itself are then not strengthened by the glows
+  // (their own part is). Off: the exact pass.
+  void SetLaysOver(bool lays) { m_laysOver = lays; }
+  bool LaysOver() const { return m_laysOver; }
 
   // What the effect's last step computes, read from its effect file.
   static Step StepOf(const MyPostEffect& effect);
@@ -64,7 +71,7 @@ class FinishingPass {
   // full size; SOURCE need not hold it) with the finishing pass, leaving the finished picture
   // in ORG. False, with nothing drawn, when the list does not fit the finishing pass or its
   // effect cannot be had: the caller runs the effects one by one.
-  // Given `shown`, the pass may draw the finished picture straight into the back buffer
+  // Given `shown`, the exact pass may draw the finished picture straight into the back buffer
   // (when it has the pictures' size) instead: a copy of the screen less. `*shown` says
   // whether it did; ORG then still holds the captured picture.
   bool Run(const std::vector<MyPostEffect*>& active, MyPostEffectRenderData& data, bool* shown = nullptr);
@@ -83,6 +90,9 @@ class FinishingPass {
   // The picture's part of the glows' steps without their clamps: x times the colour plus y
   // times its grey.
   static platform::Vector4 LinearPart(const Glow* glows);
+  // Whether the glows weigh the picture 1, so that laying the small picture over it in place
+  // keeps it whole where no glow or blur shows.
+  static bool WeighPictureWhole(const Glow* glows);
   // Whether a depth of field's blur can finish its taps and compose its share of the pass
   // (its effect file takes the glows, the mix and the picture's part).
   static bool ComposesDepthMix(const platform::Effect& fx);
@@ -99,6 +109,7 @@ class FinishingPass {
   Effect* m_effect = nullptr;
   bool m_loaded = false;
   bool m_enabled = true;
+  bool m_laysOver = true;
   uint64_t m_runs = 0;
   std::vector<Part> m_parts;
 };

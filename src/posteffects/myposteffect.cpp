@@ -83,6 +83,9 @@ MyPostEffect::MyPostEffect(const KVNode* node, const DataArchive* archive, APICo
       if (const KVValue* v = extra->GetValue(1)) m_renderExtraName = v->Text();
       if (const KVValue* v = extra->GetValue(2)) m_extraThroughSecond = v->AsBool();
     }
+    // The extra's keys written by the scene into the picture's alpha as it is captured,
+    // instead of the scene drawn a second time for them.
+    node->Read(u"EXTRA_IN_PICTURE", m_extraInPicture);
     // The extra's picture at a fraction of the screen: it is only sampled (a mask, a key),
     // so a smaller one draws the scene again for a fraction of the pixels. Values outside
     // (0, 1] keep the full size.
@@ -132,6 +135,7 @@ MyPostEffect::MyPostEffect(const MyPostEffect& other)
       m_renderExtraName(other.m_renderExtraName),
       m_renderExtra(other.m_renderExtra),
       m_extraThroughSecond(other.m_extraThroughSecond),
+      m_extraInPicture(other.m_extraInPicture),
       m_extraScaling(other.m_extraScaling),
       m_lost(true),
       m_created(false),
@@ -258,7 +262,12 @@ void MyPostEffect::Render(MyPostEffectRenderData& data) {
   fx->SetTechnique(m_technique);
   fx->SetTexture(m_sourceHandle, data.Source());
   fx->SetTexture(m_originalHandle, data.Org());
-  if (m_renderExtra) {
+  // The picture's alpha holds the keys: the effect reads them from there (it says so with
+  // "g_KeyInPicture").
+  fx->SetFloat(fx->GetParameterByName("g_KeyInPicture"), m_renderExtra && m_extraInPicture ? 1.0f : 0.0f);
+  if (m_renderExtra && m_extraInPicture) {
+    fx->SetTexture(m_extraHandle, nullptr);
+  } else if (m_renderExtra) {
     platform::Texture* extra = DrawRenderExtra(data);
     if (!extra) {
       device->SetRenderTarget(kept);

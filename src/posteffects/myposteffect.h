@@ -93,6 +93,9 @@ class MyPostEffect : public ResetObjekt {
   const std::u16string& GetRenderExtraName() const { return m_renderExtraName; }
   bool HasRenderExtra() const { return m_renderExtra; }
   bool ExtraThroughSecondEffect() const { return m_extraThroughSecond; }
+  // Whether the scene writes the render extra's keys into the captured picture's alpha
+  // ("EXTRA_IN_PICTURE"), which the effect reads instead of an extra picture.
+  bool ExtraInPicture() const { return m_renderExtra && m_extraInPicture; }
   // The size of the render extra's picture as a fraction of the screen ("EXTRA_SCALING",
   // each value in (0, 1]; 1, 1 draws it into the screen-sized EXTRA).
   const platform::Vector2& ExtraScaling() const { return m_extraScaling; }
@@ -160,6 +163,7 @@ class MyPostEffect : public ResetObjekt {
   std::u16string m_renderExtraName = u"NIX";
   bool m_renderExtra = false;
   bool m_extraThroughSecond = false;
+  bool m_extraInPicture = false;
   platform::Vector2 m_extraScaling{1.0f, 1.0f};
   bool m_lost = true;
   bool m_created = false;

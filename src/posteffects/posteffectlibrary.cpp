@@ -2,6 +2,7 @@
 #include "posteffects/posteffectlibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "engine/core/apicontext.h"
@@ -191,6 +192,23 @@ std::vector<float> PostEffectLibrary::DrawnState() const {
   return state;
 }
 
+bool PostEffectLibrary::KeyInPicture(std::u16string& extra, float& clearKey) const {
+  if (!m_capturing) return false;
+  for (const MyPostEffect* effect : m_active) {
+    if (!effect->IsEnabled()) continue;
+    const auto* combination = dynamic_cast<const MyPE_EffectCombination*>(effect);
+    const size_t count = combination ? combination->ChildCount() : 1;
+    for (size_t i = 0; i < count; ++i) {
+      const MyPostEffect* child = combination ? combination->GetChild(i) : effect;
+      if (!child || !child->ExtraInPicture() || !child->IsEnabled()) continue;
+      extra = child->GetRenderExtraName();
+      clearKey = float((child->GetClearColour() >> 16) & 0xFF) / 255.0f;
+      return true;
+    }
+  }
+  return false;
+}
+
 void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sceneStands) {
   APIGraphics* graphics = m_context->graphics;
   platform::GraphicsDevice* device = graphics ? graphics->GetDevice() : nullptr;
@@ -235,10 +253,20 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
     return;
   }
   device->BeginScene();
+  m_capturing = true;
+  // Where an effect reads keys from the picture's alpha, what nothing covers has the key of
+  // its clear colour.
+  std::u16string keyExtra;
+  float clearKey = 0.0f;
+  const uint32_t clearAlpha = KeyInPicture(keyExtra, clearKey)
+                                  ? uint32_t(std::lround(clearKey * 255.0f)) << 24
+                                  : kCaptureClear & 0xFF000000u;
   // Nothing the scene draws tests depth or stencil: clearing them would only cost a software
   // rasteriser two more screens of memory.
-  device->Clear(platform::kClearTarget, kCaptureClear, 1.0f, 0);
+  device->Clear(platform::kClearTarget, (kCaptureClear & 0x00FFFFFFu) | clearAlpha, 1.0f, 0);
   m_scene->RenderPass();
+  m_capturing = false;
+  device->SetAlphaKey(platform::GraphicsDevice::kAlphaAsDrawn);
   device->EndScene();
   static const std::u16string kChain;
   m_renderData.NoteStep(kChain, "capture");

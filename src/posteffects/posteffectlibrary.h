@@ -81,6 +81,11 @@ class PostEffectLibrary : public CameraEffects {
   // the finished picture kept from the frame that last ran the chain is copied to the screen
   // again instead of capturing the scene and running the chain (see StillPictureShown).
   void RenderActive(std::optional<uint32_t> background = std::nullopt, bool sceneStands = false);
+  // While RenderActive captures the scene for an active effect that reads a render extra's
+  // keys from the picture's alpha (EXTRA_IN_PICTURE): the extra's name and the key where
+  // nothing is drawn (its clear colour's red, 0 .. 1); false otherwise. The scene writes the
+  // keys as it draws.
+  bool KeyInPicture(std::u16string& extra, float& clearKey) const;
   // Whether the last RenderActive showed the kept picture without drawing the scene.
   bool StillPictureShown() const { return m_stillShown; }
   // The chain alone: every listed effect over the picture captured in ORG, through the
@@ -130,6 +135,7 @@ class PostEffectLibrary : public CameraEffects {
   };
   StillPicture m_still;
   bool m_stillShown = false;
+  bool m_capturing = false;
   std::vector<MyPostEffect*> m_active;
   std::vector<MyPostEffect*> m_stepped;
   std::vector<std::unique_ptr<MyPostEffect>> m_effects;

@@ -15,6 +15,7 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/graphics_hooks.h"
+#include "platform/spritebatch.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "posteffects/finishingpass.h"
@@ -476,6 +477,46 @@ TEST_F(GlPostEffects, DepthOfFieldMixReadsTheKeyTheBlurCarries) {
   }
 }
 
+// The same mix with the key taken from the captured picture's alpha, where the scene wrote it
+// as it drew (EXTRA_IN_PICTURE): the scene is drawn once, and no extra picture is made.
+TEST_F(GlPostEffects, DepthOfFieldTakesTheKeyTheSceneWroteIntoThePicture) {
+  class KeyedBands : public BandScene {
+   public:
+    using BandScene::BandScene;
+    int extras = 0;
+    void RenderPass() override {
+      platform::GraphicsDevice* device = m_graphics->GetDevice();
+      const int32_t w = int32_t(m_graphics->GetScreenWidth()), h = int32_t(m_graphics->GetScreenHeight());
+      // The left half far (key 1), the right half at the focal plane (0).
+      device->SetAlphaKey(1.0f);
+      BandScene::RenderPass();
+      device->SetAlphaKey(0.0f);
+      m_graphics->GetSpriteRenderer()->Begin(SpriteRenderer::kAlphaBlend);
+      for (int i = 2; i < 4; ++i) Fill({w * i / 4, 0, w * (i + 1) / 4, h}, kBands[i]);
+      m_graphics->GetSpriteRenderer()->End();
+      device->SetAlphaKey(platform::GraphicsDevice::kAlphaAsDrawn);
+    }
+    bool RenderForEffect(const std::u16string& name) override {
+      ++extras;
+      return BandScene::RenderForEffect(name);
+    }
+  } keyed(graphics.get());
+  library->SetLevel(&keyed);
+  auto screen = Run(
+      uR"(<PE_BLUR_BLOOM> <NAME> "B" <\NAME> <FX_NAME> "pe_dofblur.fx" "pe_maske.fx" <\FX_NAME> <SCALING> "0.5" "0.5" <\SCALING>
+            <RENDER_EXTRA> "1" "HALB" "1" <\RENDER_EXTRA> <EXTRA_IN_PICTURE> "1" <\EXTRA_IN_PICTURE>
+            <PARAM_V4_1> "0" "0" "0" "0" <\PARAM_V4_1> <BLOOM> "0.5" <\BLOOM> <\PE_BLUR_BLOOM>
+         <PE_DOF> <NAME> "D" <\NAME> <FX_NAME> "pe_dofmix.fx" <\FX_NAME> <MAKE_ORIGINAL> "1" <\MAKE_ORIGINAL> <SCALING> "2" "2" <\SCALING>
+            <FOCAL_PLANE> "0" <\FOCAL_PLANE> <BLUR> "1" <\BLUR> <\PE_DOF>
+         <PE_COMBINATION> <NAME> "Tiefe" <\NAME> <POST_EFFECT_LISTE> "B" "D" <\POST_EFFECT_LISTE> <\PE_COMBINATION>)",
+      {u"Tiefe"});
+  ExpectNear(Band(screen, 0, h / 2), 0xFF102040u, 2, "far: the dimmed picture");
+  ExpectNear(Band(screen, 2, h / 2), kBands[2], 2, "in focus: the picture");
+  for (int32_t y : {1, h - 2})
+    ExpectNear(At(screen, w / 2 + 4, y), kBands[2], 2, "in focus, beside the far half");
+  EXPECT_EQ(keyed.extras, 0) << "the scene is not drawn again for the key";
+}
+
 // The bands with a bright square, a silhouette for the light rays (the lower half dark) and
 // a depth key (the upper right quarter at the focal plane, the rest far), through lists of
 // the shipped effects. Where the list fits the finishing pass, the pass gives the picture
@@ -487,12 +528,22 @@ TEST_F(GlPostEffects, TheFinishingPassGivesThePictureOfTheEffectsOneByOne) {
     explicit Landscape(APIGraphics* graphics) : BandScene(graphics), m_graphics(graphics), m_white(1, 1) {
       m_white.MutablePixels()[0] = 0xFFFFFFFF;
     }
+    // The depth key goes into the picture's alpha as the scene is drawn, as the battle writes
+    // it: the upper right quarter at the focal plane, the rest far.
     void RenderPass() override {
+      platform::GraphicsDevice* device = m_graphics->GetDevice();
+      const int32_t w = int32_t(m_graphics->GetScreenWidth()), h = int32_t(m_graphics->GetScreenHeight());
+      device->SetAlphaKey(0.0f);
       BandScene::RenderPass();
       m_graphics->GetSpriteRenderer()->Begin(SpriteRenderer::kAlphaBlend);
-      Fill({600, 300, 680, 380}, 0xFFFFF0C0);
       Fill({100, 500, 900, 520}, 0xC0FF4020);
+      m_graphics->GetSpriteRenderer()->Batch()->Flush();
+      device->SetAlphaKey(128.0f / 255.0f);
+      Fill({w / 2, 0, w * 3 / 4, h / 2}, kBands[2]);
+      Fill({w * 3 / 4, 0, w, h / 2}, kBands[3]);
+      Fill({600, 300, 680, 380}, 0xFFFFF0C0);
       m_graphics->GetSpriteRenderer()->End();
+      device->SetAlphaKey(platform::GraphicsDevice::kAlphaAsDrawn);
     }
     bool RenderForEffect(const std::u16string& name) override {
       const int32_t w = int32_t(m_graphics->GetScreenWidth()), h = int32_t(m_graphics->GetScreenHeight());
@@ -535,12 +586,14 @@ TEST_F(GlPostEffects, TheFinishingPassGivesThePictureOfTheEffectsOneByOne) {
   platform::GraphicsDevice* device = graphics->GetDevice();
   // One frame of the list, with the finishing pass on or off: the screen, and whether the
   // pass finished the chain.
+  bool laid = false;
   auto frame = [&](std::initializer_list<const char16_t*> names, bool finishing, int frames, bool& finished) {
     library = std::make_unique<PostEffectLibrary>(&context);
     library->SetLevel(&landscape);
     library->Load(shipped.get(), archive.get());
     library->Load(unknown.get(), archive.get());
     library->GetFinishingPass().SetEnabled(finishing);
+    library->GetFinishingPass().SetLaysOver(laid);
     for (const char16_t* name : names) {
       MyPostEffect* effect = library->CreateEffect(name).release();
       EXPECT_NE(effect, nullptr) << platform::U16ToUtf8(name);
@@ -633,6 +686,22 @@ TEST_F(GlPostEffects, TheFinishingPassGivesThePictureOfTheEffectsOneByOne) {
     } else {
       EXPECT_EQ(d.max, 0);
     }
+  }
+
+  // Laid over the picture where it lies, the small picture gives the exact pass's picture
+  // within the 8-bit steps of blending, where no glow strengthens the picture's colours.
+  for (std::initializer_list<const char16_t*> names :
+       {std::initializer_list<const char16_t*>{u"Bloom", u"Tiefenschaerfe"},
+        std::initializer_list<const char16_t*>{u"Bloom", u"Lichtstrahlen"}}) {
+    SCOPED_TRACE(platform::U16ToUtf8(*names.begin()) + " " + platform::U16ToUtf8(*(names.begin() + 1)));
+    laid = false;
+    const auto exact = frame(names, true, 1, finished);
+    laid = true;
+    const auto over = frame(names, true, 2, finished);
+    EXPECT_TRUE(finished);
+    const Difference d = compare(over, exact);
+    EXPECT_LE(d.max, 4);
+    EXPECT_LE(d.mean, 0.5);
   }
 }
 

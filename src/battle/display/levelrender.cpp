@@ -11,6 +11,8 @@
 #include "objects/fields/teleporterliste.h"
 #include "objects/particles/partikelliste.h"
 #include "objects/persons/wormmanager.h"
+#include "platform/spritebatch.h"
+#include "posteffects/posteffectlibrary.h"
 #include "world/battleworld/welt.h"
 #include "world/elements/wassermanager.h"
 #include "world/setting/renderextra.h"
@@ -35,6 +37,46 @@ SpriteRenderer* Renderer(APIContext* context) {
   return context->graphics ? context->graphics->GetSpriteRenderer() : nullptr;
 }
 
+// Writes a render extra's keys into the captured picture's alpha as the scene draws, where an
+// effect reads them from there: each part of the scene its kind's key (the first colour of
+// the extra's table; a kind the extra does not draw leaves the alpha as it is). Without such
+// an effect it does nothing.
+class KeyWriter {
+ public:
+  KeyWriter(APIContext* context, MyGlobals* globals, SpriteRenderer* renderer) : m_renderer(renderer) {
+    PostEffectLibrary* effects = globals->GetPostEffects();
+    RenderExtraListe* extras = globals->GetRenderExtras();
+    std::u16string name;
+    if (!effects || !extras || !context->graphics || !effects->KeyInPicture(name, m_clearKey)) return;
+    m_extra = extras->FindLast(name);
+    m_device = context->graphics->GetDevice();
+  }
+  ~KeyWriter() {
+    if (m_device) Set(platform::GraphicsDevice::kAlphaAsDrawn);
+  }
+  // What nothing covers: the sky of the backdrop.
+  void Clear() { Set(m_clearKey); }
+  void Kind(int32_t kind) {
+    if (!m_extra || !m_device) return;
+    uint32_t colour = RenderExtra::kDefaultColour;
+    Set(m_extra->GetColour(kind, colour, 0) ? float((colour >> 16) & 0xFF) / 255.0f
+                                            : platform::GraphicsDevice::kAlphaKept);
+  }
+
+ private:
+  void Set(float key) {
+    if (!m_device || m_device->AlphaKey() == key) return;
+    // The waiting sprites take the key in force when they are drawn.
+    if (platform::SpriteBatch* batch = m_renderer->Batch()) batch->Flush();
+    m_device->SetAlphaKey(key);
+  }
+
+  SpriteRenderer* m_renderer;
+  platform::GraphicsDevice* m_device = nullptr;
+  const RenderExtra* m_extra = nullptr;
+  float m_clearKey = 0.0f;
+};
+
 }  // namespace
 
 LevelRenderer::LevelRenderer(APIContext* context, MyGlobals* globals, HudHost* host, LevelHud* hud)
@@ -48,24 +90,39 @@ void LevelRenderer::RenderPass() {
   Welt* world = m_globals->GetWelt();
   PartikelListe* particles = m_globals->GetPartikelListe();
   WasserManager* water = m_globals->GetWasserManager();
-  auto depth = [&](int d) {
-    if (particles) particles->Render(v.offset, v.scale, kWhite, d);
-    if (water) water->Draw(v.offset, v.scale, kWhite, d);
-  };
-  if (world) world->DrawBackground(v.offset, v.scale, v.centre, kWhite, true, true);
-  depth(kDepthBehind);
-  if (KraftfeldListe* fields = m_globals->GetKraftfeldListe()) fields->Render(v.offset, v.scale);
-  if (world) world->DrawGameLayers(v.offset, v.scale, kWhite);
-  depth(kDepthBetween);
-  if (WormManager* worms = m_globals->GetWormManager()) {
-    worms->DrawWorms(v.offset, v.scale, kWhite, 0);
-    worms->DrawWorms(v.offset, v.scale, kWhite, 1);
+  {
+    KeyWriter key(m_context, m_globals, renderer);
+    auto depth = [&](int d) {
+      key.Kind(RenderExtra::kParticles);
+      if (particles) particles->Render(v.offset, v.scale, kWhite, d);
+      key.Kind(RenderExtra::kWater);
+      if (water) water->Draw(v.offset, v.scale, kWhite, d);
+    };
+    key.Clear();
+    // The background layers' clouds and animations take the layers' key.
+    if (world)
+      world->DrawBackground(v.offset, v.scale, v.centre, kWhite, true, true,
+                            [&] { key.Kind(RenderExtra::kBackgroundLayers); });
+    depth(kDepthBehind);
+    key.Kind(RenderExtra::kForceFields);
+    if (KraftfeldListe* fields = m_globals->GetKraftfeldListe()) fields->Render(v.offset, v.scale);
+    key.Kind(RenderExtra::kGameLayers);
+    if (world) world->DrawGameLayers(v.offset, v.scale, kWhite);
+    depth(kDepthBetween);
+    key.Kind(RenderExtra::kWorms);
+    if (WormManager* worms = m_globals->GetWormManager()) {
+      worms->DrawWorms(v.offset, v.scale, kWhite, 0);
+      worms->DrawWorms(v.offset, v.scale, kWhite, 1);
+    }
+    key.Kind(RenderExtra::kTeleporters);
+    if (TeleporterListe* gates = m_globals->GetTeleporterListe()) gates->Render(v.offset, v.scale);
+    key.Kind(RenderExtra::kOthers);
+    if (WaffenSet* weapons = m_globals->GetWaffenSet()) weapons->DrawAll(v.offset, v.scale, false);
+    depth(kDepthFront);
+    key.Kind(RenderExtra::kForegroundLayers);
+    if (world) world->DrawForegroundLayers(v.offset, v.scale, kWhite);
+    depth(kDepthNearest);
   }
-  if (TeleporterListe* gates = m_globals->GetTeleporterListe()) gates->Render(v.offset, v.scale);
-  if (WaffenSet* weapons = m_globals->GetWaffenSet()) weapons->DrawAll(v.offset, v.scale, false);
-  depth(kDepthFront);
-  if (world) world->DrawForegroundLayers(v.offset, v.scale, kWhite);
-  depth(kDepthNearest);
   renderer->End();
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -134,9 +135,11 @@ class Welt : public WorldBounds {
   // every layer what the group's layers in front hide; behind
   // the background layers, the backdrop they hide; and with gameLayersFollow (the caller
   // draws the game layers next in an opaque colour at the same camera), of the background
-  // what the game layers hide.
+  // what the game layers hide. `afterBackdrop` runs between the backdrop and the layers (the
+  // renderer's batch is the caller's to flush).
   void DrawBackground(const Vector2& camera, const Vector2& zoom, const Vector2& scrollFraction, Argb colour,
-                      bool drawBackdrop, bool gameLayersFollow = false);
+                      bool drawBackdrop, bool gameLayersFollow = false,
+                      const std::function<void()>& afterBackdrop = {});
   // The backdrop alone. Rows that are transparent in a picture, and rows that a later
   // picture covers with opaque rows across the screen, are left out; so are the parts that
   // later pictures, and with a cover what it hides, paint over.

@@ -162,11 +162,13 @@ std::vector<uint64_t> Welt::GameLayersState() const {
 }
 
 void Welt::DrawBackground(const Vector2& camera, const Vector2& zoom, const Vector2& scrollFraction,
-                          Argb colour, bool drawBackdrop, bool gameLayersFollow) {
+                          Argb colour, bool drawBackdrop, bool gameLayersFollow,
+                          const std::function<void()>& afterBackdrop) {
   m_gameCovers.reset();
   std::optional<ScreenCover> cover = NewCover(colour);
   if (!cover) {
     if (drawBackdrop && m_backdrop) DrawBackdrop(zoom, scrollFraction, colour);
+    if (afterBackdrop) afterBackdrop();
     DrawLayers(m_backgroundLayers, camera, zoom, colour);
     return;
   }
@@ -190,6 +192,7 @@ void Welt::DrawBackground(const Vector2& camera, const Vector2& zoom, const Vect
     layer->HideOpaque(*cover, camera, zoom);
   }
   if (drawBackdrop && m_backdrop) DrawBackdrop(zoom, scrollFraction, colour, &*cover);
+  if (afterBackdrop) afterBackdrop();
   for (size_t i = m_backgroundLayers.size(); i-- > 0;)
     m_backgroundLayers[i]->Draw(camera, zoom, colour, &behind[i]);
 }
