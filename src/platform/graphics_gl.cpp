@@ -522,7 +522,12 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   }
 
   std::vector<uint32_t> ReadPixels() override {
-    MakeCurrent();
+    // A frame held back with nothing in it yet goes on being held: the read sees what the
+    // window shows.
+    if (m_recording && m_ops.empty())
+      Current();
+    else
+      MakeCurrent();
     int32_t w = TargetWidth(), h = TargetHeight();
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, CurrentFramebuffer());

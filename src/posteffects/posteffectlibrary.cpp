@@ -209,6 +209,15 @@ bool PostEffectLibrary::KeyInPicture(std::u16string& extra, float& clearKey) con
   return false;
 }
 
+bool PostEffectLibrary::DepthOfField(float& focal, float& blur) const {
+  if (!m_dof || !m_dof->IsEnabled() || !IsOnActiveList(m_dof)) return false;
+  const MyPE_DOF* dof = m_dof->FindDOF();
+  if (!dof || !dof->IsEnabled()) return false;
+  focal = dof->ParamF_1();
+  blur = dof->ParamF_2();
+  return true;
+}
+
 void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sceneStands) {
   APIGraphics* graphics = m_context->graphics;
   platform::GraphicsDevice* device = graphics ? graphics->GetDevice() : nullptr;

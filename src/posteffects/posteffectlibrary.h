@@ -86,6 +86,9 @@ class PostEffectLibrary : public CameraEffects {
   // nothing is drawn (its clear colour's red, 0 .. 1); false otherwise. The scene writes the
   // keys as it draws.
   bool KeyInPicture(std::u16string& extra, float& clearKey) const;
+  // The level's depth of field while it runs: its focal plane and blur amount (the share of
+  // the blurred picture at a key is |key - focal| times the blur, at most 1).
+  bool DepthOfField(float& focal, float& blur) const;
   // Whether the last RenderActive showed the kept picture without drawing the scene.
   bool StillPictureShown() const { return m_stillShown; }
   // The chain alone: every listed effect over the picture captured in ORG, through the

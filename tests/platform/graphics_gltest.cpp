@@ -1136,6 +1136,7 @@ TEST_F(GlDeviceTest, AFrameThatRepeatsTheShownOneIsNeitherDrawnNorPresentedAgain
     std::function<void()> before;
     int x, y;
     std::function<uint32_t()> expected;
+    bool drawsElsewhere = false;  // the frame draws into another target: it is drawn as asked
   };
   int32_t pitch = 0;
   const platform::Rect first{0, 0, 1, 1};
@@ -1154,7 +1155,7 @@ TEST_F(GlDeviceTest, AFrameThatRepeatsTheShownOneIsNeitherDrawnNorPresentedAgain
          device->Clear(platform::kClearTarget, 0xFF00FF00, 1.0f, 0);
          ASSERT_TRUE(device->SetRenderTarget(nullptr));
        },
-       4, 5, [] { return 0xFFABCDEFu; }},
+       4, 5, [] { return 0xFFABCDEFu; }, true},
   };
   for (const Change& change : changes) {
     const uint64_t kept = device->KeptFrames();
@@ -1165,10 +1166,13 @@ TEST_F(GlDeviceTest, AFrameThatRepeatsTheShownOneIsNeitherDrawnNorPresentedAgain
     const auto pixels = device->ReadPixels();
     EXPECT_EQ(At(pixels, change.x, change.y), change.expected()) << change.what;
     EXPECT_EQ(At(pixels, 3, 5), 0xFF102030u) << change.what;
-    // And the same frame once more is kept.
-    frame();
-    ASSERT_TRUE(device->Present());
-    EXPECT_EQ(device->KeptFrames(), kept + 1) << change.what;
+    // And the same frame once more is kept; after a frame that drew into another target,
+    // which was drawn as asked, from the second one on.
+    for (int i = 0; i < 2; ++i) {
+      frame();
+      ASSERT_TRUE(device->Present());
+    }
+    EXPECT_EQ(device->KeptFrames(), kept + (change.drawsElsewhere ? 1 : 2)) << change.what;
   }
 
   // A picture gone, or changed, after a draw of the frame: that draw shows it as it was then.

@@ -1,5 +1,8 @@
 #include "battle/display/levelrender.h"
 
+#include <cmath>
+#include <functional>
+
 #include "battle/camera/cameramanager.h"
 #include "battle/display/levelhud.h"
 #include "battle/weapons/waffenset.h"
@@ -12,6 +15,7 @@
 #include "objects/particles/partikelliste.h"
 #include "objects/persons/wormmanager.h"
 #include "platform/spritebatch.h"
+#include "platform/texture.h"
 #include "posteffects/posteffectlibrary.h"
 #include "world/battleworld/welt.h"
 #include "world/elements/wassermanager.h"
@@ -37,11 +41,13 @@ SpriteRenderer* Renderer(APIContext* context) {
   return context->graphics ? context->graphics->GetSpriteRenderer() : nullptr;
 }
 
+}  // namespace
+
 // Writes a render extra's keys into the captured picture's alpha as the scene draws, where an
 // effect reads them from there: each part of the scene its kind's key (the first colour of
 // the extra's table; a kind the extra does not draw leaves the alpha as it is). Without such
 // an effect it does nothing.
-class KeyWriter {
+class LevelRenderer::KeyWriter {
  public:
   KeyWriter(APIContext* context, MyGlobals* globals, SpriteRenderer* renderer) : m_renderer(renderer) {
     PostEffectLibrary* effects = globals->GetPostEffects();
@@ -51,16 +57,21 @@ class KeyWriter {
     m_extra = extras->FindLast(name);
     m_device = context->graphics->GetDevice();
   }
-  ~KeyWriter() {
+  ~KeyWriter() { Off(); }
+  void Off() {
     if (m_device) Set(platform::GraphicsDevice::kAlphaAsDrawn);
+  }
+  float ClearKey() const { return m_clearKey; }
+  // The key of a kind, or kAlphaKept.
+  float KeyOf(int32_t kind) const {
+    uint32_t colour = RenderExtra::kDefaultColour;
+    return m_extra && m_extra->GetColour(kind, colour, 0) ? float((colour >> 16) & 0xFF) / 255.0f
+                                                          : platform::GraphicsDevice::kAlphaKept;
   }
   // What nothing covers: the sky of the backdrop.
   void Clear() { Set(m_clearKey); }
   void Kind(int32_t kind) {
-    if (!m_extra || !m_device) return;
-    uint32_t colour = RenderExtra::kDefaultColour;
-    Set(m_extra->GetColour(kind, colour, 0) ? float((colour >> 16) & 0xFF) / 255.0f
-                                            : platform::GraphicsDevice::kAlphaKept);
+    if (m_extra && m_device) Set(KeyOf(kind));
   }
 
  private:
@@ -76,8 +87,6 @@ class KeyWriter {
   const RenderExtra* m_extra = nullptr;
   float m_clearKey = 0.0f;
 };
-
-}  // namespace
 
 LevelRenderer::LevelRenderer(APIContext* context, MyGlobals* globals, HudHost* host, LevelHud* hud)
     : m_context(context ? context : APIContext::Get()), m_globals(globals), m_host(host), m_hud(hud) {}
@@ -100,9 +109,11 @@ void LevelRenderer::RenderPass() {
     };
     key.Clear();
     // The background layers' clouds and animations take the layers' key.
-    if (world)
+    auto background = [&] {
       world->DrawBackground(v.offset, v.scale, v.centre, kWhite, true, true,
                             [&] { key.Kind(RenderExtra::kBackgroundLayers); });
+    };
+    if (world && !DrawHalfBackground(*renderer, key, background)) background();
     depth(kDepthBehind);
     key.Kind(RenderExtra::kForceFields);
     if (KraftfeldListe* fields = m_globals->GetKraftfeldListe()) fields->Render(v.offset, v.scale);
@@ -124,6 +135,51 @@ void LevelRenderer::RenderPass() {
     depth(kDepthNearest);
   }
   renderer->End();
+}
+
+bool LevelRenderer::DrawHalfBackground(SpriteRenderer& renderer, KeyWriter& key,
+                                       const std::function<void()>& draw) {
+  APIGraphics* graphics = m_context->graphics;
+  platform::GraphicsDevice* device = graphics ? graphics->GetDevice() : nullptr;
+  PostEffectLibrary* effects = m_globals->GetPostEffects();
+  float focal = 0.0f, blur = 0.0f;
+  std::u16string extra;
+  float clearKey = 0.0f;
+  // Only into the effects' picture, whose depth of field takes its key from the picture.
+  if (m_halfBackgroundFrom <= 0.0f || !device || !effects || !device->RenderTarget() ||
+      !effects->KeyInPicture(extra, clearKey) || !effects->DepthOfField(focal, blur))
+    return false;
+  const float backgroundKey = key.KeyOf(RenderExtra::kBackgroundLayers);
+  if (backgroundKey < 0.0f || std::fabs(backgroundKey - focal) * blur < m_halfBackgroundFrom) return false;
+  const int32_t screenW = int32_t(graphics->GetScreenWidth()), screenH = int32_t(graphics->GetScreenHeight());
+  const int32_t halfW = (screenW + 1) / 2, halfH = (screenH + 1) / 2;
+  if (!m_halfBackground || m_halfBackground->Width() != halfW || m_halfBackground->Height() != halfH)
+    m_halfBackground = std::make_unique<platform::Texture>(halfW, halfH, 1, platform::kUsageRenderTarget);
+  platform::Texture* capture = device->RenderTarget();
+  renderer.End();
+  if (!device->SetRenderTarget(m_halfBackground.get())) {
+    device->SetRenderTarget(capture);
+    renderer.Begin(SpriteRenderer::kAlphaBlend);
+    return false;
+  }
+  // The scene keeps its screen coordinates on the smaller picture.
+  device->SetDrawingArea(screenW, screenH);
+  device->Clear(platform::kClearTarget, uint32_t(std::lround(key.ClearKey() * 255.0f)) << 24 | 0x808080u,
+                1.0f, 0);
+  renderer.Begin(SpriteRenderer::kAlphaBlend);
+  draw();
+  renderer.End();
+  // Stretched over the captured picture as it is, keys and all.
+  key.Off();
+  device->SetRenderTarget(capture);
+  const Rect half{0, 0, halfW, halfH}, screen{0, 0, screenW, screenH};
+  if (Succeeded(renderer.Begin(0))) {
+    renderer.DrawRect(m_halfBackground.get(), &half, &screen, SpriteRenderer::kStretch,
+                      SpriteRenderer::kStretch, kWhite);
+    renderer.End();
+  }
+  renderer.Begin(SpriteRenderer::kAlphaBlend);
+  return true;
 }
 
 bool LevelRenderer::RenderForEffect(const std::u16string& name) {

@@ -4,6 +4,8 @@
 // the weapon description). Each pass is one sprite batch through the camera's view.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "posteffects/posteffectscene.h"
@@ -12,6 +14,10 @@ class APIContext;
 class HudHost;
 class LevelHud;
 class MyGlobals;
+class SpriteRenderer;
+namespace platform {
+class Texture;
+}
 
 class LevelRenderer : public PostEffectScene {
  public:
@@ -36,9 +42,23 @@ class LevelRenderer : public PostEffectScene {
   // While the battle runs with an active worm: the worms' labels, then the display.
   void RenderOverlay();
 
+  // Where the depth of field shows at least this share of its blurred picture over the
+  // background layers, the backdrop and those layers are drawn at half the size into a
+  // picture of their own and stretched over the captured picture: a quarter of the pixels,
+  // soft where the blur makes them soft anyway. 0 or less: never.
+  void SetHalfBackgroundFrom(float share) { m_halfBackgroundFrom = share; }
+
  private:
+  class KeyWriter;
+
   APIContext* m_context;
   MyGlobals* m_globals;
   HudHost* m_host;
   LevelHud* m_hud;
+  // Draws the background at half the size and stretches it over the current target, where
+  // the depth of field allows it; false (nothing drawn) elsewhere.
+  bool DrawHalfBackground(SpriteRenderer& renderer, KeyWriter& key, const std::function<void()>& draw);
+
+  float m_halfBackgroundFrom = 0.25f;
+  std::unique_ptr<platform::Texture> m_halfBackground;
 };
