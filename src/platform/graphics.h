@@ -26,6 +26,8 @@ enum ClearFlag : uint32_t {
   kClearTarget = 1,
   kClearZBuffer = 2,
   kClearStencil = 4,
+  // The target's alpha alone, to the colour's alpha; its colours stay.
+  kClearAlpha = 8,
 };
 
 // One corner of a quad: position, colour (0xAARRGGBB), texture coordinates and the corner's

@@ -462,6 +462,12 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     (void)z;
     (void)stencil;
     if (mask) glClear(mask);
+    if (flags & kClearAlpha && !(flags & kClearTarget)) {
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+      glClearColor(0.0f, 0.0f, 0.0f, float(argb >> 24) / 255.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
   }
 
   bool Present() override {

@@ -19,6 +19,15 @@ class NullDevice final : public GraphicsDevice {
   Backend Kind() const override { return Backend::Null; }
 
   void Clear(uint32_t flags, uint32_t argb, float, uint32_t) override {
+    if (flags & kClearAlpha && !(flags & kClearTarget)) {
+      auto opaque = [&](uint32_t& p) { p = (p & 0x00FFFFFFu) | (argb & 0xFF000000u); };
+      if (m_target)
+        std::for_each(m_target->MutablePixels(),
+                      m_target->MutablePixels() + size_t(m_target->Width()) * m_target->Height(), opaque);
+      else
+        std::for_each(m_backBuffer.begin(), m_backBuffer.end(), opaque);
+      return;
+    }
     if (!(flags & kClearTarget)) return;
     if (m_target) {
       std::fill(m_target->MutablePixels(),

@@ -234,6 +234,7 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
     if (m_still.valid && m_still.org == m_renderData.Org() &&
         m_still.generation == m_renderData.Generation() && m_still.list == m_active &&
         m_still.state == state && device->CopyToBackBuffer(m_renderData.Org())) {
+      if (m_still.keys) device->Clear(platform::kClearAlpha, 0xFF000000u, 1.0f, 0);
       m_stillShown = true;
       m_renderData.NoteStep(std::u16string(), "kept picture to screen");
       return;
@@ -267,9 +268,9 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
   // its clear colour.
   std::u16string keyExtra;
   float clearKey = 0.0f;
-  const uint32_t clearAlpha = KeyInPicture(keyExtra, clearKey)
-                                  ? uint32_t(std::lround(clearKey * 255.0f)) << 24
-                                  : kCaptureClear & 0xFF000000u;
+  const bool keys = KeyInPicture(keyExtra, clearKey);
+  const uint32_t clearAlpha =
+      keys ? uint32_t(std::lround(clearKey * 255.0f)) << 24 : kCaptureClear & 0xFF000000u;
   // Nothing the scene draws tests depth or stencil: clearing them would only cost a software
   // rasteriser two more screens of memory.
   device->Clear(platform::kClearTarget, (kCaptureClear & 0x00FFFFFFu) | clearAlpha, 1.0f, 0);
@@ -282,17 +283,23 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
   // A standing scene's finished picture stays in ORG for the frames after this one.
   const bool shown = RunChain(!kept && !sceneStands);
   device->SetRenderTarget(kept);
-  if (shown) return;
+  if (shown) {
+    if (keys) device->Clear(platform::kClearAlpha, 0xFF000000u, 1.0f, 0);
+    return;
+  }
   if (sceneStands) {
     m_still.valid = true;
     m_still.org = m_renderData.Org();
     m_still.generation = m_renderData.Generation();
     m_still.list = m_active;
     m_still.state = std::move(state);
+    m_still.keys = keys;
   }
   // The finished picture covers the back buffer pixel for pixel: a copy, where the device
   // can make one, does what drawing it unblended does.
   if (!kept && device->CopyToBackBuffer(m_renderData.Org())) {
+    // The keys the picture carried were for the effects: the screen's picture is opaque.
+    if (keys) device->Clear(platform::kClearAlpha, 0xFF000000u, 1.0f, 0);
     m_renderData.NoteStep(kChain, "to screen");
     return;
   }
@@ -304,6 +311,7 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
                       SpriteRenderer::kStretch, 0xFFFFFFFF);
     sprites->End();
   }
+  if (keys) device->Clear(platform::kClearAlpha, 0xFF000000u, 1.0f, 0);
   device->EndScene();
   m_renderData.NoteStep(kChain, "to screen");
 }

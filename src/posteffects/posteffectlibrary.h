@@ -135,6 +135,7 @@ class PostEffectLibrary : public CameraEffects {
     uint32_t generation = 0;
     std::vector<MyPostEffect*> list;
     std::vector<float> state;
+    bool keys = false;  // the picture carries the depth of field's keys in its alpha
   };
   StillPicture m_still;
   bool m_stillShown = false;

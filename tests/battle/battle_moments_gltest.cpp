@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "battle/camera/cameramanager.h"
@@ -109,6 +110,74 @@ TEST(BattleMoments, GatesShieldPoisonAndCratesAsTheyAreSeen) {
   Objekt* crate = battle.Globals().FindObject(crates.GetCurrent().droppedIds.back());
   ASSERT_NE(crate, nullptr);
   camera.Shoot("battle_crate.png", *crate->GetPosition() + Vector2(0.0f, 200.0f));
+  effects.SetLevel(nullptr);
+}
+
+// The menu level's depth of field blurring the background: the battle writes each part's key
+// into the captured picture's alpha as it draws (the background layers', the game layers' and
+// the sky's), and draws the backdrop and the background layers at half the size, which moves
+// the picture a little there and nowhere much.
+TEST(BattleMoments, TheDepthOfFieldsKeyAndTheHalfSizedBackgroundAsTheyAreDrawn) {
+  HeadlessBattle battle(IdleBattle(7, 20.0, true));
+  ASSERT_TRUE(battle.Start()) << platform::U16ToUtf8(battle.Result().error);
+  LevelRenderer renderer(&battle.Context(), &battle.Globals(), nullptr, nullptr);
+  Level& level = battle.GetLevel();
+  ASSERT_TRUE(StepUntil(battle, 200, [&] { return level.GetActiveWorm() != nullptr; }));
+  PostEffectLibrary& effects = *battle.Globals().GetPostEffects();
+  ASSERT_NE(effects.GetDepthOfField(), nullptr);
+  effects.SetLevel(&renderer);
+  // Zoomed in: a blur that shows over half of the blurred picture over the background layers.
+  effects.SetFocalPlane(2.0f);
+  effects.UpdateActive(0.01);
+  float focal = 0.0f, blur = 0.0f;
+  ASSERT_TRUE(effects.DepthOfField(focal, blur));
+  // The whole world: the background layers' hills below the sky and the islands.
+  const Rect world = battle.Globals().GetWelt()->GetWorldRect();
+  battle.Globals().GetCamera()->SetView(
+      ViewRect{float(world.left), float(world.top), float(world.Width()), float(world.Height())});
+  platform::GraphicsDevice* device = battle.Context().graphics->GetDevice();
+  auto frame = [&](float halfFrom, std::vector<uint32_t>* keys) {
+    renderer.SetHalfBackgroundFrom(halfFrom);
+    effects.RenderActive(0xFF000000u);
+    std::vector<uint32_t> pixels = device->ReadPixels();
+    if (keys) {
+      // The finished picture stays in ORG with the keys in its alpha.
+      EXPECT_TRUE(device->SetRenderTarget(effects.GetRenderData().Org()));
+      *keys = device->ReadPixels();
+      device->SetRenderTarget(nullptr);
+    }
+    return pixels;
+  };
+  std::vector<uint32_t> keys;
+  const std::vector<uint32_t> half = frame(0.25f, &keys);
+  const std::vector<uint32_t> whole = frame(0.0f, nullptr);
+  WritePngBesideBuild("battle_dof_half.png", half, 1024, 768);
+  std::vector<uint32_t> grey(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) grey[i] = 0xFF000000u | (keys[i] >> 24) * 0x010101u;
+  WritePngBesideBuild("battle_dof_keys.png", grey, 1024, 768);
+  // The keys of the depth of field's render extra: sky 0, background layers 0x40, game layers
+  // and what is in them 0x80.
+  size_t sky = 0, background = 0, game = 0;
+  for (uint32_t p : keys) {
+    const int a = int(p >> 24);
+    sky += a <= 2;
+    background += std::abs(a - 0x40) <= 2;
+    game += std::abs(a - 0x80) <= 2;
+  }
+  const size_t n = keys.size();
+  EXPECT_GT(background, n / 20) << "background layers";
+  EXPECT_GT(game, n / 50) << "game layers";
+  EXPECT_GT(sky + background + game, n * 8 / 10) << "keys of other kinds, or none";
+  size_t moved = 0;
+  uint64_t sum = 0;
+  for (size_t i = 0; i < half.size(); ++i) {
+    moved += (half[i] & 0xFFFFFF) != (whole[i] & 0xFFFFFF);
+    for (int shift : {16, 8, 0})
+      sum += uint64_t(std::abs(int(half[i] >> shift & 0xFF) - int(whole[i] >> shift & 0xFF)));
+  }
+  EXPECT_GT(moved, 0u) << "the background was drawn at half the size";
+  for (uint32_t p : half) ASSERT_EQ(p >> 24, 0xFFu) << "the screen's picture is opaque";
+  EXPECT_LT(double(sum) / double(3 * half.size()), 3.0) << "soft where the blur softens it anyway";
   effects.SetLevel(nullptr);
 }
 
