@@ -51,7 +51,7 @@ class LevelRenderer::KeyWriter {
  public:
   KeyWriter(APIContext* context, MyGlobals* globals, SpriteRenderer* renderer) : m_renderer(renderer) {
     PostEffectLibrary* effects = globals->GetPostEffects();
-    RenderExtraListe* extras = globals->GetRenderExtras();
+    RenderExtraListe* extras = globals->GetRenderExtraListe();
     std::u16string name;
     if (!effects || !extras || !context->graphics || !effects->KeyInPicture(name, m_clearKey)) return;
     m_extra = extras->FindLast(name);
