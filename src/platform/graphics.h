@@ -167,6 +167,14 @@ class GraphicsDevice {
   void SetAlphaKey(float key) { m_alphaKey = key; }
   float AlphaKey() const { return m_alphaKey; }
 
+  // On, later sprite draws into a render target that shrink a picture beyond what its level 0
+  // reads well read level 0 all the same where the device holds it and holds no smaller
+  // levels up to date: for pictures averaged again afterwards (an effect's mask at a fraction
+  // of the screen), whose draws then neither make those levels nor keep them. A picture the
+  // device does not hold yet is read as it would be otherwise. Off as made.
+  void SetCoarseShrinking(bool on) { m_coarseShrinking = on; }
+  bool CoarseShrinking() const { return m_coarseShrinking; }
+
   void SetClipRect(const Rect* rect) {
     m_clipped = rect != nullptr;
     if (rect) m_clip = *rect;
@@ -202,6 +210,7 @@ class GraphicsDevice {
   bool m_clipped = false;
   Rect m_clip;
   float m_alphaKey = kAlphaAsDrawn;
+  bool m_coarseShrinking = false;
 
  private:
   DeviceStatus m_status = DeviceStatus::Ok;

@@ -647,6 +647,13 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     Sampling sampling = texture ? ChooseSampling(quads, count, float(texture->Width()),
                                                  float(texture->Height()), areaX, areaY)
                                 : Sampling::Nearest;
+    // An averaged picture (SetCoarseShrinking) reads the level 0 the device holds rather than
+    // have a chain made and kept beside it for this draw alone.
+    if (sampling == Sampling::Chain && m_coarseShrinking && m_target) {
+      const auto* held = static_cast<const GlTexture*>(texture->Gpu());
+      if (held && held->leftOut == 0 && (!held->chainMade || held->chainStale || texture->IsDirty()))
+        sampling = Sampling::LevelZero;
+    }
     uint32_t colour = 0xFFFFFFFF;
     const Shading shading = ChooseShading(quads, count, state, colour);
     const bool skipsLevelZero = sampling == Sampling::Chain && SkipsLevelZero(texture, quads, count);

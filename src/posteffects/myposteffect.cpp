@@ -226,6 +226,12 @@ platform::Texture* MyPostEffect::DrawRenderExtra(MyPostEffectRenderData& data) {
   device->SetDrawingArea(data.Width(), data.Height());
   device->BeginScene();
   device->Clear(platform::kClearTarget, m_clearColour, 1.0f, 0);
+  // An extra at half the screen's size or less is a mask that the effect averages again (a
+  // silhouette the rays run over, a key the blur reads): the scene's pictures shrunk into it
+  // read their level 0 rather than have smaller levels made and kept for it, a quarter more
+  // memory for each tile of the world's layers.
+  const bool coarse = target->Width() * 2 <= data.Width() && target->Height() * 2 <= data.Height();
+  device->SetCoarseShrinking(coarse);
   bool drew = false;
   if (!m_extraThroughSecond || !m_secondEffect || !m_secondEffect->GetEffect()) {
     drew = m_library->RenderLevelExtra(m_renderExtraName);
@@ -247,6 +253,7 @@ platform::Texture* MyPostEffect::DrawRenderExtra(MyPostEffectRenderData& data) {
     if (sprites) sprites->effect = nullptr;
   }
   device->EndScene();
+  device->SetCoarseShrinking(false);
   device->SetDrawingArea(0, 0);
   return drew ? target : nullptr;
 }

@@ -753,6 +753,58 @@ TEST_F(GlDeviceTest, ATextureDrawnOnlyAtHalfOrLessHoldsNoLevelZeroOnTheDeviceAnd
   }
 }
 
+TEST_F(GlDeviceTest, CoarseShrinkingReadsTheLevelZeroHeldInsteadOfMakingAChain) {
+  // Columns 3 and 4 of every eight white, the rest black. Shrunk to an eighth on whole pixels,
+  // each pixel centre falls between texels 3 and 4 of its eight: level 0 reads white there,
+  // the chain's level 3 a quarter of white.
+  auto columns = [] {
+    auto t = std::make_shared<Texture>(64, 64, 0);
+    for (int i = 0; i < 64 * 64; ++i)
+      t->MutablePixels()[i] = i % 8 == 3 || i % 8 == 4 ? 0xFFFFFFFFu : 0xFF000000u;
+    t->MarkAllDirty();
+    return t;
+  };
+  auto target = std::make_shared<Texture>(8, 8, 1, platform::kUsageRenderTarget);
+  // The texture over the whole 64 x 64 drawing area of the target: the red of a pixel, and the
+  // last level the device holds of the texture.
+  auto shrunk = [&](Texture* t, bool coarse, GLint& maxLevel) {
+    EXPECT_TRUE(device->SetRenderTarget(target.get()));
+    device->SetDrawingArea(64, 64);
+    device->SetCoarseShrinking(coarse);
+    batch->Begin(0);
+    const Vector2 one(1.0f, 1.0f), corner(0.0f, 0.0f);
+    batch->SetTransform(platform::Transformation2D(nullptr, 0, &one, nullptr, 0, &corner));
+    batch->Draw(t, nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    batch->End();
+    device->SetCoarseShrinking(false);
+    glActiveTexture(GL_TEXTURE0);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    std::vector<uint32_t> pixels(64);
+    glReadPixels(0, 0, 8, 8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    device->SetRenderTarget(nullptr);
+    return Channel(pixels[2 * 8 + 2], 16);
+  };
+  GLint maxLevel = -1;
+  // Held at level 0 (drawn at its own size first): read there, no chain made.
+  auto held = columns();
+  DrawScaled(held.get(), 1.0f);
+  EXPECT_EQ(shrunk(held.get(), true, maxLevel), 255);
+  EXPECT_EQ(maxLevel, 0);
+  // Drawn shrunk without it, the chain is made; once up to date, a coarse draw reads it too.
+  EXPECT_LT(shrunk(held.get(), false, maxLevel), 128);
+  EXPECT_EQ(maxLevel, held->Levels() - 1);
+  EXPECT_LT(shrunk(held.get(), true, maxLevel), 128);
+  // Written again, its chain is out of date: a coarse draw reads the new level 0 instead of
+  // making the chain again.
+  const auto again = columns();
+  std::copy(again->Pixels(), again->Pixels() + 64 * 64, held->MutablePixels());
+  held->MarkAllDirty();
+  EXPECT_EQ(shrunk(held.get(), true, maxLevel), 255);
+  // A picture the device does not hold yet is drawn as without the setting: through its chain.
+  auto fresh = columns();
+  EXPECT_LT(shrunk(fresh.get(), true, maxLevel), 128);
+}
+
 TEST_F(GlDeviceTest, ADrawingAreaStretchesOverASmallerTarget) {
   // The back buffer's 64 x 48 pixels drawn into a quarter-size target.
   auto target = std::make_shared<Texture>(16, 12, 1, platform::kUsageRenderTarget);
