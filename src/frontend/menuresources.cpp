@@ -148,15 +148,21 @@ const char16_t* const kMenuSpriteNeuNames[kMenuSpriteNeuCount] = {
     u"button_start_granate_m",
     u"icon_auto_create",
     u"icon_lock",
+    u"button_rus",
+    u"button_rus_m",
+    u"button_fra",
+    u"button_fra_m",
+    u"bg_credits_rus",
+    u"bg_credits_fra",
 };
 
 // The backgrounds of the team choosers and of the next round come before the free game's,
 // and the OK button right after the exit button: the order the loading screen counts in.
 const int32_t kMenuSpriteNeuLoadOrder[kMenuSpriteNeuCount] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 14, 11, 15, 16, 17, 18, 19, 20,
-    21, 40, 41, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
-    42, 43, 44, 45, 46, 47, 48, 50, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62,
-    63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82,
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 14, 11, 15, 16, 17, 18, 19, 20, 21, 40,
+    41, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 42, 43, 44, 45,
+    46, 47, 48, 50, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
+    69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88,
 };
 
 std::vector<SoundSet*> KlickSounds;
@@ -224,10 +230,13 @@ void ClearMenuResources() {
 
 void ReleaseMenuBackdrops(TexturDefCache* cache) {
   if (!cache) return;
-  for (int32_t index = kBgMainmenu; index <= kBgHelp; ++index) {
+  auto release = [cache](int32_t index) {
     const TexturPart* part = GetMenuSpriteNeu(index);
     if (part && part->texture && !part->texture->IsDeferred()) cache->Release(part);
-  }
+  };
+  for (int32_t index = kBgMainmenu; index <= kBgHelp; ++index) release(index);
+  release(kBgCreditsRus);
+  release(kBgCreditsFra);
 }
 
 const TexturPart* GetMenuSprite(int32_t index) {

@@ -162,6 +162,13 @@ enum MenuSpriteNeu : int32_t {
   kButtonStartGranateM,
   kIconAutoCreate,
   kIconLock,
+  // The languages after the first two: their flags and their credits.
+  kButtonRus,
+  kButtonRusM,
+  kButtonFra,
+  kButtonFraM,
+  kBgCreditsRus,
+  kBgCreditsFra,
   kMenuSpriteNeuCount
 };
 
@@ -179,7 +186,7 @@ extern std::vector<const TexturPart*> MenuSpritesNeu;
 
 // Fills KlickSounds once (entry 1, then entry 0); takes no loading steps.
 void LoadMenuSounds(SoundCache* cache, const DataArchive* archive);
-// Fills both sprite tables once, calling step once per entry (135 in all); the loading
+// Fills both sprite tables once, calling step once per entry (141 in all); the loading
 // screen's step decides whether a frame is drawn. A second call changes nothing and takes no
 // step. A sprite that cannot be loaded stays null.
 void LoadMenuSprites(TexturDefCache* cache, const std::function<void()>& step, const DataArchive* archive);

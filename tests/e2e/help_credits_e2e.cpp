@@ -157,21 +157,26 @@ TEST(Credits, ThePictureFollowsTheLanguageAndOnlyTheBackButtonTakesAClick) {
   ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kCredits; }, 5));
   game.step();
   auto& credits = *static_cast<Menu_Credits*>(game.screen(Menu::kCredits));
-  const TexturPart* german = GetMenuSpriteNeu(kBgCreditsGer);
-  const TexturPart* english = GetMenuSpriteNeu(kBgCreditsEng);
-  ASSERT_NE(german, nullptr);
-  ASSERT_NE(english, nullptr);
+  // Each language of the table has a picture of its own, and only it is drawn.
+  const struct {
+    const char16_t* name;
+    int32_t sprite;
+  } pictures[] = {{u"DEUTSCH", kBgCreditsGer},
+                  {u"ENGLISCH", kBgCreditsEng},
+                  {u"RUSSISCH", kBgCreditsRus},
+                  {u"FRANZÖSISCH", kBgCreditsFra}};
+  for (const auto& picture : pictures) ASSERT_NE(GetMenuSpriteNeu(picture.sprite), nullptr);
   platform::GraphicsDevice& device = *game.context().graphics->GetDevice();
-  for (const char16_t* name : {u"DEUTSCH", u"ENGLISCH", u"RUSSISCH", u"FRANZÖSISCH"}) {
-    language.SetLanguage(name);
-    const bool isGerman = std::u16string(name) == u"DEUTSCH";
-    EXPECT_EQ(credits.BackdropSprite(), isGerman ? kBgCreditsGer : kBgCreditsEng);
+  for (const auto& picture : pictures) {
+    language.SetLanguage(picture.name);
+    EXPECT_EQ(credits.BackdropSprite(), picture.sprite);
     device.ClearRecordedDraws();
     game.step(2);
-    const TexturPart* shown = isGerman ? german : english;
-    const TexturPart* other = isGerman ? english : german;
-    EXPECT_TRUE(Drew(game, shown->GetTexture().get(), shown->GetSourceRect())) << platform::U16ToUtf8(name);
-    EXPECT_FALSE(Drew(game, other->GetTexture().get(), other->GetSourceRect())) << platform::U16ToUtf8(name);
+    for (const auto& other : pictures) {
+      const TexturPart* part = GetMenuSpriteNeu(other.sprite);
+      EXPECT_EQ(Drew(game, part->GetTexture().get(), part->GetSourceRect()), other.sprite == picture.sprite)
+          << platform::U16ToUtf8(picture.name) << " and the picture of " << platform::U16ToUtf8(other.name);
+    }
   }
   Settle(game);
   const int before = SoundsPlayed(game);

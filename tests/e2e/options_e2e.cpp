@@ -293,20 +293,42 @@ TEST(Options, AModeTheDisplayRefusesKeepsTheOldOne) {
   ASSERT_TRUE(game.runUntil([&] { return game.currentScreen() == Menu::kMain; }, 5));
 }
 
+// Every language of the table has its button; a click makes it active, every label follows,
+// and only the active language's flag is lit.
 TEST(Options, TheLanguageButtonsSwitchEveryLabelAndMarkTheActiveLanguage) {
   MenuDriver game;
   OpenOptions(game);
   Sprache& language = *game.context().language;
-  game.click(O::kGermanButton);
-  EXPECT_EQ(language.GetActiveLanguageName(), u"DEUTSCH");
-  EXPECT_EQ(game.element(O::kGermanButton).element->GetId().value1, kButtonGerM);
-  EXPECT_EQ(game.element(O::kEnglishButton).element->GetId().value1, kButtonEng);
-  EXPECT_EQ(Shown(game, O::RowElement(O::kRowMode, O::kRowLabel)), "Auflösung");
-  game.click(O::kEnglishButton);
-  EXPECT_EQ(language.GetActiveLanguageName(), u"ENGLISCH");
-  EXPECT_EQ(game.element(O::kGermanButton).element->GetId().value1, kButtonGer);
-  EXPECT_EQ(game.element(O::kEnglishButton).element->GetId().value2, kButtonEngM);
-  EXPECT_EQ(Shown(game, O::RowElement(O::kRowMode, O::kRowLabel)), "Resolution");
+  ASSERT_EQ(language.LanguageNames().size(), 4u);
+  ASSERT_EQ(Options(game).LanguageElements().size(), 4u);
+  const struct {
+    int32_t button;
+    const char16_t* name;
+    const char* resolution;
+  } languages[] = {{O::kGermanButton, u"DEUTSCH", "Auflösung"},
+                   {O::kEnglishButton, u"ENGLISCH", "Resolution"},
+                   {O::kRussianButton, u"RUSSISCH", "Разрешение"},
+                   {O::kFrenchButton, u"FRANZÖSISCH", "Résolution"}};
+  for (const auto& chosen : languages) {
+    SCOPED_TRACE(chosen.resolution);
+    game.click(chosen.button);
+    EXPECT_EQ(language.GetActiveLanguageName(), chosen.name);
+    EXPECT_EQ(Shown(game, O::RowElement(O::kRowMode, O::kRowLabel)), chosen.resolution);
+    for (const O::LanguageButton& button : O::kLanguageButtons) {
+      const GUIElement* element = game.element(button.id).element;
+      ASSERT_NE(element, nullptr);
+      const int32_t look = button.id == chosen.button ? button.litSprite : button.sprite;
+      EXPECT_EQ(element->GetId().value1, look) << button.id;
+      EXPECT_EQ(element->GetId().value2, look) << button.id;
+    }
+  }
+  // The flags stand in a row, each on the screen and apart from the others.
+  for (size_t i = 1; i < Options(game).LanguageElements().size(); ++i) {
+    const Rect left = Options(game).LanguageElements()[i - 1]->GetRect().ToCorners();
+    const Rect right = Options(game).LanguageElements()[i]->GetRect().ToCorners();
+    EXPECT_LT(left.right, right.left);
+    EXPECT_EQ(left.top, right.top);
+  }
 }
 
 TEST(Options, OpenedFromThePauseItReturnsThereWithTheBattleStillStanding) {

@@ -156,7 +156,13 @@ const std::vector<std::u16string> kSecondTable = {u"border_top",
                                                   u"button_start_granate",
                                                   u"button_start_granate_m",
                                                   u"icon_auto_create",
-                                                  u"icon_lock"};
+                                                  u"icon_lock",
+                                                  u"button_rus",
+                                                  u"button_rus_m",
+                                                  u"button_fra",
+                                                  u"button_fra_m",
+                                                  u"bg_credits_rus",
+                                                  u"bg_credits_fra"};
 
 struct SpriteFile {
   const char16_t* file;

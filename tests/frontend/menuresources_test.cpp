@@ -23,7 +23,7 @@ TEST(MenuResources, SpritesLoadOnceWithOneLoadingStepEachAtTheirIndexes) {
   int steps = 0;
   const auto step = [&steps] { ++steps; };
   LoadMenuSprites(cache, step, archive);
-  EXPECT_EQ(steps, 135);
+  EXPECT_EQ(steps, 141);
   // The steps come far faster than frames: whether one draws is the step's to decide, and
   // the tables draw nothing of their own.
   EXPECT_TRUE(device->RecordedDraws().empty());
@@ -44,7 +44,7 @@ TEST(MenuResources, SpritesLoadOnceWithOneLoadingStepEachAtTheirIndexes) {
   // A second filling changes nothing and takes no step.
   const std::vector<const TexturPart*> before = MenuSpritesNeu;
   LoadMenuSprites(cache, step, archive);
-  EXPECT_EQ(steps, 135);
+  EXPECT_EQ(steps, 141);
   EXPECT_EQ(MenuSpritesNeu, before);
   // Past the end of a table, or before it, there is nothing.
   EXPECT_EQ(GetMenuSpriteNeu(kMenuSpriteNeuCount), nullptr);

@@ -189,7 +189,8 @@ def bg_optionen():
     yl, yv = _row_y(4)
     ylang = (0.12 + 4 * (0.65 * 60 / 768 + 0.75 * 60 / 768 + 0.015) + (0.65 + 0.75) * 60 / 768 + 0.045) * H
     s.append(S.divider(310, 714, ylang - 38))
-    s.append(S.well(412, ylang - 28, 200, 56, r=14))
+    # Under the four flags, a tenth of the width apart about the middle.
+    s.append(S.well(310, ylang - 28, 404, 56, r=14))
     s.append(start_corner(label=False))
     s.append(corner_socket() if False else "")
     return "".join(s)
@@ -235,6 +236,32 @@ CREDITS = {
                    "librsvg (LGPL 2.1+), GoogleTest (BSD), Google Benchmark (Apache 2.0),",
                    "Mesa (MIT), Debian"]),
         ("Thanks", ["to everyone who plays, tests and reports faults"]),
+    ],
+    "rus": [
+        ("Авторы игры", ["разработчики Krumbolt: игра, меню и инструменты,",
+                         "каждая картинка нарисована в SVG,", "каждый звук сделан нашими инструментами"]),
+        ("Библиотеки", ["SDL2 и SDL2_mixer (лицензия zlib), mpg123 (LGPL 2.1),",
+                        "libepoxy (MIT), FreeType (лицензия FreeType),",
+                        "stb (общественное достояние / MIT), FFmpeg (LGPL 2.1+), LAME (LGPL 2)"]),
+        ("Шрифты", ["DejaVu (лицензия Bitstream Vera), Liberation (SIL OFL 1.1),",
+                    "Roboto и Roboto Condensed (Apache License 2.0)"]),
+        ("Инструменты", ["GCC (GPL 3), CMake (BSD), Ninja (Apache 2.0), Python (лицензия PSF),",
+                         "librsvg (LGPL 2.1+), GoogleTest (BSD), Google Benchmark (Apache 2.0),",
+                         "Mesa (MIT), Debian"]),
+        ("Спасибо", ["всем, кто играет, проверяет и сообщает об ошибках"]),
+    ],
+    "fra": [
+        ("Un jeu de", ["l’équipe de Krumbolt : jeu, menus et outils,",
+                       "chaque image dessinée en SVG, chaque son créé avec nos propres outils"]),
+        ("Bibliothèques", ["SDL2 et SDL2_mixer (licence zlib), mpg123 (LGPL 2.1),",
+                           "libepoxy (MIT), FreeType (licence FreeType), stb (domaine public / MIT),",
+                           "FFmpeg (LGPL 2.1+), LAME (LGPL 2)"]),
+        ("Polices", ["DejaVu (licence Bitstream Vera), Liberation (SIL OFL 1.1),",
+                     "Roboto et Roboto Condensed (Apache License 2.0)"]),
+        ("Outils", ["GCC (GPL 3), CMake (BSD), Ninja (Apache 2.0), Python (licence PSF),",
+                    "librsvg (LGPL 2.1+), GoogleTest (BSD), Google Benchmark (Apache 2.0),",
+                    "Mesa (MIT), Debian"]),
+        ("Merci", ["à tous ceux qui jouent, testent et signalent les erreurs"]),
     ],
 }
 
@@ -446,6 +473,11 @@ def backgrounds():
             ("bg_level_end", W, H, bg_level_end(), BLEED),
             ("bg_help", W, H, bg_help(), BLEED)]
     return out
+
+
+def more_credits():
+    """The credits of the languages after the first two, in the table after every other part."""
+    return [("bg_credits_rus", W, H, bg_credits("rus"), BLEED), ("bg_credits_fra", W, H, bg_credits("fra"), BLEED)]
 
 
 def borders():

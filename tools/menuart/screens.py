@@ -15,8 +15,8 @@ def _opt_rows():
         items.append(("sprite", "button_prev", 0.35 * 1024 - 24, yv - 24))
         items.append(("sprite", "button_next", 0.65 * 1024 - 24, yv - 24))
     ylang = (0.12 + 4 * (fl + fv + 0.015) + fl + fv + 0.045) * 768
-    items.append(("sprite", "button_ger_m", 0.45 * 1024 - 32, ylang - 20))
-    items.append(("sprite", "button_eng", 0.55 * 1024 - 32, ylang - 20))
+    for i, flag in enumerate(("button_ger_m", "button_eng", "button_rus", "button_fra")):
+        items.append(("sprite", flag, (0.35 + 0.1 * i) * 1024 - 32, ylang - 20))
     items.append(("sprite", "button_ok", 944, 701))
     return items
 

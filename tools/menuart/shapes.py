@@ -363,11 +363,24 @@ def flag_uk(w, h):
             + path(f"M{f(w / 2)} 0 V{f(h)} M0 {f(h / 2)} H{f(w)}", stroke="#cf2434", stroke_width=h * 0.2))
 
 
+def flag_ru(w, h):
+    return (rect(0, 0, w, h / 3, 0, fill="#ffffff") + rect(0, h / 3, w, h / 3, 0, fill="#1c57a5")
+            + rect(0, 2 * h / 3, w, h / 3 + 0.5, 0, fill="#d52b1e"))
+
+
+def flag_fr(w, h):
+    return (rect(0, 0, w / 3, h, 0, fill="#1f3f97") + rect(w / 3, 0, w / 3, h, 0, fill="#ffffff")
+            + rect(2 * w / 3, 0, w / 3 + 0.5, h, 0, fill="#e1283b"))
+
+
+FLAGS = {"de": flag_de, "uk": flag_uk, "ru": flag_ru, "fr": flag_fr}
+
+
 def flag_button(w, h, which, lit, uid):
     """A waving flag in a rounded frame; `lit` marks hover or the chosen language."""
     fw, fh = w - 10, h - 10
     clip = f'<clipPath id="fc{uid}"><path d="M5 {f(6)} Q{f(5 + fw / 2)} 3 {f(5 + fw)} 7 V{f(5 + fh)} Q{f(5 + fw / 2)} {f(1 + fh)} 5 {f(4 + fh)} Z"/></clipPath>'
-    flag = flag_de(fw, fh) if which == "de" else flag_uk(fw, fh)
+    flag = FLAGS[which](fw, fh)
     s = [clip, rect(1, 2.5, w - 2, h - 3, 7, fill="#000000", fill_opacity=0.3),
          rect(1, 1, w - 2, h - 3, 7, fill="url(#deep)", stroke=PANEL_EDGE, stroke_width=2),
          rect(1, 1, w - 2, h - 3, 7, fill="none", stroke="url(#rimGold)" if lit else "url(#rim)", stroke_width=2 if lit else 1.2),

@@ -289,7 +289,8 @@ SECOND_ORDER = ["border_top", "border_bottom", "border_left", "border_right", "b
                 "button_next_mini", "button_next_mini_m", "button_start", "button_start_m", "button_x_mini",
                 "button_x_mini_m", "button_add", "button_add_m", "button_speach_bubble", "panel_team",
                 "button_add_team", "button_add_team_m", "button_x_border", "button_x_border_m",
-                "button_start_granate", "button_start_granate_m", "icon_auto_create", "icon_lock"]
+                "button_start_granate", "button_start_granate_m", "icon_auto_create", "icon_lock",
+                "button_rus", "button_rus_m", "button_fra", "button_fra_m", "bg_credits_rus", "bg_credits_fra"]
 
 
 def second_table():
@@ -336,6 +337,11 @@ def second_table():
     sp += pair("button_start_granate", 140, 160, lambda hv: start_grenade(140, 160, hv), "_m")
     sp.append(Sprite("icon_auto_create", 40, 40, auto_create_icon(40)))
     sp.append(Sprite("icon_lock", 128, 128, S.padlock(128)))
+    # The languages added after the first two: their flags and their credits.
+    sp += pair("button_rus", 64, 40, lambda hv: S.flag_button(64, 40, "ru", hv, "rus" + str(hv)), "_m")
+    sp += pair("button_fra", 64, 40, lambda hv: S.flag_button(64, 40, "fr", hv, "fra" + str(hv)), "_m")
+    for name, w, h, body, bleed in B.more_credits():
+        sp.append(Sprite(name, w, h, body, bleed, own_sheet=True))
     extra = [Sprite(n, w, h, body) for n, w, h, body in hud.parts()]
     # The active team's frame: around a team panel, 2 wider on each side and reaching 14 above.
     extra.append(Sprite("highlight_team_active", 90, 103, active_frame(90, 103)))

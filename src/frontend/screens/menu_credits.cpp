@@ -21,9 +21,17 @@ constexpr int kKeyEscape = 0x01;
 Menu_Credits::Menu_Credits(MainMenu* scene) : Menu(kCredits, scene) {}
 
 int32_t Menu_Credits::BackdropSprite() const {
-  const bool german =
-      m_context && m_context->language && m_context->language->GetActiveLanguageName() == u"DEUTSCH";
-  return german ? kBgCreditsGer : kBgCreditsEng;
+  const std::u16string active =
+      m_context && m_context->language ? m_context->language->GetActiveLanguageName() : std::u16string();
+  int32_t own = kBgCreditsEng;
+  if (active == u"DEUTSCH")
+    own = kBgCreditsGer;
+  else if (active == u"RUSSISCH")
+    own = kBgCreditsRus;
+  else if (active == u"FRANZ\u00D6SISCH")
+    own = kBgCreditsFra;
+  // A language without a picture of its own shows the English one.
+  return GetMenuSpriteNeu(own) ? own : kBgCreditsEng;
 }
 
 void Menu_Credits::BuildGUI() {

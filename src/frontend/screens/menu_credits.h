@@ -18,6 +18,7 @@ class Menu_Credits : public Menu {
   // Escape goes back as the back button does.
   void OnKeyDown(const InputState* state) override;
 
-  // The picture shown now: the German one while German is active, else the English one.
+  // The picture shown now: the active language's own (German, English, Russian, French), the
+  // English one for any other.
   int32_t BackdropSprite() const;
 };

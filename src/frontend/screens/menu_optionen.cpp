@@ -27,6 +27,8 @@ constexpr const char16_t* kRowKeys[Menu_Optionen::kRowCount] = {
 // as a part of the backdrop's height.
 constexpr double kLabelPart = 0.65, kValuePart = 0.75, kRowGap = 0.015, kFirstRow = 0.12;
 constexpr double kVolumeStep = 10;
+// Between the language buttons' centres, as a part of the backdrop's width.
+constexpr double kLanguageGap = 0.1;
 
 double SpriteWidth(int32_t sprite, double fallback) {
   const TexturPart* part = GetMenuSpriteNeu(sprite);
@@ -40,6 +42,23 @@ double SpriteHeight(int32_t sprite, double fallback) {
 
 // clamp(v, 0, count - 1) with the upper bound first, so an empty list gives 0.
 int32_t ClampIndex(int32_t v, int32_t count) { return std::max(std::min(v, count - 1), 0); }
+
+}  // namespace
+
+const Menu_Optionen::LanguageButton Menu_Optionen::kLanguageButtons[4] = {
+    {kGermanButton, u"DEUTSCH", kButtonGer, kButtonGerM},
+    {kEnglishButton, u"ENGLISCH", kButtonEng, kButtonEngM},
+    {kRussianButton, u"RUSSISCH", kButtonRus, kButtonRusM},
+    {kFrenchButton, u"FRANZ\u00D6SISCH", kButtonFra, kButtonFraM},
+};
+
+namespace {
+
+const Menu_Optionen::LanguageButton* FindLanguageButton(int32_t id) {
+  for (const auto& button : Menu_Optionen::kLanguageButtons)
+    if (button.id == id) return &button;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -114,28 +133,39 @@ void Menu_Optionen::BuildGUI() {
     root->AddChild(MakeRowElement(RowElement(row, kRowPlus), u"", kButtonNext, kButtonNextM, nextW * s,
                                   nextH * s, 0.65, y + fL));
   }
-  // The language buttons after a gap three times the rows' gap.
+  // The language buttons after a gap three times the rows' gap: one for each language the
+  // table names, a tenth of the width apart and centred (German and English alone stand at
+  // 0.45 and 0.55).
   const double languageY = kFirstRow + 4 * (fL + fV + kRowGap) + fL + fV + 3 * kRowGap;
-  m_germanButton =
-      MakeRowElement(kGermanButton, u"", kButtonGer, kButtonGerM, SpriteWidth(kButtonGer, 64) * s,
-                     SpriteHeight(kButtonGer, 40) * s, 0.45, languageY);
-  m_englishButton =
-      MakeRowElement(kEnglishButton, u"", kButtonEng, kButtonEngM, SpriteWidth(kButtonEng, 64) * s,
-                     SpriteHeight(kButtonEng, 40) * s, 0.55, languageY);
-  root->AddChild(m_germanButton);
-  root->AddChild(m_englishButton);
+  const Sprache* language = m_context ? m_context->language.get() : nullptr;
+  std::vector<const LanguageButton*> offered;
+  for (const LanguageButton& button : kLanguageButtons)
+    if (language) {
+      const auto& names = language->LanguageNames();
+      if (std::find(names.begin(), names.end(), button.name) != names.end()) offered.push_back(&button);
+    }
+  m_languageElements.clear();
+  for (size_t i = 0; i < offered.size(); ++i) {
+    const LanguageButton& button = *offered[i];
+    const double x = 0.5 + (double(i) - double(offered.size() - 1) / 2.0) * kLanguageGap;
+    m_languageElements.push_back(MakeRowElement(button.id, u"", button.sprite, button.litSprite,
+                                                SpriteWidth(button.sprite, 64) * s,
+                                                SpriteHeight(button.sprite, 40) * s, x, languageY));
+    root->AddChild(m_languageElements.back());
+  }
   ApplyLanguage();
 }
 
 void Menu_Optionen::ApplyLanguage() {
-  if (!m_germanButton || !m_englishButton) return;
-  const bool german =
-      m_context && m_context->language && m_context->language->GetActiveLanguageName() == u"DEUTSCH";
+  const std::u16string active =
+      m_context && m_context->language ? m_context->language->GetActiveLanguageName() : std::u16string();
   // The highlighted look marks the active language, as normal and as hover look alike.
-  const int32_t ger = german ? kButtonGerM : kButtonGer;
-  const int32_t eng = german ? kButtonEng : kButtonEngM;
-  m_germanButton->GetId().value1 = m_germanButton->GetId().value2 = ger;
-  m_englishButton->GetId().value1 = m_englishButton->GetId().value2 = eng;
+  for (GUIElement* element : m_languageElements) {
+    const LanguageButton* button = FindLanguageButton(element->GetId().id);
+    if (!button) continue;
+    element->GetId().value1 = element->GetId().value2 =
+        active == button->name ? button->litSprite : button->sprite;
+  }
 }
 
 std::u16string Menu_Optionen::ElementText(int32_t id) const {
@@ -226,14 +256,13 @@ void Menu_Optionen::OnLeftButtonDown(const InputState* state) {
         m_globals->SetMusicVolume(m_globals->GetMusicVolume() +
                                   (id == RowElement(kRowMusic, kRowPlus) ? kVolumeStep : -kVolumeStep));
       break;
-    case kGermanButton:
-    case kEnglishButton:
-      if (m_context && m_context->language)
-        m_context->language->SetLanguage(id == kGermanButton ? u"DEUTSCH" : u"ENGLISCH");
+    default: {
+      const LanguageButton* button = FindLanguageButton(id);
+      if (!button) return;
+      if (m_context && m_context->language) m_context->language->SetLanguage(button->name);
       ApplyLanguage();
       break;
-    default:
-      return;
+    }
   }
   PlayClick();
 }

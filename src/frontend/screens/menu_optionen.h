@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "frontend/menu.h"
 
@@ -23,7 +24,17 @@ class Menu_Optionen : public Menu {
     kRowPlus = 13,
     kGermanButton = 30,
     kEnglishButton = 31,
+    kRussianButton = 300,
+    kFrenchButton = 301,
   };
+  // A button per language the language table names, in this order: its element, the name
+  // the table knows it by, its flag and the flag lit (hover, or the active language).
+  struct LanguageButton {
+    int32_t id;
+    const char16_t* name;
+    int32_t sprite, litSprite;
+  };
+  static const LanguageButton kLanguageButtons[4];
   enum Row : int32_t { kRowMode = 0, kRowFullscreen, kRowParticles, kRowSound, kRowMusic, kRowCount };
   static constexpr int32_t RowElement(int32_t row, int32_t first) { return first + 4 * row; }
 
@@ -53,6 +64,8 @@ class Menu_Optionen : public Menu {
 
   // The language buttons show which language is active.
   void ApplyLanguage();
+  // The language buttons built (those of the languages the table names), in their order.
+  const std::vector<GUIElement*>& LanguageElements() const { return m_languageElements; }
 
   int32_t GetPendingModeIndex() const { return m_pendingModeIndex; }
   bool GetPendingFullscreen() const { return m_pendingFullscreen; }
@@ -69,6 +82,5 @@ class Menu_Optionen : public Menu {
 
   int32_t m_pendingModeIndex = 0;
   bool m_pendingFullscreen = false;
-  GUIElement* m_germanButton = nullptr;
-  GUIElement* m_englishButton = nullptr;
+  std::vector<GUIElement*> m_languageElements;
 };
