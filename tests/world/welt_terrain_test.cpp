@@ -469,7 +469,9 @@ TEST(Decorations, FallWhenABlastReachesThemOrTakesTheGroundUnderTheirFoot) {
     world->CarveCrater(c.centre, c.radius, nullptr, -1, true);
     const Landschaft::Decoration& d = world->GetGameLandschaft()->Decorations().front();
     EXPECT_EQ(d.fallen >= 0.0f, c.falls) << c.name;
-    if (c.falls) EXPECT_EQ(d.side, c.side) << c.name;
+    if (c.falls) {
+      EXPECT_EQ(d.side, c.side) << c.name;
+    }
   }
 }
 
