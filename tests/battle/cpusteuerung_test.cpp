@@ -6,7 +6,7 @@
 // enemy's; and every way a turn can end mid-plan (the next worm's turn, the battle letting
 // go with TakeOver(nullptr), the control's end) stops the plan and leaves no planner thread
 // behind; two worms of a team on one spot part; a worm that lays a charge walks out of its
-// reach.
+// reach; a dig at its own cost stays bounded.
 #include "battle/computer/cpusteuerung.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +209,33 @@ TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEne
       EXPECT_FALSE(k.sorted[size_t(i)].repeat);
     }
   }
+}
+
+TEST(CpuDig, ADigAtItsOwnCostIsBoundedAndNeverTakesTheWormBelowItsReserve) {
+  // A worm walled in far from its enemy once dug into the wall beside it with every shot
+  // of its rifle, turn after turn, until it was dead.
+  const struct {
+    int32_t idleTurns;
+    double left;
+    double allowed;
+  } cases[] = {
+      {0, 100.0, 0.0},  // making progress: no dig at a cost
+      {2, 100.0, CPUSteuerung::kDigCost},
+      {6, 100.0, CPUSteuerung::kDeepDigCost},
+      {6, 70.0, 70.0 * CPUSteuerung::kDeepDigShare},
+      {6, 35.0, 35.0 - CPUSteuerung::kDigReserve},  // the reserve bounds it
+      {2, 30.0, 30.0 - CPUSteuerung::kDigReserve},
+      {6, CPUSteuerung::kDigReserve, 0.0},
+      {6, 20.0, 0.0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.idleTurns << " idle turns, " << k.left << " left");
+    EXPECT_DOUBLE_EQ(CPUSteuerung::DigAllowance(k.idleTurns, k.left), k.allowed);
+  }
+  // Dig after dig, each booked before the next is weighed, stops at the reserve.
+  double left = 100.0;
+  for (int dig = 0; dig < 10; ++dig) left -= CPUSteuerung::DigAllowance(6, left);
+  EXPECT_NEAR(left, CPUSteuerung::kDigReserve, 1e-9);
 }
 
 TEST_F(CpuTurn, TwoWormsOfATeamOnOneSpotPartWhetherTheyWouldWalkOrNot) {

@@ -485,6 +485,15 @@ int32_t CPUSteuerung::PickCandidate(const std::vector<ShotCandidate>& sorted, in
   return pool[size_t(std::max(draw, 0)) % pool.size()];
 }
 
+double CPUSteuerung::DigAllowance(int32_t idleTurns, double left) {
+  double dig = 0.0;
+  if (idleTurns >= kIdleTurnsBeforeDeepDig)
+    dig = std::min(kDeepDigCost, kDeepDigShare * left);
+  else if (idleTurns >= kIdleTurnsBeforeApproach)
+    dig = std::min(kDigCost, kDigShare * left);
+  return std::max(0.0, std::min(dig, left - kDigReserve));
+}
+
 double CPUSteuerung::DrawPause() const { return platform::RandFraction() * (pause[1] - pause[0]) + pause[0]; }
 
 void CPUSteuerung::TakeUpRoute(PlanResult& result) {
@@ -595,12 +604,7 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
     // Else a shot that hurts nobody may still dig a way (and after long enough without
     // progress, one that costs a little); with none, the turn runs out.
     const double left = m_person ? m_person->GetHealth() - m_person->GetPendingDamage() : 0.0;
-    double dig = 0.0;
-    if (m_idleTurns >= kIdleTurnsBeforeDeepDig)
-      dig = std::min(kDeepDigCost, kDeepDigShare * left);
-    else if (m_idleTurns >= kIdleTurnsBeforeApproach)
-      dig = std::min(kDigCost, kDigShare * left);
-    m_chosen = PickCandidate(m_candidates, draw, true, dig);
+    m_chosen = PickCandidate(m_candidates, draw, true, DigAllowance(m_idleTurns, left));
     if (m_chosen < 0) {
       m_turnDone = true;
       return;

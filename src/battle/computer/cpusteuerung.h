@@ -137,6 +137,13 @@ class CPUSteuerung : public Steuerung {
   static constexpr int32_t kIdleTurnsBeforeDeepDig = 6;
   static constexpr double kDeepDigCost = 30.0;
   static constexpr double kDeepDigShare = 0.35;
+  // A worm digs at its own cost only while it keeps this much health after the dig (what
+  // it has booked this turn counted): turn after turn, or shot after shot of a weapon that
+  // fires several, the bounded cost of each dig would otherwise add up to the worm's life.
+  static constexpr double kDigReserve = 25.0;
+  // What a dig may cost its own side after `idleTurns` turns of its team without progress,
+  // with `left` health left to the worm once what it has booked this turn is counted.
+  static double DigAllowance(int32_t idleTurns, double left);
   // What a shot's score takes off for each worm of its own side it would kill (the damage
   // it does counts as well).
   static constexpr double kOwnKillCost = 100.0;
