@@ -2,7 +2,7 @@
 // device at 0.01 s a frame, and prints how it ended; or plays strengths against each other
 // over a range of seeds and prints who won how often and how each strength played.
 //
-//   krumbolt-battle LEVEL SEED [--teams N] [--worms N] [--strength S[,S...]] [--threads]
+//   krumbolt-battle LEVEL SEED [--teams N] [--worms N] [--strength S[,S...]] [--threads] [--account]
 //   krumbolt-battle LEVEL FIRST-LAST --table [--worms N] [--strength A,B]
 //   krumbolt-battle --tally FILE...
 //
@@ -12,9 +12,10 @@
 // picks who steers each team, 0 easy, 1 medium (default), 2 hard computer or p a person who
 // never touches the keys, one value for every team or one per team (the last one for the
 // rest); --threads plans on the planner's own thread as the game does (the result may then
-// differ from run to run). Prints, one per line: the result, the turns, the frames, each
-// team's health, the result hash and how much faster than real time the battle ran (its
-// frames' game time over the wall time they took, start-up left out). Exit code 0 when the
+// differ from run to run); --account prints a line per turn first (see Watch::Account). Prints,
+// one per line: the result, the turns, the frames, each team's health, the result hash and how
+// much faster than real time the battle ran (its frames' game time over the wall time they
+// took, start-up left out). Exit code 0 when the
 // battle was decided, 1 when a cap stopped it, 2 on bad arguments or when it could not start.
 //
 // --table plays two teams for every seed from FIRST to LAST, each pair of strengths (easy
@@ -38,6 +39,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -71,7 +73,8 @@ long Rank(long strength) { return strength == kPerson ? -1 : strength; }
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: krumbolt-battle LEVEL SEED [--teams N] [--worms N] [--strength 0|1|2|p[,...]] [--threads]\n"
+      "usage: krumbolt-battle LEVEL SEED [--teams N] [--worms N] [--strength 0|1|2|p[,...]] [--threads] "
+      "[--account]\n"
       "       krumbolt-battle LEVEL FIRST-LAST --table [--worms N] [--strength A,B]\n"
       "       krumbolt-battle --tally FILE...\n");
   return 2;
@@ -127,43 +130,6 @@ HeadlessBattleConfig Battle(const std::u16string& level, uint32_t seed, long wor
   return config;
 }
 
-int PlayOne(const HeadlessBattleConfig& config) {
-  HeadlessBattleResult result;
-  std::vector<std::string> names;
-  double wall = 0.0;
-  {
-    HeadlessBattle battle(config);
-    // The speed is the battle's own: loading the data and building the world are not timed.
-    const bool started = battle.Start();
-    const auto begin = std::chrono::steady_clock::now();
-    result = started ? battle.Run() : battle.Result();
-    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    for (const Mannschaft* team : battle.Teams())
-      names.push_back(platform::U16ToUtf8(team ? team->GetName() : u""));
-  }
-  if (!result.started) {
-    std::fprintf(stderr, "krumbolt-battle: %s\n", platform::U16ToUtf8(result.error).c_str());
-    return 2;
-  }
-  if (result.decided && !result.draw && result.winner >= 0)
-    std::printf("result: winner %s\n", platform::U16ToUtf8(result.winnerName).c_str());
-  else if (result.decided)
-    std::printf("result: draw\n");
-  else
-    std::printf("result: undecided (%s cap)\n", result.cappedBy.c_str());
-  std::printf("turns: %d\n", result.turns);
-  std::printf("frames: %lld\n", static_cast<long long>(result.frames));
-  for (size_t t = 0; t < result.healths.size(); ++t) {
-    double health = 0.0;
-    for (double h : result.healths[t]) health += h > 0.0 ? h : 0.0;
-    std::printf("health: %s %g\n", t < names.size() ? names[t].c_str() : "?", health);
-  }
-  std::printf("hash: %016llx\n", static_cast<unsigned long long>(result.hash));
-  const double simulated = double(result.frames) * HeadlessBattle::kFrameStep;
-  std::printf("speed: %.0f x real time\n", wall > 0.0 ? simulated / wall : 0.0);
-  return result.decided ? 0 : 1;
-}
-
 // How one side played a battle: its worms' deaths (and those in the dying worm's own turn),
 // the health its turns took from the enemies and from its own side (each worm's loss down to
 // nothing, no further), the part of its own loss that was landing damage its worms booked in
@@ -188,10 +154,12 @@ struct Side {
   }
 };
 
-// Watches a battle frame by frame and turn by turn and books what each side did.
+// Watches a battle frame by frame and turn by turn and books what each side did. With an
+// account file it tells each turn there as it closes (see Account).
 class Watch {
  public:
-  Watch(HeadlessBattle& battle, std::vector<Side>& sides) : m_battle(battle), m_sides(sides) {
+  Watch(HeadlessBattle& battle, std::vector<Side>& sides, std::FILE* account = nullptr)
+      : m_battle(battle), m_sides(sides), m_account(account) {
     battle.onFrame = [this](HeadlessBattle& b) { Frame(b); };
     battle.onTurn = [this](HeadlessBattle& b) { Turn(b); };
   }
@@ -202,6 +170,7 @@ class Watch {
     Snapshot();
     m_active = m_battle.GetLevel().GetActiveWorm();
     m_activeTeam = TeamOf(m_active);
+    BeginTurn();
     // The list weapons of each computer side are named even when unused.
     SteuerungListe* controls = m_battle.Globals().GetSteuerungListe();
     for (size_t t = 0; t < m_sides.size(); ++t) {
@@ -263,14 +232,56 @@ class Watch {
       const std::vector<Waffe*>& weapons = set->Weapons();
       for (size_t i = 0; i < weapons.size() && i < m_usesSeen.size(); ++i) {
         const int32_t now = weapons[i]->GetUsesThisTurn();
-        if (now > m_usesSeen[i] && m_activeTeam >= 0)
+        if (now > m_usesSeen[i] && m_activeTeam >= 0) {
           m_sides[size_t(m_activeTeam)].Use(platform::U16ToUtf8(weapons[i]->GetName()), now - m_usesSeen[i]);
+          m_turnUses.Use(platform::U16ToUtf8(weapons[i]->GetName()), now - m_usesSeen[i]);
+        }
         m_usesSeen[i] = now;
       }
     }
   }
 
+  void BeginTurn() {
+    ++m_turn;
+    m_turnUses.uses.clear();
+    m_turnFrom = m_active ? *const_cast<Worm*>(m_active)->GetPosition() : Vector2(0.0f, 0.0f);
+  }
+
+  // One line a turn:
+  //   turn N: team T worm W x,y -> x,y uses WEAPON=n,... | T.W -LOST [landing L] [dies] ...
+  // naming each worm that lost health in it (teams and worms counted from 0 in play order).
+  void Account() {
+    if (!m_account) return;
+    int worm = -1;
+    for (size_t i = 0, k = 0; i < m_worms.size(); ++i) {
+      if (i > 0 && m_worms[i].team != m_worms[i - 1].team) k = 0;
+      if (m_worms[i].worm == m_active) worm = int(k);
+      ++k;
+    }
+    const Vector2 to = m_active ? *const_cast<Worm*>(m_active)->GetPosition() : Vector2(0.0f, 0.0f);
+    std::fprintf(m_account, "turn %d: team %d worm %d %.0f,%.0f -> %.0f,%.0f uses", m_turn, m_activeTeam,
+                 worm, double(m_turnFrom.x), double(m_turnFrom.y), double(to.x), double(to.y));
+    for (size_t i = 0; i < m_turnUses.uses.size(); ++i)
+      std::fprintf(m_account, "%s%s=%d", i ? "," : " ", m_turnUses.uses[i].first.c_str(),
+                   m_turnUses.uses[i].second);
+    std::fprintf(m_account, " |");
+    for (size_t i = 0, k = 0; i < m_worms.size(); ++i) {
+      if (i > 0 && m_worms[i].team != m_worms[i - 1].team) k = 0;
+      const Tracked& t = m_worms[i];
+      const bool alive = !t.worm->IsDead();
+      const double health = alive ? std::max(0.0, t.worm->GetHealth()) : 0.0;
+      if (health < t.health || (t.alive && !alive)) {
+        std::fprintf(m_account, " %d.%zu -%.1f", t.team, k, t.health - health);
+        if (t.landing > 0.0) std::fprintf(m_account, " landing %.1f", t.landing);
+        if (t.alive && !alive) std::fprintf(m_account, " dies");
+      }
+      ++k;
+    }
+    std::fprintf(m_account, "\n");
+  }
+
   void CloseTurn() {
+    Account();
     for (Tracked& t : m_worms) {
       const bool alive = !t.worm->IsDead();
       const double health = alive ? std::max(0.0, t.worm->GetHealth()) : 0.0;
@@ -296,6 +307,7 @@ class Watch {
     Snapshot();
     m_active = b.GetLevel().GetActiveWorm();
     m_activeTeam = TeamOf(m_active);
+    BeginTurn();
   }
 
   HeadlessBattle& m_battle;
@@ -304,7 +316,53 @@ class Watch {
   std::vector<int32_t> m_usesSeen;
   const Worm* m_active = nullptr;
   int m_activeTeam = -1;
+  std::FILE* m_account = nullptr;
+  int m_turn = 0;
+  Vector2 m_turnFrom{0.0f, 0.0f};
+  Side m_turnUses;
 };
+
+int PlayOne(const HeadlessBattleConfig& config, bool account) {
+  HeadlessBattleResult result;
+  std::vector<std::string> names;
+  double wall = 0.0;
+  {
+    HeadlessBattle battle(config);
+    std::vector<Side> sides(config.teams.size());
+    std::optional<Watch> watch;
+    if (account) watch.emplace(battle, sides, stdout);
+    // The speed is the battle's own: loading the data and building the world are not timed.
+    const bool started = battle.Start();
+    if (started && watch) watch->Begin();
+    const auto begin = std::chrono::steady_clock::now();
+    result = started ? battle.Run() : battle.Result();
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (started && watch) watch->End();
+    for (const Mannschaft* team : battle.Teams())
+      names.push_back(platform::U16ToUtf8(team ? team->GetName() : u""));
+  }
+  if (!result.started) {
+    std::fprintf(stderr, "krumbolt-battle: %s\n", platform::U16ToUtf8(result.error).c_str());
+    return 2;
+  }
+  if (result.decided && !result.draw && result.winner >= 0)
+    std::printf("result: winner %s\n", platform::U16ToUtf8(result.winnerName).c_str());
+  else if (result.decided)
+    std::printf("result: draw\n");
+  else
+    std::printf("result: undecided (%s cap)\n", result.cappedBy.c_str());
+  std::printf("turns: %d\n", result.turns);
+  std::printf("frames: %lld\n", static_cast<long long>(result.frames));
+  for (size_t t = 0; t < result.healths.size(); ++t) {
+    double health = 0.0;
+    for (double h : result.healths[t]) health += h > 0.0 ? h : 0.0;
+    std::printf("health: %s %g\n", t < names.size() ? names[t].c_str() : "?", health);
+  }
+  std::printf("hash: %016llx\n", static_cast<unsigned long long>(result.hash));
+  const double simulated = double(result.frames) * HeadlessBattle::kFrameStep;
+  std::printf("speed: %.0f x real time\n", wall > 0.0 ? simulated / wall : 0.0);
+  return result.decided ? 0 : 1;
+}
 
 // One battle of a table, as its line tells it:
 //   battle: LEVEL seed S [shape NAME] A v B: OUTCOME, N turns | SIDE | SIDE
@@ -609,7 +667,7 @@ int main(int argc, char** argv) {
   if (!ParseSeeds(argv[2], first, last)) return Usage();
   long teams = 2, worms = 3;
   std::vector<long> strengths{1};
-  bool strengthGiven = false, table = false, threads = false;
+  bool strengthGiven = false, table = false, threads = false, account = false;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -632,6 +690,8 @@ int main(int argc, char** argv) {
       threads = true;
     } else if (arg == "--table") {
       table = true;
+    } else if (arg == "--account") {
+      account = true;
     } else {
       return Usage();
     }
@@ -639,13 +699,13 @@ int main(int argc, char** argv) {
   int code = 0;
   if (table) {
     // Battles of two teams, planned inline: the table is the same on every run.
-    if (threads || teams != 2) return Usage();
+    if (threads || teams != 2 || account) return Usage();
     code = PlayTable(level, first, last, worms, strengthGiven ? strengths : std::vector<long>{});
   } else {
     if (first != last) return Usage();
     HeadlessBattleConfig config = Battle(level, uint32_t(first), worms, strengths, teams);
     config.threadedPlanner = threads;
-    code = PlayOne(config);
+    code = PlayOne(config, account);
   }
   // Every planner has been stopped and joined with the battle.
   if (RoutePlanner::LiveThreads() != 0) {
