@@ -6,7 +6,7 @@
 // enemy's; and every way a turn can end mid-plan (the next worm's turn, the battle letting
 // go with TakeOver(nullptr), the control's end) stops the plan and leaves no planner thread
 // behind; two worms of a team on one spot part; a worm that lays a charge walks out of its
-// reach; a dig at its own cost stays bounded.
+// reach; a dig at its own cost stays bounded; a throw that ends in the water is no landing.
 #include "battle/computer/cpusteuerung.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +293,42 @@ TEST(CpuRetreat, AWormWalksOutOfItsChargesReachAlongTheGroundIfItCanInTime) {
     EXPECT_EQ(step->kind, 0);
     EXPECT_GT((step->to - feet).Length(), float(k.reach));
     EXPECT_LE((step->to - feet).Length(), float(k.reach) + 2.0f);
+  }
+}
+
+TEST(CpuThrow, AThrowThatEndsInTheWaterOrOffTheWorldIsNoLanding) {
+  // A blast beside a worm near an edge threw it into the water below, and the computer,
+  // counting only the blast's damage, fired such shots at its own feet again and again.
+  // 300 x 100: ground from row 90 left of x 150 (water at row 95 beyond it), a wall at x 60 .. 63.
+  std::vector<std::string> rows(100, std::string(300, '.'));
+  for (int y = 90; y < 100; ++y) rows[size_t(y)].replace(0, 150, std::string(150, '#'));
+  for (int y = 0; y < 90; ++y) rows[size_t(y)].replace(60, 4, "####");
+  std::vector<const char*> p;
+  for (auto& r : rows) p.push_back(r.c_str());
+  const TerrainSnapshot ground = TerrainSnapshot::FromRows(p);
+  const Rect world{0, -1000, 300, 100};
+  constexpr double kGravity = 500.0, kWater = 95.0;
+  const struct {
+    const char* what;
+    Vector2 feet, velocity;
+    bool lands;
+    double speed;  // about, when it lands
+  } cases[] = {
+      {"straight up, back down where it stood", {40, 89}, {0, -100}, true, 100.0},
+      {"pushed into the ground, at once", {40, 89}, {30, 150}, true, 153.0},
+      {"against the wall, stopped there", {50, 89}, {200, -50}, true, 200.0},
+      {"over the edge into the water", {140, 89}, {120, -60}, false, 0.0},
+      {"off the world's left side", {10, 89}, {-300, -100}, false, 0.0},
+      {"short of the edge", {100, 89}, {40, -100}, true, 100.0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::optional<double> speed =
+        CPUSteuerung::ThrowLanding(ground, k.feet, k.velocity, kGravity, kWater, world);
+    ASSERT_EQ(speed.has_value(), k.lands);
+    if (speed) {
+      EXPECT_NEAR(*speed, k.speed, 0.1 * k.speed);
+    }
   }
 }
 

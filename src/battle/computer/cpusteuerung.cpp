@@ -429,22 +429,44 @@ std::optional<CPUSteuerung::DamageEstimate> CPUSteuerung::EstimateDamage(const W
     // The blow meets a body within the shooter's radius of its fist, which sits about one
     // radius from the shooter's feet.
     const double reach = 2.0 * std::max(0.0, shooterRadius);
-    return DamageEstimate{DistanceRamp{blow->GetDamage(), blow->GetDamage(), 0.0, reach}, true};
+    return DamageEstimate{DistanceRamp{blow->GetDamage(), blow->GetDamage(), 0.0, reach}, true,
+                          DistanceRamp{}};
   }
   const PartikelInfo* type = weapon.GetProjectile();
   const EventTable* events = globals.GetEventTable();
   if (!type || !events) return std::nullopt;
-  auto explosionOf = [&](const std::u16string& name) -> const DistanceRamp* {
+  auto explosionOf = [&](const std::u16string& name) -> const ExplosionsEvent* {
     const Event* e = events->Find(&name);
-    if (const auto* x = dynamic_cast<const ExplosionsEvent*>(e)) return &x->wormDamage;
+    if (const auto* x = dynamic_cast<const ExplosionsEvent*>(e)) return x;
     if (!e) return nullptr;
     for (const std::u16string& next : e->GetEventNames())
-      if (const auto* x = dynamic_cast<const ExplosionsEvent*>(events->Find(&next))) return &x->wormDamage;
+      if (const auto* x = dynamic_cast<const ExplosionsEvent*>(events->Find(&next))) return x;
     return nullptr;
   };
   for (const auto* list : {&type->eventKill, &type->eventCollide, &type->eventWormCollide})
     for (const std::u16string& name : list->names)
-      if (const DistanceRamp* r = explosionOf(name)) return DamageEstimate{*r, false};
+      if (const ExplosionsEvent* x = explosionOf(name))
+        return DamageEstimate{x->wormDamage, false, x->impulse};
+  return std::nullopt;
+}
+
+std::optional<double> CPUSteuerung::ThrowLanding(const TerrainSnapshot& terrain, const Vector2& feet,
+                                                 const Vector2& velocity, double gravity, double waterY,
+                                                 const Rect& world) {
+  constexpr double kStep = 0.01;
+  double x = feet.x, y = feet.y, vx = velocity.x, vy = velocity.y;
+  if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(vx) && std::isfinite(vy))) return std::nullopt;
+  for (double t = 0.0; t < kLongestThrow; t += kStep) {
+    const double nx = x + vx * kStep, ny = y + vy * kStep + 0.5 * gravity * kStep * kStep;
+    Vector2 hit;
+    if (terrain.TraceSegment(Vector2(float(x), float(y)), Vector2(float(nx), float(ny)), &hit)) {
+      // Stopped by the ground: at the speed it had there (the step is short).
+      if (double(hit.y) >= waterY) return std::nullopt;
+      return std::hypot(vx, vy + gravity * kStep);
+    }
+    x = nx, y = ny, vy += gravity * kStep;
+    if (y >= waterY || x < world.left || x > world.right || y > world.bottom) return std::nullopt;
+  }
   return std::nullopt;
 }
 
@@ -545,13 +567,22 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
     if (!estimate->sparesShooter) feared.farDistance += kCautionMargin;
     for (Worm* o : m_ownTeam)
       if (!(estimate->sparesShooter && o == m_person)) {
+        // A throw that ends in the water or off the world costs all the worm has left,
+        // whatever the blast did; a hard landing adds its damage.
+        bool lost = false;
+        auto landing = [&](const Vector2& p) {
+          const std::optional<double> d = ThrowDamage(*o, *o->GetPosition(), estimate->impulse, p);
+          lost |= !d;
+          return d ? *d : std::max(0.0, o->GetHealth() - o->GetPendingDamage());
+        };
         double more = 0.0;
-        for (const Vector2& p : c.moreImpacts) more += o->DistanceFalloff(p, &feared);
-        const double at = o->DistanceFalloff(c.impact, &feared) + more;
-        const double blown = o->DistanceFalloff(c.windImpact, &feared) + more;
+        for (const Vector2& p : c.moreImpacts) more += o->DistanceFalloff(p, &feared) + landing(p);
+        const double at = o->DistanceFalloff(c.impact, &feared) + landing(c.impact) + more;
+        const double blown = o->DistanceFalloff(c.windImpact, &feared) + landing(c.windImpact) + more;
         own += at;
         carried += blown;
-        if (std::max(at, blown) > 0.0 && std::max(at, blown) >= o->GetHealth() - o->GetPendingDamage())
+        if (lost ||
+            (std::max(at, blown) > 0.0 && std::max(at, blown) >= o->GetHealth() - o->GetPendingDamage()))
           kills += 1.0;
       }
     c.ownDamage = std::max(own, carried);
@@ -565,7 +596,9 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
     const std::optional<DamageEstimate> estimate = EstimateDamage(*weapon, *g, radius);
     if (!estimate) continue;
     const double reach = std::max(estimate->ramp.nearDistance, estimate->ramp.farDistance) + kCautionMargin;
-    if (!Retreat(c.impact, reach, seconds)) continue;
+    const std::optional<RouteStep> away = Retreat(c.impact, reach, seconds);
+    // Out of its reach but thrown into the water by it is no way out.
+    if (!away || !ThrowDamage(*m_person, away->to, estimate->impulse, c.impact)) continue;
     DistanceRamp feared = estimate->ramp;
     feared.farDistance += kCautionMargin;
     const double self = m_person->DistanceFalloff(c.impact, &feared);
@@ -627,6 +660,27 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
       m_retreat = Retreat(chosen.impact,
                           std::max(estimate->ramp.nearDistance, estimate->ramp.farDistance) + kCautionMargin,
                           seconds);
+}
+
+std::optional<double> CPUSteuerung::ThrowDamage(Worm& w, const Vector2& feet, const DistanceRamp& impulse,
+                                                const Vector2& at) const {
+  const Vector2 centre = feet + w.GetPersonEigenschaften().centre;
+  const double rim =
+      std::max(0.0, double((centre - at).Length()) - w.GetEigenschaften().radius - kCautionMargin);
+  const std::optional<double> speed = impulse.At(rim);
+  if (!speed || !(*speed > Worm::kThrowImpulse) || !m_terrain) return 0.0;
+  MyGlobals* g = Globals();
+  Welt* welt = g ? g->GetWelt() : nullptr;
+  if (!welt) return 0.0;
+  // Straight up from right under it, as the blast throws it.
+  Vector2 away = centre - at;
+  const float length = away.Length();
+  away = length > 0.0f ? away / length : Vector2(0.0f, -1.0f);
+  const double gravity = double(welt->GetGravity().y) * (w.GetInfo() ? w.GetInfo()->gravity.base : 1.0);
+  const std::optional<double> landing = ThrowLanding(*m_terrain, feet, away * float(*speed), gravity,
+                                                     welt->WaterSurfaceY(), welt->GetWorldRect());
+  if (!landing) return std::nullopt;
+  return w.GetPersonEigenschaften().LandingDamage(*landing);
 }
 
 bool CPUSteuerung::IsCharge(const Waffe* weapon, double* seconds) {

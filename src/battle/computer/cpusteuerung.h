@@ -113,6 +113,8 @@ class CPUSteuerung : public Steuerung {
   struct DamageEstimate {
     DistanceRamp ramp;
     bool sparesShooter = false;
+    // How hard the blast throws a worm (none for a blow).
+    DistanceRamp impulse;
   };
   static std::optional<DamageEstimate> EstimateDamage(const Waffe& weapon, const MyGlobals& globals,
                                                       double shooterRadius);
@@ -150,6 +152,16 @@ class CPUSteuerung : public Steuerung {
   // A blast is feared this much further than it reaches where it would hit its own side:
   // a shot seldom goes off exactly where it was flown to.
   static constexpr double kCautionMargin = 25.0;
+
+  // Where a worm thrown from `feet` at `velocity` comes down, flown under `gravity` over the
+  // ground as it stands (the crater the blast cuts is not known yet): the speed it lands
+  // with, or nothing when it comes down in the water (at or below `waterY`), leaves the
+  // `world` by a side or its bottom, or is still in the air after kLongestThrow seconds.
+  // A blast that throws a worm of its own side so is as bad as one that kills it.
+  static constexpr double kLongestThrow = 10.0;
+  static std::optional<double> ThrowLanding(const TerrainSnapshot& terrain, const Vector2& feet,
+                                            const Vector2& velocity, double gravity, double waterY,
+                                            const Rect& world);
 
   // Where a teleport takes the worm when walking got it nowhere near a shot: the standing
   // place of the graph (above the water by kTeleportAboveWater, with `headroom` free rows
@@ -231,6 +243,11 @@ class CPUSteuerung : public Steuerung {
   double WalkDamage() const;
   void AimAndFire();
   void Reset(Worm* worm);
+  // What a blast at `at` with the throw `impulse` does to worm `w` standing at `feet` by
+  // throwing it (feared kCautionMargin nearer than it is): the landing damage it books, or
+  // nothing when the throw kills it (see ThrowLanding).
+  std::optional<double> ThrowDamage(Worm& w, const Vector2& feet, const DistanceRamp& impulse,
+                                    const Vector2& at) const;
 
   std::array<int32_t, Aktion::kCount> m_states{};
   Worm* m_person = nullptr;
