@@ -139,6 +139,50 @@ Vector2 TracedLanding(const TerrainSnapshot& terrain, Vector2 v, double g, Vecto
   return previous;
 }
 
+TEST(NavGraph, AJumpThatLandsOnlyJustOverTheWaterIsNotTaken) {
+  // A worm jumped for the very lip of a slab over the water, landed a pixel short of where
+  // its plan had it and flew on into the water. From the ledge's edge (x 9) the forward
+  // jump comes down on a slab of one row (row 60) over the water, starting at `slab`.
+  auto world = [](int32_t slab) {
+    std::vector<std::string> art(100, std::string(160, '.'));
+    for (int y = 60; y < 100; ++y) art[size_t(y)].replace(0, 10, std::string(10, '#'));
+    art[60].replace(size_t(slab), 160 - size_t(slab), std::string(160 - size_t(slab), '#'));
+    std::vector<const char*> rows;
+    for (const std::string& r : art) rows.push_back(r.c_str());
+    return TerrainSnapshot::FromRows(rows);
+  };
+  PlanSnapshot plan = Worm(9.0f, 59.0f);
+  plan.waterY = 95.0;
+  const Vector2 start(9.0f, 58.0f);
+  // The furthest start of the slab the jump still comes down on: it only just meets its lip.
+  int32_t lip = 40;
+  while (TracedLanding(world(lip + 1), plan.jumps[0], plan.gravity, start).y <= 60.0f) ++lip;
+  ASSERT_GT(lip, 45);
+  const struct {
+    const char* what;
+    int32_t slab;
+    bool taken;
+  } cases[] = {
+      {"only just on the lip: from a pixel further back it misses", lip, false},
+      {"the slab starts a little before it", lip - 4, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const TerrainSnapshot terrain = world(k.slab);
+    NavGraph g;
+    ASSERT_TRUE(g.Build(terrain, plan));
+    const int32_t edge = g.NodeAt(9, 59);
+    ASSERT_NE(edge, NavGraph::kNone);
+    const int32_t landing = g.Nodes()[size_t(edge)].links[1];
+    if (k.taken) {
+      ASSERT_NE(landing, NavGraph::kNone);
+      EXPECT_EQ(g.Nodes()[size_t(landing)].y, 59);
+    } else {
+      EXPECT_EQ(landing, NavGraph::kNone);
+    }
+  }
+}
+
 TEST(NavGraph, JumpLinksShelterAndViewsMatchTheirDirectTraces) {
   // Rough hills with overhangs and floating rocks, so that jumps land everywhere, on
   // ledges, under roofs and beyond the sides.

@@ -316,6 +316,9 @@ class NavGraph {
       std::array<std::array<int32_t, 2>, 8> landing{};
       std::array<std::array<int32_t, 4>, 8> reach{};
       std::array<int16_t, 8> lastStep{};
+      // The lowest row the flights from the pixels either side come down on, INT32_MAX when
+      // one leaves the world: a jump is only as safe as its near misses.
+      std::array<int32_t, 8> worstRow{};
       std::array<double, 20> rayShelter{};
       std::array<uint8_t, 20> raySolid{};
     };

@@ -242,12 +242,13 @@ void NavGraph::Memo::Forget(const Fan& fan) {
         if (!(e.have & (1u << j))) continue;
         const auto& b = e.reach[j];
         if (!AnyChanged(b[0], b[1], b[2], b[3])) continue;
-        // A flight that ended below the world is not looked at closer.
+        // A flight that ended below the world is not looked at closer. The flights a pixel
+        // either side (see Entry::worstRow) are covered a pixel wider.
         const int last = e.lastStep[j];
         bool hit = last < 2;
         for (int run = 0; !hit && run <= (last - 2) / kArcRun; ++run) {
           const auto& o = arcs[j].runReach[size_t(run)];
-          hit = o[0] > o[2] || AnyChanged(x + o[0] - 1, y + o[1] - 1, x + o[2] + 1, y + o[3] + 1);
+          hit = o[0] > o[2] || AnyChanged(x + o[0] - 2, y + o[1] - 1, x + o[2] + 2, y + o[3] + 1);
         }
         if (hit) e.have &= ~(1u << j);
       }

@@ -110,6 +110,22 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
         int last = -1;
         const Vector2 landing = LandArc(terrain, tops, arcs[size_t(j)], nx, ny - 1, &box, &last);
         kept.landing[size_t(j)] = {int32_t(landing.x), int32_t(landing.y)};
+        // The same flight a pixel either side: a jump that grazes a lip or a spike lands
+        // there only just, and the worm, never quite where the plan has it, may fly on past
+        // it into the water.
+        int32_t worst = int32_t(landing.y);
+        for (int32_t off : {-1, 1}) {
+          std::array<int64_t, 4> near{};
+          int nearLast = -1;
+          const Vector2 l = LandArc(terrain, tops, arcs[size_t(j)], nx + off, ny - 1, &near, &nearLast);
+          box = {std::min(box[0], near[0]), std::min(box[1], near[1]), std::max(box[2], near[2]),
+                 std::max(box[3], near[3])};
+          const bool offWorld = nearLast < 0 || l.x < float(rect.left) || l.x >= float(rect.right);
+          worst = offWorld ? INT32_MAX : std::max(worst, int32_t(l.y));
+          last = last < 0 || nearLast < 0 ? -1 : std::max(last, nearLast);
+          if (worst == INT32_MAX) break;
+        }
+        kept.worstRow[size_t(j)] = worst;
         for (size_t k = 0; k < 4; ++k)
           kept.reach[size_t(j)][k] = int32_t(std::clamp<int64_t>(box[k], -(1 << 30), 1 << 30));
         kept.lastStep[size_t(j)] = int16_t(last);
@@ -117,7 +133,7 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
         ++m_workedOut;
       }
       const int32_t m = NodeAt(kept.landing[size_t(j)][0], kept.landing[size_t(j)][1] - 1);
-      if (m != kNone) {
+      if (m != kNone && double(kept.worstRow[size_t(j)]) < plan.waterY) {
         m_nodes[size_t(ni)].links[size_t(slot)] = m;
         m_nodes[size_t(ni)].linkDamage[size_t(slot)] =
             float(JumpDamage(plan.body, plan.gravity, plan.jumps[size_t(j)],
