@@ -262,6 +262,9 @@ class GlTexture final : public TextureGpu {
   int32_t leftOut = 0;
   // The device's Present count when the texture was last drawn, drawn into or bound.
   uint64_t lastUse = 0;
+
+  bool HoldsLevelZero() const override { return leftOut == 0 && !owner->IsRenderTarget(); }
+  bool ReadLevelZero(uint32_t* pixels) override;
 };
 
 GLuint Compile(GLenum type, const char* source, std::string* error) {
@@ -740,6 +743,22 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     if (m_effectPass == effect) m_effectPass = nullptr;
   }
 
+  // Level 0 of a picture the device alone holds, read back on the thread that draws (the
+  // context is current on no other).
+  bool ReadBack(GLuint name, int32_t width, int32_t height, uint32_t* pixels) {
+    if (std::this_thread::get_id() != m_thread || width <= 0 || height <= 0) return false;
+    Current();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, kUploadType, pixels);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    return glGetError() == GL_NO_ERROR;
+  }
+
   void Forget(Texture* texture, GLuint name) {
     m_textures.erase(texture);
     m_uploaded.erase(texture);
@@ -1013,6 +1032,10 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       gpu->chainStale = texture->Levels() > 1;
       texture->ClearDirty();
     }
+    // A picture the device may keep alone gives its copy back as soon as the device holds it,
+    // however it came to hold one (an upload, a reader, a write): the first frame of a world
+    // would otherwise hold every tile it draws twice.
+    if (texture->DeviceMayKeep() && texture->HeldPixels()) texture->DropCpuCopy();
     return gpu;
   }
 
@@ -1214,6 +1237,10 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
 };
 
 GlTexture::GlTexture(GlDevice* d, Texture* o) : device(d), owner(o) { glGenTextures(1, &name); }
+
+bool GlTexture::ReadLevelZero(uint32_t* pixels) {
+  return HoldsLevelZero() && device->ReadBack(name, owner->Width(), owner->Height(), pixels);
+}
 
 GlTexture::~GlTexture() {
   device->Current();

@@ -14,6 +14,11 @@ namespace {
 // pages and a mapping per texture would cost more than they save.
 constexpr size_t kPagedBytes = 64 * 1024;
 
+// The whole pages a picture's level 0 takes.
+size_t PageBytes(int32_t width, int32_t height) {
+  return ZeroPages::RoundUp(size_t(width) * size_t(height) * sizeof(uint32_t));
+}
+
 // Serialises reading dropped copies again: two threads that read one texture's pixels at
 // once (stamping jobs) read its file once.
 std::mutex g_readBackMutex;
@@ -45,6 +50,12 @@ Texture::~Texture() { NoteChange(); }
 void Texture::MakeCpuCopy() {
   const size_t words = size_t(m_width) * size_t(m_height);
   FreeCpuCopy();
+  if (m_callerPages) {
+    // The caller's memory again; its pages were given back and read as zeros.
+    m_pixels = m_callerPixels;
+    m_released = false;
+    return;
+  }
   if (words * sizeof(uint32_t) >= kPagedBytes) {
     m_ownedPages = std::make_unique<ZeroPages>(words * sizeof(uint32_t));
     m_pixels = static_cast<uint32_t*>(m_ownedPages->Data());
@@ -56,6 +67,7 @@ void Texture::MakeCpuCopy() {
 }
 
 void Texture::FreeCpuCopy() {
+  if (HoldsCallerPages()) m_callerPages->Zero(m_callerOffset, PageBytes(m_width, m_height));
   std::vector<uint32_t>().swap(m_owned);
   m_ownedPages.reset();
   m_pixels = nullptr;
@@ -109,27 +121,50 @@ void Texture::SetRefill(std::function<bool(uint32_t* pixels)> refill) {
   m_matchesRefill = m_refill && m_pixels;
 }
 
+void Texture::LetDeviceKeep(ZeroPages* pages, size_t offset) {
+  if (IsRenderTarget()) return;
+  m_deviceMayKeep = true;
+  if (pages && m_pixels && !OwnsPixels() && !m_callerPages) {
+    m_callerPages = pages;
+    m_callerOffset = offset;
+    m_callerPixels = m_pixels;
+  }
+}
+
 bool Texture::DropCpuCopy() {
-  if (!m_refill || !m_matchesRefill || m_readBack || m_released || IsRenderTarget() || !OwnsPixels() ||
-      !m_gpu || IsDirty())
+  const bool byRefill = m_refill && m_matchesRefill;
+  const bool toDevice = !byRefill && m_deviceMayKeep && m_gpu && m_gpu->HoldsLevelZero();
+  // Reading a picture back from the device costs little: one written again (a crater in a
+  // layer) goes again once the device holds its change.
+  if ((!byRefill && !toDevice) || (byRefill && m_readBack) || m_released || IsRenderTarget() ||
+      !(OwnsPixels() || HoldsCallerPages()) || !m_gpu || IsDirty())
     return false;
   FreeCpuCopy();
+  m_droppedToDevice = toDevice;
   m_dropped.store(true, std::memory_order_release);
   return true;
 }
 
-void Texture::ReadDroppedCopy() const {
+bool Texture::ReadDroppedInto(uint32_t* pixels) const {
+  if (m_droppedToDevice) return m_gpu && m_gpu->ReadLevelZero(pixels);
+  return m_refill(pixels);
+}
+
+void Texture::ReadDroppedCopy(bool forReader) const {
   std::lock_guard<std::mutex> lock(g_readBackMutex);
   if (!m_dropped.load(std::memory_order_relaxed)) return;
   // Textures are made as mutable objects: only such a texture can have dropped its copy.
   auto* self = const_cast<Texture*>(this);
   self->MakeCpuCopy();
   if (self->m_ownedPages) self->m_ownedPages->Populate(0, self->m_ownedPages->Size());
-  if (!self->m_refill(self->m_pixels)) {
+  if (self->m_callerPages) self->m_callerPages->Populate(m_callerOffset, PageBytes(m_width, m_height));
+  if (!ReadDroppedInto(self->m_pixels)) {
     // Unreadable now: the texture holds clear pixels, as a released one that could not be
     // read again, and the device is sent them so that it shows what the texture holds.
     if (self->m_ownedPages)
       self->m_ownedPages->Zero(0, self->m_ownedPages->Size());
+    else if (self->m_callerPages)
+      self->m_callerPages->Zero(m_callerOffset, PageBytes(m_width, m_height));
     else
       std::fill(self->m_owned.begin(), self->m_owned.end(), 0u);
     self->m_matchesRefill = false;
@@ -137,8 +172,9 @@ void Texture::ReadDroppedCopy() const {
   }
   if (self->m_deferred)
     self->m_deferred = false;
-  else
+  else if (forReader)
     self->m_readBack = true;
+  self->m_droppedToDevice = false;
   m_dropped.store(false, std::memory_order_release);
 }
 
@@ -165,7 +201,7 @@ void Texture::LookAtPixels(const std::function<void(const uint32_t*)>& look) con
     std::lock_guard<std::mutex> lock(g_readBackMutex);
     // Another thread may have read the copy back for keeps meanwhile.
     if (m_dropped.load(std::memory_order_relaxed))
-      read = m_refill(scratch);
+      read = ReadDroppedInto(scratch);
     else
       scratch = nullptr;
   }

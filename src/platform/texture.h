@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,10 @@ class TextureWatcher {
 class TextureGpu {
  public:
   virtual ~TextureGpu() = default;
+  // Whether the device holds level 0 as the texture had it at its last upload, and reads it
+  // back into width x height words (false when it cannot, on this thread or at all).
+  virtual bool HoldsLevelZero() const { return false; }
+  virtual bool ReadLevelZero(uint32_t* /*pixels*/) { return false; }
 };
 
 enum TextureUsage : uint32_t {
@@ -129,11 +134,22 @@ class Texture {
   bool Refill();
   uint32_t PixelAt(int32_t x, int32_t y) const { return Pixels()[size_t(y) * size_t(m_width) + size_t(x)]; }
 
+  // A picture that nothing writes again and that is read back seldom, if ever (a background
+  // layer's tile once built): its CPU copy may go whenever the device holds it whole, and
+  // it is read back from the device copy when asked for, on the thread that draws (the
+  // device copy stays while the CPU copy is gone; a texture whose device copy goes reads it
+  // back first). For a texture over memory its caller owns, `pages` from `offset` hold that
+  // memory: its pages are given back and taken again. Kept across drops.
+  void LetDeviceKeep(ZeroPages* pages = nullptr, size_t offset = 0);
+  bool DeviceMayKeep() const { return m_deviceMayKeep; }
+
   // Gives back the CPU copy of a picture the device holds whole (a device copy and nothing
   // left to upload) and that its refill reads as it is: nothing wrote it since the refill
-  // was set or last read it. The texture keeps reading as holding its pixels (see Pixels).
-  // A copy that had to be read again because someone asked for it is kept from then on:
-  // its reader is likely to come back. False, and nothing given back, otherwise.
+  // was set or last read it; or of one LetDeviceKeep lets the device keep, whose device copy
+  // holds level 0. The texture keeps reading as holding its pixels (see Pixels).
+  // A copy that had to be read again through its refill because someone asked for it is
+  // kept from then on: its reader is likely to come back. False, and nothing given back,
+  // otherwise.
   bool DropCpuCopy();
   bool CpuCopyDropped() const { return m_dropped.load(std::memory_order_acquire); }
   // Level 0 as it is in memory, without reading a dropped copy again (null then).
@@ -147,8 +163,10 @@ class Texture {
   // For graphics backends: the GPU copy and the rows [dirtyBegin, dirtyEnd) not yet uploaded.
   TextureGpu* Gpu() const { return m_gpu.get(); }
   void SetGpu(std::unique_ptr<TextureGpu> gpu) { m_gpu = std::move(gpu); }
+  // A copy the device alone held (LetDeviceKeep) is read back first.
   void DropGpu() {
     NoteChange();
+    if (m_droppedToDevice && m_dropped.load(std::memory_order_acquire)) ReadDroppedCopy(false);
     m_gpu.reset();
   }
   bool IsDirty() const { return m_dirtyBegin < m_dirtyEnd; }
@@ -169,8 +187,14 @@ class Texture {
   void MakeCpuCopy();
   void FreeCpuCopy();
   bool OwnsPixels() const;
-  // Brings a dropped copy back through the refill; a reader may ask, so it is const.
-  void ReadDroppedCopy() const;
+  // The caller's memory that LetDeviceKeep may give back.
+  bool HoldsCallerPages() const { return m_callerPages && m_pixels == m_callerPixels; }
+  // Brings a dropped copy back through the refill or from the device; a reader may ask, so
+  // it is const. forReader: asked for by someone who reads the pixels (else the device copy
+  // goes), so the copy is kept from then on.
+  void ReadDroppedCopy(bool forReader = true) const;
+  // The dropped picture read again into the words, from where it was dropped to.
+  bool ReadDroppedInto(uint32_t* pixels) const;
 
   int32_t m_width;
   int32_t m_height;
@@ -194,6 +218,13 @@ class Texture {
   // The dropped copy is a picture never read yet (DeferPixels): its first reading is no
   // reader coming back.
   bool m_deferred = false;
+  // LetDeviceKeep: the copy may go to the device alone, and the caller's pages that hold it.
+  bool m_deviceMayKeep = false;
+  ZeroPages* m_callerPages = nullptr;
+  size_t m_callerOffset = 0;
+  uint32_t* m_callerPixels = nullptr;
+  // The dropped copy is read back from the device rather than through the refill.
+  bool m_droppedToDevice = false;
   std::function<bool(uint32_t*)> m_refill;
   std::unique_ptr<TextureGpu> m_gpu;
 };

@@ -14,6 +14,8 @@
 #include "platform/graphics.h"
 #include "platform/spritebatch.h"
 #include "platform/window.h"
+#include "platform/zeropages.h"
+#include "support/resident.h"
 
 using platform::GraphicsDevice;
 using platform::SpriteBatch;
@@ -1037,6 +1039,62 @@ TEST_F(GlDeviceTest, APictureThatCanBeReadAgainGivesItsCopyBackAfterAFrameAndDra
   const auto want = DrawScaled(kept.get(), 1.0f);
   EXPECT_EQ(DrawScaled(fresh.get(), 1.0f), want);
   EXPECT_EQ(droppedReads, 2);
+}
+
+TEST_F(GlDeviceTest, APictureTheDeviceKeepsGivesItsPagesBackAndIsReadBackFromTheDevice) {
+  // A world tile's way: the picture lies in pages of its caller's, has a chain, and nothing
+  // can read it again but the device. `kept` is the same picture held as usual.
+  constexpr int kW = 256, kH = 64;
+  const size_t bytes = size_t(kW) * kH * sizeof(uint32_t);
+  platform::ZeroPages pages(bytes);
+  auto* memory = static_cast<uint32_t*>(pages.Data());
+  uint32_t seed = 4242;
+  for (size_t i = 0; i < size_t(kW) * kH; ++i) memory[i] = seed = seed * 1664525u + 1013904223u;
+  std::vector<uint32_t> picture(memory, memory + size_t(kW) * kH);
+  Texture tile(kW, kH, 0, platform::kUsageAutoGenMipmap, memory);
+  tile.LetDeviceKeep(&pages, 0);
+  Texture kept(kW, kH, 0);
+  kept.Assign(picture.data());
+  auto same = [&](float scale) {
+    const auto want = DrawScaled(&kept, scale);
+    EXPECT_EQ(DrawScaled(&tile, scale), want) << "at scale " << scale;
+  };
+
+  same(1.0f);
+  EXPECT_TRUE(tile.CpuCopyDropped()) << "as soon as the device holds it";
+  EXPECT_FALSE(tile.HasCpuCopy());
+  if (test_support::PagesCanBeTold()) EXPECT_EQ(test_support::TouchedBytes(memory, bytes), 0u);
+  // Drawn again, and shrunk: the levels are made from level 0 read back for them alone.
+  same(1.0f);
+  same(0.3f);
+  ASSERT_TRUE(device->Present());
+  EXPECT_TRUE(tile.CpuCopyDropped());
+
+  // A reader gets the picture back from the device, in the caller's pages.
+  EXPECT_TRUE(std::equal(picture.begin(), picture.end(), tile.Pixels()));
+  EXPECT_EQ(tile.HeldPixels(), memory);
+  // A write (a crater) reads it back first; once the device holds the change it goes again.
+  int32_t pitch = 0;
+  const platform::Rect row{10, 5, 20, 6};
+  ASSERT_TRUE(tile.CpuCopyDropped() || tile.HasCpuCopy());
+  std::fill_n(tile.Lock(&row, pitch), 10, 0u);
+  tile.Unlock();
+  std::fill_n(picture.begin() + 5 * kW + 10, 10, 0u);
+  kept.Assign(picture.data());
+  same(1.0f);
+  ASSERT_TRUE(device->Present());
+  EXPECT_TRUE(tile.CpuCopyDropped());
+  EXPECT_TRUE(std::equal(picture.begin(), picture.end(), tile.Pixels()));
+
+  // A device that goes reads back what it alone held.
+  same(1.0f);
+  ASSERT_TRUE(device->Present());
+  ASSERT_TRUE(tile.CpuCopyDropped());
+  batch.reset();
+  device.reset();
+  EXPECT_FALSE(tile.CpuCopyDropped());
+  EXPECT_EQ(tile.HeldPixels(), memory);
+  EXPECT_TRUE(std::equal(picture.begin(), picture.end(), memory));
 }
 
 TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) {

@@ -127,3 +127,49 @@ TEST(LandschaftFrame, MatchesTheStoredPictureAndShowsLaterCraters) {
   EXPECT_EQ(At(after, 20, 300), At(rgba, 20, 300));
   graphics.Release();
 }
+
+TEST(LandschaftFrame, ACopyLayerLeftToTheDeviceDrawsAndIsCutAsAHeldOne) {
+  APIContext context;
+  DisplayEnvironment env;
+  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
+  APIGraphics graphics(context, env);
+  auto window = platform::Window::Create(u"terrain", 1024, 768);
+  ASSERT_NE(window, nullptr);
+  context.mainWindow = window.get();
+  ASSERT_EQ(graphics.Create(), kResultOk);
+  platform::GraphicsDevice* device = graphics.GetDevice();
+  SpriteRenderer* sprites = graphics.GetSpriteRenderer();
+
+  // The world's copy of its ground lives on the device once drawn; `held` is the same
+  // copy as a layer of its own world, which holds its pixels as any main layer does.
+  Rect r = kRect;
+  Welt world(&r);
+  world.SetGameLayers(Ground(&graphics), 1, 0.0f, 0.0f, 0xFFC0A080);
+  Landschaft& copy = *world.GameLayers()[1];
+  Welt heldWorld(&r);
+  heldWorld.SetGameLayers(std::make_unique<Landschaft>(copy), 0, 0.0f, 0.0f, 0xFFFFFFFF);
+  Landschaft& held = *heldWorld.GetGameLandschaft();
+  auto dropped = [&] {
+    int count = 0;
+    for (const auto& tile : copy.Tiles()) count += tile->GetTexture()->CpuCopyDropped() ? 1 : 0;
+    return count;
+  };
+  auto same = [&](const char* when) {
+    EXPECT_EQ(Frame(*device, *sprites, copy), Frame(*device, *sprites, held)) << when;
+    ASSERT_TRUE(device->Present());
+    // Every tile with ground in it went; the lower ones and the upper ones.
+    EXPECT_EQ(dropped(), 4) << when;
+    for (int32_t y = kRect.top; y < kRect.bottom; y += 7)
+      for (int32_t x = kRect.left; x < kRect.right; x += 13)
+        ASSERT_EQ(*copy.PeekPixel(x, y), *held.PeekPixel(x, y)) << when << " at " << x << ", " << y;
+  };
+  same("first drawn");
+  // Read back for the look above, and a crater cuts it: once drawn again it goes again.
+  for (Welt* w : {&world, &heldWorld}) {
+    w->CarveCrater(Vector2(100.0f, 180.0f), 40.0, nullptr, -1, false);
+    w->UnlockGameLayers();
+  }
+  EXPECT_TRUE(copy.IsEmptyAt(100, 180));
+  same("after a crater");
+  graphics.Release();
+}

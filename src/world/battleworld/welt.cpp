@@ -75,6 +75,9 @@ void Welt::SetGameLayers(std::unique_ptr<Landschaft> layer, int32_t copies, floa
     copy->Tint(colour);
     m_gameLayers.push_back(std::move(copy));
   }
+  // The copies are only drawn and cut: their pixels may live on the device alone, read
+  // back for a crater. The main layer is the terrain everything tests.
+  for (size_t i = 1; i < m_gameLayers.size(); ++i) m_gameLayers[i]->LetDeviceKeep();
 }
 
 Landschaft* Welt::GetGameLandschaft() {

@@ -160,6 +160,8 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
       record.waterFront = front;
       std::unique_ptr<Landschaft> layer = MakeLayer(record, loadScreen, services, &mask);
       if (group < 0) layer->Haze(haze, HazeAmount(i));
+      // Nothing writes or reads these layers again: only the device needs their pixels.
+      layer->LetDeviceKeep();
       world->AddLayer(std::move(layer), group);
     }
     return true;

@@ -76,6 +76,13 @@ uint32_t* LandschaftTile::TakeMemory(bool wholeSlot) {
 
 LandschaftTile::~LandschaftTile() { Unlock(); }
 
+void LandschaftTile::LetDeviceKeep() {
+  if (!m_texture || !HasMemory() || !m_pixels.load(std::memory_order_relaxed)) return;
+  Unlock();
+  m_texture->LetDeviceKeep(m_pages, m_offset);
+  m_pixels.store(nullptr, std::memory_order_relaxed);
+}
+
 bool LandschaftTile::Lock() {
   if (m_locked) return true;
   if (!m_texture) return false;
@@ -269,6 +276,7 @@ Landschaft::Landschaft(const Landschaft& other)
   // A copy is of a finished layer: later writes take only the pages they write.
   if (m_pages) m_pages->SetTakesWhole(false);
   // Each tile is copied on its own: the large game layers' copies share the work.
+  other.HoldPixelsForWorkers();
   ForEachTile([&](size_t i) {
     m_tiles[i] = other.m_tiles[i]->Clone(m_pages.get(), offsets[i]);
     m_tiles[i]->CountLocksIn(&m_lockedTiles);
@@ -346,6 +354,16 @@ void Landschaft::GiveBackClearPages() {
   // From now on few pixels are written at a time (craters, stamps): a tile written for the
   // first time takes only the pages written.
   m_pages->SetTakesWhole(false);
+}
+
+void Landschaft::LetDeviceKeep() {
+  m_deviceKeeps = true;
+  for (auto& tile : m_tiles) tile->LetDeviceKeep();
+}
+
+void Landschaft::HoldPixelsForWorkers() const {
+  if (!m_deviceKeeps) return;
+  for (const auto& tile : m_tiles) tile->HoldPixels();
 }
 
 void Landschaft::UnlockAll() {
@@ -477,6 +495,7 @@ void Landschaft::Clear() {
 }
 
 void Landschaft::ForEachTile(const std::function<void(size_t)>& work) {
+  HoldPixelsForWorkers();
   const size_t count = m_tiles.size();
   // Small stores are not worth waking the workers for.
   if (count < 8) {

@@ -133,6 +133,15 @@ class LandschaftTile {
   const AlphaBlocks& Opacity();
   // Whether the tile holds pixel memory (always, for a tile with its own).
   bool HasMemory() const { return m_pixels.load(std::memory_order_relaxed) != ClearPixels(); }
+  // For a tile nothing writes again: its pixels may be left to the graphics device once it
+  // holds them (see platform::Texture::LetDeviceKeep), and are read back from there, on the
+  // thread that draws, by whoever asks for them. A tile without memory stays as it is.
+  void LetDeviceKeep();
+  // Brings pixels left to the device back into memory, on the thread that draws, before
+  // other threads may read or write them.
+  void HoldPixels() {
+    if (!m_pixels.load(std::memory_order_relaxed)) m_texture->Pixels();
+  }
 
   const Rect& WorldRect() const { return m_world; }
   const Rect& LockRect() const { return m_lock; }
@@ -142,11 +151,17 @@ class LandschaftTile {
   int32_t Pitch() const { return m_pitch; }
   // The words of one row of the tile (row 0 is the world rectangle's top), for reading.
   const uint32_t* Row(int32_t row) const {
-    return m_pixels.load(std::memory_order_relaxed) + size_t(row) * size_t(m_pitch);
+    const uint32_t* pixels = m_pixels.load(std::memory_order_relaxed);
+    // Left to the device: the texture reads its pixels back if it gave them up.
+    if (!pixels) [[unlikely]]
+      pixels = m_texture->Pixels();
+    return pixels + size_t(row) * size_t(m_pitch);
   }
   // The same for a writer holding the lock; the tile takes its memory now if it has none.
   uint32_t* MutableRow(int32_t row) {
     uint32_t* pixels = m_pixels.load(std::memory_order_relaxed);
+    if (!pixels) [[unlikely]]
+      return m_texture->MutablePixels() + size_t(row) * size_t(m_pitch);
     if (pixels == ClearPixels()) pixels = TakeMemory();
     return pixels + size_t(row) * size_t(m_pitch);
   }
@@ -160,8 +175,9 @@ class LandschaftTile {
   bool m_locked = false;
   std::atomic<int32_t>* m_lockCount = nullptr;
   int32_t m_pitch = 0;
-  // The pixels read: the texture's, or the shared clear tile. Atomic because a worker may
-  // give a tile its memory while another reads a neighbouring pixel of the clear tile.
+  // The pixels read: the texture's, or the shared clear tile, or null once they are left to
+  // the device (the texture's are read then). Atomic because a worker may give a tile its
+  // memory while another reads a neighbouring pixel of the clear tile.
   std::atomic<uint32_t*> m_pixels{nullptr};
   platform::ZeroPages* m_pages = nullptr;
   size_t m_offset = 0;
@@ -332,6 +348,11 @@ class Landschaft {
 
   // Unlocks every locked tile, in the order of the tiles.
   void UnlockAll();
+  // For a layer that is drawn but never written or read again once built (a background or
+  // foreground layer): each tile's pixels go once the graphics device holds them and are
+  // read back from it when asked for (see LandschaftTile::LetDeviceKeep). Work that runs
+  // on the workers brings them back first, on the calling thread.
+  void LetDeviceKeep();
   // After a build: hands back the page memory of the tiles' pages that hold nothing (while
   // the layer is built a tile that is written gets its whole slot at once), and from then on
   // a tile written for the first time takes only the pages it writes.
@@ -557,5 +578,9 @@ class Landschaft {
   mutable int32_t m_blocksX = 0;
   mutable int32_t m_blocksY = 0;
   const uint64_t m_id = NextId();
+  // LetDeviceKeep was asked for: the tiles' pixels may live on the device alone.
+  bool m_deviceKeeps = false;
+  // Brings the pixels of tiles left to the device back, before the workers touch them.
+  void HoldPixelsForWorkers() const;
   std::atomic<uint64_t> m_writes{0};
 };

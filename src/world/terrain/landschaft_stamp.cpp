@@ -504,6 +504,7 @@ bool Landschaft::StampTexture(const LandStamp& stamp, std::vector<RemovedPixel>*
         }
       }
   } else if (drawable && !m_tiles.empty()) {
+    HoldPixelsForWorkers();
     const int n = platform::ProcessorCount();
     const size_t tileCount = m_tiles.size();
     // Tile i goes to job i mod n; each job works through its tiles in ascending order.
@@ -561,6 +562,7 @@ void Landschaft::StampTextures(const std::vector<LandStamp>& stamps) {
         break;
       }
   if (!touched.empty()) {
+    HoldPixelsForWorkers();
     std::atomic<size_t> next{0};
     auto job = [&](int) {
       for (size_t k = next.fetch_add(1); k < touched.size(); k = next.fetch_add(1)) {
@@ -618,6 +620,7 @@ void Landschaft::FindSurfacePoints(std::vector<NavNode>& out, const Rect* area,
     nodes.resize(found.size());
     for (const NavNode& node : found) nodes[start[size_t(node.x - x0)]++] = node;
   };
+  HoldPixelsForWorkers();
   if (a.right > a.left && a.bottom > a.top) platform::WorkerPool::Shared().Run(n, job);
   for (const auto& nodes : strips) out.insert(out.end(), nodes.begin(), nodes.end());
 }
