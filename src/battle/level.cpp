@@ -128,6 +128,10 @@ bool Level::Load(const LevelInfo& level, uint32_t seed, MyLoadScreen* loadScreen
   m_globals->GetPartikelListe()->Clear();
   Welt* built = m_globals->GetWelt();
   if (!reuseWorld || !built || !built->GetGameLandschaft()) {
+    // The world before (the last battle's, or the menu's) goes before the new one is built:
+    // nothing of the build reads it, and both held at once were the most memory the program
+    // ever held.
+    m_globals->SetWelt(nullptr);
     WorldBuildServices services;
     services.context = m_context;
     services.animations = m_globals->GetAnimationManager();

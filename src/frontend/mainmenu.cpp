@@ -283,8 +283,11 @@ bool MainMenu::LoadLevel(MatchSetup& setup, bool newGame, uint32_t seed, bool re
   info.ebenenEigenschaft.gravity = gravity;
   if (started) *started = begun;
   // Without teams only the world is built; with them the round must have begun.
-  if (!begun && (!teams.empty() || !m_globals->GetWelt() || !m_globals->GetWelt()->GetGameLandschaft()))
+  if (!begun && (!teams.empty() || !m_globals->GetWelt() || !m_globals->GetWelt()->GetGameLandschaft())) {
+    // A build that did not finish left no world: the menu's is built again where it is drawn.
+    if (!m_globals->GetWelt() || !m_globals->GetWelt()->GetGameLandschaft()) m_worldLoaded = false;
     return false;
+  }
   m_worldLoaded = true;
   if (PostEffectLibrary* effects = m_globals->GetPostEffects()) effects->SetLevel(this);
   if (WindManager* wind = m_globals->GetWindManager())
