@@ -13,5 +13,11 @@ int main() {
   // keeps the memory of the pictures long gone: the resident size only grew while the camera
   // went over the world.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Setting that bound also fixes the heap's trim bound at its default of 128 KiB: the heap's
+  // top then went back to the system and was taken again every frame (the drawing's buffers
+  // come and go), and each time the kernel made every core the process runs on drop its
+  // address cache. On a software rasteriser with the machine busy, that took half the main
+  // thread's time and cut the frame rate to a quarter. A few MiB kept at the top end it.
+  mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
   return WinMain();
 }
