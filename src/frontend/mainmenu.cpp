@@ -375,6 +375,16 @@ void MainMenu::Render() {
   // screen between (the options, where the look can change) starts the count again.
   const bool stands = IsLevelActive() && m_battle && !m_battle->GetLevel().IsLive();
   m_standingFrames = stands ? m_standingFrames + 1 : 0;
+  if (throughEffects && !stands && m_context->timer) {
+    const double now = m_context->timer->realTotal;
+    if (m_effectFrameAt >= 0.0)
+      effects->NoteFrameTime(now - m_effectFrameAt);
+    else
+      effects->GetStepDown().Restart();
+    m_effectFrameAt = now;
+  } else {
+    m_effectFrameAt = -1.0;
+  }
   if (IsLevelActive()) {
     if (throughEffects) {
       effects->RenderActive(kBackground, m_standingFrames >= 2);

@@ -180,6 +180,10 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   int32_t m_currentId = 0;
   // Frames drawn in a row with the battle standing (see Render).
   uint32_t m_standingFrames = 0;
+  // The frame timer's real total when the last frame of a running battle went through the
+  // effects; negative after any other frame. The time between two such frames is what the
+  // effects' step-down is told.
+  double m_effectFrameAt = -1.0;
   int32_t m_previousId = 0;
   std::vector<std::unique_ptr<Menu>> m_screens;
   double m_holdTime = 0.0;

@@ -347,6 +347,8 @@ bool PostEffectLibrary::RunChain(bool toBackBuffer) {
 
 void PostEffectLibrary::StopLevelEffects() {
   m_levelEffects.Clear();
+  // Another level draws other effects: they start from all their detail.
+  m_stepDown.Reset();
   for (MyPostEffect* effect : {m_scatter, static_cast<MyPostEffect*>(m_dof)}) {
     DeactivateEffect(effect);
     delete effect;

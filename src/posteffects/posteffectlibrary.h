@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "posteffects/cameraeffects.h"
+#include "posteffects/effectstepdown.h"
 #include "posteffects/finishingpass.h"
 #include "posteffects/leveleffects.h"
 #include "posteffects/myposteffectrenderdata.h"
@@ -97,6 +98,15 @@ class PostEffectLibrary : public CameraEffects {
   FinishingPass& GetFinishingPass() { return m_finishing; }
   // The scene draws the render extra of this name into the current target.
   bool RenderLevelExtra(const std::u16string& name);
+  // The effects step down on their own while the frames drawn through them run long, and
+  // back up when there is room (see EffectStepDown): the caller tells the time of each frame
+  // of a running scene. A frame that stands, or one after frames without the chain, starts
+  // the windows again.
+  void NoteFrameTime(double seconds) { m_stepDown.Feed(seconds); }
+  EffectStepDown& GetStepDown() { return m_stepDown; }
+  // The step the effects and the scene draw at now: 0 all their detail; at 1 the
+  // background the depth of field blurs at a quarter of the size wherever it would be at half.
+  int32_t DrawStep() const { return m_stepDown.Step(); }
   // The index of the effect RenderActive is running.
   int32_t GetChainIndex() const { return m_chainIndex; }
 
@@ -154,4 +164,5 @@ class PostEffectLibrary : public CameraEffects {
   LevelEffects m_levelEffects{this};
   MyPostEffect* m_scatter = nullptr;
   MyPE_EffectCombination* m_dof = nullptr;
+  EffectStepDown m_stepDown;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -115,9 +116,10 @@ TEST(BattleMoments, GatesShieldPoisonAndCratesAsTheyAreSeen) {
 
 // The menu level's depth of field blurring the background: the battle writes each part's key
 // into the captured picture's alpha as it draws (the background layers', the game layers' and
-// the sky's), and draws the backdrop and the background layers at half the size, which moves
-// the picture a little there and nowhere much.
-TEST(BattleMoments, TheDepthOfFieldsKeyAndTheHalfSizedBackgroundAsTheyAreDrawn) {
+// the sky's), and draws the backdrop and the background layers at a half or a quarter of the
+// size, which moves the picture a little there and nowhere much; once the effects have
+// stepped down, at a quarter where they would be at half.
+TEST(BattleMoments, TheDepthOfFieldsKeyAndTheReducedBackgroundAsTheyAreDrawn) {
   HeadlessBattle battle(IdleBattle(7, 20.0, true));
   ASSERT_TRUE(battle.Start()) << platform::U16ToUtf8(battle.Result().error);
   LevelRenderer renderer(&battle.Context(), &battle.Globals(), nullptr, nullptr);
@@ -126,7 +128,7 @@ TEST(BattleMoments, TheDepthOfFieldsKeyAndTheHalfSizedBackgroundAsTheyAreDrawn) 
   PostEffectLibrary& effects = *battle.Globals().GetPostEffects();
   ASSERT_NE(effects.GetDepthOfField(), nullptr);
   effects.SetLevel(&renderer);
-  // Zoomed in: a blur that shows over half of the blurred picture over the background layers.
+  // Zoomed in: a blur that shows half of the blurred picture over the background layers.
   effects.SetFocalPlane(2.0f);
   effects.UpdateActive(0.01);
   float focal = 0.0f, blur = 0.0f;
@@ -136,8 +138,9 @@ TEST(BattleMoments, TheDepthOfFieldsKeyAndTheHalfSizedBackgroundAsTheyAreDrawn) 
   battle.Globals().GetCamera()->SetView(
       ViewRect{float(world.left), float(world.top), float(world.Width()), float(world.Height())});
   platform::GraphicsDevice* device = battle.Context().graphics->GetDevice();
-  auto frame = [&](float halfFrom, std::vector<uint32_t>* keys) {
+  auto frame = [&](float halfFrom, float quarterFrom, std::vector<uint32_t>* keys) {
     renderer.SetHalfBackgroundFrom(halfFrom);
+    renderer.SetQuarterBackgroundFrom(quarterFrom);
     effects.RenderActive(0xFF000000u);
     std::vector<uint32_t> pixels = device->ReadPixels();
     if (keys) {
@@ -149,9 +152,23 @@ TEST(BattleMoments, TheDepthOfFieldsKeyAndTheHalfSizedBackgroundAsTheyAreDrawn) 
     return pixels;
   };
   std::vector<uint32_t> keys;
-  const std::vector<uint32_t> half = frame(0.25f, &keys);
-  const std::vector<uint32_t> whole = frame(0.0f, nullptr);
+  const std::vector<uint32_t> half = frame(0.25f, 0.75f, &keys);
+  EXPECT_EQ(renderer.BackgroundDivisor(), 2);
+  const std::vector<uint32_t> quarter = frame(0.25f, 0.4f, nullptr);
+  EXPECT_EQ(renderer.BackgroundDivisor(), 4);
+  const std::vector<uint32_t> whole = frame(0.0f, 0.0f, nullptr);
+  EXPECT_EQ(renderer.BackgroundDivisor(), 1);
+  // Frames that ran long for three seconds: the effects step down, and the quarter size
+  // takes over from the half.
+  for (int i = 0; i < 60; ++i) effects.NoteFrameTime(0.05);
+  ASSERT_GE(effects.DrawStep(), 1);
+  const std::vector<uint32_t> stepped = frame(0.25f, 0.75f, nullptr);
+  EXPECT_EQ(renderer.BackgroundDivisor(), 4);
+  EXPECT_EQ(stepped, quarter) << "stepped down, the background is drawn as at a quarter";
+  effects.GetStepDown().Reset();
   WritePngBesideBuild("battle_dof_half.png", half, 1024, 768);
+  WritePngBesideBuild("battle_dof_quarter.png", quarter, 1024, 768);
+  WritePngBesideBuild("battle_dof_whole.png", whole, 1024, 768);
   std::vector<uint32_t> grey(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) grey[i] = 0xFF000000u | (keys[i] >> 24) * 0x010101u;
   WritePngBesideBuild("battle_dof_keys.png", grey, 1024, 768);
@@ -168,16 +185,37 @@ TEST(BattleMoments, TheDepthOfFieldsKeyAndTheHalfSizedBackgroundAsTheyAreDrawn) 
   EXPECT_GT(background, n / 20) << "background layers";
   EXPECT_GT(game, n / 50) << "game layers";
   EXPECT_GT(sky + background + game, n * 8 / 10) << "keys of other kinds, or none";
-  size_t moved = 0;
-  uint64_t sum = 0;
-  for (size_t i = 0; i < half.size(); ++i) {
-    moved += (half[i] & 0xFFFFFF) != (whole[i] & 0xFFFFFF);
-    for (int shift : {16, 8, 0})
-      sum += uint64_t(std::abs(int(half[i] >> shift & 0xFF) - int(whole[i] >> shift & 0xFF)));
-  }
-  EXPECT_GT(moved, 0u) << "the background was drawn at half the size";
-  for (uint32_t p : half) ASSERT_EQ(p >> 24, 0xFFu) << "the screen's picture is opaque";
-  EXPECT_LT(double(sum) / double(3 * half.size()), 3.0) << "soft where the blur softens it anyway";
+  // Against the whole-sized background: how many pixels moved, the mean and the largest
+  // difference of a channel.
+  struct Difference {
+    size_t moved = 0;
+    double mean = 0.0;
+    int largest = 0;
+  };
+  auto compare = [&](const std::vector<uint32_t>& picture) {
+    Difference d;
+    uint64_t sum = 0;
+    for (size_t i = 0; i < picture.size(); ++i) {
+      d.moved += (picture[i] & 0xFFFFFF) != (whole[i] & 0xFFFFFF);
+      for (int shift : {16, 8, 0}) {
+        const int c = std::abs(int(picture[i] >> shift & 0xFF) - int(whole[i] >> shift & 0xFF));
+        sum += uint64_t(c);
+        d.largest = std::max(d.largest, c);
+      }
+    }
+    d.mean = double(sum) / double(3 * picture.size());
+    return d;
+  };
+  const Difference halfDiff = compare(half), quarterDiff = compare(quarter);
+  std::printf("against the whole-sized background: half mean %.3f largest %d, quarter mean %.3f largest %d\n",
+              halfDiff.mean, halfDiff.largest, quarterDiff.mean, quarterDiff.largest);
+  EXPECT_GT(halfDiff.moved, 0u) << "the background was drawn at half the size";
+  EXPECT_GT(quarterDiff.moved, 0u) << "the background was drawn at a quarter of the size";
+  EXPECT_NE(half, quarter);
+  for (const std::vector<uint32_t>* picture : {&half, &quarter})
+    for (uint32_t p : *picture) ASSERT_EQ(p >> 24, 0xFFu) << "the screen's picture is opaque";
+  EXPECT_LT(halfDiff.mean, 3.0) << "soft where the blur softens it anyway";
+  EXPECT_LT(quarterDiff.mean, 3.0) << "soft where the blur softens it anyway";
   effects.SetLevel(nullptr);
 }
 

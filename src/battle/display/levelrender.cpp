@@ -1,5 +1,6 @@
 #include "battle/display/levelrender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -101,6 +102,7 @@ void LevelRenderer::RenderPass() {
   WasserManager* water = m_globals->GetWasserManager();
   {
     KeyWriter key(m_context, m_globals, renderer);
+    m_backgroundDivisor = 1;
     auto depth = [&](int d) {
       key.Kind(RenderExtra::kParticles);
       if (particles) particles->Render(v.offset, v.scale, kWhite, d);
@@ -113,7 +115,7 @@ void LevelRenderer::RenderPass() {
       world->DrawBackground(v.offset, v.scale, v.centre, kWhite, true, true,
                             [&] { key.Kind(RenderExtra::kBackgroundLayers); });
     };
-    if (world && !DrawHalfBackground(*renderer, key, background)) background();
+    if (world && !DrawReducedBackground(*renderer, key, background)) background();
     depth(kDepthBehind);
     key.Kind(RenderExtra::kForceFields);
     if (KraftfeldListe* fields = m_globals->GetKraftfeldListe()) fields->Render(v.offset, v.scale);
@@ -137,8 +139,7 @@ void LevelRenderer::RenderPass() {
   renderer->End();
 }
 
-bool LevelRenderer::DrawHalfBackground(SpriteRenderer& renderer, KeyWriter& key,
-                                       const std::function<void()>& draw) {
+int32_t LevelRenderer::ReducedBackgroundDivisor(const KeyWriter& key) const {
   APIGraphics* graphics = m_context->graphics;
   platform::GraphicsDevice* device = graphics ? graphics->GetDevice() : nullptr;
   PostEffectLibrary* effects = m_globals->GetPostEffects();
@@ -146,18 +147,35 @@ bool LevelRenderer::DrawHalfBackground(SpriteRenderer& renderer, KeyWriter& key,
   std::u16string extra;
   float clearKey = 0.0f;
   // Only into the effects' picture, whose depth of field takes its key from the picture.
-  if (m_halfBackgroundFrom <= 0.0f || !device || !effects || !device->RenderTarget() ||
-      !effects->KeyInPicture(extra, clearKey) || !effects->DepthOfField(focal, blur))
-    return false;
+  if (!device || !effects || !device->RenderTarget() || !effects->KeyInPicture(extra, clearKey) ||
+      !effects->DepthOfField(focal, blur))
+    return 1;
   const float backgroundKey = key.KeyOf(RenderExtra::kBackgroundLayers);
-  if (backgroundKey < 0.0f || std::fabs(backgroundKey - focal) * blur < m_halfBackgroundFrom) return false;
+  if (backgroundKey < 0.0f) return 1;
+  const float share = std::fabs(backgroundKey - focal) * blur;
+  // Stepped down, the quarter size takes over where the half size would be.
+  float quarterFrom = m_quarterBackgroundFrom;
+  if (effects->DrawStep() >= 1 && m_halfBackgroundFrom > 0.0f &&
+      (quarterFrom <= 0.0f || m_halfBackgroundFrom < quarterFrom))
+    quarterFrom = m_halfBackgroundFrom;
+  if (quarterFrom > 0.0f && share >= quarterFrom) return 4;
+  if (m_halfBackgroundFrom > 0.0f && share >= m_halfBackgroundFrom) return 2;
+  return 1;
+}
+
+bool LevelRenderer::DrawReducedBackground(SpriteRenderer& renderer, KeyWriter& key,
+                                          const std::function<void()>& draw) {
+  const int32_t divisor = ReducedBackgroundDivisor(key);
+  if (divisor == 1) return false;
+  APIGraphics* graphics = m_context->graphics;
+  platform::GraphicsDevice* device = graphics->GetDevice();
   const int32_t screenW = int32_t(graphics->GetScreenWidth()), screenH = int32_t(graphics->GetScreenHeight());
-  const int32_t halfW = (screenW + 1) / 2, halfH = (screenH + 1) / 2;
-  if (!m_halfBackground || m_halfBackground->Width() != halfW || m_halfBackground->Height() != halfH)
-    m_halfBackground = std::make_unique<platform::Texture>(halfW, halfH, 1, platform::kUsageRenderTarget);
+  const int32_t w = (screenW + divisor - 1) / divisor, h = (screenH + divisor - 1) / divisor;
+  if (!m_reducedBackground || m_reducedBackground->Width() != w || m_reducedBackground->Height() != h)
+    m_reducedBackground = std::make_unique<platform::Texture>(w, h, 1, platform::kUsageRenderTarget);
   platform::Texture* capture = device->RenderTarget();
   renderer.End();
-  if (!device->SetRenderTarget(m_halfBackground.get())) {
+  if (!device->SetRenderTarget(m_reducedBackground.get())) {
     device->SetRenderTarget(capture);
     renderer.Begin(SpriteRenderer::kAlphaBlend);
     return false;
@@ -172,13 +190,14 @@ bool LevelRenderer::DrawHalfBackground(SpriteRenderer& renderer, KeyWriter& key,
   // Stretched over the captured picture as it is, keys and all.
   key.Off();
   device->SetRenderTarget(capture);
-  const Rect half{0, 0, halfW, halfH}, screen{0, 0, screenW, screenH};
+  const Rect reduced{0, 0, w, h}, screen{0, 0, screenW, screenH};
   if (Succeeded(renderer.Begin(0))) {
-    renderer.DrawRect(m_halfBackground.get(), &half, &screen, SpriteRenderer::kStretch,
+    renderer.DrawRect(m_reducedBackground.get(), &reduced, &screen, SpriteRenderer::kStretch,
                       SpriteRenderer::kStretch, kWhite);
     renderer.End();
   }
   renderer.Begin(SpriteRenderer::kAlphaBlend);
+  m_backgroundDivisor = divisor;
   return true;
 }
 

@@ -4,6 +4,7 @@
 // the weapon description). Each pass is one sprite batch through the camera's view.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,12 @@ class LevelRenderer : public PostEffectScene {
   // picture of their own and stretched over the captured picture: a quarter of the pixels,
   // soft where the blur makes them soft anyway. 0 or less: never.
   void SetHalfBackgroundFrom(float share) { m_halfBackgroundFrom = share; }
+  // From this share on (and from the half size's share once the effects have stepped down),
+  // they are drawn at a quarter of the size: the blur, drawn at that size itself, shows
+  // little of the difference. 0 or less: never.
+  void SetQuarterBackgroundFrom(float share) { m_quarterBackgroundFrom = share; }
+  // The size the background was drawn at in the last pass: 1 whole, 2 half, 4 a quarter.
+  int32_t BackgroundDivisor() const { return m_backgroundDivisor; }
 
  private:
   class KeyWriter;
@@ -55,10 +62,14 @@ class LevelRenderer : public PostEffectScene {
   MyGlobals* m_globals;
   HudHost* m_host;
   LevelHud* m_hud;
-  // Draws the background at half the size and stretches it over the current target, where
-  // the depth of field allows it; false (nothing drawn) elsewhere.
-  bool DrawHalfBackground(SpriteRenderer& renderer, KeyWriter& key, const std::function<void()>& draw);
+  // The size the depth of field lets the background be drawn at (1, 2 or 4 as above).
+  int32_t ReducedBackgroundDivisor(const KeyWriter& key) const;
+  // Draws the background at a half or a quarter of the size and stretches it over the current
+  // target, where the depth of field allows it; false (nothing drawn) elsewhere.
+  bool DrawReducedBackground(SpriteRenderer& renderer, KeyWriter& key, const std::function<void()>& draw);
 
   float m_halfBackgroundFrom = 0.25f;
-  std::unique_ptr<platform::Texture> m_halfBackground;
+  float m_quarterBackgroundFrom = 0.7f;
+  int32_t m_backgroundDivisor = 1;
+  std::unique_ptr<platform::Texture> m_reducedBackground;
 };
