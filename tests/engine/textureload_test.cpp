@@ -9,6 +9,7 @@
 #include "engine/core/apicontext.h"
 #include "engine/data/dataarchive.h"
 #include "engine/graphics/apigraphics.h"
+#include "platform/text.h"
 #include "support/null_engine.h"
 #include "support/temp_dir.h"
 
@@ -106,4 +107,47 @@ TEST_F(Loading, DiskFilesLoadWithoutAnArchive) {
   EXPECT_EQ(texture->Width(), 4);
   EXPECT_EQ(texture->Levels(), 1);
   EXPECT_EQ(texture->PixelAt(0, 0), 0u);
+}
+
+TEST(DefaultTextureSize, IsReadFromTheHeaderWhereverItStands) {
+  // A picture too large to read whole for its size (its head is enough), and a JPEG whose
+  // size comes after a comment longer than that head: found in the whole entry.
+  std::vector<uint8_t> noisy;
+  uint32_t v = 2463534242u;
+  for (int i = 0; i < 96 * 80; ++i) {
+    v ^= v << 13, v ^= v >> 17, v ^= v << 5;
+    for (int shift : {0, 8, 16, 24}) noisy.push_back(uint8_t(v >> shift));
+  }
+  std::vector<uint8_t> png;
+  auto append = [](void* ctx, void* data, int size) {
+    auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+    v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  stbi_write_png_to_func(append, &png, 96, 80, 4, noisy.data(), 96 * 4);
+  ASSERT_GT(png.size(), 8192u);
+  std::vector<uint8_t> jpeg;
+  ASSERT_TRUE(stbi_write_jpg_to_func(append, &jpeg, 40, 20, 4, noisy.data(), 90));
+  // After the start marker: a comment segment of 6000 bytes.
+  std::vector<uint8_t> comment{0xFF, 0xFE, uint8_t(6002 >> 8), uint8_t(6002 & 0xFF)};
+  comment.resize(comment.size() + 6000, 'k');
+  jpeg.insert(jpeg.begin() + 2, comment.begin(), comment.end());
+
+  TempDir dir;
+  ASSERT_TRUE(
+      WriteDataArchive(dir.File("t.gob"), {{u"big.png", png}, {u"late.jpg", jpeg}, {u"junk.png", {}}}));
+  auto archive = DataArchive::Open(dir.File("t.gob"));
+  ASSERT_NE(archive, nullptr);
+  struct Case {
+    const char16_t* name;
+    bool found;
+    int32_t width, height;
+  };
+  for (const Case& c : {Case{u"big.png", true, 128, 128}, Case{u"late.jpg", true, 64, 32},
+                        Case{u"junk.png", false, 0, 0}, Case{u"missing.png", false, 0, 0}}) {
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(ReadDefaultTextureSize(archive.get(), c.name, width, height), c.found)
+        << platform::U16ToUtf8(c.name);
+    EXPECT_EQ(width, c.width) << platform::U16ToUtf8(c.name);
+    EXPECT_EQ(height, c.height) << platform::U16ToUtf8(c.name);
+  }
 }

@@ -877,6 +877,46 @@ TEST_F(StageTest, ATopOnlyRimLiesAlongTheTopsAndDarkensTowardItsFoot) {
   }
 }
 
+TEST_F(StageTest, ATopOnlyRimIsMeasuredFromItsGroundsSurfaceWhereverTheWorkBegins) {
+  // A cave: a roof of rows [10, 20) over an open gap and a floor from row 30 down to the
+  // store's bottom. The band is four rows deep, and its grey 15 a row under the surface. A
+  // working rectangle that begins inside the roof still measures the roof's rows from the
+  // roof's surface above it, and the floor of the same columns has its own rim.
+  struct Case {
+    int32_t workTop;
+    std::vector<int32_t> roofRim;  // the roof's marked rows in the middle column
+  };
+  for (const Case& c : {Case{0, {10, 11, 12, 13}}, Case{12, {12, 13}}, Case{14, {}}, Case{16, {}}}) {
+    const Rect rect{0, 0, 40, 60};
+    auto layer = GeneratorPack::Store(rect);
+    auto mask = GeneratorPack::Store(rect);
+    Fill(*layer, rect, 0xFFFFFFFF);
+    Fill(*mask, {5, 10, 35, 20}, 0xFF00FF00);
+    Fill(*mask, {5, 30, 35, 60}, 0xFF00FF00);
+    const std::u16string margins =
+        u"<RAND> \"0\" \"" + platform::Utf8ToU16(std::to_string(c.workTop)) + u"\" \"0\" \"0\" <\\RAND>";
+    Stage(u"LFC_SOBEL",
+          margins +
+              u"<SIZE> \"4\" <\\SIZE> <FALLOFF> \"1\" \"4\" \"0\" \"60\" <\\FALLOFF> <TOP_ONLY> "
+              u"\"1\" <\\TOP_ONLY> <MASKEN_FARBE> \"FFFF0000\" <\\MASKEN_FARBE>")
+        ->Apply(*layer, *mask, nullptr);
+    for (int32_t y = 0; y < 60; ++y) {
+      const bool roof = std::find(c.roofRim.begin(), c.roofRim.end(), y) != c.roofRim.end();
+      const bool floor = y >= 30 && y < 34;
+      const bool solid = (y >= 10 && y < 20) || y >= 30;
+      EXPECT_EQ(*mask->PeekPixel(20, y), roof || floor ? 0xFFFF0000u
+                                         : solid       ? 0xFF00FF00u
+                                                       : 0u)
+          << "work from row " << c.workTop << ", row " << y;
+      const int32_t depth = roof ? y - 10 : floor ? y - 30 : -1;
+      if (depth >= 0) {
+        EXPECT_EQ(*layer->PeekPixel(20, y), 0xFF000000u | uint32_t(15 * depth) * 0x010101u)
+            << "work from row " << c.workTop << ", row " << y;
+      }
+    }
+  }
+}
+
 TEST_F(StageTest, TheRimDoesNotDependOnTheNumberOfWorkers) {
   // 203 columns leave a rest over for every worker count here but 1 and 7; those columns
   // must be marked too.

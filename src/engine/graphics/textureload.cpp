@@ -80,14 +80,21 @@ HResult CreateTextureFromArchive(const DataArchive* archive, platform::GraphicsD
 bool ReadDefaultTextureSize(const DataArchive* archive, std::u16string_view path, int32_t& width,
                             int32_t& height) {
   if (!path.empty() && path.front() == u'\\') path.remove_prefix(1);
-  std::optional<std::vector<uint8_t>> bytes;
-  if (!archive) {
-    bytes = platform::ReadFile(path);
-  } else if (auto entry = archive->Find(path); entry && entry->size <= content::kMaxMediaBytes) {
-    bytes = archive->Read(*entry, content::kMaxMediaBytes);
-  }
   int32_t w = 0, h = 0;
-  if (!bytes || !platform::ReadImageSize(bytes->data(), bytes->size(), w, h)) return false;
+  auto sized = [&](const std::optional<std::vector<uint8_t>>& bytes) {
+    return bytes && platform::ReadImageSize(bytes->data(), bytes->size(), w, h);
+  };
+  bool found = false;
+  if (!archive) {
+    found = sized(platform::ReadFile(path));
+  } else if (auto entry = archive->Find(path); entry && entry->size <= content::kMaxMediaBytes) {
+    // A picture's size stands in its header: the head of the entry is read first, and the
+    // whole entry only when the size is not found there (a format that gives it later).
+    constexpr uint32_t kHeadBytes = 4096;
+    found = entry->size > kHeadBytes && sized(archive->Read(ArchiveEntry{entry->offset, kHeadBytes}));
+    if (!found) found = sized(archive->Read(*entry, content::kMaxMediaBytes));
+  }
+  if (!found) return false;
   width = platform::NextPowerOfTwo(w);
   height = platform::NextPowerOfTwo(h);
   return true;

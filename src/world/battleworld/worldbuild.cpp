@@ -149,7 +149,9 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   // where the game layer leaves the water open. Each group starts from a state its seed
   // decides, so the order changes none of them; the generator is left as the game layer
   // left it, where the battle picks the water.
-  const Argb haze = HazeColour(world->GetBackdrop());
+  // Only the background layers fade into the haze, and only a drawn world builds them: an unseen
+  // one does not decode the backdrop's pictures to find it.
+  const Argb haze = services.drawn ? HazeColour(world->GetBackdrop()) : 0xFF000000u;
   auto buildGroup = [&](int32_t group, const LandschaftsFormCreator::WaterFront& front) {
     ReseedAndDiscard(group < 0 ? seed : seed + 1);
     const int32_t count = group < 0 ? backgroundCount : foregroundCount;

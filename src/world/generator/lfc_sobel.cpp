@@ -172,15 +172,12 @@ Beside SurfaceBeside(const AlphaPlane& a, int32_t x, int32_t top, int32_t& row) 
   return Beside::kCliff;
 }
 
-// Whether pixel (x, y) lies on the rim of a top: within `band` rows under the surface of its
-// column, where the ground three columns to either side rises or falls no more than twice as
-// far as it runs (about 63 degrees, what a worm can climb); the tip of a spire counts, the
-// face of a wall and the underside of a ceiling do not. `depth` is its share of the band.
-bool OnTopRim(const AlphaPlane& a, int32_t x, int32_t y, int32_t band, double& depth) {
-  int32_t top = y;
-  while (a.Solid(x, top - 1))
-    if (y - --top >= band) return false;
-  depth = double(y - top) / double(band);
+// Whether the ground whose surface in column x is the row `top` has a rim a worm could stand
+// on: the ground three columns to either side rises or falls no more than twice as far as it
+// runs (about 63 degrees, what a worm can climb); the tip of a spire counts, the face of a
+// wall and the underside of a ceiling do not. The pixels of that rim are the column's first
+// `band` solid rows from the surface down.
+bool TopHasRim(const AlphaPlane& a, int32_t x, int32_t top) {
   constexpr int32_t kRun = 3;
   int32_t left = 0, right = 0;
   const Beside l = SurfaceBeside(a, x - kRun, top, left), r = SurfaceBeside(a, x + kRun, top, right);
@@ -204,7 +201,53 @@ void MarkTopRim(const SobelJob& job, int32_t x, int32_t y, double depth, uint32_
   *p = (*p & 0xFF000000u) | grey << 16 | grey << 8 | grey;
 }
 
+// The top rim of the band's columns. Every solid pixel of a column's run of solid rows shares
+// the run's surface, so the surface and whether its ground has a rim are worked out once per
+// run; the rows are walked in memory order, each column keeping its run's state.
+void RunTopRim(const SobelJob& job) {
+  const uint32_t maskRgb = job.maskColour & 0xFFFFFFu;
+  const AlphaPlane& alpha = *job.alpha;
+  constexpr int32_t kNone = INT32_MIN;
+  struct Column {
+    int32_t band = 0;
+    // The surface of the run the last row's pixel belongs to; kNone on a clear pixel.
+    int32_t top = kNone;
+    // Whether that surface has a rim: -1 not asked yet.
+    int8_t rim = -1;
+  };
+  std::vector<Column> columns(size_t(std::max(job.end - job.first, 0)));
+  for (int32_t x = job.first; x < job.end; ++x)
+    // The band's depth in this column: the distance, swelling and thinning along the ground
+    // with the noise.
+    columns[size_t(x - job.first)].band =
+        job.noise ? TruncToInt(double(ColumnNoise(x, job.seed)) / 16.0 * job.distance) : job.distance;
+  for (int32_t y = job.top; y < job.bottom; ++y) {
+    for (int32_t x = job.first; x < job.end; ++x) {
+      Column& c = columns[size_t(x - job.first)];
+      if (alpha.At(x, y) == 0) {
+        c.top = kNone;
+        continue;
+      }
+      if (c.band < 1) continue;
+      if (c.top == kNone) {
+        // A run begins (or reaches into the first row from above): its surface is looked
+        // for up to the band's depth up; a run deeper than that has no pixel left to mark.
+        c.top = y;
+        while (y - c.top < c.band && alpha.Solid(x, c.top - 1)) --c.top;
+        c.rim = -1;
+      }
+      if (y - c.top >= c.band || alpha.Quiet(*job.quiet, x, y)) continue;
+      if (c.rim < 0) c.rim = TopHasRim(alpha, x, c.top) ? 1 : 0;
+      if (c.rim) MarkTopRim(job, x, y, double(y - c.top) / double(c.band), maskRgb);
+    }
+  }
+}
+
 void RunSobel(const SobelJob& job) {
+  if (job.topOnly) {
+    RunTopRim(job);
+    return;
+  }
   const int32_t steps = job.falloff ? job.falloffSteps : 1;
   const int32_t half = steps / 2;
   const uint32_t maskRgb = job.maskColour & 0xFFFFFFu;
@@ -215,16 +258,6 @@ void RunSobel(const SobelJob& job) {
       // The noise variant's distance: 1 octave of 2D noise at a whole pixel is exactly the
       // smoothed lattice value there.
       // Its values are whole sixteenths, which index the distances' offsets.
-      if (job.topOnly) {
-        // The band's depth in this column: the distance, swelling and thinning along the
-        // ground with the noise.
-        const int32_t band =
-            job.noise ? TruncToInt(double(ColumnNoise(x, job.seed)) / 16.0 * job.distance) : job.distance;
-        double depth = 0.0;
-        if (band < 1 || !OnTopRim(alpha, x, y, band, depth)) continue;
-        MarkTopRim(job, x, y, depth, maskRgb);
-        continue;
-      }
       const size_t j = job.noise ? size_t(SmoothedNoise2(x, y, job.seed) * 16.0) : 0;
       int32_t gx = 0, gy = 0;
       const float fx = float(x), fy = float(y);
