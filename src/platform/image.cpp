@@ -1,45 +1,132 @@
 // Image decoding through stb_image and tent-filter resampling.
 #include "platform/image.h"
 
+#include <png.h>
 #include <stb_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <csetjmp>
+#include <cstring>
 
 namespace platform {
 
 namespace {
+
 constexpr int32_t kMaxSide = 16384;
+
+// PNG files of 8-bit RGB or RGBA rows, not interlaced (what our tools write): libpng
+// decodes their rows straight into the words, where stb_image would build the whole
+// inflated file and then the whole picture in buffers of its own first. Anything else (other
+// PNGs, a fault libpng stops at, a big-endian machine) is left to stb_image: false, the
+// words then unfinished.
+struct PngSource {
+  const uint8_t* data;
+  size_t size;
+  size_t at;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, size_t count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (count > source->size - source->at) png_error(png, "cut short");
+  std::memcpy(out, source->data + source->at, count);
+  source->at += count;
 }
 
-std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* error) {
+[[noreturn]] void StopPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
+bool DecodePlainPng(const uint8_t* data, size_t size, int32_t width, int32_t height, uint32_t* out) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopPng, IgnorePngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  PngSource source{data, size, 0};
+  // Set after the jump point and read after a jump back to it.
+  volatile bool done = false;
+  if (info && setjmp(png_jmpbuf(png)) == 0) {
+    png_set_read_fn(png, &source, ReadPngBytes);
+    png_read_info(png, info);
+    const int colour = png_get_color_type(png, info);
+    const bool plain = png_get_bit_depth(png, info) == 8 &&
+                       png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
+                       (colour == PNG_COLOR_TYPE_RGBA ||
+                        (colour == PNG_COLOR_TYPE_RGB && !png_get_valid(png, info, PNG_INFO_tRNS))) &&
+                       png_get_image_width(png, info) == png_uint_32(width) &&
+                       png_get_image_height(png, info) == png_uint_32(height);
+    if (plain) {
+      // Bytes blue, green, red, alpha: the words 0xAARRGGBB; opaque without an alpha channel.
+      png_set_bgr(png);
+      if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+      png_read_update_info(png, info);
+      for (int32_t y = 0; y < height; ++y)
+        png_read_row(png, reinterpret_cast<png_bytep>(out + size_t(y) * size_t(width)), nullptr);
+      done = true;
+    }
+  }
+  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  return done;
+}
+
+// The picture decoded by stb_image as RGBA bytes (free with stbi_image_free), or null with the
+// reason in error.
+unsigned char* DecodeRgba(const uint8_t* data, size_t size, int& w, int& h, std::string* error) {
   if (!data || size == 0 || size > size_t(INT32_MAX)) {
     if (error) *error = "no image data";
-    return std::nullopt;
+    return nullptr;
   }
-  int w = 0, h = 0, channels = 0;
+  int channels = 0;
   if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || w <= 0 || h <= 0 || w > kMaxSide ||
       h > kMaxSide) {
     if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "unknown image format";
-    return std::nullopt;
+    return nullptr;
   }
   // stbi fills alpha with 255 for images without an alpha channel.
   unsigned char* rgba = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
-  if (!rgba) {
-    if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "image cannot be decoded";
-    return std::nullopt;
+  if (!rgba && error) *error = stbi_failure_reason() ? stbi_failure_reason() : "image cannot be decoded";
+  return rgba;
+}
+
+void ToArgb(const unsigned char* rgba, size_t count, uint32_t* out) {
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char* p = rgba + i * 4;
+    out[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
   }
+}
+
+}  // namespace
+
+std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* error) {
+  int32_t pw = 0, ph = 0;
+  if (ReadImageSize(data, size, pw, ph)) {
+    Image image(pw, ph);
+    if (DecodePlainPng(data, size, pw, ph, image.pixels.data())) return image;
+  }
+  int w = 0, h = 0;
+  unsigned char* rgba = DecodeRgba(data, size, w, h, error);
+  if (!rgba) return std::nullopt;
   Image image;
   image.width = w;
   image.height = h;
   image.pixels.resize(size_t(w) * size_t(h));
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    const unsigned char* p = rgba + i * 4;
-    image.pixels[i] =
-        (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
-  }
+  ToArgb(rgba, image.pixels.size(), image.pixels.data());
   stbi_image_free(rgba);
   return image;
+}
+
+bool DecodeImageInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint32_t* out) {
+  int32_t w = 0, h = 0;
+  if (!out || !ReadImageSize(data, size, w, h) || w != width || h != height) return false;
+  if (DecodePlainPng(data, size, width, height, out)) return true;
+  int dw = 0, dh = 0;
+  unsigned char* rgba = DecodeRgba(data, size, dw, dh, nullptr);
+  if (!rgba) return false;
+  const bool fits = dw == width && dh == height;
+  if (fits) ToArgb(rgba, size_t(width) * size_t(height), out);
+  stbi_image_free(rgba);
+  return fits;
 }
 
 bool ReadImageSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height) {

@@ -29,6 +29,11 @@ struct Image {
 // is not an image of a known format or its size is absurd.
 std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* error = nullptr);
 
+// The same decoding straight into `out` (width x height words), for a picture of exactly
+// that size; false for any other size or data DecodeImage refuses (`out` may then hold part
+// of the picture).
+bool DecodeImageInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint32_t* out);
+
 // The size an image file's header gives, without decoding it; false where DecodeImage would
 // refuse the data before decoding (not an image of a known format, or an absurd size).
 bool ReadImageSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height);

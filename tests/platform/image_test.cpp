@@ -1,7 +1,10 @@
 #include "platform/image.h"
 
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+
+#include <string>
 
 namespace {
 
@@ -16,7 +19,80 @@ std::vector<uint8_t> EncodePng(int w, int h, int channels, const std::vector<uin
   return out;
 }
 
+uint32_t Crc32(const uint8_t* bytes, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A chunk put in right after the header chunk (signature 8 bytes, header chunk 25).
+void InsertChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> chunk;
+  for (int shift : {24, 16, 8, 0}) chunk.push_back(uint8_t(body.size() >> shift));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), body.begin(), body.end());
+  const uint32_t crc = Crc32(chunk.data() + 4, chunk.size() - 4);
+  for (int shift : {24, 16, 8, 0}) chunk.push_back(uint8_t(crc >> shift));
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+}
+
+// What stb_image itself reads from the file, as 0xAARRGGBB words.
+std::vector<uint32_t> StbWords(const std::vector<uint8_t>& file) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* rgba = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &channels, 4);
+  std::vector<uint32_t> words;
+  for (int i = 0; rgba && i < w * h; ++i) {
+    const unsigned char* p = rgba + i * 4;
+    words.push_back(uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+  }
+  stbi_image_free(rgba);
+  return words;
+}
+
 }  // namespace
+
+TEST(Image, EveryPngReadsAsStbImageReadsIt) {
+  // Our tools' plain RGB and RGBA files take a faster way than the rest; every file must come
+  // out the same either way, to the bit.
+  const int w = 37, h = 23;
+  std::vector<uint8_t> noise;
+  uint32_t v = 2463534242u;
+  for (int i = 0; i < w * h * 4; ++i) {
+    v ^= v << 13, v ^= v >> 17, v ^= v << 5;
+    noise.push_back(uint8_t(v >> 7));
+  }
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> png;
+  };
+  std::vector<Case> cases;
+  for (int channels : {4, 3, 2, 1})
+    cases.push_back({std::to_string(channels) + " channels", EncodePng(w, h, channels, noise)});
+  // An RGB file with a transparent colour: the first pixel's.
+  cases.push_back({"rgb with a transparent colour", EncodePng(w, h, 3, noise)});
+  InsertChunk(cases.back().png, "tRNS", {0, noise[0], 0, noise[1], 0, noise[2]});
+  // A damaged checksum of the picture data, which stb_image does not check.
+  cases.push_back({"damaged checksum", EncodePng(w, h, 4, noise)});
+  std::vector<uint8_t>& damaged = cases.back().png;
+  damaged[damaged.size() - 12 - 1] ^= 0x5A;  // the last byte of the data chunk's CRC, before IEND
+  for (const Case& c : cases) {
+    const std::vector<uint32_t> expected = StbWords(c.png);
+    ASSERT_EQ(expected.size(), size_t(w * h)) << c.name;
+    if (c.name == "rgb with a transparent colour") {
+      EXPECT_EQ(expected[0] >> 24, 0u) << "the fixture is keyed";
+    }
+    auto image = platform::DecodeImage(c.png.data(), c.png.size());
+    ASSERT_TRUE(image) << c.name;
+    EXPECT_EQ(image->pixels, expected) << c.name;
+    std::vector<uint32_t> into(size_t(w * h), 0x12345678u);
+    ASSERT_TRUE(platform::DecodeImageInto(c.png.data(), c.png.size(), w, h, into.data())) << c.name;
+    EXPECT_EQ(into, expected) << c.name;
+    EXPECT_FALSE(platform::DecodeImageInto(c.png.data(), c.png.size(), w + 1, h, into.data())) << c.name;
+  }
+}
 
 TEST(Image, DecodesToArgbWithOpaqueAlphaWhenThereIsNone) {
   // RGB without alpha.

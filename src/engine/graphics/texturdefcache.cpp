@@ -5,6 +5,8 @@
 #include <bit>
 #include <unordered_map>
 
+#include "engine/data/contentlimits.h"
+#include "engine/data/dataarchive.h"
 #include "engine/data/kvnode.h"
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/textureload.h"
@@ -354,6 +356,14 @@ std::function<bool(uint32_t*)> TexturDefCache::RefillFor(const TexturPart& image
   if (!path.empty() && path.front() == u'\\') path.erase(0, 1);
   return [path = std::move(path), archive = image.m_archive, width = image.m_texture->Width(),
           height = image.m_texture->Height()](uint32_t* pixels) {
+    // A picture of the texture's own size is decoded straight into its pixels, as loading it
+    // would give them; any other goes the loader's whole way (resampled, or reported).
+    if (archive) {
+      const std::optional<ArchiveEntry> entry = archive->Find(path);
+      const auto bytes = entry ? archive->Read(*entry, content::kMaxMediaBytes) : std::nullopt;
+      if (bytes && platform::DecodeImageInto(bytes->data(), bytes->size(), width, height, pixels))
+        return true;
+    }
     TextureLoadOptions options;
     options.format = kFormatA8R8G8B8;
     platform::TexturePtr loaded;
