@@ -12,9 +12,10 @@ namespace {
 
 class NullDevice final : public GraphicsDevice {
  public:
-  NullDevice(int32_t width, int32_t height) : GraphicsDevice(width, height) {
-    m_backBuffer.assign(size_t(width) * size_t(height), 0xFF000000u);
-  }
+  // The back buffer takes its memory when first cleared or read: a device nothing draws on
+  // (a battle without a screen) never fills it.
+  NullDevice(int32_t width, int32_t height)
+      : GraphicsDevice(width, height), m_width(width), m_height(height) {}
 
   Backend Kind() const override { return Backend::Null; }
 
@@ -25,7 +26,7 @@ class NullDevice final : public GraphicsDevice {
         std::for_each(m_target->MutablePixels(),
                       m_target->MutablePixels() + size_t(m_target->Width()) * m_target->Height(), opaque);
       else
-        std::for_each(m_backBuffer.begin(), m_backBuffer.end(), opaque);
+        std::for_each(BackBuffer().begin(), BackBuffer().end(), opaque);
       return;
     }
     if (!(flags & kClearTarget)) return;
@@ -33,7 +34,7 @@ class NullDevice final : public GraphicsDevice {
       std::fill(m_target->MutablePixels(),
                 m_target->MutablePixels() + size_t(m_target->Width()) * m_target->Height(), argb);
     } else {
-      std::fill(m_backBuffer.begin(), m_backBuffer.end(), argb);
+      std::fill(BackBuffer().begin(), BackBuffer().end(), argb);
     }
   }
 
@@ -44,7 +45,7 @@ class NullDevice final : public GraphicsDevice {
       return std::vector<uint32_t>(
           m_target->MutablePixels(),
           m_target->MutablePixels() + size_t(m_target->Width()) * m_target->Height());
-    return m_backBuffer;
+    return BackBuffer();
   }
 
   bool SetRenderTarget(Texture* target) override {
@@ -94,7 +95,10 @@ class NullDevice final : public GraphicsDevice {
 
  protected:
   bool ResetBackBuffer(int32_t width, int32_t height) override {
-    m_backBuffer.assign(size_t(width) * size_t(height), 0xFF000000u);
+    m_width = width;
+    m_height = height;
+    m_backBuffer.clear();
+    m_backBuffer.shrink_to_fit();
     return true;
   }
 
@@ -137,6 +141,13 @@ class NullDevice final : public GraphicsDevice {
     m_draws.push_back(r);
   }
 
+  // Opaque black until drawn.
+  std::vector<uint32_t>& BackBuffer() {
+    if (m_backBuffer.empty()) m_backBuffer.assign(size_t(m_width) * size_t(m_height), 0xFF000000u);
+    return m_backBuffer;
+  }
+
+  int32_t m_width, m_height;
   std::vector<uint32_t> m_backBuffer;
   std::vector<DrawRecord> m_draws;
 };

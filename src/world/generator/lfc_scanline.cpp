@@ -72,7 +72,8 @@ struct ColumnFill {
   const NoiseGrid2* noise;
   int32_t greyMin, greyMax;
 
-  void Run(Landschaft& layer, Landschaft& mask, int32_t x, std::vector<int32_t>& counters) const {
+  // Which rows of column x flip: flips[(y - top) * stride] is 1 where row y does, else 0.
+  void Mark(int32_t x, std::vector<int32_t>& counters, uint8_t* flips, size_t stride) const {
     std::fill(counters.begin(), counters.end(), 0);
     bool inside = false;
     const float fx = float(x);
@@ -88,26 +89,51 @@ struct ColumnFill {
       else if (y < dBottom)
         ++counters[size_t(platform::TruncInRange(y - dTop))];
     }
-    const uint32_t maskAlpha = maskColour >> 24, maskRgb = maskColour & 0xFFFFFFu;
-    std::optional<NoiseGrid2::Column> greys;
-    if (noise) greys.emplace(*noise, x);
     for (int32_t y = top; y < bottom; ++y) {
       const int32_t c = counters[size_t(y - top)];
       if (c & 1) inside = !inside;
-      if (!(inside || (c != 0 && c % 2 == 0))) continue;
-      uint32_t* p = layer.LockedPixel(x, y);
-      uint32_t* m = mask.LockedPixel(x, y);
-      if (!p || !m) continue;
-      const uint32_t alpha = 255u - (*p >> 24);
-      uint32_t rgb = *p & 0xFFFFFFu;
-      if (alpha != 0) {
-        uint32_t grey = 255;
-        if (greys) grey = uint32_t(TruncToInt(greys->At(y) * (greyMax - greyMin) + greyMin)) & 0xFFu;
+      flips[size_t(y - top) * stride] = inside || (c != 0 && c % 2 == 0);
+    }
+  }
 
-        rgb = grey << 16 | grey << 8 | grey;
+  void Flip(Landschaft& layer, Landschaft& mask, int32_t x, int32_t y, NoiseGrid2::Column* greys) const {
+    uint32_t* p = layer.LockedPixel(x, y);
+    uint32_t* m = mask.LockedPixel(x, y);
+    if (!p || !m) return;
+    const uint32_t alpha = 255u - (*p >> 24);
+    uint32_t rgb = *p & 0xFFFFFFu;
+    if (alpha != 0) {
+      uint32_t grey = 255;
+      if (greys) grey = uint32_t(TruncToInt(greys->At(y) * (greyMax - greyMin) + greyMin)) & 0xFFu;
+
+      rgb = grey << 16 | grey << 8 | grey;
+    }
+    *p = alpha << 24 | rgb;
+    *m = (((maskColour >> 24) - (*m >> 24)) & 0xFFu) << 24 | (maskColour & 0xFFFFFFu);
+  }
+
+  // The columns [first, end): marked column by column, then flipped row by row, a few
+  // neighbouring columns at a time, so the pixels are met in the order they lie in memory.
+  // Each pixel's flip depends on its own column alone, so the order changes nothing.
+  void Run(Landschaft& layer, Landschaft& mask, int32_t first, int32_t end) const {
+    constexpr int32_t kGroup = 16;
+    const int32_t rows = bottom - top;
+    std::vector<int32_t> counters(size_t(rows) + 1, 0);
+    std::vector<uint8_t> flips(size_t(rows) * kGroup);
+    std::vector<NoiseGrid2::Column> greys;
+    greys.reserve(kGroup);
+    for (int32_t x0 = first; x0 < end; x0 += kGroup) {
+      const int32_t n = std::min(kGroup, end - x0);
+      greys.clear();
+      for (int32_t i = 0; i < n; ++i) {
+        Mark(x0 + i, counters, &flips[size_t(i)], kGroup);
+        if (noise) greys.emplace_back(*noise, x0 + i);
       }
-      *p = alpha << 24 | rgb;
-      *m = ((maskAlpha - (*m >> 24)) & 0xFFu) << 24 | maskRgb;
+      for (int32_t y = top; y < bottom; ++y) {
+        const uint8_t* row = &flips[size_t(y - top) * kGroup];
+        for (int32_t i = 0; i < n; ++i)
+          if (row[i]) Flip(layer, mask, x0 + i, y, noise ? &greys[size_t(i)] : nullptr);
+      }
     }
   }
 };
@@ -305,11 +331,8 @@ void LFC_ScanLine::RefineAndFill(Landschaft& layer, Landschaft& mask, const Rect
   // Columns are independent: bands of them run on the workers, each with its own counters.
   lfc::LockTiles(layer);
   lfc::LockTiles(mask);
-  const int32_t rows = work.bottom - work.top;
-  lfc::RunColumnBands(store.left, columns, [&](int32_t first, int32_t end) {
-    std::vector<int32_t> counters(size_t(rows) + 1, 0);
-    for (int32_t x = first; x < end; ++x) fill.Run(layer, mask, x, counters);
-  });
+  lfc::RunColumnBands(store.left, columns,
+                      [&](int32_t first, int32_t end) { fill.Run(layer, mask, first, end); });
 }
 
 void LFC_ScanLine::DescribeParameters(std::u16string& out) const {

@@ -1,7 +1,9 @@
 // The edge stage: gradients of the mask's alpha mark the rim of the shapes, which gets the
 // stage's mask colour in the mask and a grey falloff (or black) in the layer. One worker per
 // processor takes a band of columns.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/data/kvnode.h"
 #include "platform/numeric.h"
@@ -36,7 +38,8 @@ class AlphaPlane {
         m_right(float(m_rect.right)),
         m_blockColumns((m_width + kBlock - 1) >> kBlockShift),
         m_blockRows((m_height + kBlock - 1) >> kBlockShift) {
-    m_alpha.assign(size_t(m_width) * size_t(m_height), 0);
+    // Every byte is read from the store below: the plane is not cleared first.
+    m_alpha.reset(new uint8_t[size_t(m_width) * size_t(m_height)]);
     m_blockAlpha.assign(size_t(m_blockColumns) * size_t(m_blockRows), -1);
     // Rows of blocks are independent: the workers read them.
     const int32_t blockRows = m_blockRows;
@@ -96,7 +99,10 @@ class AlphaPlane {
       for (int32_t x = m_rect.left; x < m_rect.right;) {
         int32_t count = 0;
         const uint32_t* p = mask.PeekRow(x, y, count);
-        if (!p) break;
+        if (!p) {
+          std::fill(row + (x - m_rect.left), row + m_width, uint8_t(0));
+          break;
+        }
         for (int32_t i = 0; i < count; ++i) row[x - m_rect.left + i] = uint8_t(p[i] >> 24);
         x += count;
       }
@@ -119,7 +125,7 @@ class AlphaPlane {
   int32_t m_width, m_height;
   float m_top, m_bottom, m_left, m_right;
   int32_t m_blockColumns, m_blockRows;
-  std::vector<uint8_t> m_alpha;
+  std::unique_ptr<uint8_t[]> m_alpha;
   // The alpha of each block whose pixels all share one, else -1.
   std::vector<int16_t> m_blockAlpha;
 };
