@@ -25,12 +25,15 @@
 // side won, the weaker won, and neither (a draw or a cap); per strength its battles, wins,
 // draws and caps, the share of its worms' deaths that came in the dying worm's own turn, the
 // share of the damage its turns did that hit its own side, the share of what its worms lost
-// in its own turns that was landing damage, and how often it used each weapon. Exit code 0
+// in its own turns that was landing damage, how often it used each weapon and which of its
+// list it never used, and how soon its worms first acted in their turns (the game seconds
+// from the hand-over, on average, how often later than 15 s, and the latest). Exit code 0
 // when every battle started, 2 otherwise.
 //
 // --tally reads the battle lines of earlier --table runs (several runs side by side over
 // parts of a seed range, say) from the files ("-" for the standard input) and prints the
 // same tables over all of them.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -132,16 +135,24 @@ HeadlessBattleConfig Battle(const std::u16string& level, uint32_t seed, long wor
 
 // How one side played a battle: its worms' deaths (and those in the dying worm's own turn),
 // the health its turns took from the enemies and from its own side (each worm's loss down to
-// nothing, no further), the part of its own loss that was landing damage its worms booked in
-// its turns, and its uses of
-// each weapon (every weapon of a computer's list, used or not, and any other it used).
+// nothing, no further), the part of its own loss that was landing damage its worms booked
+// in its own turns, its uses of each weapon (every weapon of a computer's list, used or
+// not, and any other it used), and how soon its worms first acted in its turns: the turns
+// in which they did, the game seconds from the hand-over to the first act summed over them,
+// how many of those came later than kLateAct and the latest, and the turns with no act.
 struct Side {
+  static constexpr double kLateAct = 15.0;
   long strength = 0;
   int deaths = 0;
   int ownTurnDeaths = 0;
   double dealt = 0.0;
   double own = 0.0;
   double landing = 0.0;
+  int acts = 0;
+  double actTime = 0.0;
+  int lateActs = 0;
+  double latestAct = 0.0;
+  int noActs = 0;
   std::vector<std::pair<std::string, int>> uses;
 
   void Use(const std::string& weapon, int n) {
@@ -218,6 +229,7 @@ class Watch {
       // A worm switch hands the turn to a team mate: the turn is the last one's.
       if (TeamOf(active) == m_activeTeam) m_active = active;
     }
+    bool used = false;
     // A landing books its damage in the frame the faller comes to stand.
     for (Tracked& t : m_worms) {
       const double pending = t.worm->GetPendingDamage();
@@ -235,16 +247,52 @@ class Watch {
         if (now > m_usesSeen[i] && m_activeTeam >= 0) {
           m_sides[size_t(m_activeTeam)].Use(platform::U16ToUtf8(weapons[i]->GetName()), now - m_usesSeen[i]);
           m_turnUses.Use(platform::U16ToUtf8(weapons[i]->GetName()), now - m_usesSeen[i]);
+          used = true;
         }
         m_usesSeen[i] = now;
       }
     }
+    if (!m_acted && m_active && Acts(*m_active, used)) {
+      m_acted = true;
+      m_actFrame = m_turnFrames;
+    }
+    ++m_turnFrames;
   }
 
   void BeginTurn() {
     ++m_turn;
     m_turnUses.uses.clear();
     m_turnFrom = m_active ? *const_cast<Worm*>(m_active)->GetPosition() : Vector2(0.0f, 0.0f);
+    m_turnFrames = 0;
+    m_acted = false;
+    m_turnAim = m_active ? m_active->GetAimAngle() : 0.0;
+    m_turnFacing = m_active && m_active->IsFacingRight();
+  }
+
+  // The worm at turn has done something of its own: walked, jumped, turned, aimed, charged
+  // or used a weapon (a fall or a throw is not its act).
+  bool Acts(const Worm& w, bool used) const {
+    const int32_t state = w.GetMoveState();
+    return used || state == Person::kWalking || state == Person::kRunning || state == Person::kJumping ||
+           state == Person::kJumpingBack || w.GetAimAngle() != m_turnAim || w.IsFacingRight() != m_turnFacing ||
+           w.GetStrength() > 0.0 || w.IsFiring();
+  }
+
+  // Books how soon the turn's worm acted; only a computer's turns count.
+  void BookAct() {
+    if (m_activeTeam < 0 || m_battle.Config().teams[size_t(m_activeTeam)].control !=
+                                HeadlessBattleConfig::Control::kComputer)
+      return;
+    Side& s = m_sides[size_t(m_activeTeam)];
+    if (!m_acted) {
+      s.noActs += 1;
+      return;
+    }
+    const double seconds = double(m_actFrame) * HeadlessBattle::kFrameStep;
+    s.acts += 1;
+    s.actTime += seconds;
+    s.lateActs += seconds > Side::kLateAct;
+    s.latestAct = std::max(s.latestAct, seconds);
   }
 
   // One line a turn:
@@ -282,6 +330,7 @@ class Watch {
 
   void CloseTurn() {
     Account();
+    BookAct();
     for (Tracked& t : m_worms) {
       const bool alive = !t.worm->IsDead();
       const double health = alive ? std::max(0.0, t.worm->GetHealth()) : 0.0;
@@ -320,6 +369,13 @@ class Watch {
   int m_turn = 0;
   Vector2 m_turnFrom{0.0f, 0.0f};
   Side m_turnUses;
+  // Frames of the turn so far, whether its worm has acted and in which frame, and the aim
+  // and facing it was handed the turn with.
+  int64_t m_turnFrames = 0;
+  bool m_acted = false;
+  int64_t m_actFrame = 0;
+  double m_turnAim = 0.0;
+  bool m_turnFacing = false;
 };
 
 int PlayOne(const HeadlessBattleConfig& config, bool account) {
@@ -387,6 +443,9 @@ struct BattleLine {
     for (const Side& s : sides) {
       out << " | " << kStrengthNames[s.strength] << " deaths " << s.deaths << " own-turn " << s.ownTurnDeaths;
       std::snprintf(number, sizeof number, " dealt %.1f own %.1f landing %.1f", s.dealt, s.own, s.landing);
+      out << number;
+      std::snprintf(number, sizeof number, " acts %d %.2f late %d latest %.2f none %d", s.acts, s.actTime,
+                    s.lateActs, s.latestAct, s.noActs);
       out << number << " uses ";
       for (size_t i = 0; i < s.uses.size(); ++i)
         out << (i ? "," : "") << s.uses[i].first << "=" << s.uses[i].second;
@@ -438,6 +497,14 @@ struct BattleLine {
           in >> s.own;
         else if (key == "landing")
           in >> s.landing;
+        else if (key == "acts")
+          in >> s.acts >> s.actTime;
+        else if (key == "late")
+          in >> s.lateActs;
+        else if (key == "latest")
+          in >> s.latestAct;
+        else if (key == "none")
+          in >> s.noActs;
         else if (key == "uses") {
           std::string list;
           in >> list;
@@ -495,10 +562,23 @@ class Tally {
             n, sn, s.battles, s.decided, s.won, s.draws, s.capped, s.ownTurnDeaths, s.deaths,
             Percent(s.ownTurnDeaths, s.deaths), s.own, s.own + s.dealt, Percent(s.own, s.own + s.dealt),
             s.landing, s.own, Percent(s.landing, s.own));
-        std::string uses;
-        for (const auto& [weapon, count] : s.uses) uses += " " + weapon + " " + std::to_string(count) + ",";
+        std::string uses, unused;
+        for (const auto& [weapon, count] : s.uses) {
+          uses += " " + weapon + " " + std::to_string(count) + ",";
+          if (count == 0) unused += " " + weapon + ",";
+        }
         if (!uses.empty()) uses.pop_back();
+        if (!unused.empty()) unused.pop_back();
         std::printf("table: %s: %s uses:%s\n", n, sn, uses.c_str());
+        if (strength != kPerson) {
+          // Every weapon of its list was used where it scored best, or these never were.
+          std::printf("table: %s: %s unused:%s\n", n, sn, unused.empty() ? " none" : unused.c_str());
+          std::printf(
+              "table: %s: %s first act: in %d of %d turns, after %.1f s on average, %d later than %.0f s "
+              "(%.1f %%), the latest after %.1f s\n",
+              n, sn, s.acts, s.acts + s.noActs, s.acts > 0 ? s.actTime / s.acts : 0.0, s.lateActs,
+              Side::kLateAct, Percent(s.lateActs, s.acts), s.latestAct);
+        }
       }
     }
   }
@@ -510,6 +590,8 @@ class Tally {
   struct StrengthRow {
     int battles = 0, decided = 0, won = 0, draws = 0, capped = 0, deaths = 0, ownTurnDeaths = 0;
     double dealt = 0.0, own = 0.0, landing = 0.0;
+    int acts = 0, lateActs = 0, noActs = 0;
+    double actTime = 0.0, latestAct = 0.0;
     std::vector<std::pair<std::string, int>> uses;
   };
   struct Group {
@@ -558,6 +640,11 @@ class Tally {
       r.dealt += s.dealt;
       r.own += s.own;
       r.landing += s.landing;
+      r.acts += s.acts;
+      r.actTime += s.actTime;
+      r.lateActs += s.lateActs;
+      r.latestAct = std::max(r.latestAct, s.latestAct);
+      r.noActs += s.noActs;
       for (const auto& [weapon, count] : s.uses) {
         bool found = false;
         for (auto& [name, total] : r.uses)
