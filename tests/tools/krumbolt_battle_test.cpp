@@ -97,15 +97,20 @@ TEST(BattleTool, TellsTheWinTableOfTwoStrengthsOverSeedsInBothOrders) {
       row, sizeof row,
       "table: mainmenu.lvl: CPU_SCHWER over CPU_LEICHT: %d won, %d lost, %d neither, of 4 (%.1f %% of all, ",
       stronger, weaker, neither, 100.0 * stronger / 4.0);
-  bool pairRow = false, easyRow = false, hardRow = false;
+  bool pairRow = false, easyRow = false, hardRow = false, unusedRow = false, actRow = false;
   for (size_t i = 5; i < lines.size(); ++i) {
     pairRow |= Starts(lines[i], row);
     easyRow |= Starts(lines[i], "table: mainmenu.lvl: CPU_LEICHT: 4 battles, ");
     hardRow |= Starts(lines[i], "table: mainmenu.lvl: CPU_SCHWER: 4 battles, ");
+    // The weapons of its list it never used, and how soon it acted in its turns.
+    unusedRow |= Starts(lines[i], "table: mainmenu.lvl: CPU_SCHWER unused: ");
+    actRow |= Starts(lines[i], "table: mainmenu.lvl: CPU_SCHWER first act: in ");
   }
   EXPECT_TRUE(pairRow);
   EXPECT_TRUE(easyRow);
   EXPECT_TRUE(hardRow);
+  EXPECT_TRUE(unusedRow);
+  EXPECT_TRUE(actRow);
 
   // The same tables again from the battle lines alone.
   TempDir dir;

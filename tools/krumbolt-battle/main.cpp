@@ -195,7 +195,10 @@ class Watch {
   }
 
   // The last turn, which no hand-over closes.
-  void End() { CloseTurn(); }
+  void End() {
+    CatchUses();
+    CloseTurn();
+  }
 
  private:
   struct Tracked {
@@ -259,8 +262,43 @@ class Watch {
     ++m_turnFrames;
   }
 
+  // What the team at turn holds of each weapon (-1: no end to it).
+  std::vector<int32_t> Ammo() const {
+    std::vector<int32_t> ammo;
+    WaffenSet* set = m_battle.Globals().GetWaffenSet();
+    const Mannschaft* team = m_activeTeam >= 0 && size_t(m_activeTeam) < m_battle.Teams().size()
+                                 ? m_battle.Teams()[size_t(m_activeTeam)]
+                                 : nullptr;
+    if (set && team)
+      for (const Waffe* w : set->Weapons()) ammo.push_back(w->GetAmmoForTeam(team));
+    return ammo;
+  }
+
+  // A use that ends the turn (a teleport) is booked in the frame the turn is handed over,
+  // whose turn change clears the weapons' counts before a frame sees them: the ammunition
+  // the team spent in the turn beyond the uses seen tells it.
+  void CatchUses() {
+    WaffenSet* set = m_battle.Globals().GetWaffenSet();
+    if (!set || m_activeTeam < 0) return;
+    const std::vector<int32_t> now = Ammo();
+    const std::vector<Waffe*>& weapons = set->Weapons();
+    for (size_t i = 0; i < weapons.size() && i < now.size() && i < m_turnAmmo.size(); ++i) {
+      if (m_turnAmmo[i] < 0 || now[i] < 0 || now[i] >= m_turnAmmo[i]) continue;
+      const std::string name = platform::U16ToUtf8(weapons[i]->GetName());
+      int seen = 0;
+      for (const auto& [weapon, count] : m_turnUses.uses)
+        if (weapon == name) seen += count;
+      const int missed = (m_turnAmmo[i] - now[i]) - seen;
+      if (missed > 0) {
+        m_sides[size_t(m_activeTeam)].Use(name, missed);
+        m_turnUses.Use(name, missed);
+      }
+    }
+  }
+
   void BeginTurn() {
     ++m_turn;
+    m_turnAmmo = Ammo();
     m_turnUses.uses.clear();
     m_turnFrom = m_active ? *const_cast<Worm*>(m_active)->GetPosition() : Vector2(0.0f, 0.0f);
     m_turnFrames = 0;
@@ -352,6 +390,7 @@ class Watch {
   }
 
   void Turn(HeadlessBattle& b) {
+    CatchUses();
     CloseTurn();
     Snapshot();
     m_active = b.GetLevel().GetActiveWorm();
@@ -372,6 +411,7 @@ class Watch {
   // Frames of the turn so far, whether its worm has acted and in which frame, and the aim
   // and facing it was handed the turn with.
   int64_t m_turnFrames = 0;
+  std::vector<int32_t> m_turnAmmo;
   bool m_acted = false;
   int64_t m_actFrame = 0;
   double m_turnAim = 0.0;
