@@ -332,6 +332,44 @@ TEST(CpuThrow, AThrowThatEndsInTheWaterOrOffTheWorldIsNoLanding) {
   }
 }
 
+TEST(CpuThrow, ACraterThatTakesTheGroundFromUnderAWormDropsIt) {
+  // A shot into the thin floor of a cave dug the ground out from under the easy computer's
+  // own worm, which fell through into the water; the blast's throw, flown over the ground as
+  // it stood, had it land where it stood.
+  // 200 x 200: a floor 6 rows thick at rows 60 .. 65 from x 0 to 120, a ledge at rows 100 .. 119
+  // from x 0 to 60; water from row 180.
+  std::vector<std::string> rows(200, std::string(200, '.'));
+  for (int y = 60; y < 66; ++y) rows[size_t(y)].replace(0, 120, std::string(120, '#'));
+  for (int y = 100; y < 120; ++y) rows[size_t(y)].replace(0, 60, std::string(60, '#'));
+  std::vector<const char*> p;
+  for (auto& r : rows) p.push_back(r.c_str());
+  const TerrainSnapshot ground = TerrainSnapshot::FromRows(p);
+  const Rect world{0, -1000, 200, 200};
+  constexpr double kGravity = 500.0, kWater = 180.0;
+  const struct {
+    const char* what;
+    Vector2 feet, at;
+    double radius;
+    bool survives;
+    double speed;  // the speed it lands with, about
+  } cases[] = {
+      {"a crater beside it leaves its ground", {30, 59}, {80, 62}, 20.0, true, 0.0},
+      {"a crater over its head leaves its ground", {30, 59}, {30, 20}, 25.0, true, 0.0},
+      {"a crater under it drops it onto the ledge below", {30, 59}, {30, 62}, 15.0, true, 200.0},
+      {"a crater under it drops it into the water", {90, 59}, {90, 62}, 15.0, false, 0.0},
+      {"a crater that leaves a rim under its body keeps it up", {90, 59}, {90 - 12, 62}, 10.0, true, 0.0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::optional<double> speed =
+        CPUSteuerung::CraterFall(ground, k.feet, 3, k.at, k.radius, kGravity, kWater, world);
+    ASSERT_EQ(speed.has_value(), k.survives);
+    if (speed) {
+      EXPECT_NEAR(*speed, k.speed, 0.05 * k.speed + 1e-9);
+    }
+  }
+}
+
 // A wider field, so that the plans take a while.
 class CpuTurnWide : public CpuTurn {
  public:
@@ -417,6 +455,16 @@ TEST(CpuTeleport, TheDestinationIsTheFreePlaceNearestTheApproachDistanceFromAnEn
   // Rock 20 rows over the better place leaves no room for the body there.
   rows[69].replace(390, 10, std::string(10, '#'));
   best = destination(snapshot(), {220, 395}, 1e30);
+  ASSERT_TRUE(best);
+  EXPECT_EQ(*best, Vector2(220.0f, 88.0f));
+  // Two worms of a team teleported one after the other onto the same place, where one shot
+  // hit both: a place beside a team mate's feet is not taken.
+  rows[69].replace(390, 10, std::string(10, '.'));
+  NavGraph graph;
+  for (int32_t x : {220, 395}) graph.AddNode(x, 89);
+  graph.BuildColumnIndex();
+  best = CPUSteuerung::TeleportDestination(graph, snapshot(), enemies, 1e30, 30.0, CPUSteuerung::kTeleportNearest,
+                                           {Vector2(400.0f, 89.0f)});
   ASSERT_TRUE(best);
   EXPECT_EQ(*best, Vector2(220.0f, 88.0f));
 }

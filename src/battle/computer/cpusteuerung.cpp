@@ -44,6 +44,15 @@ void WriteValues(KVNode* node, std::u16string name, const std::array<double, N>&
 
 bool Usable(const Worm* w) { return w && !const_cast<Worm*>(w)->IsDead() && w->status != 2; }
 
+// The point of the segment from a to b nearest p.
+Vector2 NearestOnSegment(const Vector2& a, const Vector2& b, const Vector2& p) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double length2 = dx * dx + dy * dy;
+  if (!(length2 > 0.0)) return a;
+  const double t = std::clamp(((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / length2, 0.0, 1.0);
+  return Vector2(float(a.x + t * dx), float(a.y + t * dy));
+}
+
 }  // namespace
 
 CPUSteuerung::CPUSteuerung(std::u16string name) : Steuerung(std::move(name)) {}
@@ -430,7 +439,7 @@ std::optional<CPUSteuerung::DamageEstimate> CPUSteuerung::EstimateDamage(const W
     // radius from the shooter's feet.
     const double reach = 2.0 * std::max(0.0, shooterRadius);
     return DamageEstimate{DistanceRamp{blow->GetDamage(), blow->GetDamage(), 0.0, reach}, true,
-                          DistanceRamp{}};
+                          DistanceRamp{}, 0.0};
   }
   const PartikelInfo* type = weapon.GetProjectile();
   const EventTable* events = globals.GetEventTable();
@@ -446,7 +455,7 @@ std::optional<CPUSteuerung::DamageEstimate> CPUSteuerung::EstimateDamage(const W
   for (const auto* list : {&type->eventKill, &type->eventCollide, &type->eventWormCollide})
     for (const std::u16string& name : list->names)
       if (const ExplosionsEvent* x = explosionOf(name))
-        return DamageEstimate{x->wormDamage, false, x->impulse};
+        return DamageEstimate{x->wormDamage, false, x->impulse, x->GetRadius()};
   return std::nullopt;
 }
 
@@ -571,14 +580,19 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
         // whatever the blast did; a hard landing adds its damage.
         bool lost = false;
         auto landing = [&](const Vector2& p) {
-          const std::optional<double> d = ThrowDamage(*o, *o->GetPosition(), estimate->impulse, p);
+          const std::optional<double> d =
+              ThrowDamage(*o, *o->GetPosition(), estimate->impulse, p, estimate->crater);
           lost |= !d;
           return d ? *d : std::max(0.0, o->GetHealth() - o->GetPendingDamage());
         };
         double more = 0.0;
         for (const Vector2& p : c.moreImpacts) more += o->DistanceFalloff(p, &feared) + landing(p);
         const double at = o->DistanceFalloff(c.impact, &feared) + landing(c.impact) + more;
-        const double blown = o->DistanceFalloff(c.windImpact, &feared) + landing(c.windImpact) + more;
+        // The wind's pull is read, not known: the shell may come down anywhere between
+        // where it is aimed and where the wind would carry it.
+        const Vector2 blownAt =
+            NearestOnSegment(c.impact, c.windImpact, *o->GetPosition() + o->GetPersonEigenschaften().centre);
+        const double blown = o->DistanceFalloff(blownAt, &feared) + landing(blownAt) + more;
         own += at;
         carried += blown;
         if (lost ||
@@ -598,7 +612,7 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
     const double reach = std::max(estimate->ramp.nearDistance, estimate->ramp.farDistance) + kCautionMargin;
     const std::optional<RouteStep> away = Retreat(c.impact, reach, seconds);
     // Out of its reach but thrown into the water by it is no way out.
-    if (!away || !ThrowDamage(*m_person, away->to, estimate->impulse, c.impact)) continue;
+    if (!away || !ThrowDamage(*m_person, away->to, estimate->impulse, c.impact, estimate->crater)) continue;
     DistanceRamp feared = estimate->ramp;
     feared.farDistance += kCautionMargin;
     const double self = m_person->DistanceFalloff(c.impact, &feared);
@@ -663,24 +677,54 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
 }
 
 std::optional<double> CPUSteuerung::ThrowDamage(Worm& w, const Vector2& feet, const DistanceRamp& impulse,
-                                                const Vector2& at) const {
+                                                const Vector2& at, double crater) const {
+  MyGlobals* g = Globals();
+  Welt* welt = g ? g->GetWelt() : nullptr;
+  if (!welt || !m_terrain) return 0.0;
+  const double gravity = double(welt->GetGravity().y) * (w.GetInfo() ? w.GetInfo()->gravity.base : 1.0);
+  // The ground the blast takes away under it.
+  double fallen = 0.0;
+  if (crater > 0.0) {
+    const int32_t halfWidth = std::max(1, int32_t(0.5 * w.GetEigenschaften().radius));
+    const std::optional<double> fall = CraterFall(*m_terrain, feet, halfWidth, at, crater + 0.5 * kCautionMargin,
+                                                  gravity, welt->WaterSurfaceY(), welt->GetWorldRect());
+    if (!fall) return std::nullopt;
+    fallen = *fall > 0.0 ? w.GetPersonEigenschaften().LandingDamage(*fall) : 0.0;
+  }
   const Vector2 centre = feet + w.GetPersonEigenschaften().centre;
   const double rim =
       std::max(0.0, double((centre - at).Length()) - w.GetEigenschaften().radius - kCautionMargin);
   const std::optional<double> speed = impulse.At(rim);
-  if (!speed || !(*speed > Worm::kThrowImpulse) || !m_terrain) return 0.0;
-  MyGlobals* g = Globals();
-  Welt* welt = g ? g->GetWelt() : nullptr;
-  if (!welt) return 0.0;
+  if (!speed || !(*speed > Worm::kThrowImpulse)) return fallen;
   // Straight up from right under it, as the blast throws it.
   Vector2 away = centre - at;
   const float length = away.Length();
   away = length > 0.0f ? away / length : Vector2(0.0f, -1.0f);
-  const double gravity = double(welt->GetGravity().y) * (w.GetInfo() ? w.GetInfo()->gravity.base : 1.0);
   const std::optional<double> landing = ThrowLanding(*m_terrain, feet, away * float(*speed), gravity,
                                                      welt->WaterSurfaceY(), welt->GetWorldRect());
   if (!landing) return std::nullopt;
-  return w.GetPersonEigenschaften().LandingDamage(*landing);
+  return std::max(fallen, w.GetPersonEigenschaften().LandingDamage(*landing));
+}
+
+std::optional<double> CPUSteuerung::CraterFall(const TerrainSnapshot& terrain, const Vector2& feet,
+                                               int32_t halfWidth, const Vector2& at, double radius, double gravity,
+                                               double waterY, const Rect& world) {
+  if (!(std::isfinite(feet.x) && std::isfinite(feet.y) && std::isfinite(at.x) && std::isfinite(at.y)) ||
+      !(radius > 0.0))
+    return 0.0;
+  const int64_t fx = int64_t(std::floor(feet.x)), top = int64_t(std::floor(feet.y)) + 1;
+  // The crater does not reach the row under the feet: the worm keeps standing on it.
+  const double nearX = std::clamp(double(at.x), double(fx - halfWidth), double(fx + halfWidth));
+  if (std::hypot(nearX - at.x, double(top) - at.y) > radius) return 0.0;
+  auto solid = [&](int64_t x, int64_t y) {
+    const double dx = double(x) - at.x, dy = double(y) - at.y;
+    return dx * dx + dy * dy > radius * radius && terrain.IsSolid(x, y);
+  };
+  const double bottom = std::min(waterY, double(world.bottom));
+  for (int64_t y = top; double(y) < bottom && y < top + 8192; ++y)
+    for (int64_t x = fx - halfWidth; x <= fx + halfWidth; ++x)
+      if (solid(x, y)) return y == top ? 0.0 : std::sqrt(2.0 * std::max(0.0, gravity) * double(y - top));
+  return std::nullopt;
 }
 
 bool CPUSteuerung::IsCharge(const Waffe* weapon, double* seconds) {
@@ -754,7 +798,8 @@ Vector2 CPUSteuerung::ShellWind(size_t weapon) const {
 std::optional<Vector2> CPUSteuerung::TeleportDestination(const NavGraph& graph,
                                                          const TerrainSnapshot& terrain,
                                                          const std::vector<Vector2>& enemies, double waterY,
-                                                         double headroom, double nearestAllowed) {
+                                                         double headroom, double nearestAllowed,
+                                                         const std::vector<Vector2>& friends) {
   std::optional<Vector2> best;
   double bestOff = 0.0;
   const int32_t room = int32_t(std::ceil(std::max(headroom, 1.0)));
@@ -770,6 +815,11 @@ std::optional<Vector2> CPUSteuerung::TeleportDestination(const NavGraph& graph,
     if (!target || nearest < nearestAllowed) continue;
     const double off = std::fabs(nearest - NavGraph::kApproachDistance);
     if (best && off >= bestOff) continue;
+    // Not onto a team mate, where one shot hits both.
+    bool crowded = false;
+    for (const Vector2& f : friends)
+      crowded |= std::hypot(double(f.x) - n.x, double(f.y) - n.y) < NavGraph::kCrowdDistance;
+    if (crowded) continue;
     // Room for the body over the ground and a free line from its head to the enemy.
     bool free = true;
     for (int32_t k = 0; k < room && free; ++k) free = !terrain.IsSolid(n.x, int64_t(n.y) - k);
@@ -793,12 +843,14 @@ bool CPUSteuerung::ChooseTeleport() {
         std::find(weapons.begin(), weapons.end(), w->GetName()) != weapons.end())
       teleport = w;
   if (!teleport) return false;
-  std::vector<Vector2> enemies;
+  std::vector<Vector2> enemies, friends;
   for (Worm* e : m_enemies) enemies.push_back(e->GetShotPosition(0, false));
+  for (Worm* f : m_ownTeam)
+    if (f != m_person) friends.push_back(*f->GetPosition());
   Welt* welt = g->GetWelt();
   const std::optional<Vector2> to = TeleportDestination(
       *m_graph, *Terrain(), enemies, welt ? welt->WaterSurfaceY() : 1e30, double(m_person->GetSize()->y),
-      m_idleTurns >= kIdleTurnsBeforeDeepDig ? kTeleportNearestStuck : kTeleportNearest);
+      m_idleTurns >= kIdleTurnsBeforeDeepDig ? kTeleportNearestStuck : kTeleportNearest, friends);
   if (!to) return false;
   m_teleported = true;
   ShotCandidate c;

@@ -115,6 +115,8 @@ class CPUSteuerung : public Steuerung {
     bool sparesShooter = false;
     // How hard the blast throws a worm (none for a blow).
     DistanceRamp impulse;
+    // The radius of the crater the blast cuts into the ground (none for a blow).
+    double crater = 0.0;
   };
   static std::optional<DamageEstimate> EstimateDamage(const Waffe& weapon, const MyGlobals& globals,
                                                       double shooterRadius);
@@ -162,6 +164,14 @@ class CPUSteuerung : public Steuerung {
   static std::optional<double> ThrowLanding(const TerrainSnapshot& terrain, const Vector2& feet,
                                             const Vector2& velocity, double gravity, double waterY,
                                             const Rect& world);
+  // How a worm standing at `feet` (it stands on any solid pixel within `halfWidth` columns
+  // of its own under it) falls when a crater of `radius` around `at` takes the ground away:
+  // the speed it lands with (0 when the ground under it stays), or nothing when it falls
+  // into the water (at or below `waterY`) or out of the `world`. A shot whose crater drops
+  // a worm of its own side so is as bad as one that kills it.
+  static std::optional<double> CraterFall(const TerrainSnapshot& terrain, const Vector2& feet, int32_t halfWidth,
+                                          const Vector2& at, double radius, double gravity, double waterY,
+                                          const Rect& world);
 
   // Where a teleport takes the worm when walking got it nowhere near a shot: the standing
   // place of the graph (above the water by kTeleportAboveWater, with `headroom` free rows
@@ -174,10 +184,12 @@ class CPUSteuerung : public Steuerung {
   // After kIdleTurnsBeforeDeepDig turns of its team without progress, it goes as near as
   // this: into the pocket of an enemy it cannot reach otherwise, to fight it at close range.
   static constexpr double kTeleportNearestStuck = 30.0;
+  // No place within NavGraph::kCrowdDistance of a team mate's feet (`friends`) is taken.
   static std::optional<Vector2> TeleportDestination(const NavGraph& graph, const TerrainSnapshot& terrain,
                                                     const std::vector<Vector2>& enemies, double waterY,
                                                     double headroom,
-                                                    double nearestAllowed = kTeleportNearest);
+                                                    double nearestAllowed = kTeleportNearest,
+                                                    const std::vector<Vector2>& friends = {});
 
   // The charge weapons and how long their layer may walk before they go off.
   static bool IsCharge(const Waffe* weapon, double* seconds = nullptr);
@@ -246,8 +258,10 @@ class CPUSteuerung : public Steuerung {
   // What a blast at `at` with the throw `impulse` does to worm `w` standing at `feet` by
   // throwing it (feared kCautionMargin nearer than it is): the landing damage it books, or
   // nothing when the throw kills it (see ThrowLanding).
+  // A crater of `crater` (feared kCautionMargin / 2 wider) that takes the ground from under
+  // it counts the same (see CraterFall); the worse of the two.
   std::optional<double> ThrowDamage(Worm& w, const Vector2& feet, const DistanceRamp& impulse,
-                                    const Vector2& at) const;
+                                    const Vector2& at, double crater = 0.0) const;
 
   std::array<int32_t, Aktion::kCount> m_states{};
   Worm* m_person = nullptr;
