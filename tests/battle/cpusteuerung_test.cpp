@@ -463,8 +463,8 @@ TEST(CpuTeleport, TheDestinationIsTheFreePlaceNearestTheApproachDistanceFromAnEn
   NavGraph graph;
   for (int32_t x : {220, 395}) graph.AddNode(x, 89);
   graph.BuildColumnIndex();
-  best = CPUSteuerung::TeleportDestination(graph, snapshot(), enemies, 1e30, 30.0, CPUSteuerung::kTeleportNearest,
-                                           {Vector2(400.0f, 89.0f)});
+  best = CPUSteuerung::TeleportDestination(graph, snapshot(), enemies, 1e30, 30.0,
+                                           CPUSteuerung::kTeleportNearest, {Vector2(400.0f, 89.0f)});
   ASSERT_TRUE(best);
   EXPECT_EQ(*best, Vector2(220.0f, 88.0f));
 }

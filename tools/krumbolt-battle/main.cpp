@@ -312,14 +312,14 @@ class Watch {
   bool Acts(const Worm& w, bool used) const {
     const int32_t state = w.GetMoveState();
     return used || state == Person::kWalking || state == Person::kRunning || state == Person::kJumping ||
-           state == Person::kJumpingBack || w.GetAimAngle() != m_turnAim || w.IsFacingRight() != m_turnFacing ||
-           w.GetStrength() > 0.0 || w.IsFiring();
+           state == Person::kJumpingBack || w.GetAimAngle() != m_turnAim ||
+           w.IsFacingRight() != m_turnFacing || w.GetStrength() > 0.0 || w.IsFiring();
   }
 
   // Books how soon the turn's worm acted; only a computer's turns count.
   void BookAct() {
-    if (m_activeTeam < 0 || m_battle.Config().teams[size_t(m_activeTeam)].control !=
-                                HeadlessBattleConfig::Control::kComputer)
+    if (m_activeTeam < 0 ||
+        m_battle.Config().teams[size_t(m_activeTeam)].control != HeadlessBattleConfig::Control::kComputer)
       return;
     Side& s = m_sides[size_t(m_activeTeam)];
     if (!m_acted) {

@@ -686,8 +686,9 @@ std::optional<double> CPUSteuerung::ThrowDamage(Worm& w, const Vector2& feet, co
   double fallen = 0.0;
   if (crater > 0.0) {
     const int32_t halfWidth = std::max(1, int32_t(0.5 * w.GetEigenschaften().radius));
-    const std::optional<double> fall = CraterFall(*m_terrain, feet, halfWidth, at, crater + 0.5 * kCautionMargin,
-                                                  gravity, welt->WaterSurfaceY(), welt->GetWorldRect());
+    const std::optional<double> fall =
+        CraterFall(*m_terrain, feet, halfWidth, at, crater + 0.5 * kCautionMargin, gravity,
+                   welt->WaterSurfaceY(), welt->GetWorldRect());
     if (!fall) return std::nullopt;
     fallen = *fall > 0.0 ? w.GetPersonEigenschaften().LandingDamage(*fall) : 0.0;
   }
@@ -707,8 +708,8 @@ std::optional<double> CPUSteuerung::ThrowDamage(Worm& w, const Vector2& feet, co
 }
 
 std::optional<double> CPUSteuerung::CraterFall(const TerrainSnapshot& terrain, const Vector2& feet,
-                                               int32_t halfWidth, const Vector2& at, double radius, double gravity,
-                                               double waterY, const Rect& world) {
+                                               int32_t halfWidth, const Vector2& at, double radius,
+                                               double gravity, double waterY, const Rect& world) {
   if (!(std::isfinite(feet.x) && std::isfinite(feet.y) && std::isfinite(at.x) && std::isfinite(at.y)) ||
       !(radius > 0.0))
     return 0.0;

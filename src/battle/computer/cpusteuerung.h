@@ -169,9 +169,9 @@ class CPUSteuerung : public Steuerung {
   // the speed it lands with (0 when the ground under it stays), or nothing when it falls
   // into the water (at or below `waterY`) or out of the `world`. A shot whose crater drops
   // a worm of its own side so is as bad as one that kills it.
-  static std::optional<double> CraterFall(const TerrainSnapshot& terrain, const Vector2& feet, int32_t halfWidth,
-                                          const Vector2& at, double radius, double gravity, double waterY,
-                                          const Rect& world);
+  static std::optional<double> CraterFall(const TerrainSnapshot& terrain, const Vector2& feet,
+                                          int32_t halfWidth, const Vector2& at, double radius, double gravity,
+                                          double waterY, const Rect& world);
 
   // Where a teleport takes the worm when walking got it nowhere near a shot: the standing
   // place of the graph (above the water by kTeleportAboveWater, with `headroom` free rows
@@ -187,8 +187,7 @@ class CPUSteuerung : public Steuerung {
   // No place within NavGraph::kCrowdDistance of a team mate's feet (`friends`) is taken.
   static std::optional<Vector2> TeleportDestination(const NavGraph& graph, const TerrainSnapshot& terrain,
                                                     const std::vector<Vector2>& enemies, double waterY,
-                                                    double headroom,
-                                                    double nearestAllowed = kTeleportNearest,
+                                                    double headroom, double nearestAllowed = kTeleportNearest,
                                                     const std::vector<Vector2>& friends = {});
 
   // The charge weapons and how long their layer may walk before they go off.
