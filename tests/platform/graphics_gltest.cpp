@@ -1063,7 +1063,9 @@ TEST_F(GlDeviceTest, APictureTheDeviceKeepsGivesItsPagesBackAndIsReadBackFromThe
   same(1.0f);
   EXPECT_TRUE(tile.CpuCopyDropped()) << "as soon as the device holds it";
   EXPECT_FALSE(tile.HasCpuCopy());
-  if (test_support::PagesCanBeTold()) EXPECT_EQ(test_support::TouchedBytes(memory, bytes), 0u);
+  if (test_support::PagesCanBeTold()) {
+    EXPECT_EQ(test_support::TouchedBytes(memory, bytes), 0u);
+  }
   // Drawn again, and shrunk: the levels are made from level 0 read back for them alone.
   same(1.0f);
   same(0.3f);
