@@ -1,11 +1,11 @@
 // The computer opponent's shots over drawn worlds: the ballistic search finds the one
 // angle that clears a wall, a team mate or the shooter itself in the way spoils a flight
 // where it meets it, flights start at the weapon's muzzle for their aim and facing and meet
-// the ground from their first pixel, straight shots stop at terrain and at the end of their
-// shell's life, shots at the feet go off at the shooter, and the angles and pulls that have
-// no flight are skipped rather than computed; flights end where a plain
-// segment-by-segment trace ends them; an air strike and a homing missile come down on a
-// target behind cover from above, but not through a roof.
+// the ground from their first pixel, straight shots stop at terrain, at the first body in
+// their line and at the end of their shell's life, shots at the feet go off at the shooter,
+// and the angles and pulls that have no flight are skipped rather than computed; flights
+// end where a plain segment-by-segment trace ends them; an air strike and a homing missile
+// come down on a target behind cover from above, but not through a roof.
 #include "battle/computer/shotchoice.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +257,39 @@ TEST(ShotChoice, StraightShotsStopAtTerrainAndAtTheEndOfTheirLife) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NEAR(out[0].error, 150.0, 1e-3);
   EXPECT_NEAR(out[0].impact.x, 200.0f, 1e-3);
+}
+
+TEST(ShotChoice, AStraightShotStopsAtTheFirstBodyInItsLine) {
+  // The rifle's bullet meets the first worm in its way: the easy computer shot its own team
+  // mates standing between it and its target, which it reckoned the bullet flew through.
+  const TerrainSnapshot open = Field(false);
+  const struct {
+    const char* what;
+    std::vector<ShotWorm> between;
+    float impactX;  // the near side of the body met (radius 10)
+    double error;
+  } cases[] = {
+      {"nobody between", {}, 340.0f, 0.0},
+      {"a team mate between: the worst of misses", {At(200.0f, false)}, 190.0f, 300.0},
+      {"another enemy between: a hit", {At(250.0f, true)}, 240.0f, 0.0},
+      {"the nearer of two", {At(250.0f, true), At(150.0f, false)}, 140.0f, 300.0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ShotSetup s = Duel({10.0, 80.0, 10.0});
+    s.weapons[0].kind = ShotKind::kStraight;
+    s.weapons[0].speed = 1500.0;
+    // Only the last enemy is aimed at.
+    s.worms = {At(50.0f, false, true)};
+    for (const ShotWorm& w : k.between) s.worms.push_back(w);
+    s.worms.push_back(At(350.0f, true));
+    s.worms.back().centre = s.worms.back().shotPosition;  // the target's body around the aim point
+    for (ShotWorm& w : s.worms) w.centre.y = 99.0f;
+    const std::vector<ShotCandidate> out = EvaluateShots(open, s);
+    const ShotCandidate& last = out.back();
+    EXPECT_NEAR(last.impact.x, k.impactX, 0.5f);
+    EXPECT_NEAR(last.error, k.error, 1.0);
+  }
 }
 
 TEST(ShotChoice, ShotsAtTheFeetGoOffAtTheShooter) {

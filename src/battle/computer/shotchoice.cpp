@@ -245,6 +245,41 @@ void SolveStraight(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnap
 
 namespace {
 
+// The first body other than the shooter's that the segment from `from` to `to` enters, and
+// where; null when it meets none.
+const ShotWorm* FirstBodyOnSegment(const Vector2& from, const Vector2& to, const ShotSetup& setup,
+                                   Vector2& at) {
+  const double ux = double(to.x) - from.x, uy = double(to.y) - from.y, uu = ux * ux + uy * uy;
+  if (!(uu > 0.0)) return nullptr;
+  const ShotWorm* met = nullptr;
+  double stop = 1.0;
+  for (const ShotWorm& w : setup.worms) {
+    if (w.shooter) continue;
+    const double cx = double(w.centre.x) - from.x, cy = double(w.centre.y) - from.y;
+    const double along = (cx * ux + cy * uy) / uu;
+    const double px = ux * along - cx, py = uy * along - cy;
+    const double off = px * px + py * py;
+    if (!(off < w.radius * w.radius)) continue;
+    const double t = std::max(0.0, along - std::sqrt((w.radius * w.radius - off) / uu));
+    if (t <= stop && (!met || t < stop)) stop = t, met = &w;
+  }
+  if (met) at = Vector2(float(double(from.x) + ux * stop), float(double(from.y) + uy * stop));
+  return met;
+}
+
+}  // namespace
+
+void SolveStraightPastBodies(ShotCandidate& c, const ShotSetup& setup) {
+  Vector2 at;
+  if (const ShotWorm* met = FirstBodyOnSegment(c.from, c.impact, setup, at)) {
+    c.impact = at;
+    // A worm of its own side in the line takes the shot: as bad a miss as there is.
+    c.error = met->enemy ? 0.0 : Distance(c.to, c.from);
+  }
+}
+
+namespace {
+
 // Where a line from `from` along `direction` (any length) first meets the ground or a body
 // (the shooter's too: a warhead spares no one), or leaves the world at its bottom; true
 // when it met an enemy.
@@ -547,6 +582,7 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
             c.impact = c.to;
             SolveStraight(c, weapon, terrain);
           }
+          SolveStraightPastBodies(c, setup);
           c.windImpact = c.impact;
           out.push_back(c);
           break;

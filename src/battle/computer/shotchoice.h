@@ -174,6 +174,9 @@ bool TakesWind(const ShotWeapon& weapon, const ShotSetup& setup);
 void SimulateFlightInWind(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
                           const TerrainSnapshot& terrain, const ShotSetup& setup, ShotStats* stats = nullptr);
 void SolveStraight(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain);
+// A straight shot stops at the first body (not the shooter's) on its line to its impact:
+// the impact moves there, and a worm of its own side there makes it the worst of misses.
+void SolveStraightPastBodies(ShotCandidate& c, const ShotSetup& setup);
 // A weapon aimed at a point, at the target's position: where its blasts go off, from the
 // better of the two sides (air strike) or of a few launches (homing missile).
 void SolvePointShot(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain,
