@@ -141,12 +141,15 @@ Vector2 TracedLanding(const TerrainSnapshot& terrain, Vector2 v, double g, Vecto
 
 TEST(NavGraph, AJumpThatLandsOnlyJustOverTheWaterIsNotTaken) {
   // A worm jumped for the very lip of a slab over the water, landed a pixel short of where
-  // its plan had it and flew on into the water. From the ledge's edge (x 9) the forward
-  // jump comes down on a slab of one row (row 60) over the water, starting at `slab`.
-  auto world = [](int32_t slab) {
+  // its plan had it and flew on into the water; another struck the face of a rock's lip
+  // it fell short of and slid down it into the water. From the ledge's edge (x 9) the
+  // forward jump comes down on a slab over the water starting at `slab`, one row thin or
+  // a block `thick` rows deep.
+  auto world = [](int32_t slab, int32_t thick) {
     std::vector<std::string> art(100, std::string(160, '.'));
     for (int y = 60; y < 100; ++y) art[size_t(y)].replace(0, 10, std::string(10, '#'));
-    art[60].replace(size_t(slab), 160 - size_t(slab), std::string(160 - size_t(slab), '#'));
+    for (int y = 60; y < 60 + thick; ++y)
+      art[size_t(y)].replace(size_t(slab), 160 - size_t(slab), std::string(160 - size_t(slab), '#'));
     std::vector<const char*> rows;
     for (const std::string& r : art) rows.push_back(r.c_str());
     return TerrainSnapshot::FromRows(rows);
@@ -156,19 +159,21 @@ TEST(NavGraph, AJumpThatLandsOnlyJustOverTheWaterIsNotTaken) {
   const Vector2 start(9.0f, 58.0f);
   // The furthest start of the slab the jump still comes down on: it only just meets its lip.
   int32_t lip = 40;
-  while (TracedLanding(world(lip + 1), plan.jumps[0], plan.gravity, start).y <= 60.0f) ++lip;
+  while (TracedLanding(world(lip + 1, 1), plan.jumps[0], plan.gravity, start).y <= 60.0f) ++lip;
   ASSERT_GT(lip, 45);
   const struct {
     const char* what;
-    int32_t slab;
+    int32_t slab, thick;
     bool taken;
   } cases[] = {
-      {"only just on the lip: from a pixel further back it misses", lip, false},
-      {"the slab starts a little before it", lip - 4, true},
+      {"only just on the lip: from a pixel further back it misses", lip, 1, false},
+      {"the slab starts a little before it", lip - 4, 1, true},
+      {"only just on a rock: from a pixel further back it strikes the face", lip, 20, false},
+      {"the rock starts a little before it", lip - 4, 20, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    const TerrainSnapshot terrain = world(k.slab);
+    const TerrainSnapshot terrain = world(k.slab, k.thick);
     NavGraph g;
     ASSERT_TRUE(g.Build(terrain, plan));
     const int32_t edge = g.NodeAt(9, 59);

@@ -164,6 +164,11 @@ class NavGraph {
   // `drop` pixels, and a jump with that impulse that lands `steps` pixels across from its
   // start (its speed there follows from the time it took to get so far).
   static double DropDamage(const PersonEigenschaften& body, double gravity, double drop);
+  // How far either side of its take-off a jump is flown again to see where a worm that
+  // strays from the plan comes down: its own flight strays further the longer it is in the
+  // air (`steps` pixels across).
+  static int32_t JumpSpread(int steps) { return 1 + std::max(0, steps) / kSpreadSteps; }
+  static constexpr int kSpreadSteps = 64;
   static double JumpDamage(const PersonEigenschaften& body, double gravity, const Vector2& impulse,
                            double steps);
   void MarkReachable(int32_t start);
@@ -319,6 +324,8 @@ class NavGraph {
       // The lowest row the flights from the pixels either side come down on, INT32_MAX when
       // one leaves the world: a jump is only as safe as its near misses.
       std::array<int32_t, 8> worstRow{};
+      // The longest of those near flights' falls down a face or from a ceiling they strike.
+      std::array<int32_t, 8> worstFall{};
       std::array<double, 20> rayShelter{};
       std::array<uint8_t, 20> raySolid{};
     };

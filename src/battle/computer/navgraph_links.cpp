@@ -110,22 +110,49 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
         int last = -1;
         const Vector2 landing = LandArc(terrain, tops, arcs[size_t(j)], nx, ny - 1, &box, &last);
         kept.landing[size_t(j)] = {int32_t(landing.x), int32_t(landing.y)};
-        // The same flight a pixel either side: a jump that grazes a lip or a spike lands
-        // there only just, and the worm, never quite where the plan has it, may fly on past
-        // it into the water.
-        int32_t worst = int32_t(landing.y);
-        for (int32_t off : {-1, 1}) {
+        // The same flight from a little either side: a jump that grazes a lip or a spike
+        // lands there only just, and the worm, never quite where the plan has it (the
+        // further it flies, the further from it), may fly on past it into the water, or
+        // strike the lip's face and slide down it. Each near flight is followed to where the
+        // worm comes to rest: on the ground it comes down on, or at the foot of the face or
+        // ceiling it strikes.
+        int32_t worst = int32_t(landing.y), fall = 0;
+        bool fell = false;
+        const int32_t spread = JumpSpread(last);
+        const std::array<int32_t, 4> offsets{-1, 1, -spread, spread};
+        for (size_t k = 0; k < (spread > 1 ? 4u : 2u); ++k) {
+          const int32_t off = offsets[k];
           std::array<int64_t, 4> near{};
           int nearLast = -1;
           const Vector2 l = LandArc(terrain, tops, arcs[size_t(j)], nx + off, ny - 1, &near, &nearLast);
           box = {std::min(box[0], near[0]), std::min(box[1], near[1]), std::max(box[2], near[2]),
                  std::max(box[3], near[3])};
           const bool offWorld = nearLast < 0 || l.x < float(rect.left) || l.x >= float(rect.right);
-          worst = offWorld ? INT32_MAX : std::max(worst, int32_t(l.y));
           last = last < 0 || nearLast < 0 ? -1 : std::max(last, nearLast);
+          if (offWorld) {
+            worst = INT32_MAX;
+            break;
+          }
+          int32_t rest = int32_t(l.y);
+          if (NodeAt(int32_t(l.x), int32_t(l.y) - 1) == kNone) {
+            const int32_t column = int32_t(l.x) - arcs[size_t(j)].sx;
+            const int32_t below = FirstBelow(column, int32_t(l.y));
+            rest = below == kNone ? INT32_MAX : m_nodes[size_t(below)].y + 1;
+            if (rest != INT32_MAX) fall = std::max(fall, rest - int32_t(l.y));
+            box = {
+                std::min<int64_t>(box[0], column - 2), std::min<int64_t>(box[1], int64_t(l.y) - 1),
+                std::max<int64_t>(box[2], column + 2),
+                std::max<int64_t>(box[3], rest == INT32_MAX ? int64_t(rect.bottom) + 1 : int64_t(rest) + 1)};
+            fell = true;
+          }
+          worst = std::max(worst, rest);
           if (worst == INT32_MAX) break;
         }
+        // A fall beside a face is not among the flight's own pixels: the kept landing is
+        // looked at again whenever anything in its box changes.
+        if (fell) last = -1;
         kept.worstRow[size_t(j)] = worst;
+        kept.worstFall[size_t(j)] = fall;
         for (size_t k = 0; k < 4; ++k)
           kept.reach[size_t(j)][k] = int32_t(std::clamp<int64_t>(box[k], -(1 << 30), 1 << 30));
         kept.lastStep[size_t(j)] = int16_t(last);
@@ -135,9 +162,11 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
       const int32_t m = NodeAt(kept.landing[size_t(j)][0], kept.landing[size_t(j)][1] - 1);
       if (m != kNone && double(kept.worstRow[size_t(j)]) < plan.waterY) {
         m_nodes[size_t(ni)].links[size_t(slot)] = m;
+        // Priced by the worse of its landing and the fall of a near miss.
         m_nodes[size_t(ni)].linkDamage[size_t(slot)] =
-            float(JumpDamage(plan.body, plan.gravity, plan.jumps[size_t(j)],
-                             std::fabs(double(m_nodes[size_t(m)].x) - double(nx))));
+            float(std::max(JumpDamage(plan.body, plan.gravity, plan.jumps[size_t(j)],
+                                      std::fabs(double(m_nodes[size_t(m)].x) - double(nx))),
+                           DropDamage(plan.body, plan.gravity, double(kept.worstFall[size_t(j)]))));
         enqueue(m);
       }
     }
