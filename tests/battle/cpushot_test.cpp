@@ -1,11 +1,20 @@
 // The computer control choosing a blow in a small battle: the damage it expects is the
 // blow's within the reach of its body around its own feet, where the blow lands; the
 // shooter itself is never counted among the hurt, and with the enemy out of reach it does
-// not swing at nothing but walks to where it reaches it.
+// not swing at nothing but walks to where it reaches it. With the shipped weapons, a team
+// mate standing in the line of its rifle does not make it hold its fire: it lobs a shell
+// over the mate, or walks past it to a place with a free line.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "battle/computer/cpusteuerung.h"
 #include "battle/weapons/waffen_nahkampf.h"
+#include "engine/animation/animationmanager.h"
+#include "engine/data/dataarchive.h"
+#include "objects/events/eventtable.h"
+#include "objects/events/explosiontable.h"
+#include "support/null_engine.h"
 #include "weapon_world.h"
 
 namespace {
@@ -58,6 +67,72 @@ TEST_F(CpuBlow, ScoresTheBlowAroundItsOwnFeetAndSparesItself) {
   EXPECT_DOUBLE_EQ(c.ownDamage, 0.0);
   EXPECT_DOUBLE_EQ(c.score, 30.0);
   EXPECT_EQ(shooter->GetWeapon(), active);
+}
+
+class CpuShipped : public CpuBlow {
+ protected:
+  void SetUp() override {
+    CpuBlow::SetUp();
+    archive = OpenShippedArchive();
+    ASSERT_TRUE(archive);
+    auto load = [&](const char16_t* name) { return LoadKVFromArchive(name, archive.get()); };
+    globals->GetAnimationManager()->LoadFile(load(u"animationen.ani").get(), archive.get());
+    PartikelInfo::LoadAll(load(u"partikel.prt").get(), *globals->GetPartikelListe(),
+                          globals->GetAnimationManager());
+    globals->GetExplosionTable()->Load(load(u"explosionen.exp").get(), globals->GetPartikelListe());
+    globals->GetEventTable()->Load(load(u"events.evt").get(), *globals->GetEventHost());
+    globals->GetWaffenSet()->Load(load(u"waffen.waf").get());
+    for (Waffe* w : globals->GetWaffenSet()->Weapons()) w->AddTeamRecord(own);
+  }
+  std::unique_ptr<DataArchive> archive;
+};
+
+TEST_F(CpuShipped, ATeamMateInTheLineOfFireDoesNotMakeItHoldItsFire) {
+  // The rifle's bullet stops at the first body in its line: the team mate between the
+  // shooter (x 50) and the enemy (x 220), standing in a dent two rows deep, would take it.
+  // The worm must still act.
+  std::vector<std::string> art = weapon_test::GroundAndWall();
+  for (int y = 150; y < 152; ++y) art[size_t(y)].replace(100, 21, std::string(21, '.'));
+  SetWorld(art);
+  Worm* mate = AddWorm({110.0f, 151.0f}, own);
+  AddWorm({220.0f, 149.0f}, enemy);
+  const struct {
+    const char* what;
+    std::vector<std::u16string> weapons;
+  } cases[] = {
+      {"the rifle alone", {u"Gewehr"}},
+      {"the rifle and the bazooka", {u"Gewehr", u"Bazooka"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    control.TakeOver(nullptr);
+    control.SetThreaded(false);
+    control.movement = 0.0;
+    control.weapons = k.weapons;
+    shooter->SetCurrent(true);
+    control.TakeOver(shooter);
+    for (int frame = 0;
+         frame < 400 && control.GetMode() == CPUSteuerung::kChooseShot && !control.IsTurnDone(); ++frame)
+      control.Update();
+    // From where it stands the rifle's shot is the mate's.
+    bool blocked = false;
+    for (const ShotCandidate& c : control.GetCandidates())
+      blocked |= c.kind == ShotKind::kStraight && c.impact.x < mate->GetPosition()->x && c.score < 0.0;
+    EXPECT_TRUE(blocked);
+    EXPECT_FALSE(control.IsTurnDone());
+    if (control.GetMode() == CPUSteuerung::kAimAndFire) {
+      const ShotCandidate& c = control.GetCandidates()[size_t(control.GetChosenCandidate())];
+      EXPECT_GT(c.enemyDamage, 0.0);
+      EXPECT_LE(c.ownDamage, 0.0);
+    } else {
+      ASSERT_EQ(control.GetMode(), CPUSteuerung::kWalk);
+      ASSERT_FALSE(control.GetRoute().empty());
+      // To a place to shoot from (a line past the mate, a lob from further back), clear of it.
+      EXPECT_GE(std::fabs(control.GetRoute().back().to.x - mate->GetPosition()->x),
+                float(NavGraph::kCrowdDistance) - 2.0f);
+    }
+    shooter->SetCurrent(false);
+  }
 }
 
 }  // namespace

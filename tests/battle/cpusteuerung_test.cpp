@@ -196,6 +196,8 @@ TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEne
       {"the same shot that did nothing is not taken again", make({{50, 0, 'r'}, {30, 0}, {20, 0}}), 0, false,
        1},
       {"nor as a harmless one", make({{0, 0, 'r'}, {0, 5}}), 0, true, -1},
+      {"a repeat scoring far above the rest sets no bar for them", make({{90, 0, 'r'}, {30, 0}, {20, 0}}), 1,
+       false, 2},
       {"stuck: the cheapest dig within its cost", make({{0, 25}, {0, 8}, {0, 3, 'f'}, {0, 9}}), 0, true, 1,
        10.0},
       {"stuck: no dig dearer than its cost", make({{0, 25}, {0, 12}}), 0, true, -1, 10.0},

@@ -482,16 +482,20 @@ std::optional<double> CPUSteuerung::ThrowLanding(const TerrainSnapshot& terrain,
 int32_t CPUSteuerung::PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo,
                                     double digCost) {
   std::vector<int32_t> pool;
-  // Sorted best first: the first scores best.
-  const double bar = sorted.empty() ? 0.0 : sorted[0].score * kWorthOfBest;
+  // Sorted best first: the bar is set by the first that may be taken (a repeat or an
+  // unknown flight scoring above it would leave the shots worth taking out).
+  auto takeable = [&](size_t i) { return !sorted[i].repeat && !sorted[i].unknown; };
+  double bar = 0.0;
   for (size_t i = 0; i < sorted.size(); ++i)
-    if (!sorted[i].repeat && !sorted[i].unknown && sorted[i].score > 0.0 && sorted[i].score >= bar)
-      pool.push_back(int32_t(i));
+    if (takeable(i)) {
+      bar = sorted[i].score * kWorthOfBest;
+      break;
+    }
+  for (size_t i = 0; i < sorted.size(); ++i)
+    if (takeable(i) && sorted[i].score > 0.0 && sorted[i].score >= bar) pool.push_back(int32_t(i));
   // A blow or a charge at its own feet that reaches no enemy changes nothing: only a shot
   // that goes off away from the shooter may dig a way.
-  auto digs = [&](size_t i) {
-    return !sorted[i].repeat && !sorted[i].unknown && sorted[i].kind != ShotKind::kAtFeet;
-  };
+  auto digs = [&](size_t i) { return takeable(i) && sorted[i].kind != ShotKind::kAtFeet; };
   if (pool.empty() && harmlessToo) {
     // Of the shots that hurt nobody, those that go off nearest the enemy: the same cover dug
     // turn after turn gives way sooner than shots spread over it.
