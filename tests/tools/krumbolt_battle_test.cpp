@@ -1,12 +1,17 @@
 // The headless battle tool on the menu level: a whole computer battle to a winner, told
 // line by line, with the same hash on every run; a win table over seeds, each battle in
 // both orders, with each side's account of the battle, told again by the tally of its
-// lines; a computer against a person who never touches the keys; bad arguments are refused.
+// lines; a computer against a person who never touches the keys; bad arguments are refused;
+// the program does not load SDL2 or SDL2_mixer.
+#include <elf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +38,40 @@ std::vector<std::string> RunBattle(const std::string& arguments, int& code) {
 }
 
 bool Starts(const std::string& line, const std::string& start) { return line.rfind(start, 0) == 0; }
+
+// The shared libraries a 64-bit ELF program names as needed, from its dynamic section and the
+// string table that section points to; empty when the file is not one.
+std::vector<std::string> NeededLibraries(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> needed;
+  Elf64_Ehdr head;
+  if (bytes.size() < sizeof head) return needed;
+  std::memcpy(&head, bytes.data(), sizeof head);
+  if (std::memcmp(head.e_ident, ELFMAG, SELFMAG) != 0 || head.e_ident[EI_CLASS] != ELFCLASS64) return needed;
+  std::vector<Elf64_Phdr> segments(head.e_phnum);
+  if (head.e_phoff + segments.size() * sizeof(Elf64_Phdr) > bytes.size()) return needed;
+  std::memcpy(segments.data(), bytes.data() + head.e_phoff, segments.size() * sizeof(Elf64_Phdr));
+  // The dynamic section's addresses are virtual: a loaded segment maps them back to the file.
+  const auto offsetOf = [&](uint64_t address) -> uint64_t {
+    for (const Elf64_Phdr& s : segments)
+      if (s.p_type == PT_LOAD && address >= s.p_vaddr && address < s.p_vaddr + s.p_filesz)
+        return address - s.p_vaddr + s.p_offset;
+    return bytes.size();
+  };
+  for (const Elf64_Phdr& s : segments) {
+    if (s.p_type != PT_DYNAMIC || s.p_offset + s.p_filesz > bytes.size()) continue;
+    std::vector<Elf64_Dyn> entries(s.p_filesz / sizeof(Elf64_Dyn));
+    std::memcpy(entries.data(), bytes.data() + s.p_offset, entries.size() * sizeof(Elf64_Dyn));
+    uint64_t strings = bytes.size();
+    for (const Elf64_Dyn& e : entries)
+      if (e.d_tag == DT_STRTAB) strings = offsetOf(e.d_un.d_ptr);
+    for (const Elf64_Dyn& e : entries)
+      if (e.d_tag == DT_NEEDED && strings + e.d_un.d_val < bytes.size())
+        needed.emplace_back(bytes.c_str() + strings + e.d_un.d_val);
+  }
+  return needed;
+}
 
 }  // namespace
 
@@ -157,5 +196,18 @@ TEST(BattleTool, RefusesBadArguments) {
     int code = -1;
     EXPECT_TRUE(RunBattle(arguments, code).empty());
     EXPECT_EQ(code, 2);
+  }
+}
+
+TEST(BattleTool, DoesNotLoadTheWindowAndSoundLibraries) {
+  // Linked directly, SDL2 and SDL2_mixer would bring some 65 libraries into every start of a
+  // program that never opens a window or plays a sound.
+  const std::vector<std::string> needed = NeededLibraries(KRUMBOLT_BATTLE_TOOL);
+  ASSERT_FALSE(needed.empty());
+  EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+  for (const std::string& library : needed) {
+    EXPECT_EQ(library.find("libSDL2"), std::string::npos)
+        << library
+        << ": a function of it the game calls has no forwarder in tools/krumbolt-battle/lazysdl.cpp";
   }
 }
