@@ -96,10 +96,8 @@ struct ColumnFill {
     }
   }
 
-  void Flip(Landschaft& layer, Landschaft& mask, int32_t x, int32_t y, NoiseGrid2::Column* greys) const {
-    uint32_t* p = layer.LockedPixel(x, y);
-    uint32_t* m = mask.LockedPixel(x, y);
-    if (!p || !m) return;
+  // Flips the layer's pixel p and the mask's m, row y (the grey's row).
+  void FlipWords(uint32_t* p, uint32_t* m, int32_t y, NoiseGrid2::Column* greys) const {
     const uint32_t alpha = 255u - (*p >> 24);
     uint32_t rgb = *p & 0xFFFFFFu;
     if (alpha != 0) {
@@ -110,6 +108,12 @@ struct ColumnFill {
     }
     *p = alpha << 24 | rgb;
     *m = (((maskColour >> 24) - (*m >> 24)) & 0xFFu) << 24 | (maskColour & 0xFFFFFFu);
+  }
+
+  void Flip(Landschaft& layer, Landschaft& mask, int32_t x, int32_t y, NoiseGrid2::Column* greys) const {
+    uint32_t* p = layer.LockedPixel(x, y);
+    uint32_t* m = mask.LockedPixel(x, y);
+    if (p && m) FlipWords(p, m, y, greys);
   }
 
   // The columns [first, end): marked column by column, then flipped row by row, a few
@@ -131,6 +135,18 @@ struct ColumnFill {
       }
       for (int32_t y = top; y < bottom; ++y) {
         const uint8_t* row = &flips[size_t(y - top) * kGroup];
+        const int32_t f = int32_t(std::find(row, row + n, uint8_t(1)) - row);
+        if (f == n) continue;
+        // The group's words of this row from its first flipped pixel on, when both stores
+        // hold them in one tile row each: looked up once rather than once a pixel.
+        int32_t layerWords = 0, maskWords = 0;
+        uint32_t* p = layer.LockedRow(x0 + f, y, layerWords);
+        uint32_t* m = p ? mask.LockedRow(x0 + f, y, maskWords) : nullptr;
+        if (p && m && layerWords >= n - f && maskWords >= n - f) {
+          for (int32_t i = f; i < n; ++i)
+            if (row[i]) FlipWords(p + (i - f), m + (i - f), y, noise ? &greys[size_t(i)] : nullptr);
+          continue;
+        }
         for (int32_t i = 0; i < n; ++i)
           if (row[i]) Flip(layer, mask, x0 + i, y, noise ? &greys[size_t(i)] : nullptr);
       }
