@@ -108,6 +108,12 @@ class GraphicsDevice {
   virtual bool Present() = 0;
   // The current render target's pixels as 0xAARRGGBB words, rows top first.
   virtual std::vector<uint32_t> ReadPixels() = 0;
+  // Until the next Present, the back buffer's alpha is no part of its picture (a scene's keys
+  // travelled in it): what the window shows and what a read of the back buffer gets is opaque.
+  // The alpha is made so only where something looks at it, a read or a window that keeps
+  // alpha, instead of a masked clear of the whole back buffer every frame.
+  void ShowOpaque() { m_showOpaque = true; }
+  bool ShowsOpaque() const { return m_showOpaque; }
 
   // Draws into `target` (a texture made with kUsageRenderTarget) or, with null, into the
   // back buffer. The target's size becomes the drawing area.
@@ -211,6 +217,7 @@ class GraphicsDevice {
   Rect m_clip;
   float m_alphaKey = kAlphaAsDrawn;
   bool m_coarseShrinking = false;
+  bool m_showOpaque = false;
 
  private:
   DeviceStatus m_status = DeviceStatus::Ok;

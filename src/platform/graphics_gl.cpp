@@ -417,6 +417,14 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 
+    // Whether the window's own picture keeps alpha (a desktop may blend a window by it).
+    GLint windowAlpha = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                          &windowAlpha);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    m_windowAlpha = windowAlpha > 0;
     glGenFramebuffers(1, &m_backFramebuffer);
     glGenTextures(1, &m_backColour);
     if (!ResetBackBuffer(m_width, m_height)) {
@@ -484,6 +492,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
           drawable.height == m_shownDrawable.height && SameAsShown()) {
         ++m_keptFrames;
         ForgetFrame();
+        m_showOpaque = false;
         m_recording = HoldsFramesBack();
         return true;
       }
@@ -516,6 +525,15 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     const bool ownSize = box.width == m_width && box.height == m_height;
     glBlitFramebuffer(0, 0, m_width, m_height, box.x, top, box.x + box.width, top - box.height,
                       GL_COLOR_BUFFER_BIT, ownSize ? GL_NEAREST : GL_LINEAR);
+    // A window without alpha shows the colours alone; one that keeps alpha gets it opaque.
+    if (m_showOpaque && m_windowAlpha) {
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    m_showOpaque = false;
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window->Native()));
     BindTarget();
     DropUploadedCopies();
@@ -541,6 +559,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, CurrentFramebuffer());
     glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    if (m_showOpaque && !m_target)
+      for (uint32_t& p : pixels) p |= 0xFF000000u;
     return pixels;
   }
 
@@ -1211,6 +1231,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   GLuint m_boundSampler = 0;    // the sampler on unit 0 (0: none)
   bool m_samplerKnown = false;  // m_boundSampler holds for unit 0 as it is now
   GLuint m_backFramebuffer = 0;
+  bool m_windowAlpha = false;
   GLuint m_backColour = 0;
   std::vector<QuadVertex> m_vertices;
   size_t m_writeQuad = 0;

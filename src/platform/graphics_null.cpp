@@ -38,14 +38,20 @@ class NullDevice final : public GraphicsDevice {
     }
   }
 
-  bool Present() override { return true; }
+  bool Present() override {
+    m_showOpaque = false;
+    return true;
+  }
 
   std::vector<uint32_t> ReadPixels() override {
     if (m_target)
       return std::vector<uint32_t>(
           m_target->MutablePixels(),
           m_target->MutablePixels() + size_t(m_target->Width()) * m_target->Height());
-    return BackBuffer();
+    std::vector<uint32_t> pixels = BackBuffer();
+    if (m_showOpaque)
+      for (uint32_t& p : pixels) p |= 0xFF000000u;
+    return pixels;
   }
 
   bool SetRenderTarget(Texture* target) override {

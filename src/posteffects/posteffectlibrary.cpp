@@ -234,7 +234,7 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
     if (m_still.valid && m_still.org == m_renderData.Org() &&
         m_still.generation == m_renderData.Generation() && m_still.list == m_active &&
         m_still.state == state && device->CopyToBackBuffer(m_renderData.Org())) {
-      if (m_still.keys) device->Clear(platform::kClearAlpha, 0xFF000000u, 1.0f, 0);
+      if (m_still.keys) device->ShowOpaque();
       m_stillShown = true;
       m_renderData.NoteStep(std::u16string(), "kept picture to screen");
       return;
@@ -243,6 +243,15 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
     sceneStands = false;
   }
   m_still.valid = false;
+  // The keys the picture carried were for the effects: the screen's picture is opaque. The
+  // back buffer's alpha is made so only where something looks at it; another target's now.
+  auto opaque = [&](bool keys) {
+    if (!keys) return;
+    if (!device->RenderTarget())
+      device->ShowOpaque();
+    else
+      device->Clear(platform::kClearAlpha, 0xFF000000u, 1.0f, 0);
+  };
   // The caller's target, cleared where the finished picture will not be copied over it whole.
   auto clearCallers = [&] {
     if (background) device->Clear(platform::kClearTarget, *background, 1.0f, 0);
@@ -284,7 +293,7 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
   const bool shown = RunChain(!kept && !sceneStands);
   device->SetRenderTarget(kept);
   if (shown) {
-    if (keys) device->Clear(platform::kClearAlpha, 0xFF000000u, 1.0f, 0);
+    opaque(keys);
     return;
   }
   if (sceneStands) {
@@ -298,8 +307,7 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
   // The finished picture covers the back buffer pixel for pixel: a copy, where the device
   // can make one, does what drawing it unblended does.
   if (!kept && device->CopyToBackBuffer(m_renderData.Org())) {
-    // The keys the picture carried were for the effects: the screen's picture is opaque.
-    if (keys) device->Clear(platform::kClearAlpha, 0xFF000000u, 1.0f, 0);
+    opaque(keys);
     m_renderData.NoteStep(kChain, "to screen");
     return;
   }
@@ -311,7 +319,7 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
                       SpriteRenderer::kStretch, 0xFFFFFFFF);
     sprites->End();
   }
-  if (keys) device->Clear(platform::kClearAlpha, 0xFF000000u, 1.0f, 0);
+  opaque(keys);
   device->EndScene();
   m_renderData.NoteStep(kChain, "to screen");
 }

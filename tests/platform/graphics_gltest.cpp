@@ -98,6 +98,30 @@ TEST_F(GlDeviceTest, PresentPutsTheBackBufferInTheWindowPixelForPixel) {
           << x << "," << y;
 }
 
+// Keys that travelled in the back buffer's alpha are no part of what the window shows: asked
+// to show it opaque, a read of the back buffer gets it opaque until the frame is presented,
+// while a render target read meanwhile keeps its alpha, and neither device touches the colours.
+TEST_F(GlDeviceTest, TheBackBufferShowsOpaqueUntilPresentedWhereAsked) {
+  std::unique_ptr<GraphicsDevice> null = GraphicsDevice::CreateNull(64, 48);
+  for (GraphicsDevice* d : {device.get(), null.get()}) {
+    const char* name = d == null.get() ? "null" : "OpenGL";
+    auto target = std::make_shared<Texture>(8, 8, 1, platform::kUsageRenderTarget);
+    d->Clear(platform::kClearTarget, 0x40336699, 1.0f, 0);
+    EXPECT_EQ(d->ReadPixels()[0], 0x40336699u) << name << ": not asked";
+    d->ShowOpaque();
+    ASSERT_TRUE(d->SetRenderTarget(target.get())) << name;
+    d->Clear(platform::kClearTarget, 0x20112233, 1.0f, 0);
+    for (uint32_t p : d->ReadPixels())
+      ASSERT_EQ(p, 0x20112233u) << name << ": a render target keeps its alpha";
+    ASSERT_TRUE(d->SetRenderTarget(nullptr)) << name;
+    for (uint32_t p : d->ReadPixels()) ASSERT_EQ(p, 0xFF336699u) << name << ": shown opaque";
+    ASSERT_TRUE(d->Present()) << name;
+    EXPECT_FALSE(d->ShowsOpaque()) << name;
+    EXPECT_EQ(d->ReadPixels()[0], 0x40336699u) << name << ": the next frame is not asked";
+    device->InvalidateState();
+  }
+}
+
 TEST_F(GlDeviceTest, SpritesMapTexelsOntoPixelsExactly) {
   auto texture = Pattern(8, 8);
   device->Clear(platform::kClearTarget, 0xFF000000, 1.0f, 0);
