@@ -409,6 +409,8 @@ void MainMenu::RenderPass() {
   if (m_battle) m_battle->RenderPass();
 }
 
+bool MainMenu::CoversWholePicture() { return m_battle && m_battle->CoversWholePicture(); }
+
 bool MainMenu::RenderForEffect(const std::u16string& name) {
   return m_battle && m_battle->RenderForEffect(name);
 }

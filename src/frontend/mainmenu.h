@@ -140,6 +140,7 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
 
   // The battle in the post-effect chain.
   void RenderPass() override;
+  bool CoversWholePicture() override;
   bool RenderForEffect(const std::u16string& name) override;
 
  private:

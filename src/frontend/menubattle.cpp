@@ -86,6 +86,8 @@ void MenuBattle::RenderPass() {
   if (m_started) m_display.RenderPass();
 }
 
+bool MenuBattle::CoversWholePicture() { return m_started && m_display.CoversWholePicture(); }
+
 bool MenuBattle::RenderForEffect(const std::u16string& name) {
   return m_started && m_display.RenderForEffect(name);
 }

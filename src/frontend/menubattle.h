@@ -45,6 +45,7 @@ class MenuBattle {
   // The battle's world in depth order (and, for a post effect, in a render extra's key
   // colours), and the display over it.
   void RenderPass();
+  bool CoversWholePicture();
   bool RenderForEffect(const std::u16string& name);
   void RenderOverlay();
 

@@ -281,8 +281,10 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
   const uint32_t clearAlpha =
       keys ? uint32_t(std::lround(clearKey * 255.0f)) << 24 : kCaptureClear & 0xFF000000u;
   // Nothing the scene draws tests depth or stencil: clearing them would only cost a software
-  // rasteriser two more screens of memory.
-  device->Clear(platform::kClearTarget, (kCaptureClear & 0x00FFFFFFu) | clearAlpha, 1.0f, 0);
+  // rasteriser two more screens of memory. A scene that lays its own picture over all of the
+  // target first leaves nothing of a clear.
+  if (!m_scene->CoversWholePicture())
+    device->Clear(platform::kClearTarget, (kCaptureClear & 0x00FFFFFFu) | clearAlpha, 1.0f, 0);
   m_scene->RenderPass();
   m_capturing = false;
   device->SetAlphaKey(platform::GraphicsDevice::kAlphaAsDrawn);

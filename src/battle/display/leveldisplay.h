@@ -43,6 +43,7 @@ class LevelDisplay final : public HudHost, public PostEffectScene {
 
   // The world pass and the effect pass of the post-effect chain, and the overlay on top.
   void RenderPass() override { m_renderer.RenderPass(); }
+  bool CoversWholePicture() override { return m_renderer.CoversWholePicture(); }
   bool RenderForEffect(const std::u16string& name) override { return m_renderer.RenderForEffect(name); }
   // The worms' labels and the display; while paused, the pause box instead.
   void RenderOverlay();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "battle/camera/cameramanager.h"
 #include "battle/display/levelhud.h"
@@ -93,9 +94,21 @@ LevelRenderer::LevelRenderer(APIContext* context, MyGlobals* globals, HudHost* h
     : m_context(context ? context : APIContext::Get()), m_globals(globals), m_host(host), m_hud(hud) {}
 
 void LevelRenderer::RenderPass() {
+  // The picture was left uncleared for the reduced background: where it is not drawn after
+  // all, the target is cleared as the caller would have.
+  const bool promised = std::exchange(m_coverPromised, false);
+  auto clearUncovered = [&] {
+    APIGraphics* graphics = m_context->graphics;
+    if (!promised || !graphics || !graphics->GetDevice()) return;
+    graphics->GetDevice()->Clear(platform::kClearTarget,
+                                 uint32_t(std::lround(m_coverClearKey * 255.0f)) << 24 | 0x808080u, 1.0f, 0);
+  };
   if (!m_globals || (m_host && !m_host->IsRoundStarted())) return;
   SpriteRenderer* renderer = Renderer(m_context);
-  if (!renderer || !Succeeded(renderer->Begin(SpriteRenderer::kAlphaBlend))) return;
+  if (!renderer || !Succeeded(renderer->Begin(SpriteRenderer::kAlphaBlend))) {
+    clearUncovered();
+    return;
+  }
   const View v = CameraView(m_globals);
   Welt* world = m_globals->GetWelt();
   PartikelListe* particles = m_globals->GetPartikelListe();
@@ -115,7 +128,11 @@ void LevelRenderer::RenderPass() {
       world->DrawBackground(v.offset, v.scale, v.centre, kWhite, true, true,
                             [&] { key.Kind(RenderExtra::kBackgroundLayers); });
     };
-    if (world && !DrawReducedBackground(*renderer, key, background)) background();
+    if (!world || !DrawReducedBackground(*renderer, key, background)) {
+      // Nothing has been drawn yet: the clear comes first as it would have.
+      clearUncovered();
+      if (world) background();
+    }
     depth(kDepthBehind);
     key.Kind(RenderExtra::kForceFields);
     if (KraftfeldListe* fields = m_globals->GetKraftfeldListe()) fields->Render(v.offset, v.scale);
@@ -137,6 +154,16 @@ void LevelRenderer::RenderPass() {
     depth(kDepthNearest);
   }
   renderer->End();
+}
+
+bool LevelRenderer::CoversWholePicture() {
+  if (!m_globals || !m_globals->GetWelt() || (m_host && !m_host->IsRoundStarted())) return false;
+  SpriteRenderer* renderer = Renderer(m_context);
+  if (!renderer) return false;
+  KeyWriter key(m_context, m_globals, renderer);
+  m_coverPromised = ReducedBackgroundDivisor(key) > 1;
+  m_coverClearKey = key.ClearKey();
+  return m_coverPromised;
 }
 
 int32_t LevelRenderer::ReducedBackgroundDivisor(const KeyWriter& key) const {

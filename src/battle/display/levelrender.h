@@ -37,6 +37,9 @@ class LevelRenderer : public PostEffectScene {
   // the teleporters, every weapon's drawing, particles and water in front, the foreground
   // layers, the nearest particles and water.
   void RenderPass() override;
+  // Where the background is drawn at a reduced size, its picture is stretched unblended over
+  // the whole target before anything else.
+  bool CoversWholePicture() override;
   // The render extra of that name becomes current and the same layers draw into its mask;
   // false (and no batch opened) without such an entry or before the first round.
   bool RenderForEffect(const std::u16string& name) override;
@@ -71,5 +74,8 @@ class LevelRenderer : public PostEffectScene {
   float m_halfBackgroundFrom = 0.25f;
   float m_quarterBackgroundFrom = 0.7f;
   int32_t m_backgroundDivisor = 1;
+  // CoversWholePicture said so for the next pass.
+  bool m_coverPromised = false;
+  float m_coverClearKey = 0.0f;
   std::unique_ptr<platform::Texture> m_reducedBackground;
 };
