@@ -8,8 +8,9 @@
 class EffectStepDown {
  public:
   struct Settings {
-    // A frame longer than this is long (under 40 frames a second).
-    double longFrame = 1.0 / 40.0;
+    // A frame longer than this is long (under 50 frames a second: a peer game of the kind on
+    // such a machine runs at 48 to 77).
+    double longFrame = 1.0 / 50.0;
     // Frames are judged a window of this much time at a time: a window whose frames ran long on
     // average steps down.
     double window = 1.0;

@@ -64,9 +64,10 @@ TEST(EffectStepDown, FramesThatAreNotLongOnAverageKeepEveryStep) {
   };
   int n = 0;
   const Case cases[] = {
-      {"at the frame cap", Steady(1.0 / 60.0)},
-      {"just short", Steady(0.024)},
-      // A stall of a tenth of a second every second in frames at the cap: 19 ms on average.
+      {"sixty a second", Steady(1.0 / 60.0)},
+      {"just short", Steady(0.0195)},
+      // A stall of a tenth of a second every second in frames at sixty a second: 18 ms on
+      // average.
       {"a stall a second", [&n](int32_t) { return ++n % 60 == 0 ? 0.1 : 1.0 / 60.0; }},
       {"no time", Steady(0.0)},
   };
@@ -91,9 +92,9 @@ TEST(EffectStepDown, StepsBackUpAfterFiveSecondsWithRoomButNotWithFramesThatOnly
   Play(stepper, 10.0, Steady(0.040));
   ASSERT_EQ(stepper.Step(), 2);
   // Frames that fit but leave no room (over three quarters of a long frame) keep the step.
-  EXPECT_TRUE(Play(stepper, 30.0, Steady(0.022)).empty());
+  EXPECT_TRUE(Play(stepper, 30.0, Steady(0.017)).empty());
   // With room: one step up after five seconds of it, the next five seconds later.
-  const std::vector<Change> up = Play(stepper, 20.0, Steady(1.0 / 60.0), 40.0);
+  const std::vector<Change> up = Play(stepper, 20.0, Steady(1.0 / 80.0), 40.0);
   ASSERT_EQ(up.size(), 2u);
   EXPECT_NEAR(up[0].at, 45.0, 1.1);
   EXPECT_EQ(up[0].step, 1);
@@ -105,7 +106,7 @@ TEST(EffectStepDown, StepsBackUpAfterFiveSecondsWithRoomButNotWithFramesThatOnly
 // wait before the next doubles up to 80 s, so the steps change ever more rarely.
 TEST(EffectStepDown, AStepUpThatIsUndoneDoublesTheWaitUpToItsLimit) {
   EffectStepDown stepper;
-  auto frame = [](int32_t step) { return step == 0 ? 0.030 : 0.016; };
+  auto frame = [](int32_t step) { return step == 0 ? 0.030 : 0.012; };
   const std::vector<Change> changes = Play(stepper, 600.0, frame);
   ASSERT_GE(changes.size(), 6u);
   EXPECT_NEAR(changes[0].at, 2.0, 0.1);
@@ -129,7 +130,7 @@ TEST(EffectStepDown, AStepUpThatIsUndoneDoublesTheWaitUpToItsLimit) {
 TEST(EffectStepDown, AStepUpThatHoldsBringsTheWaitBackAndResetStartsOver) {
   EffectStepDown stepper = TwoSteps();
   bool heavy = true;
-  auto frame = [&heavy](int32_t step) { return step == 0 && heavy ? 0.030 : 0.016; };
+  auto frame = [&heavy](int32_t step) { return step == 0 && heavy ? 0.030 : 0.012; };
   Play(stepper, 40.0, frame);
   ASSERT_GT(stepper.UpWait(), 5.0);
   // The scene grows lighter: the next step up holds, and the wait is the first again.
