@@ -1,7 +1,8 @@
 // The computer opponent's navigation graph and route search: links over small drawn
 // worlds, the cheapest-path search against a plain open-list search on graphs full of
 // equal costs, the fallback to the nearest reachable node, and the routes made of it; a
-// drop whose landing would hurt too much, and a link that failed, left out of the search.
+// drop whose landing would hurt too much, and a link that failed, left out of the search and
+// of the route where another link leads to the same place.
 #include "battle/computer/navgraph.h"
 
 #include <gtest/gtest.h>
@@ -1048,4 +1049,38 @@ TEST(NavGraph, ALinkThatFailedIsNotTriedAgain) {
   }
   EXPECT_GE(failed.size(), 2u);
   EXPECT_FALSE(jumpOver(failed));
+}
+
+TEST(NavGraph, ARouteNamesTheLinkItsSearchTookWhereTwoLeadToOnePlace) {
+  // Two jumps from one take-off come down on one place. A worm hopped onto a bump with the
+  // first, stayed where it was, and was sent the same hop again and again: its route named
+  // the first link to the place, failed or not, whichever the search had taken.
+  NavGraph g;
+  const int32_t from = g.AddNode(10, 50), to = g.AddNode(12, 47);
+  g.SetLink(from, 1, to);
+  g.SetLink(from, 3, to);
+  g.BuildColumnIndex();
+  const struct {
+    const char* what;
+    std::vector<std::array<int32_t, 3>> failed;
+    int32_t kind;  // of the route's one step; -1 for no route
+  } cases[] = {
+      {"the cheaper", {}, NavGraph::kSlotKind[1]},
+      {"the cheaper failed: the other", {{10, 50, 1}}, NavGraph::kSlotKind[3]},
+      {"both failed: none", {{10, 50, 1}, {10, 50, 3}}, -1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    g.Reset({});
+    g.SetLinkLimits(INFINITY, k.failed);
+    const int32_t reached = g.FindPath(from, to, {});
+    const auto route = g.BuildRoute(from, reached, 10.0f);
+    if (k.kind < 0) {
+      EXPECT_TRUE(route.empty());
+      continue;
+    }
+    ASSERT_EQ(route.size(), 1u);
+    EXPECT_EQ(route[0].kind, k.kind);
+    EXPECT_TRUE(route[0].facingRight);
+  }
 }

@@ -1055,7 +1055,13 @@ double CPUSteuerung::WalkDamage() const {
 void CPUSteuerung::CheckLanding(const RouteStep& step) {
   const Vector2 at = *m_person->GetPosition();
   const double climb = double(m_person->GetPersonEigenschaften().maxStep);
-  if (std::fabs(double(at.x) - step.to.x) <= climb && std::fabs(double(at.y) - step.to.y) <= climb + 1.0)
+  // A hop onto a bump lands within the climb of where it took off: the worm standing where
+  // it jumped from did not get there (and would take the same hop again and again).
+  const bool stayed =
+      std::fabs(double(at.x) - step.from.x) < 1.0 && std::fabs(double(at.y) - step.from.y) <= 1.5 &&
+      (std::fabs(double(step.to.x) - step.from.x) >= 1.0 || std::fabs(double(step.to.y) - step.from.y) > 1.0);
+  if (!stayed && std::fabs(double(at.x) - step.to.x) <= climb &&
+      std::fabs(double(at.y) - step.to.y) <= climb + 1.0)
     return;
   int32_t slot = 0;
   for (int i = 0; i < NavGraph::kLinks; ++i)

@@ -212,12 +212,17 @@ std::vector<RouteStep> NavGraph::BuildRoute(int32_t start, int32_t end, float pe
     const int32_t pi = n.previous;
     if (pi == kNone) break;
     const Node& p = m_nodes[size_t(pi)];
-    int slot = 0;
+    // The link the search took: a usable one of the least cost (two links may lead to the
+    // same place, and the first of them may be one left out, a jump that failed).
+    int slot = -1;
     for (int i = 0; i < kLinks; ++i)
-      if (p.links[size_t(i)] == ni) {
+      if (p.links[size_t(i)] == ni && LinkUsable(pi, i) &&
+          (slot < 0 || p.linkCosts[size_t(i)] < p.linkCosts[size_t(slot)]))
         slot = i;
-        break;
-      }
+    if (slot < 0)
+      for (int i = 0; i < kLinks && slot < 0; ++i)
+        if (p.links[size_t(i)] == ni) slot = i;
+    if (slot < 0) slot = 0;
     RouteStep step;
     step.to = Vector2(float(n.x), float(n.y));
     step.from = Vector2(float(p.x), float(p.y));
