@@ -211,6 +211,9 @@ class Effect {
   void OnLostDevice() { m_lost = true; }
   void OnResetDevice() { m_lost = false; }
   bool IsLost() const { return m_lost; }
+  // How many of the passes hold a program on the device now (a backend links a pass's
+  // program when the pass is first drawn).
+  virtual size_t ProgramsHeld() const { return 0; }
 
  protected:
   // The description must have passed PrepareEffectDescription.

@@ -2,7 +2,9 @@
 // on CommitChanges, textures bound with their samplers when a quad is drawn.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "platform/effect_backend.h"
@@ -77,6 +79,11 @@ GLuint CompileStage(GLenum stage, const std::string& source, std::string* log) {
 
 struct Program {
   GLuint name = 0;
+  // Linked at the pass's first use: a software rasteriser compiles the program's pixel code
+  // as it links, which holds memory for as long as the program lives, and most effects
+  // carry techniques a level never draws. A program that does not link stays 0 and its
+  // pass draws nothing.
+  bool tried = false;
   std::vector<GLint> locations;    // per parameter, -1 when the program does not use it
   std::vector<uint64_t> uploaded;  // per parameter, the value version last sent
   GLint screen = -1;
@@ -101,14 +108,14 @@ class GlEffect final : public Effect, public EffectPassDrawer {
     const EffectDescription& d = Description();
     for (const EffectTechniqueDesc& technique : d.techniques)
       for (const EffectPassDesc& pass : technique.passes) {
+        // Each stage is compiled here, so that an error shows when the effect is made; the
+        // program is linked when the pass is first drawn.
         std::string log;
-        Program program;
-        if (!Link(d, pass, program, &log)) {
+        if (!CompileStages(d, pass, nullptr, nullptr, &log)) {
           if (error) *error = "technique \"" + technique.name + "\" pass \"" + pass.name + "\": " + log;
-          m_programs.push_back(program);
           return false;
         }
-        m_programs.push_back(std::move(program));
+        m_programs.emplace_back();
       }
     m_samplers.assign(d.params.size(), 0);
     m_levelZeroSamplers.assign(d.params.size(), 0);
@@ -154,7 +161,8 @@ class GlEffect final : public Effect, public EffectPassDrawer {
   }
 
   void DrawQuad(const SpriteQuad& quad, Texture* quadTexture) override {
-    if (!m_host || m_active < 0) return;
+    // A pass whose program does not link draws nothing.
+    if (!m_host || m_active < 0 || !m_programs[size_t(m_active)].name) return;
     m_host->MakeCurrent();
     Program& program = m_programs[size_t(m_active)];
     glUseProgram(program.name);
@@ -201,6 +209,11 @@ class GlEffect final : public Effect, public EffectPassDrawer {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   }
 
+  size_t ProgramsHeld() const override {
+    return size_t(
+        std::count_if(m_programs.begin(), m_programs.end(), [](const Program& p) { return p.name != 0; }));
+  }
+
   void DropGl() override {
     if (!m_host) return;
     for (Program& p : m_programs)
@@ -225,14 +238,14 @@ class GlEffect final : public Effect, public EffectPassDrawer {
     m_blend = PassDescription(flatPass).blend;
     m_spriteLayout = PassDescription(flatPass).layout == EffectLayout::Sprite;
     m_host->MakeCurrent();
-    Upload(m_programs[size_t(flatPass)]);
+    Upload(Linked(flatPass));
     m_host->SetEffectPass(this);
   }
 
   void Commit(int flatPass) override {
     if (!m_host) return;
     m_host->MakeCurrent();
-    Upload(m_programs[size_t(flatPass)]);
+    Upload(Linked(flatPass));
   }
 
   void LeavePass(int) override {
@@ -258,20 +271,50 @@ class GlEffect final : public Effect, public EffectPassDrawer {
     return d.techniques.front().passes.front();
   }
 
-  bool Link(const EffectDescription& d, const EffectPassDesc& pass, Program& program, std::string* log) {
+  // The pass's program, linked on its first use.
+  Program& Linked(int flatPass) {
+    Program& program = m_programs[size_t(flatPass)];
+    if (program.tried) return program;
+    program.tried = true;
+    std::string log;
+    if (!Link(Description(), PassDescription(flatPass), program, &log)) {
+      if (program.name) glDeleteProgram(program.name);
+      program.name = 0;
+      std::fprintf(stderr, "Krumbolt: effect pass \"%s\" does not link: %s\n",
+                   PassDescription(flatPass).name.c_str(), log.c_str());
+    }
+    return program;
+  }
+
+  // Compiles the pass's two stages: into vs and fs, or (null) only to see that they compile.
+  static bool CompileStages(const EffectDescription& d, const EffectPassDesc& pass, GLuint* vs, GLuint* fs,
+                            std::string* log) {
     EffectPassSources sources = BuildEffectPassSources(d, pass);
     std::string stageLog;
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, sources.vertex, &stageLog);
-    if (!vs) {
+    GLuint v = CompileStage(GL_VERTEX_SHADER, sources.vertex, &stageLog);
+    if (!v) {
       *log = "vertex stage: " + stageLog;
       return false;
     }
-    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, sources.fragment, &stageLog);
-    if (!fs) {
-      glDeleteShader(vs);
+    GLuint f = CompileStage(GL_FRAGMENT_SHADER, sources.fragment, &stageLog);
+    if (!f) {
+      glDeleteShader(v);
       *log = "fragment stage: " + stageLog;
       return false;
     }
+    if (vs && fs) {
+      *vs = v;
+      *fs = f;
+    } else {
+      glDeleteShader(v);
+      glDeleteShader(f);
+    }
+    return true;
+  }
+
+  bool Link(const EffectDescription& d, const EffectPassDesc& pass, Program& program, std::string* log) {
+    GLuint vs = 0, fs = 0;
+    if (!CompileStages(d, pass, &vs, &fs, log)) return false;
     program.name = glCreateProgram();
     glAttachShader(program.name, vs);
     glAttachShader(program.name, fs);
@@ -303,6 +346,7 @@ class GlEffect final : public Effect, public EffectPassDrawer {
   }
 
   void Upload(Program& program) {
+    if (!program.name) return;
     glUseProgram(program.name);
     const EffectDescription& d = Description();
     const std::vector<Value>& values = Values();

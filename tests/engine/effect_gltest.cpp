@@ -319,6 +319,48 @@ TEST_F(GlEffects, ShaderErrorsGiveACachedNullEffectAndALog) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no second compile";
 }
 
+TEST_F(GlEffects, APassLinksItsProgramWhenFirstDrawnAndOneThatDoesNotLinkDrawsNothing) {
+  // The third technique compiles stage by stage but calls a function that no stage defines,
+  // which only the link finds.
+  auto e = Make(
+      u"<SAMPLER> <NAME> \"g_Textur_SRC\" <\\NAME> <FILTER> \"POINT\" <\\FILTER> <\\SAMPLER>"
+      u"<TECHNIQUE> <NAME> \"Copy\" <\\NAME> <PASS> <FRAGMENT> \""
+      u"void main() { o_Color = texture(g_Textur_SRC, v_Tex0); }\" <\\FRAGMENT> <\\PASS> <\\TECHNIQUE>"
+      u"<TECHNIQUE> <NAME> \"Invert\" <\\NAME> <PASS> <FRAGMENT> \""
+      u"void main() { vec4 c = texture(g_Textur_SRC, v_Tex0); o_Color = vec4(vec3(1.0) - c.rgb, c.a); }\""
+      u" <\\FRAGMENT> <\\PASS> <\\TECHNIQUE>"
+      u"<TECHNIQUE> <NAME> \"Unlinked\" <\\NAME> <PASS> <NAME> \"Undefined\" <\\NAME> <FRAGMENT> \""
+      u"vec4 Undefined(); void main() { o_Color = Undefined(); }\" <\\FRAGMENT> <\\PASS> "
+      u"<\\TECHNIQUE>");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->ProgramsHeld(), 0u) << "nothing linked before a pass is drawn";
+  struct Case {
+    const char* technique;
+    bool inverts;
+    size_t held;
+  };
+  const Case cases[] = {{"Invert", true, 1}, {"Invert", true, 1}, {"Copy", false, 2}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(e->SetTechnique(e->GetTechniqueByName(c.technique)));
+    auto pixels = Run(*e);
+    ASSERT_EQ(pixels.size(), size_t(kW * kH));
+    const uint32_t in = Source(10, 20);
+    EXPECT_EQ(pixels[size_t(20 * kW + 10)], c.inverts ? (in & 0xFF000000u) | (~in & 0x00FFFFFFu) : in)
+        << c.technique;
+    EXPECT_EQ(e->ProgramsHeld(), c.held) << c.technique;
+  }
+  ASSERT_TRUE(e->SetTechnique(e->GetTechniqueByName("Unlinked")));
+  testing::internal::CaptureStderr();
+  auto pixels = Run(*e);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("\"Undefined\" does not link"), std::string::npos) << log;
+  EXPECT_EQ(pixels[size_t(20 * kW + 10)], 0xFF000000u) << "the cleared target, nothing drawn over it";
+  EXPECT_EQ(e->ProgramsHeld(), 2u);
+  testing::internal::CaptureStderr();
+  Run(*e);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a failed link is not tried again";
+}
+
 TEST_F(GlEffects, TheDeviceDrawsAsBeforeAfterAPass) {
   // A pass that leaves unusual state behind if it could: minimum blending, point sampling
   // and a second texture unit in use.
