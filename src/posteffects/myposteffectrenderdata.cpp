@@ -44,8 +44,15 @@ void MyPostEffectRenderData::OnResetDevice() {
   m_width = m_graphics ? int32_t(m_graphics->GetScreenWidth()) : 0;
   m_height = m_graphics ? int32_t(m_graphics->GetScreenHeight()) : 0;
   ResetQuad();
+  m_targetsTried = false;
   if (!device || m_width <= 0 || m_height <= 0) return;
   UploadQuad();
+}
+
+void MyPostEffectRenderData::MakeTargets() const {
+  if (m_targetsTried) return;
+  if (!m_graphics || !m_graphics->GetDevice() || m_width <= 0 || m_height <= 0) return;
+  m_targetsTried = true;
   // In the order ORG, SOURCE, WORK; a target the device refuses stops the rest.
   for (auto* target : {&m_org, &m_source, &m_work}) {
     *target = MakeTarget(m_width, m_height);
@@ -108,4 +115,5 @@ void MyPostEffectRenderData::OnLostDevice() {
   m_source.reset();
   m_work.reset();
   m_org.reset();
+  m_targetsTried = false;
 }

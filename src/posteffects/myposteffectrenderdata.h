@@ -2,8 +2,9 @@
 // scene ORG, SOURCE as the next effect's input and WORK as its output), EXTRA for render-extra
 // drawing at the screen's size (made when first asked for), smaller targets for render extras
 // drawn at a reduced size and for small pictures held until the finishing pass, and the
-// full-screen quad whose size the passes shrink and grow. Made again at the new back-buffer
-// size after every device reset.
+// full-screen quad whose size the passes shrink and grow. The targets are made when the chain
+// first asks for them (the menus never do, so the program starts without them), and again at
+// the new back-buffer size after every device reset.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class MyPostEffectRenderData : public ResetObjekt {
   // Vertex order of the quad: top-left, top-right, bottom-left, bottom-right.
   enum Corner { kTopLeft = 0, kTopRight = 1, kBottomLeft = 2, kBottomRight = 3 };
 
-  // Registers with the graphics manager and creates the resources at once.
+  // Registers with the graphics manager; the targets are made when first asked for.
   explicit MyPostEffectRenderData(APIGraphics* graphics);
   ~MyPostEffectRenderData() override;
   MyPostEffectRenderData(const MyPostEffectRenderData&) = delete;
@@ -38,7 +39,14 @@ class MyPostEffectRenderData : public ResetObjekt {
   // What a dynamic vertex buffer's discarding upload was: counted, so the chain's cost
   // stays visible.
   void UploadQuad() { ++m_uploads; }
-  bool IsComplete() const { return m_org && m_source && m_work; }
+  // Makes ORG, SOURCE and WORK if they are not made since the last reset (a refusal is kept
+  // until the next one).
+  bool IsComplete() const {
+    MakeTargets();
+    return m_org && m_source && m_work;
+  }
+  // Whether the three targets are made, without making them.
+  bool TargetsMade() const { return m_org && m_source && m_work; }
   // The picture a pass wrote becomes the next effect's input: the two targets trade places
   // instead of copying a screen of pixels (each pass clears WORK before it draws).
   void SwapSourceAndWork() {
@@ -63,7 +71,10 @@ class MyPostEffectRenderData : public ResetObjekt {
   float scaleX = 1.0f;
   float scaleY = 1.0f;
 
-  platform::Texture* Org() const { return m_org.get(); }
+  platform::Texture* Org() const {
+    MakeTargets();
+    return m_org.get();
+  }
   // The screen-sized picture for render extras, made on first use (null when the device
   // refuses it) and kept until the device is lost.
   platform::Texture* Extra();
@@ -75,8 +86,14 @@ class MyPostEffectRenderData : public ResetObjekt {
   // it: made on first use, made again when the size changes, kept until the device is lost.
   // Null when the device refuses it.
   platform::Texture* Held(size_t slot, int32_t width, int32_t height);
-  platform::Texture* Source() const { return m_originalAsSource ? m_org.get() : m_source.get(); }
-  platform::Texture* Work() const { return m_work.get(); }
+  platform::Texture* Source() const {
+    MakeTargets();
+    return m_originalAsSource ? m_org.get() : m_source.get();
+  }
+  platform::Texture* Work() const {
+    MakeTargets();
+    return m_work.get();
+  }
   int32_t Width() const { return m_width; }
   // Counts the resets: targets made again hold none of the pictures drawn before.
   uint32_t Generation() const { return m_generation; }
@@ -87,8 +104,13 @@ class MyPostEffectRenderData : public ResetObjekt {
   APIGraphics* m_graphics;
   // A render target of that size, or null when the device refuses it.
   std::unique_ptr<platform::Texture> MakeTarget(int32_t width, int32_t height) const;
+  // ORG, SOURCE and WORK at the screen's size, once after each reset.
+  void MakeTargets() const;
 
-  std::unique_ptr<platform::Texture> m_org, m_extra, m_source, m_work;
+  // Made on first use by the getters, hence mutable.
+  mutable std::unique_ptr<platform::Texture> m_org, m_source, m_work;
+  mutable bool m_targetsTried = false;
+  std::unique_ptr<platform::Texture> m_extra;
   bool m_extraTried = false;
   bool m_originalAsSource = false;
   struct ReducedExtra {

@@ -5,6 +5,7 @@
 
 #include "engine/input/apiinput.h"
 #include "frontend/mainmenu.h"
+#include "posteffects/posteffectlibrary.h"
 #include "support/gl_engine.h"
 #include "support/golden.h"
 
@@ -22,6 +23,8 @@ TEST(MainPage, LooksAsStored) {
   });
   ASSERT_EQ(menu.GetCurrentId(), Menu::kMain);
   menu.Render();
+  // The effect chain's screen-sized targets wait for a battle: the page does not draw through it.
+  EXPECT_FALSE(engine.game->GetPostEffects()->GetRenderData().TargetsMade());
   platform::GraphicsDevice* device = engine.graphics->GetDevice();
   EXPECT_TRUE(MatchesGolden(device->ReadPixels(), device->BackBufferWidth(),
                             {0, 0, device->BackBufferWidth(), device->BackBufferHeight()}, "main_page", 3));

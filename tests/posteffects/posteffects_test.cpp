@@ -324,12 +324,17 @@ TEST_F(PostEffects, WithoutASceneNothingIsDrawn) {
   EXPECT_EQ(run.graphics->GetDevice()->RenderTarget(), nullptr);
 }
 
-TEST_F(PostEffects, ResolutionChangesRemakeTheTargets) {
+TEST_F(PostEffects, TheTargetsAreMadeWhenTheChainFirstAsksAndAgainAfterAResolutionChange) {
   MyPostEffectRenderData& data = library->GetRenderData();
   EXPECT_EQ(data.Width(), int32_t(kW));
+  // Nothing has asked yet (the menus never do): three screens of pixels not made at the start.
+  EXPECT_FALSE(data.TargetsMade());
   ASSERT_TRUE(data.IsComplete());
+  EXPECT_TRUE(data.TargetsMade());
   run.graphics->ChangeMode(1024, 768, 60, kFormatX8R8G8B8, false);
+  EXPECT_FALSE(data.TargetsMade()) << "the old size's targets went with the reset";
   EXPECT_EQ(data.Org()->Width(), int32_t(run.graphics->GetScreenWidth()));
+  EXPECT_EQ(data.Work()->Height(), int32_t(run.graphics->GetScreenHeight()));
   EXPECT_FLOAT_EQ(data.quad.v[3].y, float(run.graphics->GetScreenHeight()) - 0.5f);
 }
 
