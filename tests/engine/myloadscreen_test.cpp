@@ -201,11 +201,11 @@ TEST_F(LoadScreen, NarrowBorderStripsKeepTheImagesProportions) {
     int32_t width, height;
     Rect first, second;
   };
-  // 1024 x 768: strips of no width; the 128-wide border images reach off the screen.
   // 1280 x 1024: 32-high strips; the 1024 x 128 images are scaled by 1.25 to 160.
+  // 1280 x 720: 160-wide strips; the 128-wide images are scaled by 0.9375 to 120.
   const Case cases[] = {
-      {1024, 768, {-128, 0, 0, 768}, {1024, 0, 1152, 768}},
       {1280, 1024, {0, -128, 1280, 32}, {0, 992, 1280, 1152}},
+      {1280, 720, {0, 0, 160, 720}, {1120, 0, 1280, 720}},
   };
   for (const Case& c : cases) {
     MakeScreen(c.width, c.height);
@@ -215,6 +215,19 @@ TEST_F(LoadScreen, NarrowBorderStripsKeepTheImagesProportions) {
     EXPECT_EQ(Destination(draws[0]), c.first) << c.width;
     EXPECT_EQ(Destination(draws[1]), c.second) << c.width;
   }
+}
+
+TEST_F(LoadScreen, AtFourByThreeTheBordersAreNeitherDrawnNorDecoded) {
+  // Strips of no width: the border images would lie wholly off the screen.
+  MakeScreen(1024, 768);
+  MyLoadScreen screen(splash->GetChild(0, u"SPLASH_MAIN"), archive.get(), graphics.get());
+  const auto draws = Frame(screen, 1.0);
+  ASSERT_FALSE(draws.empty());
+  EXPECT_EQ(draws[0].texture, screen.Splash()->texture);
+  EXPECT_EQ(Destination(draws[0]), (Rect{0, 0, 1024, 768}));
+  platform::Texture* borders = screen.Border(0)->texture;
+  for (const platform::DrawRecord& d : draws) EXPECT_NE(d.texture, borders);
+  EXPECT_TRUE(borders->IsDeferred()) << "the border sheet is decoded where first drawn";
 }
 
 TEST_F(LoadScreen, NoMaximumAndAMissingBorderDrawWhatTheyCan) {
@@ -275,7 +288,8 @@ TEST_F(LoadScreen, TheCapturedSceneIsTheBackdropAndFollowsResets) {
 }
 
 TEST_F(LoadScreen, PicturesReleasedAfterALoadingComeBackForTheNextFrame) {
-  MakeScreen(1024, 768);
+  // Wider than 4:3, so the borders are drawn too.
+  MakeScreen(1280, 720);
   MyLoadScreen screen(splash->GetChild(0, u"SPLASH_MAIN"), archive.get(), graphics.get());
   MyLoadScreen start(splash->GetChild(0, u"LOAD_START"), archive.get(), graphics.get());
   screen.SetMaximum(2.0);

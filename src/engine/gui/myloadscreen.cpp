@@ -65,8 +65,9 @@ void MyLoadScreen::ReadDescription(const KVNode& description, const DataArchive*
   // Without "SEARCHPATH" the file names are looked up alone.
   const SearchPath* folders = searchNode ? &searchPath : nullptr;
 
+  // Decoded where first drawn: the borders show only on screens wider or taller than 4:3.
   auto part = [&](const std::u16string& file, const std::u16string* name) -> const TexturPart* {
-    return cache ? cache->Get(file, folders, name, archive) : nullptr;
+    return cache ? cache->Get(TexturRequest{&file, folders, name, archive, true}) : nullptr;
   };
   // The keys of one image: the named part of a definition file, then (winning) the whole
   // image. A key that is present sets the image even when it cannot be found.
@@ -167,6 +168,8 @@ void MyLoadScreen::DrawBorders(int32_t width, int32_t height) {
   // and ends at the picture area, reaching past the screen's edge when the strip is narrow.
   if (s * 1024.0f <= W) {
     const float o = W * 0.5f - s * 1024.0f * 0.5f;
+    // Strips of no width: the picture fills the screen and the borders would lie beside it.
+    if (platform::TruncToInt(o) <= 0) return;
     const TexturPart* left = m_borders[0];
     const TexturPart* right = m_borders[1];
     const TexturPart* scaleFrom = left && left->GetHeight() > 0 ? left : right;
@@ -188,6 +191,7 @@ void MyLoadScreen::DrawBorders(int32_t width, int32_t height) {
     return;
   }
   const float o = H * 0.5f - (W / 1024.0f) * 768.0f * 0.5f;
+  if (platform::TruncToInt(o) <= 0) return;
   const TexturPart* top = m_borders[2];
   const TexturPart* bottom = m_borders[3];
   const TexturPart* scaleFrom = top && top->GetWidth() > 0 ? top : bottom;
