@@ -16,6 +16,7 @@
 #include "engine/sound/apisound.h"
 #include "frontend/mainmenu.h"
 #include "platform/clock.h"
+#include "platform/driverpreload.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/stage.h"
@@ -148,6 +149,8 @@ void TellDamagedContent() {
 }  // namespace
 
 int WinMain() {
+  // The graphics driver loads on a second core while the display, archive and settings open.
+  platform::StartDriverPreload();
   platform::SRand(platform::TickCount());
   platform::InitVideo();
   if (const std::u16string missing = MissingGameData(); !missing.empty()) {
@@ -178,6 +181,7 @@ int WinMain() {
     return 0;
   }
 
+  platform::FinishDriverPreload();
   CreateMainWindow();
   platform::ShowCursor(true);
   if (context->mainWindow) context->mainWindow->Show();

@@ -1,0 +1,81 @@
+#include "platform/driverpreload.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#ifndef KRUMBOLT_DRI_DIR
+#define KRUMBOLT_DRI_DIR "/usr/lib/dri"
+#endif
+
+namespace platform {
+namespace {
+
+// Joined at the latest when the program ends, however early it returns.
+struct Preloader {
+  ~Preloader() {
+    if (thread.joinable()) thread.join();
+  }
+  std::thread thread;
+};
+
+std::mutex g_lock;
+Preloader g_preloader;
+bool g_started = false;
+
+// Mesa's drivers are one file under many names (swrast_dri.so, iris_dri.so, ...), so the
+// software one is the same object the hardware names load; the loader knows a file it has
+// loaded by its identity, whatever name asks for it again.
+std::string DriverFile() {
+  std::string folder = KRUMBOLT_DRI_DIR;
+  if (const char* path = std::getenv("LIBGL_DRIVERS_PATH"); path && *path) {
+    folder = path;
+    folder = folder.substr(0, folder.find(':'));
+  }
+  return folder + "/swrast_dri.so";
+}
+
+bool WantsOpenGlLibrary() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!driver || !*driver) return true;
+  return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+void Preload() {
+  // The handles are kept for the whole run: the window's own loads take the same objects.
+  dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
+  const std::string driver = DriverFile();
+  dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace
+
+const char* const* PreloadedFiles() {
+  static const std::string driver = DriverFile();
+  static const char* const files[] = {"libGL.so.1", driver.c_str(), nullptr};
+  return files;
+}
+
+void StartDriverPreload() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (g_started || !WantsOpenGlLibrary()) return;
+  g_started = true;
+  g_preloader.thread = std::thread(Preload);
+}
+
+void FinishDriverPreload() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (g_preloader.thread.joinable()) g_preloader.thread.join();
+}
+
+bool LibraryLoaded(const char* file) {
+  void* handle = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
+}  // namespace platform
