@@ -1084,3 +1084,37 @@ TEST(NavGraph, ARouteNamesTheLinkItsSearchTookWhereTwoLeadToOnePlace) {
     EXPECT_TRUE(route[0].facingRight);
   }
 }
+
+TEST(NavGraph, AWalkThatStuckIsLeftOutFromWhereTheWormStood) {
+  // A walk the graph allows but the worm's body does not take (a wall its climb misses) stops
+  // it a pixel or two above its column's node; planned again from there, the same walk came
+  // back turn after turn. The stuck walk is named by where the worm stood.
+  NavGraph g;
+  const int32_t a = g.AddNode(10, 50), b = g.AddNode(11, 50), c = g.AddNode(12, 50);
+  g.SetLink(a, 0, b);
+  g.SetLink(b, 0, c);
+  g.SetLink(a, 1, c);
+  g.BuildColumnIndex();
+  const struct {
+    const char* what;
+    std::vector<std::array<int32_t, 3>> failed;
+    int32_t kind;  // of the route's first step
+  } cases[] = {
+      {"nothing failed: the walk", {}, 0},
+      {"stuck on the node: the jump", {{10, 50, 0}}, NavGraph::kSlotKind[1]},
+      {"stuck two above the node: the jump", {{10, 48, 0}}, NavGraph::kSlotKind[1]},
+      {"named too far from any node: the walk", {{10, 40, 0}}, 0},
+      {"named in a column without nodes: the walk", {{30, 50, 0}}, 0},
+      {"the walk the other way stuck: the walk", {{10, 49, 5}}, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    g.Reset({});
+    g.SetLinkLimits(INFINITY, k.failed);
+    const int32_t reached = g.FindPath(a, c, {});
+    const auto route = g.BuildRoute(a, reached, 10.0f);
+    ASSERT_FALSE(route.empty());
+    EXPECT_EQ(route[0].kind, k.kind);
+    EXPECT_TRUE(route[0].facingRight);
+  }
+}

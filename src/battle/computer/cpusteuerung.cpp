@@ -1016,6 +1016,9 @@ void CPUSteuerung::Walk() {
       m_stuckTime += (ctx && ctx->timer) ? ctx->timer->gameStep : FrameTimer::kMaxStep;
       if (m_stuckTime > kStuckTime) {
         m_stuckTime = 0.0;
+        // The walk on from here is left out of this turn's plans: planned again from the same
+        // spot it would be the same walk into the same wall until the turn runs out.
+        m_failedLinks.push_back({int32_t(pos.x), int32_t(pos.y), step.facingRight ? 0 : 5});
         m_routePosition = -1;
         m_mode = kChooseShot;
         return;

@@ -135,7 +135,13 @@ void NavGraph::SetLinkLimits(double damageLimit, const std::vector<std::array<in
   m_damageLimit = damageLimit;
   m_banned.clear();
   for (const auto& f : failed) {
-    const int32_t n = NodeAt(f[0], f[1]);
+    // A jump is named by the node it took off from; a walk that stuck by where the worm stood,
+    // a pixel or two above or below the node of its column.
+    int32_t n = NodeAt(f[0], f[1]);
+    if (n == kNone) {
+      n = NearestInColumn(f[0], f[1]);
+      if (n != kNone && std::abs(m_nodes[size_t(n)].y - f[1]) > kStandSlack) n = kNone;
+    }
     if (n != kNone && f[2] >= 0 && f[2] < kLinks) m_banned.push_back(BanKey(n, f[2]));
   }
   std::sort(m_banned.begin(), m_banned.end());

@@ -80,6 +80,8 @@ class NavGraph {
  public:
   static constexpr int32_t kNone = -1;
   static constexpr int kLinks = 10;
+  // How far above or below its column's node a worm standing there may be found.
+  static constexpr int32_t kStandSlack = 4;
   // Link slots: 0 walk right, 1..4 the jumps facing right of the kinds 1, 5, 2, 6; 5 walk
   // left, 6..9 the same jumps facing left.
   static constexpr std::array<int32_t, kLinks> kInitialCosts{1, 2000, 4000, 3000, 5000,
