@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "battle/camera/cameramanager.h"
 #include "battle/display/levelrender.h"
@@ -216,6 +217,72 @@ TEST(BattleMoments, TheDepthOfFieldsKeyAndTheReducedBackgroundAsTheyAreDrawn) {
     for (uint32_t p : *picture) ASSERT_EQ(p >> 24, 0xFFu) << "the screen's picture is opaque";
   EXPECT_LT(halfDiff.mean, 3.0) << "soft where the blur softens it anyway";
   EXPECT_LT(quarterDiff.mean, 3.0) << "soft where the blur softens it anyway";
+  effects.SetLevel(nullptr);
+}
+
+// The background drawn at a reduced size is stretched over the captured picture only where
+// the game layers do not paint over it whole: the picture and the keys in its alpha are those
+// of the background stretched over all of it (everything drawn) but for a few steps, whatever the capture
+// held before, at a half and at a quarter of the size, over the whole world and close to the ground.
+TEST(BattleMoments, TheReducedBackgroundIsStretchedOnlyWhereItShows) {
+  HeadlessBattle battle(IdleBattle(7, 20.0, true));
+  ASSERT_TRUE(battle.Start()) << platform::U16ToUtf8(battle.Result().error);
+  LevelRenderer renderer(&battle.Context(), &battle.Globals(), nullptr, nullptr);
+  Level& level = battle.GetLevel();
+  ASSERT_TRUE(StepUntil(battle, 200, [&] { return level.GetActiveWorm() != nullptr; }));
+  PostEffectLibrary& effects = *battle.Globals().GetPostEffects();
+  effects.SetLevel(&renderer);
+  effects.SetFocalPlane(2.0f);
+  effects.UpdateActive(0.01);
+  Welt& world = *battle.Globals().GetWelt();
+  platform::GraphicsDevice* device = battle.Context().graphics->GetDevice();
+  auto frame = [&](bool leaveOut, std::vector<uint32_t>& keys) {
+    world.SetLeavesOutHidden(leaveOut);
+    // A loud colour, and a key of no kind, left in the capture from before.
+    if (platform::Texture* org = effects.GetRenderData().Org(); org && device->SetRenderTarget(org)) {
+      device->Clear(platform::kClearTarget, 0x33FF00FFu, 1.0f, 0);
+      device->SetRenderTarget(nullptr);
+    }
+    effects.RenderActive(0xFF000000u);
+    std::vector<uint32_t> pixels = device->ReadPixels();
+    EXPECT_TRUE(device->SetRenderTarget(effects.GetRenderData().Org()));
+    keys = device->ReadPixels();
+    device->SetRenderTarget(nullptr);
+    return pixels;
+  };
+  const Rect whole = world.GetWorldRect();
+  const Vector2 ground = *level.GetActiveWorm()->GetPosition();
+  const ViewRect views[] = {
+      {float(whole.left), float(whole.top), float(whole.Width()), float(whole.Height())},
+      {ground.x - 512.0f, ground.y - 200.0f, 1024.0f, 768.0f},
+  };
+  std::vector<uint32_t> unused;
+  frame(true, unused);
+  for (const ViewRect& view : views) {
+    battle.Globals().GetCamera()->SetView(view);
+    for (const auto& [quarterFrom, divisor] : {std::pair{0.75f, 2}, std::pair{0.4f, 4}}) {
+      renderer.SetHalfBackgroundFrom(0.25f);
+      renderer.SetQuarterBackgroundFrom(quarterFrom);
+      std::vector<uint32_t> shownKeys, wholeKeys;
+      const std::vector<uint32_t> shown = frame(true, shownKeys);
+      EXPECT_EQ(renderer.BackgroundDivisor(), divisor);
+      const std::vector<uint32_t> stretched = frame(false, wholeKeys);
+      EXPECT_EQ(renderer.BackgroundDivisor(), divisor);
+      // The pieces are placed as the whole picture's texels, but the driver works out their
+      // filter weights from other corners (and the background's own pieces were left out
+      // already): a few steps, never what the capture held before.
+      int largest = 0, largestKey = 0;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        for (int shift : {16, 8, 0})
+          largest =
+              std::max(largest, std::abs(int(shown[i] >> shift & 0xFF) - int(stretched[i] >> shift & 0xFF)));
+        largestKey = std::max(largestKey, std::abs(int(shownKeys[i] >> 24) - int(wholeKeys[i] >> 24)));
+      }
+      EXPECT_LE(largest, 4) << "at 1/" << divisor << " of the size, view at " << view.x << "," << view.y;
+      EXPECT_LE(largestKey, 4) << "at 1/" << divisor << " of the size, view at " << view.x << "," << view.y;
+    }
+  }
+  world.SetLeavesOutHidden(true);
   effects.SetLevel(nullptr);
 }
 

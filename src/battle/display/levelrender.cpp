@@ -19,6 +19,7 @@
 #include "platform/spritebatch.h"
 #include "platform/texture.h"
 #include "posteffects/posteffectlibrary.h"
+#include "world/battleworld/screencover.h"
 #include "world/battleworld/welt.h"
 #include "world/elements/wassermanager.h"
 #include "world/setting/renderextra.h"
@@ -214,13 +215,24 @@ bool LevelRenderer::DrawReducedBackground(SpriteRenderer& renderer, KeyWriter& k
   renderer.Begin(SpriteRenderer::kAlphaBlend);
   draw();
   renderer.End();
-  // Stretched over the captured picture as it is, keys and all.
+  // Stretched over the captured picture as it is, keys and all, except where the game layers
+  // will paint over it whole: those write their own key there, unless they keep the alpha
+  // under them, which must then be the background's.
+  const Welt* world = m_globals->GetWelt();
+  const ScreenCover* hidden =
+      world && key.KeyOf(RenderExtra::kGameLayers) >= 0.0f ? world->GameLayersCover() : nullptr;
   key.Off();
   device->SetRenderTarget(capture);
   const Rect reduced{0, 0, w, h}, screen{0, 0, screenW, screenH};
   if (Succeeded(renderer.Begin(0))) {
-    renderer.DrawRect(m_reducedBackground.get(), &reduced, &screen, SpriteRenderer::kStretch,
-                      SpriteRenderer::kStretch, kWhite);
+    if (hidden && hidden->AnyHidden()) {
+      const PlacedPicture stretched{
+          reduced, {0.0f, 0.0f}, {float(screenW) / float(w), float(screenH) / float(h)}};
+      DrawShowing(renderer, m_reducedBackground.get(), stretched, hidden, kWhite);
+    } else {
+      renderer.DrawRect(m_reducedBackground.get(), &reduced, &screen, SpriteRenderer::kStretch,
+                        SpriteRenderer::kStretch, kWhite);
+    }
     renderer.End();
   }
   renderer.Begin(SpriteRenderer::kAlphaBlend);

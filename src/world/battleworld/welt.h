@@ -146,6 +146,13 @@ class Welt : public WorldBounds {
   void DrawBackdrop(const Vector2& zoom, const Vector2& scrollFraction, Argb colour,
                     const ScreenCover* cover = nullptr);
   void DrawGameLayers(const Vector2& camera, const Vector2& zoom, Argb colour);
+  // What the game layers will paint over with opaque texels, as the last DrawBackground with
+  // gameLayersFollow worked it out, for as long as DrawGameLayers has not taken it; null
+  // when none is held (hidden parts drawn, or no cover made). Whatever is drawn there before
+  // the game layers at that camera is painted over whole.
+  const ScreenCover* GameLayersCover() const {
+    return m_gameCovers && m_gameCovers->front ? &*m_gameCovers->front : nullptr;
+  }
   // Whether hidden parts are left out (the default); drawing everything gives the same
   // picture at a higher cost.
   void SetLeavesOutHidden(bool leaveOut) { m_leaveOutHidden = leaveOut; }
@@ -250,6 +257,8 @@ class Welt : public WorldBounds {
     uint32_t screenW = 0, screenH = 0;
     std::vector<uint64_t> state;
     std::vector<ScreenCover> behind;
+    // What all of them hide.
+    std::optional<ScreenCover> front;
   };
   std::optional<GameCovers> m_gameCovers;
   void DeleteLayers();

@@ -182,6 +182,7 @@ void Welt::DrawBackground(const Vector2& camera, const Vector2& zoom, const Vect
       held.behind.push_back(*cover);
       layer->HideOpaque(*cover, camera, zoom);
     }
+    held.front = *cover;
     m_gameCovers = std::move(held);
   }
   // Front to back: what the layers in front of each hide.
