@@ -6,7 +6,8 @@
 // enemy's; and every way a turn can end mid-plan (the next worm's turn, the battle letting
 // go with TakeOver(nullptr), the control's end) stops the plan and leaves no planner thread
 // behind; two worms of a team on one spot part; a worm that lays a charge walks out of its
-// reach; a dig at its own cost stays bounded; a throw that ends in the water is no landing.
+// reach; a dig at its own cost stays bounded; a throw that ends in the water is no landing;
+// a walk step ends in its node's column, left of 0 as right of it.
 #include "battle/computer/cpusteuerung.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +407,22 @@ TEST_F(CpuTurnWide, EveryEndOfATurnMidPlanStopsThePlanner) {
     other.TakeOver(b.get());
   }
   EXPECT_EQ(RoutePlanner::LiveThreads(), before);
+}
+
+TEST(CpuWalk, AWalkStepHasArrivedOnceTheWormStandsInItsColumn) {
+  // The graph's columns are positions truncated: left of 0 a worm at -67.8 stands in column
+  // -67, and a step more to the right (-66.8) is column -66, over the ledge's edge.
+  const struct {
+    float x, column;
+    bool right, arrived;
+  } cases[] = {
+      {-67.8f, -67.0f, true, true},   {-68.8f, -67.0f, true, false}, {66.8f, 67.0f, true, false},
+      {67.8f, 67.0f, true, true},     {67.8f, 67.0f, false, true},   {68.2f, 67.0f, false, false},
+      {-66.8f, -67.0f, false, false}, {-67.8f, -67.0f, false, true}, {0.5f, 0.0f, false, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CPUSteuerung::InColumn(c.x, c.column, c.right), c.arrived)
+        << c.x << (c.right ? " right" : " left");
 }
 
 TEST(CpuKeys, AnAngleStepOfNothingIsRefused) {

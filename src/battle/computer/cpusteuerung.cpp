@@ -1025,20 +1025,11 @@ void CPUSteuerung::Walk() {
       }
     }
     if (step.run) SetState(Aktion::kModifier, kDown);
-    if (step.facingRight) {
-      if (pos.x < step.to.x) {
-        SetState(Aktion::kRight, kDown);
-      } else {
-        pos.x = step.to.x;
-        ++m_routePosition;
-      }
+    if (!InColumn(pos.x, step.to.x, step.facingRight)) {
+      SetState(step.facingRight ? Aktion::kRight : Aktion::kLeft, kDown);
     } else {
-      if (pos.x > step.to.x) {
-        SetState(Aktion::kLeft, kDown);
-      } else {
-        pos.x = step.to.x;
-        ++m_routePosition;
-      }
+      pos.x = step.to.x;
+      ++m_routePosition;
     }
   }
   // A route to where the turn wants to be (a place to shoot from, out of a charge's reach)
@@ -1049,6 +1040,14 @@ void CPUSteuerung::Walk() {
     if (m_stopAtEnd) m_routePosition = -1;
   }
   if (m_routePosition == -1) m_mode = kChooseShot;
+}
+
+bool CPUSteuerung::InColumn(float x, float column, bool facingRight) {
+  // The graph's columns are the positions truncated, as the worm's own is when it is
+  // planned from: a worm a pixel short of a ledge's last column by the float may stand in
+  // it already, and one more step would take it over the edge.
+  const int32_t at = platform::TruncToInt(x), goal = platform::TruncToInt(column);
+  return facingRight ? at >= goal : at <= goal;
 }
 
 double CPUSteuerung::WalkDamage() const {

@@ -210,6 +210,9 @@ class CPUSteuerung : public Steuerung {
   static std::vector<RouteStep> SpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,
                                           const PlanSnapshot& plan, const ShotSetup& setup,
                                           const std::atomic<bool>* cancel = nullptr);
+  // A walk step towards `column` (a node's column of the graph) has got there when the
+  // worm at `x` stands in it or has passed it going that way.
+  static bool InColumn(float x, float column, bool facingRight);
   static std::optional<RouteStep> Retreat(const TerrainSnapshot& ground, const Vector2& from, int32_t climb,
                                           double pace, double waterY, const Vector2& at, double reach,
                                           double seconds);
