@@ -3,7 +3,8 @@
 // shooter itself is never counted among the hurt, and with the enemy out of reach it does
 // not swing at nothing but walks to where it reaches it. With the shipped weapons, a team
 // mate standing in the line of its rifle does not make it hold its fire: it lobs a shell
-// over the mate, or walks past it to a place with a free line.
+// over the mate, or walks past it to a place with a free line; a line that passes the mate
+// by a hair counts as meeting it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -132,6 +133,36 @@ TEST_F(CpuShipped, ATeamMateInTheLineOfFireDoesNotMakeItHoldItsFire) {
                 float(NavGraph::kCrowdDistance) - 2.0f);
     }
     shooter->SetCurrent(false);
+  }
+}
+
+TEST_F(CpuShipped, ALineThatPassesATeamMateByAHairCountsAsMeetingIt) {
+  // The rifle's line from the shooter (x 50) to the enemy (x 220) runs along row 149; the
+  // mate's body (radius 25 around 25 over its feet) ends 3 pixels above it. A bullet let go
+  // a little off that line hits the mate: from here the rifle is no shot.
+  SetWorld(weapon_test::GroundAndWall());
+  Worm* mate = AddWorm({110.0f, 146.0f}, own);
+  AddWorm({220.0f, 149.0f}, enemy);
+  control.SetThreaded(false);
+  control.movement = 0.0;
+  control.weapons = {u"Gewehr"};
+  shooter->SetCurrent(true);
+  control.TakeOver(shooter);
+  for (int frame = 0; frame < 400 && control.GetMode() == CPUSteuerung::kChooseShot && !control.IsTurnDone();
+       ++frame)
+    control.Update();
+  ASSERT_FALSE(control.GetCandidates().empty());
+  const ShotCandidate& rifle = control.GetCandidates()[0];
+  EXPECT_EQ(rifle.kind, ShotKind::kStraight);
+  EXPECT_LT(rifle.impact.x, mate->GetPosition()->x);
+  EXPECT_LT(rifle.score, 0.0);
+  // It goes to where it has a free line instead.
+  if (control.GetMode() == CPUSteuerung::kAimAndFire) {
+    const ShotCandidate& c = control.GetCandidates()[size_t(control.GetChosenCandidate())];
+    EXPECT_GT(c.enemyDamage, 0.0);
+    EXPECT_LE(c.ownDamage, 0.0);
+  } else {
+    EXPECT_EQ(control.GetMode(), CPUSteuerung::kWalk);
   }
 }
 

@@ -5,7 +5,9 @@
 // their line and at the end of their shell's life, shots at the feet go off at the shooter,
 // and the angles and pulls that have no flight are skipped rather than computed; flights
 // end where a plain segment-by-segment trace ends them; an air strike and a homing missile
-// come down on a target behind cover from above, but not through a roof.
+// come down on a target behind cover from above, but not through a roof; a flight that
+// shaves the ground near the shooter counts as going off there, and a fused shell goes off
+// where its whole seconds of fuse leave it.
 #include "battle/computer/shotchoice.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +351,98 @@ TEST(ShotChoice, SettingsPickTheirNumberKey) {
     int32_t action;
   } cases[] = {{3.2, 14}, {0.4, 12}, {-5.0, 12}, {1.5, 13}, {10.0, 21}, {1e300, 21}, {NAN, 12}};
   for (const auto& c : cases) EXPECT_EQ(SettingAction(c.setting), c.action) << c.setting;
+}
+
+TEST(ShotChoice, AFlightThatShavesTheGroundNearTheShooterCountsAsGoingOffThere) {
+  // The shooter stands 6 pixels from the face of a wall 60 high with the enemy behind it:
+  // the steep lobs that clear the wall's top pass its corner by a pixel or two, and a shell
+  // let go a little off its reckoned aim strikes it, in its own blast.
+  TerrainSnapshot terrain = Field(true);
+  ShotSetup s = Duel({60.0, 89.0, 1.0});
+  s.worms[0] = At(192.0f, false, true);
+  // The muzzle held up half its height of 50, clear of the ground it stands on.
+  s.shooterSize = Vector2(20.0f, 50.0f);
+  s.weapons[0].clearance = 60.0;
+  const Vector2 centre = s.worms[0].centre;
+  // Flights along the face, by their angle: near it, clear of it, or away from it.
+  const struct {
+    double angle;
+    bool right;
+    bool grazes;
+  } flights[] = {{83.0, true, true}, {89.0, true, false}, {45.0, false, false}};
+  for (const auto& f : flights) {
+    ShotCandidate c;
+    c.angle = f.angle;
+    c.facingRight = f.right;
+    c.from = ShotOrigin(s, s.weapons[0], f.right, f.angle);
+    c.to = Vector2(f.right ? 350.0f : 0.0f, 99.0f);
+    c.strength = 0.9;
+    SimulateFlight(c, s.weapons[0], s.gravity, terrain, s);
+    Vector2 at;
+    EXPECT_EQ(GrazesNearShooter(c, s.weapons[0], s.gravity, terrain, s, &at), f.grazes) << f.angle;
+    if (f.grazes) {
+      EXPECT_LT(std::hypot(at.x - centre.x, at.y - centre.y), s.weapons[0].clearance);
+    }
+  }
+  // The search takes a lob that clears the corner by more than the margin.
+  const std::vector<ShotCandidate> out = EvaluateShots(terrain, s);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_FALSE(GrazesNearShooter(out[0], s.weapons[0], s.gravity, terrain, s)) << out[0].angle;
+  EXPECT_GT(std::hypot(out[0].impact.x - centre.x, out[0].impact.y - centre.y), s.weapons[0].clearance);
+  EXPECT_GT(out[0].impact.x, 202.0f);
+}
+
+TEST(ShotChoice, AFusedShellGoesOffWhereItsWholeSecondsOfFuseLeaveIt) {
+  ShotWeapon grenade;
+  grenade.speed = 500.0;
+  grenade.fused = true;
+  const struct {
+    const char* what;
+    double flight;
+    double longest;
+    // Gone off in the air short of where it strikes, or bounced on after it.
+    bool inAir;
+    double spread;
+  } cases[] = {
+      {"struck 0.43 s before a fuse of 5 s", 4.57, 10.0, false, 0.43 * 250.0 * kBounceShare},
+      {"a fuse of 1 s, 0.36 s short of the strike", 1.36, 10.0, true, 0.0},
+      {"the fuse burns 3 s at most", 4.6, 3.0, true, 0.0},
+      {"struck as its fuse burns down", 3.0, 10.0, false, 0.0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    grenade.longestFuse = k.longest;
+    ShotCandidate c;
+    c.from = Vector2(0.0f, 0.0f);
+    c.to = Vector2(1000.0f, 0.0f);
+    c.angle = 30.0;
+    c.strength = 0.5;
+    c.setting = k.flight;
+    c.impact = Vector2(900.0f, 0.0f);
+    c.windImpact = c.impact;
+    c.error = 100.0;
+    ApplyFuse(c, grenade, 100.0);
+    EXPECT_NEAR(c.spread, k.spread, 1e-6);
+    if (k.inAir) {
+      // Where the calm-air flight is when the fuse has burnt.
+      const double fuse = std::min(std::floor(k.flight + 0.5), k.longest), v = 250.0, a = 30.0 * M_PI / 180.0;
+      EXPECT_NEAR(c.impact.x, v * std::cos(a) * fuse, 0.05);
+      EXPECT_NEAR(c.impact.y, -v * std::sin(a) * fuse + 50.0 * fuse * fuse, 0.05);
+      EXPECT_EQ(c.windImpact, c.impact);
+      EXPECT_NEAR(c.error, std::hypot(1000.0 - c.impact.x, c.impact.y), 0.05);
+    } else {
+      EXPECT_EQ(c.impact, Vector2(900.0f, 0.0f));
+      EXPECT_NEAR(c.error, 100.0 + k.spread, 1e-6);
+    }
+  }
+  // A shell without a fuse goes off where it strikes.
+  ShotCandidate plain;
+  plain.setting = 4.57;
+  plain.impact = Vector2(900.0f, 0.0f);
+  grenade.fused = false;
+  ApplyFuse(plain, grenade, 100.0);
+  EXPECT_EQ(plain.impact, Vector2(900.0f, 0.0f));
+  EXPECT_EQ(plain.spread, 0.0);
 }
 
 }  // namespace

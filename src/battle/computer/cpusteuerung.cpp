@@ -362,7 +362,9 @@ void CPUSteuerung::ChooseShot() {
     s.position = *w->GetPosition();
     s.shotPosition = w->GetShotPosition(0, false);
     s.centre = s.position + w->GetPersonEigenschaften().centre;
-    s.radius = w->GetEigenschaften().radius;
+    // A team mate's body is given a margin: a flight that passes it by a hair (the shell let
+    // go a little off its reckoned aim, a homing shell turning its own way) may meet it.
+    s.radius = w->GetEigenschaften().radius + (enemy || w == m_person ? 0.0 : kMateMargin);
     s.enemy = enemy;
     s.shooter = w == m_person;
     if (s.shooter) setup.shooter = int32_t(setup.worms.size());
@@ -385,6 +387,10 @@ void CPUSteuerung::ChooseShot() {
       sw.life = type->lifetime.base;
       // Each shell draws its pull between base and base + range: reckoned with the middle.
       sw.windFactor = type->windFactor.base + 0.5 * type->windFactor.range;
+    }
+    if (const auto* grenade = dynamic_cast<const Granate*>(w); grenade && grenade->UsesTimer()) {
+      sw.fused = true;
+      sw.longestFuse = grenade->GetMaxFuse();
     }
     if (const auto* strike = dynamic_cast<const AirStrike*>(w)) {
       sw.point = PointShot::kAirStrike;
@@ -594,8 +600,14 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
         const double at = o->DistanceFalloff(c.impact, &feared) + landing(c.impact) + more;
         // The wind's pull is read, not known: the shell may come down anywhere between
         // where it is aimed and where the wind would carry it.
-        const Vector2 blownAt =
-            NearestOnSegment(c.impact, c.windImpact, *o->GetPosition() + o->GetPersonEigenschaften().centre);
+        const Vector2 centre = *o->GetPosition() + o->GetPersonEigenschaften().centre;
+        Vector2 blownAt = NearestOnSegment(c.impact, c.windImpact, centre);
+        // A shell that bounces on may go off anywhere within its spread of there.
+        if (c.spread > 0.0) {
+          const Vector2 towards = centre - blownAt;
+          const double length = towards.Length();
+          blownAt = length <= c.spread ? centre : blownAt + towards * float(c.spread / length);
+        }
         const double blown = o->DistanceFalloff(blownAt, &feared) + landing(blownAt) + more;
         own += at;
         carried += blown;

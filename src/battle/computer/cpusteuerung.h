@@ -154,6 +154,8 @@ class CPUSteuerung : public Steuerung {
   // A blast is feared this much further than it reaches where it would hit its own side:
   // a shot seldom goes off exactly where it was flown to.
   static constexpr double kCautionMargin = 25.0;
+  // How far past a team mate's body a flight is taken to meet it.
+  static constexpr double kMateMargin = 6.0;
 
   // Where a worm thrown from `feet` at `velocity` comes down, flown under `gravity` over the
   // ground as it stands (the crater the blast cuts is not known yet): the speed it lands

@@ -25,6 +25,30 @@ int32_t SettingAction(double setting) {
   return n >= 9.0 ? 21 : int32_t(n) + 12;
 }
 
+double FuseOf(double setting, double longest) {
+  const double keyed = double(SettingAction(setting) - 11);
+  return std::max(0.0, std::min(keyed, longest));
+}
+
+void ApplyFuse(ShotCandidate& c, const ShotWeapon& weapon, double gravity) {
+  if (!weapon.fused || !std::isfinite(c.setting)) return;
+  const double fuse = FuseOf(c.setting, weapon.longestFuse);
+  const double v = weapon.speed * c.strength;
+  if (fuse < c.setting) {
+    const double g = gravity * weapon.gravityFactor, a = c.angle * kRadiansPerDegree;
+    const double sx = c.facingRight ? 1.0 : -1.0;
+    const Vector2 at(float(double(c.from.x) + sx * v * std::cos(a) * fuse),
+                     float(double(c.from.y) - v * std::sin(a) * fuse + 0.5 * g * fuse * fuse));
+    c.impact = at;
+    c.windImpact = at;
+    c.error = Distance(c.to, at);
+    c.spread = 0.0;
+    return;
+  }
+  c.spread = (fuse - c.setting) * std::max(0.0, v) * kBounceShare;
+  if (std::isfinite(c.spread)) c.error += c.spread;
+}
+
 bool SolveBallistic(ShotCandidate& c, const ShotWeapon& weapon, double gravity) {
   const double g = gravity * weapon.gravityFactor;
   double dx = double(c.to.x) - c.from.x;
@@ -195,6 +219,40 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
     x0 = x1, y0 = y1;
   }
   end(point, Distance(c.to, point), double(i));
+}
+
+bool GrazesNearShooter(const ShotCandidate& c, const ShotWeapon& weapon, double gravity,
+                       const TerrainSnapshot& terrain, const ShotSetup& setup, Vector2* at) {
+  if (setup.shooter < 0 || setup.shooter >= int32_t(setup.worms.size()) || !(weapon.clearance > 0.0))
+    return false;
+  const Vector2 centre = setup.worms[size_t(setup.shooter)].centre;
+  const double g = gravity * weapon.gravityFactor, a = c.angle * kRadiansPerDegree,
+               v = weapon.speed * c.strength;
+  if (!(v > 0.0) || !std::isfinite(v) || !std::isfinite(g) || !std::isfinite(a)) return false;
+  const double sx = c.facingRight ? 1.0 : -1.0;
+  const double vx = sx * v * std::cos(a), vy = -v * std::sin(a);
+  // About a pixel of path a step while it is near the shooter (it is no faster there).
+  const double dt = 1.0 / std::max(v, 1.0);
+  const int32_t m = int32_t(std::ceil(kGrazeMargin));
+  const double impactFromCentre = Distance(c.impact, centre);
+  for (int32_t n = 1; n < 4096; ++n) {
+    const double t = double(n) * dt;
+    const double px = double(c.from.x) + vx * t, py = double(c.from.y) + vy * t + 0.5 * g * t * t;
+    const Vector2 p{float(px), float(py)};
+    const double fromCentre = Distance(p, centre);
+    // Out of the blast's reach, or as far as the flight goes: what lies beyond is the flight's.
+    if (fromCentre > weapon.clearance || Distance(p, c.from) >= Distance(c.impact, c.from)) return false;
+    if (fromCentre > impactFromCentre && Distance(p, c.impact) < kGrazeMargin) return false;
+    const int64_t cx = int64_t(std::floor(px)), cy = int64_t(std::floor(py));
+    for (int32_t dy = -m; dy <= m; ++dy)
+      for (int32_t dx = -m; dx <= m; ++dx)
+        if (double(dx) * dx + double(dy) * dy <= kGrazeMargin * kGrazeMargin &&
+            terrain.IsSolid(cx + dx, cy + dy)) {
+          if (at) *at = p;
+          return true;
+        }
+  }
+  return false;
 }
 
 bool TakesWind(const ShotWeapon& weapon, const ShotSetup& setup) {
@@ -547,6 +605,14 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
               SimulateFlightInWind(trial, weapon, setup.gravity, terrain, setup, stats);
             else
               SimulateFlight(trial, weapon, setup.gravity, terrain, setup, stats);
+            ApplyFuse(trial, weapon, setup.gravity);
+            // A flight that passes the ground by a hair near the shooter may as well go off
+            // there: it is flown as though it did.
+            Vector2 graze;
+            if (GrazesNearShooter(trial, weapon, setup.gravity, terrain, setup, &graze)) {
+              trial.impact = graze;
+              trial.error = Distance(trial.to, graze);
+            }
             // A flight that goes off within the blast's reach of the shooter (under an
             // overhang, into the wall beside it) is taken only when every flight does.
             const bool close = Distance(trial.impact, me.centre) < weapon.clearance;
@@ -563,7 +629,9 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
           } else if (kept) {
             ShotCandidate carried = best;
             SimulateFlightInWind(carried, weapon, setup.gravity, terrain, setup, stats);
-            best.windImpact = carried.impact;
+            // A fuse that burns down in the air leaves the shell no time to drift far.
+            const bool inAir = weapon.fused && FuseOf(best.setting, weapon.longestFuse) < best.setting;
+            best.windImpact = inAir ? best.impact : carried.impact;
           } else {
             best.windImpact = best.impact;
             best.unknown = true;

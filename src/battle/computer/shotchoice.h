@@ -74,6 +74,10 @@ struct ShotWeapon {
   bool hurts = false;
   DistanceRamp ramp;
   bool sparesShooter = false;
+  // A shell that goes off when its fuse has burnt (set by the number key, in whole seconds
+  // up to `longestFuse`), not where it strikes: it bounces on after, or goes off in the air.
+  bool fused = false;
+  double longestFuse = 10.0;
   // Aimed at a point: how, and the figures of the weapon that tell where its shots go.
   PointShot point = PointShot::kNone;
   // Air strike: the warheads, the row's width, its slant (across per pixel down), the
@@ -133,6 +137,8 @@ struct ShotCandidate {
   Vector2 impact;
   // Where the turn's wind would carry the shot instead (the impact when no wind moves it).
   Vector2 windImpact;
+  // How far from its impact the shot may still go off (a fused shell that bounces on).
+  double spread = 0.0;
   // Where the shot's other blasts go off (an air strike's further warheads).
   std::vector<Vector2> moreImpacts;
   // The same shot from the same place had no effect before: not to be taken again.
@@ -167,6 +173,13 @@ Vector2 ShotOrigin(const ShotSetup& setup, const ShotWeapon& weapon, bool facing
 bool SolveBallistic(ShotCandidate& c, const ShotWeapon& weapon, double gravity);
 void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
                     const TerrainSnapshot& terrain, const ShotSetup& setup, ShotStats* stats = nullptr);
+// Whether the flight (its calm-air path from the muzzle) comes within kGrazeMargin of the
+// ground while still within the weapon's clearance of the shooter, short of its impact:
+// the real shell, let go a little off the reckoned aim or charge, may strike there. True,
+// and the first such point of the path in `at`.
+constexpr double kGrazeMargin = 3.0;
+bool GrazesNearShooter(const ShotCandidate& c, const ShotWeapon& weapon, double gravity,
+                       const TerrainSnapshot& terrain, const ShotSetup& setup, Vector2* at = nullptr);
 // The turn's wind pulls on the weapon's shell.
 bool TakesWind(const ShotWeapon& weapon, const ShotSetup& setup);
 // The same flight in the setup's wind (as far as the shell takes it), followed in time;
@@ -192,3 +205,11 @@ double RoughScore(const ShotCandidate& c, const ShotSetup& setup, double* own = 
 
 // The number action (12 .. 21) that hands a setting to the worm.
 int32_t SettingAction(double setting);
+// The seconds of fuse that number action gives a shell whose fuse burns at most `longest`.
+double FuseOf(double setting, double longest);
+// A fused weapon's flight as it goes off: when its fuse burns down before it strikes, it
+// goes off where it is then, in the air; when after, it bounces on from where it struck for
+// the rest of the fuse, about kBounceShare of its launch speed (`spread` says how far). The
+// flight's error grows by how far it may go off from where it was aimed.
+constexpr double kBounceShare = 0.6;
+void ApplyFuse(ShotCandidate& c, const ShotWeapon& weapon, double gravity);

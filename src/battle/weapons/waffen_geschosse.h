@@ -111,6 +111,8 @@ class Granate final : public Waffe {
   std::optional<std::u16string> DescriptionText(bool details) const override;
 
   double GetFuse() const { return m_fuse; }
+  double GetMaxFuse() const { return m_maxFuse; }
+  bool UsesTimer() const { return m_useTimer; }
   double GetFlightTime() const { return m_flightTime; }
 
  protected:
