@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "../objects/worm_fixture.h"
 #include "battle/computer/routeplanner.h"
 #include "battle/computer/terrainsnapshot.h"
@@ -30,6 +32,9 @@ class CpuTurn : public WormWorld {
     for (int y = 80; y < 100; ++y) art[size_t(y)] = std::string(width, '#');
     for (int y = 50; y < 54; ++y)
       for (int x = width - 60; x < width; ++x) art[size_t(y)][size_t(x)] = '#';
+    // A shelf the worm jumps onto, ground from row 80 - shelf to its right.
+    for (int y = 80 - shelf; y < 80; ++y)
+      for (int x = width / 2; x < width; ++x) art[size_t(y)][size_t(x)] = '#';
     const Rect rect{0, 0, width, 100};
     auto welt = std::make_unique<Welt>(&rect);
     welt->SetGameLayers(terrain_test::ArtStore(art), 0, 0.0f, 0.0f, 0xFFFFFFFF);
@@ -56,6 +61,7 @@ class CpuTurn : public WormWorld {
   }
 
   int width = 1200;
+  int shelf = 0;
   Mannschaft* red = nullptr;
   Mannschaft* blue = nullptr;
   std::unique_ptr<Worm> a, b;
@@ -371,6 +377,51 @@ TEST(CpuThrow, ACraterThatTakesTheGroundFromUnderAWormDropsIt) {
       EXPECT_NEAR(*speed, k.speed, 0.05 * k.speed + 1e-9);
     }
   }
+}
+
+// The right half of the field a shelf higher than the worm's climb.
+class CpuTurnShelf : public CpuTurn {
+ public:
+  CpuTurnShelf() { shelf = 20; }
+};
+
+TEST_F(CpuTurnShelf, AJumpThatComesDownElsewhereIsNotPlannedAgainThisTurn) {
+  // The route to the nook jumps onto the shelf. The worm comes down short of it, back on
+  // the ground before its take-off: followed to where it rests, the jump is booked as failed
+  // and no later plan of the turn takes it again (a jump that flew anywhere was taken as
+  // done, and the same jump was planned again from the same place until the plans ran out).
+  control.SetThreaded(false);
+  control.movement = 1.0;
+  a->SetCurrent(true);
+  control.TakeOver(a.get());
+  std::optional<RouteStep> failed;
+  int plans = 0;
+  for (int frame = 0; frame < 3000 && plans < 4; ++frame) {
+    const int before = control.GetPlanCount();
+    control.Update();
+    if (control.GetPlanCount() != before && failed) {
+      ++plans;
+      for (const RouteStep& s : control.GetRoute())
+        EXPECT_FALSE(s.kind == failed->kind && s.facingRight == failed->facingRight &&
+                     s.from.x == failed->from.x && s.from.y == failed->from.y)
+            << "the failed jump from " << s.from.x << "," << s.from.y << " planned again";
+    }
+    // Where it came down it stays: the plans of the turn start from there.
+    if (failed || control.GetMode() != CPUSteuerung::kWalk) continue;
+    const int32_t at = control.GetRoutePosition();
+    if (at < 0 || size_t(at) >= control.GetRoute().size()) continue;
+    const RouteStep& step = control.GetRoute()[size_t(at)];
+    if (step.kind == 0) {
+      *a->GetPosition() = step.to;
+    } else if (step.started) {
+      // Back on the ground a little before its take-off, on the way it came.
+      failed = step;
+      *a->GetPosition() = Vector2(step.from.x + (step.facingRight ? -10.0f : 10.0f), 79.0f);
+    }
+  }
+  ASSERT_TRUE(failed) << "no jump onto the shelf planned";
+  EXPECT_LE(failed->to.y, float(80 - shelf));
+  EXPECT_GE(plans, 1) << "not planned again after the jump came down short";
 }
 
 // A wider field, so that the plans take a while.

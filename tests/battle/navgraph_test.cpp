@@ -1118,3 +1118,69 @@ TEST(NavGraph, AWalkThatStuckIsLeftOutFromWhereTheWormStood) {
     EXPECT_TRUE(route[0].facingRight);
   }
 }
+
+TEST(NavGraph, AWormUnderTheLipOfItsTargetIsNotThereAndOneBesideItIs) {
+  // A jump for the shelf at (13, 39) came down on the ground under its lip: near it, but a
+  // fall and a climb away. Walking from where the worm stands must reach the target within
+  // a few steps for the jump to count as landed.
+  NavGraph g;
+  const int32_t a = g.AddNode(10, 50), b = g.AddNode(11, 50), c = g.AddNode(12, 50), d = g.AddNode(13, 50);
+  const int32_t shelf = g.AddNode(13, 39), edge = g.AddNode(14, 39);
+  for (auto [from, to] : {std::pair{a, b}, {b, c}, {c, d}, {shelf, edge}}) {
+    g.SetLink(from, 0, to);
+    g.SetLink(to, 5, from);
+  }
+  g.BuildColumnIndex();
+  const struct {
+    const char* what;
+    int32_t from, to, most;
+    bool reaches;
+  } cases[] = {
+      {"on the target", d, d, 0, true},      {"a walk to the right", a, d, 3, true},
+      {"a walk to the left", d, b, 2, true}, {"further than the steps given", a, d, 2, false},
+      {"under the lip", d, shelf, 5, false}, {"beside it on the shelf", edge, shelf, 1, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(g.WalkReaches(k.from, k.to, k.most), k.reaches);
+  }
+  EXPECT_FALSE(g.WalkReaches(NavGraph::kNone, d, 5));
+}
+
+TEST(NavGraph, ATargetAPixelBesideTheStartAndAFewHigherIsWhereTheWormStands) {
+  // The step up at x 30 is the approach's place, 150 from the enemy; a worm at x 29 stands a
+  // pixel beside it and three below: it is there already and plans no route.
+  std::vector<const char*> rows = {
+      "................................................................",
+      "................................................................",
+      "................................................................",
+      "................................................................",
+      "................................................................",
+      "................................................................",
+      "................................................................",
+      "..............................##################################",
+      "..............................##################################",
+      "..............................##################################",
+      "################################################################",
+      "################################################################",
+  };
+  auto terrain = TerrainSnapshot::FromRows(rows);
+  PlanSnapshot plan = Worm(5.0f, 9.0f);
+  plan.jumps = {};
+  plan.climb = 4;
+  plan.approach = true;
+  plan.enemies = {Vector2(180.0f, 6.0f)};
+  NavGraph g;
+  ASSERT_TRUE(g.Build(terrain, plan));
+  auto route = g.Plan(plan);
+  ASSERT_FALSE(route.empty());
+  EXPECT_EQ(route.back().to, Vector2(30.0f, 6.0f));
+  for (float x : {29.0f, 30.0f}) {
+    SCOPED_TRACE(x);
+    PlanSnapshot there = plan;
+    there.person = Vector2(x, x == 30.0f ? 6.0f : 9.0f);
+    NavGraph h;
+    ASSERT_TRUE(h.Build(terrain, there));
+    EXPECT_TRUE(h.Plan(there).empty());
+  }
+}

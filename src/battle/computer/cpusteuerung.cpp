@@ -920,9 +920,15 @@ void CPUSteuerung::Update() {
     }
     return;
   }
+  // The worm stopped with a walk key down: its body could not take the next pixel. Where it
+  // got somewhere first, the route is planned again from there; where it has not moved at
+  // all since the key went down, planning again from the same spot would give the same
+  // walk into the same place until the plans run out: the walk keeps trying until it counts
+  // as stuck, and that step is then left out of the turn's plans (see Walk).
   if (m_mode == kWalk && !m_stopAtEnd &&
       (StateOf(Aktion::kLeft) == kDown || StateOf(Aktion::kRight) == kDown) &&
-      m_person->GetMoveState() == Person::kStanding)
+      m_person->GetMoveState() == Person::kStanding &&
+      std::fabs(m_person->GetPosition()->x - m_lastWalkX) >= 0.5f)
     m_replan = true;
   for (int a : {Aktion::kLeft, Aktion::kRight, Aktion::kUp, Aktion::kDown, Aktion::kFire})
     SetState(a, kNothing);
@@ -1000,19 +1006,20 @@ void CPUSteuerung::Walk() {
   Vector2& pos = *w.GetPosition();
   if (step.kind != 0) {
     if (w.IsFacingRight() != step.facingRight) w.SetFacingRight(step.facingRight);
-    if (int32_t(pos.x) == int32_t(step.from.x)) {
-      if (!step.started) {
-        pos.y = step.from.y - 1.0f;
-        if (step.kind == 5) SetState(Aktion::kJump, kDouble);
-        if (step.kind == 1) SetState(Aktion::kJump, kSingle);
-        if (step.kind == 6) SetState(Aktion::kBackJump, kDouble);
-        if (step.kind == 2) SetState(Aktion::kBackJump, kSingle);
-        step.started = true;
-      } else if (w.GetMoveState() == Person::kStanding) {
+    if (step.started) {
+      // The jump is followed to where the worm comes to rest, wherever that is.
+      if (w.GetMoveState() == Person::kStanding) {
         CheckLanding(step);
         ++m_routePosition;
         m_replan = true;
       }
+    } else if (int32_t(pos.x) == int32_t(step.from.x)) {
+      pos.y = step.from.y - 1.0f;
+      if (step.kind == 5) SetState(Aktion::kJump, kDouble);
+      if (step.kind == 1) SetState(Aktion::kJump, kSingle);
+      if (step.kind == 6) SetState(Aktion::kBackJump, kDouble);
+      if (step.kind == 2) SetState(Aktion::kBackJump, kSingle);
+      step.started = true;
     } else {
       ++m_routePosition;
       m_replan = true;
@@ -1074,9 +1081,21 @@ void CPUSteuerung::CheckLanding(const RouteStep& step) {
   const bool stayed =
       std::fabs(double(at.x) - step.from.x) < 1.0 && std::fabs(double(at.y) - step.from.y) <= 1.5 &&
       (std::fabs(double(step.to.x) - step.from.x) >= 1.0 || std::fabs(double(step.to.y) - step.from.y) > 1.0);
-  if (!stayed && std::fabs(double(at.x) - step.to.x) <= climb &&
-      std::fabs(double(at.y) - step.to.y) <= climb + 1.0)
-    return;
+  bool landed = !stayed && std::fabs(double(at.x) - step.to.x) <= climb &&
+                std::fabs(double(at.y) - step.to.y) <= climb + 1.0;
+  // Near the target is not there: a worm under the lip it jumped for, a pixel beside its
+  // node, is a fall and a climb away. Where the graph knows both places, the worm must
+  // stand on the target or be a short walk from it.
+  if (landed && m_graph) {
+    const int32_t target = m_graph->NodeAt(int32_t(step.to.x), int32_t(step.to.y));
+    int32_t here = m_graph->NearestInColumn(int32_t(std::floor(at.x)), int32_t(std::floor(at.y)));
+    if (here != NavGraph::kNone &&
+        std::abs(m_graph->Nodes()[size_t(here)].y - int32_t(std::floor(at.y))) > NavGraph::kStandSlack)
+      here = NavGraph::kNone;
+    if (target != NavGraph::kNone && here != NavGraph::kNone)
+      landed = m_graph->WalkReaches(here, target, int32_t(climb) + 1);
+  }
+  if (landed) return;
   int32_t slot = 0;
   for (int i = 0; i < NavGraph::kLinks; ++i)
     if (NavGraph::kSlotKind[size_t(i)] == step.kind && (i < 5) == step.facingRight) slot = i;

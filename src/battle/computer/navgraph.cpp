@@ -216,8 +216,10 @@ std::vector<RouteStep> NavGraph::Plan(const PlanSnapshot& plan, const std::atomi
   if (target != kNone) {
     const Node& s = m_nodes[size_t(start)];
     const Node& t = m_nodes[size_t(target)];
-    const double dx = double(s.x) - t.x, dy = double(s.y) - t.y;
-    if (dx * dx + dy * dy < 10.0) target = start;
+    // A node a pixel or two beside the start, within the slack a standing worm is found
+    // in, is where the worm stands already.
+    const int32_t dx = std::abs(s.x - t.x), dy = std::abs(s.y - t.y);
+    if ((dx <= 1 && dy <= kStandSlack) || dx * dx + dy * dy < 10) target = start;
   } else {
     target = start;
   }

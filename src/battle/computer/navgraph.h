@@ -205,6 +205,10 @@ class NavGraph {
   // a first walk step ending at the worm's own x is left out.
   std::vector<RouteStep> BuildRoute(int32_t start, int32_t end, float personX) const;
 
+  // Walking from node `from` towards node `to` (one walk link a column) reaches it within
+  // `most` steps; a node reaches itself.
+  bool WalkReaches(int32_t from, int32_t to, int32_t most) const;
+
   // The whole plan of the planner thread: reset, target, path and route.
   std::vector<RouteStep> Plan(const PlanSnapshot& plan, const std::atomic<bool>* cancel = nullptr);
 

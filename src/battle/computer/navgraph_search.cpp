@@ -251,3 +251,12 @@ std::vector<RouteStep> NavGraph::BuildRoute(int32_t start, int32_t end, float pe
     route.erase(route.begin());
   return route;
 }
+
+bool NavGraph::WalkReaches(int32_t from, int32_t to, int32_t most) const {
+  if (from == kNone || to == kNone || size_t(from) >= m_nodes.size() || size_t(to) >= m_nodes.size())
+    return false;
+  const int slot = m_nodes[size_t(to)].x > m_nodes[size_t(from)].x ? 0 : 5;
+  for (int32_t n = from, k = 0; n != kNone && k <= most; n = m_nodes[size_t(n)].links[size_t(slot)], ++k)
+    if (n == to) return true;
+  return false;
+}
