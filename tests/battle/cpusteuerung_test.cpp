@@ -515,6 +515,27 @@ TEST(CpuTeleport, TheDestinationIsTheFreePlaceNearestTheApproachDistanceFromAnEn
   const TerrainSnapshot open = snapshot();
   // Behind the wall (x 140) or nearer than 80 (x 260, 330, 360): nowhere to go.
   EXPECT_FALSE(destination(open, {140, 260, 330, 360}, 1e30));
+  // A team stuck for long enough goes where nothing sees the enemy, by the distance alone
+  // (no nearer than 80, though in sight it may go nearer), once no place is in sight.
+  auto unseen = [&](const TerrainSnapshot& terrain, const std::vector<int32_t>& xs) {
+    NavGraph graph;
+    for (int32_t x : xs) graph.AddNode(x, 89);
+    graph.BuildColumnIndex();
+    return CPUSteuerung::TeleportDestination(graph, terrain, enemies, 1e30, 30.0,
+                                             CPUSteuerung::kTeleportNearestStuck, {}, true);
+  };
+  EXPECT_EQ(unseen(open, {140, 290}), std::optional<Vector2>(Vector2(140.0f, 88.0f)));
+  EXPECT_FALSE(unseen(open, {290}));
+  EXPECT_EQ(unseen(open, {140, 260}), std::optional<Vector2>(Vector2(260.0f, 88.0f)));
+  // The enemy walled into a pocket (x 280 .. 320, rows 60 .. 89).
+  for (int y = 60; y < 90; ++y)
+    for (int x = 280; x < 321; ++x)
+      if (y < 64 || x < 284 || x > 316) rows[size_t(y)][size_t(x)] = '#';
+  const TerrainSnapshot pocket = snapshot();
+  EXPECT_FALSE(destination(pocket, {140, 260, 395}, 1e30));
+  EXPECT_EQ(unseen(pocket, {140, 260, 395}), std::optional<Vector2>(Vector2(140.0f, 88.0f)));
+  for (int y = 60; y < 90; ++y)
+    for (int x = 280; x < 321; ++x) rows[size_t(y)][size_t(x)] = '.';
   // In sight, 80 and 95 away: 95 is nearer the approach distance; the worm stands a row
   // over the place.
   auto best = destination(open, {140, 260, 220, 395}, 1e30);

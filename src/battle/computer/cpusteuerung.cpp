@@ -816,34 +816,38 @@ std::optional<Vector2> CPUSteuerung::TeleportDestination(const NavGraph& graph,
                                                          const TerrainSnapshot& terrain,
                                                          const std::vector<Vector2>& enemies, double waterY,
                                                          double headroom, double nearestAllowed,
-                                                         const std::vector<Vector2>& friends) {
+                                                         const std::vector<Vector2>& friends, bool unseen) {
   std::optional<Vector2> best;
   double bestOff = 0.0;
   const int32_t room = int32_t(std::ceil(std::max(headroom, 1.0)));
-  for (const NavGraph::Node& n : graph.Nodes()) {
-    if (!(double(n.y) < waterY - kTeleportAboveWater)) continue;
-    const Vector2 head(float(n.x), float(n.y - room));
-    double nearest = INFINITY;
-    const Vector2* target = nullptr;
-    for (const Vector2& e : enemies) {
-      const double d = std::hypot(double(e.x) - n.x, double(e.y) - n.y);
-      if (d < nearest) nearest = d, target = &e;
+  for (int pass = 0; pass < (unseen ? 2 : 1) && !best; ++pass)
+    for (const NavGraph::Node& n : graph.Nodes()) {
+      // The second pass, for an enemy nothing sees, does without the line.
+      const bool blind = pass == 1;
+      const double allowed = blind ? std::max(nearestAllowed, kTeleportNearest) : nearestAllowed;
+      if (!(double(n.y) < waterY - kTeleportAboveWater)) continue;
+      const Vector2 head(float(n.x), float(n.y - room));
+      double nearest = INFINITY;
+      const Vector2* target = nullptr;
+      for (const Vector2& e : enemies) {
+        const double d = std::hypot(double(e.x) - n.x, double(e.y) - n.y);
+        if (d < nearest) nearest = d, target = &e;
+      }
+      if (!target || nearest < allowed) continue;
+      const double off = std::fabs(nearest - NavGraph::kApproachDistance);
+      if (best && off >= bestOff) continue;
+      // Not onto a team mate, where one shot hits both.
+      bool crowded = false;
+      for (const Vector2& f : friends)
+        crowded |= std::hypot(double(f.x) - n.x, double(f.y) - n.y) < NavGraph::kCrowdDistance;
+      if (crowded) continue;
+      // Room for the body over the ground and a free line from its head to the enemy.
+      bool free = true;
+      for (int32_t k = 0; k < room && free; ++k) free = !terrain.IsSolid(n.x, int64_t(n.y) - k);
+      if (!free || (!blind && terrain.TraceSegment(head, *target, nullptr))) continue;
+      best = Vector2(float(n.x), float(n.y - 1));
+      bestOff = off;
     }
-    if (!target || nearest < nearestAllowed) continue;
-    const double off = std::fabs(nearest - NavGraph::kApproachDistance);
-    if (best && off >= bestOff) continue;
-    // Not onto a team mate, where one shot hits both.
-    bool crowded = false;
-    for (const Vector2& f : friends)
-      crowded |= std::hypot(double(f.x) - n.x, double(f.y) - n.y) < NavGraph::kCrowdDistance;
-    if (crowded) continue;
-    // Room for the body over the ground and a free line from its head to the enemy.
-    bool free = true;
-    for (int32_t k = 0; k < room && free; ++k) free = !terrain.IsSolid(n.x, int64_t(n.y) - k);
-    if (!free || terrain.TraceSegment(head, *target, nullptr)) continue;
-    best = Vector2(float(n.x), float(n.y - 1));
-    bestOff = off;
-  }
   return best;
 }
 
@@ -860,6 +864,10 @@ bool CPUSteuerung::ChooseTeleport() {
         std::find(weapons.begin(), weapons.end(), w->GetName()) != weapons.end())
       teleport = w;
   if (!teleport) return false;
+  // The team's last teleport is kept for a standoff: it goes only once the enemies have
+  // lost nothing for a while (a worm walled in far from them has no other way out).
+  if (teleport->GetAmmoForTeam(m_person->GetTeam()) == 1 && m_idleTurns < kIdleTurnsBeforeApproach)
+    return false;
   std::vector<Vector2> enemies, friends;
   for (Worm* e : m_enemies) enemies.push_back(e->GetShotPosition(0, false));
   for (Worm* f : m_ownTeam)
@@ -867,7 +875,8 @@ bool CPUSteuerung::ChooseTeleport() {
   Welt* welt = g->GetWelt();
   const std::optional<Vector2> to = TeleportDestination(
       *m_graph, *Terrain(), enemies, welt ? welt->WaterSurfaceY() : 1e30, double(m_person->GetSize()->y),
-      m_idleTurns >= kIdleTurnsBeforeDeepDig ? kTeleportNearestStuck : kTeleportNearest, friends);
+      m_idleTurns >= kIdleTurnsBeforeDeepDig ? kTeleportNearestStuck : kTeleportNearest, friends,
+      m_idleTurns >= kIdleTurnsBeforeDeepDig);
   if (!to) return false;
   m_teleported = true;
   ShotCandidate c;

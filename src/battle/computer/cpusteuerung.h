@@ -187,10 +187,14 @@ class CPUSteuerung : public Steuerung {
   // this: into the pocket of an enemy it cannot reach otherwise, to fight it at close range.
   static constexpr double kTeleportNearestStuck = 30.0;
   // No place within NavGraph::kCrowdDistance of a team mate's feet (`friends`) is taken.
+  // With `unseen`, when no place has a free line to an enemy (one walled in a pocket), the
+  // place is chosen by the distance alone (no nearer than kTeleportNearest): from there a
+  // blast on the wall reaches it, or a dig does.
   static std::optional<Vector2> TeleportDestination(const NavGraph& graph, const TerrainSnapshot& terrain,
                                                     const std::vector<Vector2>& enemies, double waterY,
                                                     double headroom, double nearestAllowed = kTeleportNearest,
-                                                    const std::vector<Vector2>& friends = {});
+                                                    const std::vector<Vector2>& friends = {},
+                                                    bool unseen = false);
 
   // The charge weapons and how long their layer may walk before they go off.
   static bool IsCharge(const Waffe* weapon, double* seconds = nullptr);
