@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -37,13 +38,16 @@ void ReadPngBytes(png_structp png, png_bytep out, size_t count) {
 [[noreturn]] void StopPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnorePngWarning(png_structp, png_const_charp) {}
 
-bool DecodePlainPng(const uint8_t* data, size_t size, int32_t width, int32_t height, uint32_t* out) {
+bool DecodePlainPng(const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t firstRow,
+                    int32_t endRow, uint32_t* out) {
   if constexpr (std::endian::native != std::endian::little) return false;
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopPng, IgnorePngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   PngSource source{data, size, 0};
+  // Made before the jump point: a jump back from libpng skips no destructor.
+  std::vector<uint32_t> passed(firstRow > 0 ? size_t(width) : 0);
   // Set after the jump point and read after a jump back to it.
   volatile bool done = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
@@ -61,8 +65,12 @@ bool DecodePlainPng(const uint8_t* data, size_t size, int32_t width, int32_t hei
       png_set_bgr(png);
       if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
       png_read_update_info(png, info);
-      for (int32_t y = 0; y < height; ++y)
-        png_read_row(png, reinterpret_cast<png_bytep>(out + size_t(y) * size_t(width)), nullptr);
+      // The rows above the first wanted one are decoded (each row is filtered against the
+      // one before it) into a row of their own; decoding stops after the last wanted row.
+      for (int32_t y = 0; y < endRow; ++y)
+        png_read_row(
+            png, reinterpret_cast<png_bytep>(y < firstRow ? passed.data() : out + size_t(y) * size_t(width)),
+            nullptr);
       done = true;
     }
   }
@@ -102,7 +110,7 @@ std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* 
   int32_t pw = 0, ph = 0;
   if (ReadImageSize(data, size, pw, ph)) {
     Image image(pw, ph);
-    if (DecodePlainPng(data, size, pw, ph, image.pixels.data())) return image;
+    if (DecodePlainPng(data, size, pw, ph, 0, ph, image.pixels.data())) return image;
   }
   int w = 0, h = 0;
   unsigned char* rgba = DecodeRgba(data, size, w, h, error);
@@ -117,14 +125,22 @@ std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* 
 }
 
 bool DecodeImageInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint32_t* out) {
+  return DecodeImageRowsInto(data, size, width, height, 0, height, out);
+}
+
+bool DecodeImageRowsInto(const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t firstRow,
+                         int32_t endRow, uint32_t* out) {
   int32_t w = 0, h = 0;
   if (!out || !ReadImageSize(data, size, w, h) || w != width || h != height) return false;
-  if (DecodePlainPng(data, size, width, height, out)) return true;
+  endRow = std::clamp(endRow, 0, height);
+  firstRow = std::clamp(firstRow, 0, endRow);
+  if (DecodePlainPng(data, size, width, height, firstRow, endRow, out)) return true;
   int dw = 0, dh = 0;
   unsigned char* rgba = DecodeRgba(data, size, dw, dh, nullptr);
   if (!rgba) return false;
   const bool fits = dw == width && dh == height;
-  if (fits) ToArgb(rgba, size_t(width) * size_t(height), out);
+  const size_t first = size_t(firstRow) * size_t(width), end = size_t(endRow) * size_t(width);
+  if (fits) ToArgb(rgba + first * 4, end - first, out + first);
   stbi_image_free(rgba);
   return fits;
 }

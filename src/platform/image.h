@@ -33,6 +33,11 @@ std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* 
 // that size; false for any other size or data DecodeImage refuses (`out` may then hold part
 // of the picture).
 bool DecodeImageInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint32_t* out);
+// The same for the rows [firstRow, endRow) alone (clamped to the picture), each written where
+// the whole picture has it in `out`; the other words are left as they are. A PNG of plain rows
+// is decoded no further than endRow, and the rows above firstRow are passed over unwritten.
+bool DecodeImageRowsInto(const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t firstRow,
+                         int32_t endRow, uint32_t* out);
 
 // The size an image file's header gives, without decoding it; false where DecodeImage would
 // refuse the data before decoding (not an image of a known format, or an absurd size).

@@ -114,11 +114,43 @@ void Texture::Assign(const uint32_t* pixels) {
   MarkAllDirty();
 }
 
-void Texture::SetRefill(std::function<bool(uint32_t* pixels)> refill) {
+void Texture::SetRefill(std::function<bool(uint32_t* pixels)> refill, RowRefill rows) {
   // What was dropped under the old refill can only be read again with it.
   if (CpuCopyDropped()) ReadDroppedCopy();
   m_refill = std::move(refill);
   m_matchesRefill = m_refill && m_pixels;
+  ResetTopRows(m_refill ? std::move(rows) : nullptr);
+}
+
+void Texture::ResetTopRows(RowRefill rows) {
+  std::lock_guard<std::mutex> lock(g_readBackMutex);
+  m_topPages.reset();
+  m_topRows = 0;
+  m_rowRefill = std::move(rows);
+}
+
+const uint32_t* Texture::TopRows(int32_t rows) const {
+  rows = std::clamp(rows, 0, m_height);
+  const size_t rowBytes = size_t(m_width) * sizeof(uint32_t);
+  // Small pictures are read whole: their reading costs little, and pages of their own more.
+  if (rows > 0 && rows < m_height && rowBytes * size_t(m_height) >= kPagedBytes &&
+      m_dropped.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(g_readBackMutex);
+    // Only a copy dropped for the refill reads as the refill's rows.
+    if (m_rowRefill && m_dropped.load(std::memory_order_relaxed) && !m_droppedToDevice) {
+      if (!m_topPages) m_topPages = std::make_unique<ZeroPages>(rowBytes * size_t(m_height));
+      auto* words = static_cast<uint32_t*>(m_topPages->Data());
+      if (m_topRows >= rows) return words;
+      // The rows read before are not written again: a reader of them may be reading now.
+      m_topPages->Populate(size_t(m_topRows) * rowBytes, size_t(rows - m_topRows) * rowBytes);
+      if (m_rowRefill(words, m_topRows, rows)) {
+        m_topRows = rows;
+        return words;
+      }
+    }
+  }
+  // Anything else, and rows that cannot be read on their own, as every reader gets them.
+  return Pixels();
 }
 
 void Texture::LetDeviceKeep(ZeroPages* pages, size_t offset) {
@@ -213,8 +245,9 @@ void Texture::LookAtPixels(const std::function<void(const uint32_t*)>& look) con
   look(scratch);
 }
 
-bool Texture::DeferPixels(std::function<bool(uint32_t*)> refill) {
+bool Texture::DeferPixels(std::function<bool(uint32_t*)> refill, RowRefill rows) {
   if (!refill || IsRenderTarget() || (m_pixels && !OwnsPixels())) return false;
+  ResetTopRows(std::move(rows));
   NoteChange();
   FreeCpuCopy();
   m_gpu.reset();
@@ -235,6 +268,7 @@ bool Texture::ReleasePixels() {
   m_dropped.store(false, std::memory_order_release);
   m_deferred = false;
   FreeCpuCopy();
+  ResetTopRows(std::move(m_rowRefill));
   m_gpu.reset();
   m_released = true;
   // Whatever a reader learnt of the pixels no longer holds.

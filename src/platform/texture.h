@@ -51,6 +51,10 @@ enum TextureUsage : uint32_t {
 
 class Texture {
  public:
+  // A refill that reads the picture no further than it must: it writes the rows
+  // [firstRow, endRow) of level 0 where the whole picture has them, and no other word.
+  using RowRefill = std::function<bool(uint32_t* pixels, int32_t firstRow, int32_t endRow)>;
+
   // Pixels are 32-bit words 0xAARRGGBB (bytes B, G, R, A in memory), rows top first, all 0.
   // levels 0 means the full mip chain down to 1x1.
   Texture(int32_t width, int32_t height, int32_t levels = 1, uint32_t usage = kUsageNone);
@@ -101,6 +105,12 @@ class Texture {
   // does not stay as for a reader that comes back. A picture never read yet (DeferPixels) is
   // read for keeps, as Pixels would: its first upload gives it back.
   void LookAtPixels(const std::function<void(const uint32_t* pixels)>& look) const;
+  // Level 0 as Pixels gives it, for a reader of its first `rows` rows alone (the words
+  // further on are not to be read). A large picture whose copy was dropped for a refill that
+  // can stop early (see SetRefill) is read only that far, into rows the texture keeps beside
+  // its dropped copy and reads on from for a reader of more rows: a frame near the top of a
+  // large sheet is read without the rest of the sheet, and the texture stays dropped.
+  const uint32_t* TopRows(int32_t rows) const;
   // Whether level 0 is in memory now (false while released or dropped).
   bool HasCpuCopy() const { return m_pixels != nullptr; }
   // Writes a whole picture (width x height words) to level 0 and marks it all for upload.
@@ -119,14 +129,15 @@ class Texture {
   // (width x height words) and says whether it could. Kept across releases. Setting one
   // says that the pixels held now are what it reads; a dropped copy is read again with the
   // function it was dropped under before another takes its place.
-  void SetRefill(std::function<bool(uint32_t* pixels)> refill);
+  // `rows`, when given, reads the same picture a band of rows at a time (see TopRows).
+  void SetRefill(std::function<bool(uint32_t* pixels)> refill, RowRefill rows = nullptr);
   bool HasRefill() const { return static_cast<bool>(m_refill); }
   // Leaves the picture to be read at its first need: the texture gives back what it holds and
   // reads as holding what the refill makes, as a dropped copy does (a reader of Pixels, a
   // writer or a draw reads it then). Once read, its copy may be given back after an upload
   // as any picture its refill reads. False, and nothing changed, for a render target or a
   // texture over memory its caller owns.
-  bool DeferPixels(std::function<bool(uint32_t* pixels)> refill);
+  bool DeferPixels(std::function<bool(uint32_t* pixels)> refill, RowRefill rows = nullptr);
   // Whether the picture of DeferPixels has not been read yet.
   bool IsDeferred() const { return m_deferred && CpuCopyDropped(); }
   // A released texture with a refill gets its pixels again (the graphics device asks before
@@ -195,6 +206,8 @@ class Texture {
   void ReadDroppedCopy(bool forReader = true) const;
   // The dropped picture read again into the words, from where it was dropped to.
   bool ReadDroppedInto(uint32_t* pixels) const;
+  // Forgets the rows TopRows read and takes the refill that reads them.
+  void ResetTopRows(RowRefill rows);
 
   int32_t m_width;
   int32_t m_height;
@@ -226,6 +239,11 @@ class Texture {
   // The dropped copy is read back from the device rather than through the refill.
   bool m_droppedToDevice = false;
   std::function<bool(uint32_t*)> m_refill;
+  // The refill's first rows as TopRows read them: m_topRows of them in m_topPages, a store of
+  // the whole picture's size whose further pages stay untouched.
+  RowRefill m_rowRefill;
+  mutable std::unique_ptr<ZeroPages> m_topPages;
+  mutable int32_t m_topRows = 0;
   std::unique_ptr<TextureGpu> m_gpu;
 };
 

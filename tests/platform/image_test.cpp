@@ -5,6 +5,7 @@
 #include <stb/stb_image_write.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -91,6 +92,19 @@ TEST(Image, EveryPngReadsAsStbImageReadsIt) {
     ASSERT_TRUE(platform::DecodeImageInto(c.png.data(), c.png.size(), w, h, into.data())) << c.name;
     EXPECT_EQ(into, expected) << c.name;
     EXPECT_FALSE(platform::DecodeImageInto(c.png.data(), c.png.size(), w + 1, h, into.data())) << c.name;
+    // A band of rows lands where the whole picture has it, and nothing else is written.
+    for (const auto& [first, end] :
+         {std::pair{0, 5}, std::pair{9, 17}, std::pair{20, h}, std::pair{-3, 99}}) {
+      std::vector<uint32_t> band(size_t(w * h), 0x12345678u);
+      ASSERT_TRUE(platform::DecodeImageRowsInto(c.png.data(), c.png.size(), w, h, first, end, band.data()))
+          << c.name << " " << first;
+      for (int y = 0; y < h; ++y) {
+        const bool inside = y >= first && y < end;
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(band[size_t(y * w + x)], inside ? expected[size_t(y * w + x)] : 0x12345678u)
+              << c.name << " rows " << first << ".." << end << " at " << x << "," << y;
+      }
+    }
   }
 }
 

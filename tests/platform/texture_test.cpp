@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/image.h"
@@ -601,4 +602,81 @@ TEST(Texture, ADeferredPictureIsReadAtItsFirstNeedOnlyAndMayBeGivenBackAfterItsU
   Texture target(8, 8, 1, platform::kUsageRenderTarget);
   EXPECT_FALSE(target.DeferPixels([](uint32_t*) { return true; }));
   EXPECT_FALSE(target.IsDeferred());
+}
+
+TEST(Texture, TopRowsOfAPictureNotInMemoryAreReadNoFurtherThanAskedAndLeaveItDropped) {
+  // Large enough for pages of its own; each word tells its row and column.
+  constexpr int32_t kWidth = 128, kHeight = 256;
+  auto word = [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(y) << 8 | uint32_t(x); };
+  int wholeReads = 0;
+  std::vector<std::pair<int32_t, int32_t>> bands;
+  bool bandsReadable = true;
+  auto whole = [&](uint32_t* pixels) {
+    ++wholeReads;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) pixels[size_t(y) * kWidth + size_t(x)] = word(x, y);
+    return true;
+  };
+  auto rows = [&](uint32_t* pixels, int32_t first, int32_t end) {
+    bands.push_back({first, end});
+    if (!bandsReadable) return false;
+    for (int32_t y = first; y < end; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) pixels[size_t(y) * kWidth + size_t(x)] = word(x, y);
+    return true;
+  };
+  {
+    Texture texture(kWidth, kHeight, 1);
+    ASSERT_TRUE(texture.DeferPixels(whole, rows));
+    const uint32_t* top = texture.TopRows(40);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top[39 * kWidth + 7], word(7, 39));
+    // Further down reads on from where the last band ended; rows read before stay where they were.
+    const uint32_t* more = texture.TopRows(100);
+    EXPECT_EQ(more, top);
+    EXPECT_EQ(more[99 * kWidth + 127], word(127, 99));
+    EXPECT_EQ(more[0], word(0, 0));
+    EXPECT_EQ(texture.TopRows(60), top) << "rows already read are not read again";
+    EXPECT_EQ(bands, (std::vector<std::pair<int32_t, int32_t>>{{0, 40}, {40, 100}}));
+    EXPECT_EQ(wholeReads, 0);
+    EXPECT_TRUE(texture.IsDeferred()) << "the picture itself is still to be read";
+    EXPECT_EQ(texture.HeldPixels(), nullptr);
+    // The whole height is the whole picture, read as every reader reads it.
+    EXPECT_EQ(texture.TopRows(kHeight)[(kHeight - 1) * kWidth], word(0, kHeight - 1));
+    EXPECT_EQ(wholeReads, 1);
+    EXPECT_EQ(texture.TopRows(10), texture.HeldPixels()) << "a picture in memory is read there";
+  }
+  {
+    // Written after its bands were read: the writer's pixels are what a reader gets.
+    bands.clear();
+    Texture texture(kWidth, kHeight, 1);
+    ASSERT_TRUE(texture.DeferPixels(whole, rows));
+    EXPECT_EQ(texture.TopRows(8)[0], word(0, 0));
+    int32_t pitch = 0;
+    const Rect first{0, 0, 1, 1};
+    texture.Lock(&first, pitch)[0] = 0xFF123456u;
+    EXPECT_EQ(texture.TopRows(8)[0], 0xFF123456u);
+  }
+  {
+    // Bands that cannot be read alone leave the picture to be read whole.
+    bandsReadable = false;
+    wholeReads = 0;
+    Texture texture(kWidth, kHeight, 1);
+    ASSERT_TRUE(texture.DeferPixels(whole, rows));
+    EXPECT_EQ(texture.TopRows(8)[7 * kWidth], word(0, 7));
+    EXPECT_EQ(wholeReads, 1);
+    bandsReadable = true;
+  }
+  {
+    // Without a band reader, or with a new refill that has none, the picture is read whole.
+    for (const bool replaced : {false, true}) {
+      wholeReads = 0;
+      bands.clear();
+      Texture texture(kWidth, kHeight, 1);
+      ASSERT_TRUE(replaced ? texture.DeferPixels(whole, rows) && texture.DeferPixels(whole)
+                           : texture.DeferPixels(whole));
+      EXPECT_EQ(texture.TopRows(8)[7 * kWidth], word(0, 7)) << replaced;
+      EXPECT_EQ(wholeReads, 1) << replaced;
+      EXPECT_TRUE(bands.empty()) << replaced;
+    }
+  }
 }

@@ -172,8 +172,8 @@ const TexturPart* TexturDefCache::Get(const TexturRequest& request) {
   if (!record->IsValid()) return nullptr;
   // The picture can be read again as it was read now: the device may let its CPU copy go.
   // A deferred one is read that way the first time too.
-  if (!request.deferDecode || !record->m_texture->DeferPixels(RefillFor(*record)))
-    record->m_texture->SetRefill(RefillFor(*record));
+  if (!request.deferDecode || !record->m_texture->DeferPixels(RefillFor(*record), RowRefillFor(*record)))
+    record->m_texture->SetRefill(RefillFor(*record), RowRefillFor(*record));
   m_records.push_back(std::move(record));
   return m_records.back().get();
 }
@@ -346,7 +346,7 @@ void TexturDefCache::Release(const TextureRect* part) {
   if (!image) return;
   platform::Texture& texture = *image->m_texture;
   if (!texture.ReleasePixels()) return;
-  texture.SetRefill(RefillFor(*image));
+  texture.SetRefill(RefillFor(*image), RowRefillFor(*image));
 }
 
 std::function<bool(uint32_t*)> TexturDefCache::RefillFor(const TexturPart& image) {
@@ -373,6 +373,21 @@ std::function<bool(uint32_t*)> TexturDefCache::RefillFor(const TexturPart& image
     if (Failed(result) || !loaded || loaded->Width() != width || loaded->Height() != height) return false;
     std::copy(loaded->Pixels(), loaded->Pixels() + size_t(width) * size_t(height), pixels);
     return true;
+  };
+}
+
+platform::Texture::RowRefill TexturDefCache::RowRefillFor(const TexturPart& image) {
+  if (!image.m_archive) return nullptr;
+  std::u16string path = JoinPath(image.m_folder, image.m_textureFile);
+  if (!path.empty() && path.front() == u'\\') path.erase(0, 1);
+  // Only a picture of the texture's own size reads as the refill reads it; any other (which
+  // the refill resamples) is read whole by the refill.
+  return [path = std::move(path), archive = image.m_archive, width = image.m_texture->Width(),
+          height = image.m_texture->Height()](uint32_t* pixels, int32_t firstRow, int32_t endRow) {
+    const std::optional<ArchiveEntry> entry = archive->Find(path);
+    const auto bytes = entry ? archive->Read(*entry, content::kMaxMediaBytes) : std::nullopt;
+    return bytes && platform::DecodeImageRowsInto(bytes->data(), bytes->size(), width, height, firstRow,
+                                                  endRow, pixels);
   };
 }
 

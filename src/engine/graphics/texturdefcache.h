@@ -148,6 +148,8 @@ class TexturDefCache {
   // Reads the image's file again into level 0 as it was first read (false when it is gone
   // or no longer the image's size).
   static std::function<bool(uint32_t*)> RefillFor(const TexturPart& image);
+  // The same a band of rows at a time, for a picture read from an archive (else null).
+  static platform::Texture::RowRefill RowRefillFor(const TexturPart& image);
 
   APIGraphics* m_graphics;
   std::vector<std::unique_ptr<TexturPart>> m_records;

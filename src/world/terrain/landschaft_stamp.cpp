@@ -393,7 +393,9 @@ bool PrepareStamp(const LandStamp& stamp, StampSetup& s, bool& drawable) {
   s.destWidth = fits ? int32_t(destWidth) : 0;
   s.destHeight = fits ? int32_t(destHeight) : 0;
   s.pitch = texture->Width();
-  s.source = texture->Pixels() + size_t(src.top) * size_t(s.pitch) + size_t(src.left);
+  // Samples stay inside the source rectangle: a picture not in memory is read no further
+  // down than its last row (a frame near the top of a large sheet).
+  s.source = texture->TopRows(src.bottom) + size_t(src.top) * size_t(s.pitch) + size_t(src.left);
 
   uint32_t c = stamp.modulation;
   s.modulation[0] = float(c >> 24) / 255.0f;
