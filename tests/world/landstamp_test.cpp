@@ -230,6 +230,9 @@ TEST(LandStamp, AStoreWithoutColoursGetsTheAlphaOfOneWithColours) {
     texels[i] =
         uint32_t((i * 37) % 256) << 24 | uint32_t((i * 91) % 256) << 16 | uint32_t(i * 13 % 256) << 8 | 0x5Au;
   auto image = Image(13, 9, texels);
+  // An opaque picture too (the ground patterns are): every sample then has one alpha.
+  for (uint32_t& t : texels) t |= 0xFF000000u;
+  auto opaqueImage = Image(13, 9, texels);
   const Rect area{-20, -12, 300, 280};
   // Ground of changing alpha and colour over the whole store, across its tiles.
   auto ground = [&](Landschaft& land) {
@@ -262,39 +265,41 @@ TEST(LandStamp, AStoreWithoutColoursGetsTheAlphaOfOneWithColours) {
       {"every other mode", 6, 8, true, true, false, false, false, true, {0, 0, 257, 257}},
       {"erase", 9, 11, false, false, false, false, true, false, {30, 30, 90, 90}},
   };
-  for (const Case& c : cases) {
-    auto coloured = Store(area), plain = Store(area);
-    ground(*coloured);
-    ground(*plain);
-    plain->SetColoursKept(false);
-    LandStamp stamp(image.get(), {0, 0, 13, 9}, c.dest, c.turned ? &centre : nullptr,
-                    c.turned ? &turn : nullptr, c.bilinear, 0xC0FFFFFF, c.sourceMode, c.destMode, c.clamp);
-    stamp.erase = c.erase;
-    if (c.masked) {
-      stamp.maskLayer = c.small ? smallMask.get() : mask.get();
-      stamp.maskColour = 0x0000FF00;
-    }
-    // One stamp alone, and a batch of it and a shifted copy (the layer stages' way).
-    LandStamp shifted = stamp;
-    shifted.destination = {c.dest.left + 17, c.dest.top + 11, c.dest.right + 17, c.dest.bottom + 11};
-    for (Landschaft* land : {coloured.get(), plain.get()}) {
-      ASSERT_TRUE(land->StampTexture(stamp, nullptr)) << c.what;
-      land->StampTextures({shifted, stamp});
-    }
-    int64_t differing = 0, recoloured = 0;
-    for (int32_t y = area.top; y < area.bottom; ++y)
-      for (int32_t x = area.left; x < area.right; ++x) {
-        const uint32_t a = *coloured->PeekPixel(x, y), b = *plain->PeekPixel(x, y);
-        differing += (a >> 24) != (b >> 24);
-        const uint32_t before = uint32_t((x ^ y) & 0xFFFF) << 4;
-        if (c.erase || c.small)
-          recoloured += a != b;
-        else
-          recoloured += (b & 0xFFFFFFu) != before && (b >> 24) != 0;
+  for (const Case& c : cases)
+    for (platform::Texture* picture : {image.get(), opaqueImage.get()}) {
+      SCOPED_TRACE(picture == image.get() ? "translucent picture" : "opaque picture");
+      auto coloured = Store(area), plain = Store(area);
+      ground(*coloured);
+      ground(*plain);
+      plain->SetColoursKept(false);
+      LandStamp stamp(picture, {0, 0, 13, 9}, c.dest, c.turned ? &centre : nullptr,
+                      c.turned ? &turn : nullptr, c.bilinear, 0xC0FFFFFF, c.sourceMode, c.destMode, c.clamp);
+      stamp.erase = c.erase;
+      if (c.masked) {
+        stamp.maskLayer = c.small ? smallMask.get() : mask.get();
+        stamp.maskColour = 0x0000FF00;
       }
-    EXPECT_EQ(differing, 0) << c.what;
-    EXPECT_EQ(recoloured, 0) << c.what;
-  }
+      // One stamp alone, and a batch of it and a shifted copy (the layer stages' way).
+      LandStamp shifted = stamp;
+      shifted.destination = {c.dest.left + 17, c.dest.top + 11, c.dest.right + 17, c.dest.bottom + 11};
+      for (Landschaft* land : {coloured.get(), plain.get()}) {
+        ASSERT_TRUE(land->StampTexture(stamp, nullptr)) << c.what;
+        land->StampTextures({shifted, stamp});
+      }
+      int64_t differing = 0, recoloured = 0;
+      for (int32_t y = area.top; y < area.bottom; ++y)
+        for (int32_t x = area.left; x < area.right; ++x) {
+          const uint32_t a = *coloured->PeekPixel(x, y), b = *plain->PeekPixel(x, y);
+          differing += (a >> 24) != (b >> 24);
+          const uint32_t before = uint32_t((x ^ y) & 0xFFFF) << 4;
+          if (c.erase || c.small)
+            recoloured += a != b;
+          else
+            recoloured += (b & 0xFFFFFFu) != before && (b >> 24) != 0;
+        }
+      EXPECT_EQ(differing, 0) << c.what;
+      EXPECT_EQ(recoloured, 0) << c.what;
+    }
 }
 
 TEST(LandStamp, ReversedDestinationMirrorsTheImage) {

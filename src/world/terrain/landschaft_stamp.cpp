@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/workers.h"
 #include "world/elements/watersurface.h"
@@ -97,6 +99,10 @@ struct StampSetup {
   // Only the alpha is blended (the colour channels keep the ground's): the store keeps no
   // colours and the alpha's blend reads no colour channel.
   bool alphaOnly = false;
+  // An alpha-only stamp whose every sample has one alpha (a nearest-sampled, opaque ground
+  // pattern): the alpha each ground alpha blends to, so that no pixel is sampled.
+  bool sampleAlphaFixed = false;
+  uint8_t alphaAfter[256];
 
   // The source position of column u (row v) of a destination `dest` wide (high) over a
   // source `source` wide (high), mirrored or not: the tables hold exactly these values.
@@ -272,6 +278,13 @@ void StampTile(const StampSetup& s, LandschaftTile& tile, std::vector<RemovedPix
       if (s.shortcut == StampSetup::kClearWhereGroundClear && (before >> 24) == 0) {
         // Writing a clear pixel over a clear one would only take memory.
         if (before) *writable(x) = 0;
+        continue;
+      }
+      if (s.sampleAlphaFixed) {
+        // The blend below with the one sample alpha there is, looked up; a pixel it leaves
+        // as it is is not written.
+        const uint32_t alpha = s.alphaAfter[before >> 24];
+        if (alpha != before >> 24) *writable(x) = alpha << 24 | (before & 0x00FFFFFFu);
         continue;
       }
 
@@ -467,6 +480,45 @@ bool AlphaOnly(const Landschaft& layer, const StampSetup& s) {
   return alphaOnly(s.sourceFactor[0]) && alphaOnly(s.destFactor[0]);
 }
 
+// Whether every texel of the stamp's source rectangle is opaque.
+bool SourceOpaque(const StampSetup& s) {
+  for (int32_t v = 0; v < s.sourceHeight; ++v) {
+    const uint32_t* row = s.source + size_t(v) * size_t(s.pitch);
+    uint32_t all = 0xFF000000u;
+    for (int32_t u = 0; u < s.sourceWidth; ++u) all &= row[u];
+    if (all >> 24 != 0xFFu) return false;
+  }
+  return true;
+}
+
+// For an alpha-only stamp sampled nearest from an opaque source, every sample's alpha is the
+// modulated 255: the alpha each ground alpha blends to is worked out once, as StampTile
+// would work it out for each pixel. `opaque` tells and remembers whether a texture's
+// rectangle is opaque, for the stamps of one batch that share it.
+void FixSampleAlpha(StampSetup& s,
+                    std::vector<std::pair<std::pair<const platform::Texture*, Rect>, bool>>& opaque) {
+  const LandStamp& stamp = *s.stamp;
+  if (!s.alphaOnly || stamp.bilinear || stamp.erase) return;
+  const std::pair<const platform::Texture*, Rect> key{stamp.texture, stamp.source};
+  auto known = std::find_if(opaque.begin(), opaque.end(), [&](const auto& k) {
+    return k.first.first == key.first && k.first.second.left == key.second.left &&
+           k.first.second.top == key.second.top && k.first.second.right == key.second.right &&
+           k.first.second.bottom == key.second.bottom;
+  });
+  if (known == opaque.end()) known = opaque.insert(opaque.end(), {key, SourceOpaque(s)});
+  if (!known->second) return;
+  const int32_t sampled[4] = {s.modulated[0][255], 0, 0, 0};
+  for (int32_t a = 0; a < 256; ++a) {
+    const int32_t ground[4] = {a, 0, 0, 0};
+    // A clear sample blended by its own alpha leaves the ground as it was.
+    const bool kept = s.shortcut == StampSetup::kKeepWhereClear && sampled[0] == 0;
+    s.alphaAfter[a] = uint8_t(kept ? a
+                                   : Blend(s, FactorValue(s.sourceFactor[0], sampled, ground),
+                                           FactorValue(s.destFactor[0], sampled, ground), sampled[0], a));
+  }
+  s.sampleAlphaFixed = true;
+}
+
 bool Touches(const Rect& box, const Rect& t) {
   return !(box.right < t.left || t.right < box.left || box.bottom < t.top || t.bottom < box.top);
 }
@@ -547,10 +599,12 @@ void Landschaft::StampTextures(const std::vector<LandStamp>& stamps) {
   // along the bottom), and no tile's result depends on who works it.
   std::vector<StampSetup> setups(stamps.size());
   std::vector<size_t> drawn;
+  std::vector<std::pair<std::pair<const platform::Texture*, Rect>, bool>> opaque;
   for (size_t i = 0; i < stamps.size(); ++i) {
     bool drawable = false;
     if (PrepareStamp(stamps[i], setups[i], drawable) && drawable) {
       setups[i].alphaOnly = AlphaOnly(*this, setups[i]);
+      FixSampleAlpha(setups[i], opaque);
       drawn.push_back(i);
       const Rect& clip = setups[i].clip;
       ForgetBlocks(clip.left, clip.top, clip.right, clip.bottom);
