@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lazymixer.h"
 #include "engine/core/apicontext.h"
 #include "engine/core/mainloop.h"
 #include "engine/core/myglobals.h"
@@ -149,8 +150,10 @@ void TellDamagedContent() {
 }  // namespace
 
 int WinMain() {
-  // The graphics driver loads on a second core while the display, archive and settings open.
-  platform::StartDriverPreload();
+  // The graphics driver loads on a second core while the display, archive and settings open,
+  // and the sound mixer after it, while the window opens.
+  static const char* const kLater[] = {kMixerLibrary, nullptr};
+  platform::StartDriverPreload(kLater);
   platform::SRand(platform::TickCount());
   platform::InitVideo();
   if (const std::u16string missing = MissingGameData(); !missing.empty()) {

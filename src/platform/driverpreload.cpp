@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,8 +25,10 @@ struct Preloader {
 };
 
 std::mutex g_lock;
+std::condition_variable g_driverIn;
 Preloader g_preloader;
 bool g_started = false;
+bool g_driverLoaded = false;
 
 // Mesa's drivers are one file under many names (swrast_dri.so, iris_dri.so, ...), so the
 // software one is the same object the hardware names load; the loader knows a file it has
@@ -45,11 +48,17 @@ bool WantsOpenGlLibrary() {
   return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-void Preload() {
+void Preload(const char* const* thereafter) {
   // The handles are kept for the whole run: the window's own loads take the same objects.
   dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
   const std::string driver = DriverFile();
   dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_driverLoaded = true;
+  }
+  g_driverIn.notify_all();
+  for (; thereafter && *thereafter; ++thereafter) dlopen(*thereafter, RTLD_NOW | RTLD_LOCAL);
 }
 
 }  // namespace
@@ -60,16 +69,16 @@ const char* const* PreloadedFiles() {
   return files;
 }
 
-void StartDriverPreload() {
+void StartDriverPreload(const char* const* thereafter) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (g_started || !WantsOpenGlLibrary()) return;
   g_started = true;
-  g_preloader.thread = std::thread(Preload);
+  g_preloader.thread = std::thread(Preload, thereafter);
 }
 
 void FinishDriverPreload() {
-  std::lock_guard<std::mutex> hold(g_lock);
-  if (g_preloader.thread.joinable()) g_preloader.thread.join();
+  std::unique_lock<std::mutex> hold(g_lock);
+  g_driverIn.wait(hold, [] { return !g_started || g_driverLoaded; });
 }
 
 bool LibraryLoaded(const char* file) {

@@ -8,9 +8,12 @@
 namespace platform {
 
 // Starts the loading (once; nothing where the video driver needs no OpenGL library of ours,
-// as SDL's offscreen and dummy drivers).
-void StartDriverPreload();
-// Waits for it; the window is made after this. Harmless when it never started.
+// as SDL's offscreen and dummy drivers). `thereafter`: more libraries (a null-ended list of
+// names kept for the program's life) the same thread loads once the driver is in, which the
+// window does not wait for; where the preload does not start, they are left to their users.
+void StartDriverPreload(const char* const* thereafter = nullptr);
+// Waits for the OpenGL library and the driver; the window is made after this. Harmless when
+// the preload never started.
 void FinishDriverPreload();
 // Whether the library or driver file is loaded in the process (for tests).
 bool LibraryLoaded(const char* file);

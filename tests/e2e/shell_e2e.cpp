@@ -1,6 +1,7 @@
 // The whole program offscreen: it starts, runs its loop, ends on SIGTERM like on closing
 // the window, and leaves a well-formed config.cfg in a fresh per-user folder. The tests wait
-// for the stages the program reports (support/game_process.h), never for a time.
+// for the stages the program reports (support/game_process.h), never for a time. The program
+// loads the sound mixer itself rather than naming it for the system to load before main.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/data/kvnode.h"
 #include "platform/files.h"
@@ -341,4 +343,23 @@ TEST(Shell, LosingTheDisplayEndsTheGameWithThePlayersFilesSaved) {
   EXPECT_NE(game.Output().find("the display went away"), std::string::npos) << game.Output();
   EXPECT_TRUE(std::filesystem::exists(home.Path() / "Krumbolt" / "config.cfg"));
   EXPECT_TRUE(std::filesystem::exists(home.Path() / "Krumbolt" / "data.lck"));
+}
+
+TEST(Shell, LeavesTheSoundMixerToItsOwnLoad) {
+  // Named in the program, SDL2_mixer and its 25 or so libraries would be loaded before main
+  // on every start; a mixer function called without a forwarder (app/lazymixer.cpp) names it.
+  FILE* pipe = popen(("readelf -d '" + std::string(KRUMBOLT_EXE) + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string dynamic;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) dynamic.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0) << dynamic;
+  EXPECT_NE(dynamic.find("[libSDL2-2.0.so.0]"), std::string::npos) << dynamic;
+  EXPECT_EQ(dynamic.find("libSDL2_mixer"), std::string::npos) << dynamic;
+  // It still plays: its songs start (the stage follows the mixer's start of a song).
+  TempDir home;
+  GameProcess game(KRUMBOLT_EXE, std::filesystem::path(KRUMBOLT_EXE).parent_path(), home.Path());
+  EXPECT_TRUE(game.WaitForStage("music")) << game.Output();
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.Wait(), 0) << game.Output();
 }
