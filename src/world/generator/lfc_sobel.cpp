@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/data/kvnode.h"
 #include "platform/numeric.h"
@@ -130,6 +135,76 @@ class AlphaPlane {
   std::vector<int16_t> m_blockAlpha;
 };
 
+// Which pixels of the mask are part of a shape (alpha above 0), a bit each, row by row: all a
+// rim along the tops reads of the mask. Read once before the workers start, as the alpha plane
+// is, at a sixteenth of its memory; clear stretches are passed over a word at a time.
+class SolidBits {
+ public:
+  explicit SolidBits(const Landschaft& mask)
+      : m_rect(mask.GetRect()),
+        m_width(std::max(m_rect.right - m_rect.left, 0)),
+        m_height(std::max(m_rect.bottom - m_rect.top, 0)),
+        m_words((size_t(m_width) + 63) / 64),
+        m_bits(m_words * size_t(m_height), 0) {
+    const int32_t rows = m_height;
+    const int n = std::max(1, std::min(platform::ProcessorCount(), rows));
+    platform::WorkerPool::Shared().Run(n, [&](int job) {
+      for (int32_t y = job; y < rows; y += n) ReadRow(mask, m_rect.top + y);
+    });
+  }
+
+  // Whether the pixel is part of a shape; nothing outside the store is.
+  bool Solid(int32_t x, int32_t y) const {
+    if (x < m_rect.left || x >= m_rect.right || y < m_rect.top || y >= m_rect.bottom) return false;
+    const size_t i = size_t(x - m_rect.left);
+    return (Row(y)[i >> 6] >> (i & 63)) & 1u;
+  }
+  // The words of row y (inside the store): bit i of word w is column left + 64 w + i.
+  const uint64_t* Row(int32_t y) const { return &m_bits[size_t(y - m_rect.top) * m_words]; }
+  size_t Words() const { return m_words; }
+  int32_t Left() const { return m_rect.left; }
+
+ private:
+  void ReadRow(const Landschaft& mask, int32_t y) {
+    uint64_t* row = &m_bits[size_t(y - m_rect.top) * m_words];
+    for (int32_t x = m_rect.left; x < m_rect.right;) {
+      int32_t count = 0;
+      const uint32_t* p = mask.PeekRow(x, y, count);
+      if (!p) break;
+      size_t i = size_t(x - m_rect.left);
+      int32_t k = 0;
+#if defined(__SSE2__)
+      // Sixteen words at a time: alpha above 0 is the word above 0x00FFFFFF.
+      const __m128i limit = _mm_set1_epi32(0x00FFFFFF);
+      const __m128i flip = _mm_set1_epi32(INT32_MIN);
+      const __m128i signedLimit = _mm_xor_si128(limit, flip);
+      for (; k + 16 <= count; k += 16, i += 16) {
+        auto above = [&](int32_t at) {
+          const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + at));
+          return _mm_cmpgt_epi32(_mm_xor_si128(w, flip), signedLimit);
+        };
+        const __m128i packed =
+            _mm_packs_epi16(_mm_packs_epi32(above(0), above(4)), _mm_packs_epi32(above(8), above(12)));
+        const uint64_t m = uint32_t(_mm_movemask_epi8(packed));
+        if (m) {
+          row[i >> 6] |= m << (i & 63);
+          // Sixteen bits from a bit past 48 run into the next word.
+          if ((i & 63) > 48) row[(i >> 6) + 1] |= m >> (64 - (i & 63));
+        }
+      }
+#endif
+      for (; k < count; ++k, ++i)
+        if (p[k] >> 24) row[i >> 6] |= uint64_t(1) << (i & 63);
+      x += count;
+    }
+  }
+
+  Rect m_rect;
+  int32_t m_width, m_height;
+  size_t m_words;
+  std::vector<uint64_t> m_bits;
+};
+
 // What one band's worker needs.
 struct SobelJob {
   int32_t top, bottom, first, end;
@@ -143,6 +218,8 @@ struct SobelJob {
   Landschaft* layer;
   Landschaft* mask;
   const AlphaPlane* alpha;
+  // For the rim along the tops, which reads solidity alone, instead of the alpha.
+  const SolidBits* bits;
   const std::vector<uint8_t>* quiet;
   // The sample distances d * k / steps, k = 1 .. steps, for each distance d a pixel can
   // take: offsets[j * steps + k - 1] for the noise value j / 16 (d = trunc(j / 16 * the
@@ -166,7 +243,8 @@ size_t ColumnNoise(int32_t x, int32_t seed) {
 // clear pixel above) within eight rows up or down, or that the column is clear for eight
 // rows down (a cliff falls away there) or solid for eight rows up (a wall rises there).
 enum class Beside { kSurface, kCliff, kWall };
-Beside SurfaceBeside(const AlphaPlane& a, int32_t x, int32_t top, int32_t& row) {
+template <class Plane>
+Beside SurfaceBeside(const Plane& a, int32_t x, int32_t top, int32_t& row) {
   constexpr int32_t kReach = 8;
   row = top;
   if (a.Solid(x, top)) {
@@ -183,7 +261,8 @@ Beside SurfaceBeside(const AlphaPlane& a, int32_t x, int32_t top, int32_t& row) 
 // runs (about 63 degrees, what a worm can climb); the tip of a spire counts, the face of a
 // wall and the underside of a ceiling do not. The pixels of that rim are the column's first
 // `band` solid rows from the surface down.
-bool TopHasRim(const AlphaPlane& a, int32_t x, int32_t top) {
+template <class Plane>
+bool TopHasRim(const Plane& a, int32_t x, int32_t top) {
   constexpr int32_t kRun = 3;
   int32_t left = 0, right = 0;
   const Beside l = SurfaceBeside(a, x - kRun, top, left), r = SurfaceBeside(a, x + kRun, top, right);
@@ -209,42 +288,62 @@ void MarkTopRim(const SobelJob& job, int32_t x, int32_t y, double depth, uint32_
 
 // The top rim of the band's columns. Every solid pixel of a column's run of solid rows shares
 // the run's surface, so the surface and whether its ground has a rim are worked out once per
-// run; the rows are walked in memory order, each column keeping its run's state.
+// run. The rows are walked in memory order, a word of columns at a time: a column is looked
+// at only where its run begins in the row and while the row lies within the band's depth of
+// the run's surface, as no pixel deeper in a run is marked. (Such a pixel is never one of the
+// blocks the full rim passes by as quiet: the clear pixel over its run lies within reach.)
 void RunTopRim(const SobelJob& job) {
   const uint32_t maskRgb = job.maskColour & 0xFFFFFFu;
-  const AlphaPlane& alpha = *job.alpha;
-  constexpr int32_t kNone = INT32_MIN;
+  const SolidBits& bits = *job.bits;
   struct Column {
     int32_t band = 0;
-    // The surface of the run the last row's pixel belongs to; kNone on a clear pixel.
-    int32_t top = kNone;
+    // The surface of the run the column's pixel of the current row belongs to.
+    int32_t top = 0;
     // Whether that surface has a rim: -1 not asked yet.
     int8_t rim = -1;
   };
-  std::vector<Column> columns(size_t(std::max(job.end - job.first, 0)));
-  for (int32_t x = job.first; x < job.end; ++x)
+  if (job.end <= job.first) return;
+  std::vector<Column> columns(size_t(job.end - job.first));
+  const size_t i0 = size_t(job.first - bits.Left()), i1 = size_t(job.end - bits.Left());
+  const size_t w0 = i0 >> 6, w1 = (i1 + 63) >> 6;
+  // The band's columns whose band is at least a pixel deep, by word; and of those the ones
+  // whose pixel of the last row lay within the band under its run's surface.
+  std::vector<uint64_t> mine(w1 - w0, 0), active(w1 - w0, 0);
+  for (int32_t x = job.first; x < job.end; ++x) {
+    Column& c = columns[size_t(x - job.first)];
     // The band's depth in this column: the distance, swelling and thinning along the ground
     // with the noise.
-    columns[size_t(x - job.first)].band =
-        job.noise ? TruncToInt(double(ColumnNoise(x, job.seed)) / 16.0 * job.distance) : job.distance;
+    c.band = job.noise ? TruncToInt(double(ColumnNoise(x, job.seed)) / 16.0 * job.distance) : job.distance;
+    const size_t i = size_t(x - bits.Left());
+    if (c.band >= 1) mine[(i >> 6) - w0] |= uint64_t(1) << (i & 63);
+  }
   for (int32_t y = job.top; y < job.bottom; ++y) {
-    for (int32_t x = job.first; x < job.end; ++x) {
-      Column& c = columns[size_t(x - job.first)];
-      if (alpha.At(x, y) == 0) {
-        c.top = kNone;
-        continue;
+    const uint64_t* row = bits.Row(y);
+    // In the first row every solid pixel begins a run: its surface is looked for above.
+    const uint64_t* above = y > job.top ? bits.Row(y - 1) : nullptr;
+    for (size_t w = w0; w < w1; ++w) {
+      const uint64_t solid = row[w] & mine[w - w0];
+      const uint64_t starts = solid & ~(above ? above[w] : 0);
+      uint64_t live = (active[w - w0] & solid) | starts;
+      for (uint64_t todo = live; todo; todo &= todo - 1) {
+        const int b = __builtin_ctzll(todo);
+        const int32_t x = bits.Left() + int32_t(w * 64 + size_t(b));
+        Column& c = columns[size_t(x - job.first)];
+        if ((starts >> b) & 1u) {
+          // A run begins: its surface is looked for up to the band's depth up; a run deeper
+          // than that has no pixel left to mark.
+          c.top = y;
+          while (y - c.top < c.band && bits.Solid(x, c.top - 1)) --c.top;
+          c.rim = -1;
+        }
+        if (y - c.top >= c.band) {
+          live &= ~(uint64_t(1) << b);
+          continue;
+        }
+        if (c.rim < 0) c.rim = TopHasRim(bits, x, c.top) ? 1 : 0;
+        if (c.rim) MarkTopRim(job, x, y, double(y - c.top) / double(c.band), maskRgb);
       }
-      if (c.band < 1) continue;
-      if (c.top == kNone) {
-        // A run begins (or reaches into the first row from above): its surface is looked
-        // for up to the band's depth up; a run deeper than that has no pixel left to mark.
-        c.top = y;
-        while (y - c.top < c.band && alpha.Solid(x, c.top - 1)) --c.top;
-        c.rim = -1;
-      }
-      if (y - c.top >= c.band || alpha.Quiet(*job.quiet, x, y)) continue;
-      if (c.rim < 0) c.rim = TopHasRim(alpha, x, c.top) ? 1 : 0;
-      if (c.rim) MarkTopRim(job, x, y, double(y - c.top) / double(c.band), maskRgb);
+      active[w - w0] = live;
     }
   }
 }
@@ -343,7 +442,13 @@ void LFC_Sobel::Apply(Landschaft& layer, Landschaft& mask, MyLoadScreen*) {
   const int32_t seed = platform::Rand();
   const lfc::Span span = lfc::Clip(work, layer.GetRect());
   if (work.right <= work.left || work.bottom <= work.top || span.Empty()) return;
-  const AlphaPlane alpha(mask);
+  // The rim along the tops reads only which pixels are solid; the full rim reads the alpha.
+  std::optional<SolidBits> bits;
+  std::optional<AlphaPlane> alpha;
+  if (m_topOnly)
+    bits.emplace(mask);
+  else
+    alpha.emplace(mask);
   lfc::LockTiles(layer);
   lfc::LockTiles(mask);
   const int32_t distance = TruncToInt(m_size * m_scale);
@@ -358,7 +463,8 @@ void LFC_Sobel::Apply(Landschaft& layer, Landschaft& mask, MyLoadScreen*) {
   }
   // A sample lands at most the distance and a pixel of truncation away.
   const std::vector<uint8_t> quiet =
-      alpha.QuietBlocks(int32_t(std::min<int64_t>(reachable + 2, INT32_MAX / 2)));
+      alpha ? alpha->QuietBlocks(int32_t(std::min<int64_t>(reachable + 2, INT32_MAX / 2)))
+            : std::vector<uint8_t>();
   const SobelJob base{span.top,
                       span.bottom,
                       0,
@@ -373,7 +479,8 @@ void LFC_Sobel::Apply(Landschaft& layer, Landschaft& mask, MyLoadScreen*) {
                       m_maskColour,
                       &layer,
                       &mask,
-                      &alpha,
+                      alpha ? &*alpha : nullptr,
+                      bits ? &*bits : nullptr,
                       &quiet,
                       &offsets,
                       m_topOnly};
