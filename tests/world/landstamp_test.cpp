@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/apicontext.h"
@@ -220,6 +221,30 @@ TEST(LandStamp, KeepSolidMaskAndFixedColourChooseWhatIsDrawn) {
   EXPECT_EQ(*plain->PeekPixel(0, 0), 0x80FF8040u);
 }
 
+TEST(LandStamp, AMaskLetsThroughItsColourAloneAlongALongRow) {
+  // Single pixels and runs of the mask's colour at every place a run of words can start or
+  // end, across a tile's edge at x 256, among pixels of other colours, some of them differing
+  // from it in alpha alone (which the mask does not compare).
+  const Rect area{0, 0, 300, 2};
+  auto mask = Store(area, 0xFF0000FF);
+  const std::vector<int32_t> through = {0,  3,  4,   7,   8,   9,   10,  11,  17, 30,
+                                        31, 32, 250, 255, 256, 257, 261, 298, 299};
+  for (int32_t x : through) *mask->LockedPixel(x, 1) = (x % 3 ? 0xFF00FF00u : 0x4000FF00u);
+  for (int32_t x = 100; x < 140; ++x) *mask->LockedPixel(x, 1) = 0xFF00FF01u;
+  mask->UnlockAll();
+  auto image = Image(1, 1, {0xFFFF0000});
+  auto land = Store(area);
+  LandStamp masked = Plain(image.get(), area);
+  masked.maskLayer = mask.get();
+  masked.maskColour = 0x0000FF00;
+  land->StampTextures({masked});
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = area.left; x < area.right; ++x) {
+      const bool drawn = y == 1 && std::find(through.begin(), through.end(), x) != through.end();
+      EXPECT_EQ(*land->PeekPixel(x, y), drawn ? 0xFFFF0000u : 0u) << x << ", " << y;
+    }
+}
+
 TEST(LandStamp, AStoreWithoutColoursGetsTheAlphaOfOneWithColours) {
   // Stamps of every kind the game makes, into two stores alike but for their colours:
   // the one that keeps none must come out with the same alpha at every pixel, its colours
@@ -254,12 +279,37 @@ TEST(LandStamp, AStoreWithoutColoursGetsTheAlphaOfOneWithColours) {
     int32_t sourceMode, destMode;
     bool bilinear, turned, masked, small, erase, clamp;
     Rect dest;
+    // The modulation: an opaque key over an opaque picture gives every sample alpha 255, at
+    // which the fill's blend leaves every ground alpha as it was.
+    Argb key = 0xC0FFFFFF;
   };
   const Case cases[] = {
       {"corpse", 9, 11, true, false, false, false, false, false, {10, 20, 74, 100}},
       {"mirrored corpse", 9, 11, true, false, false, false, false, false, {74, 20, 10, 100}},
       {"turned crumb", 9, 11, true, true, false, false, false, false, {100, 100, 180, 150}},
       {"fill tiles", 10, 0, false, false, true, false, false, false, {-20, -12, 200, 200}},
+      {"fill tiles, opaque key",
+       10,
+       0,
+       false,
+       false,
+       true,
+       false,
+       false,
+       false,
+       {-20, -12, 200, 200},
+       0xFFFFFFFF},
+      {"covering tiles, opaque key",
+       1,
+       2,
+       false,
+       false,
+       true,
+       false,
+       false,
+       true,
+       {3, 5, 300, 280},
+       0xFFFFFFFF},
       {"covering tiles", 1, 2, false, false, true, false, false, true, {100, 50, 300, 280}},
       {"mask beside the store", 10, 0, false, false, true, true, false, false, {50, 50, 150, 150}},
       {"every other mode", 6, 8, true, true, false, false, false, true, {0, 0, 257, 257}},
@@ -273,7 +323,7 @@ TEST(LandStamp, AStoreWithoutColoursGetsTheAlphaOfOneWithColours) {
       ground(*plain);
       plain->SetColoursKept(false);
       LandStamp stamp(picture, {0, 0, 13, 9}, c.dest, c.turned ? &centre : nullptr,
-                      c.turned ? &turn : nullptr, c.bilinear, 0xC0FFFFFF, c.sourceMode, c.destMode, c.clamp);
+                      c.turned ? &turn : nullptr, c.bilinear, c.key, c.sourceMode, c.destMode, c.clamp);
       stamp.erase = c.erase;
       if (c.masked) {
         stamp.maskLayer = c.small ? smallMask.get() : mask.get();

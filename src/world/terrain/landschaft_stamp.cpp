@@ -7,6 +7,9 @@
 #include <cmath>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/workers.h"
 #include "world/elements/watersurface.h"
@@ -103,6 +106,9 @@ struct StampSetup {
   // pattern): the alpha each ground alpha blends to, so that no pixel is sampled.
   bool sampleAlphaFixed = false;
   uint8_t alphaAfter[256];
+  // With a fixed sample alpha: every ground alpha blends to itself (source alpha times the
+  // ground's over an opaque pattern, say), so the stamp changes no pixel.
+  bool changesNothing = false;
 
   // The source position of column u (row v) of a destination `dest` wide (high) over a
   // source `source` wide (high), mirrored or not: the tables hold exactly these values.
@@ -234,6 +240,17 @@ void StampTile(const StampSetup& s, LandschaftTile& tile, std::vector<RemovedPix
           if (!maskRun) break;
           const int32_t end = std::min(x1, maskFirst + maskCount);
           const uint32_t* m = maskRun + (x - maskFirst);
+#if defined(__SSE2__)
+          // Four mask words at a time up to the next one of the mask's colour: most of a
+          // layer lies outside any one colour of its mask.
+          const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF), wanted = _mm_set1_epi32(int32_t(maskRgb));
+          while (end - x >= 4) {
+            const __m128i words =
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m)), colourBits);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(words, wanted))) break;
+            x += 4, m += 4;
+          }
+#endif
           while (x < end && (*m & 0xFFFFFFu) != maskRgb) ++x, ++m;
           if (x < end) break;
         }
@@ -517,6 +534,8 @@ void FixSampleAlpha(StampSetup& s,
                                            FactorValue(s.destFactor[0], sampled, ground), sampled[0], a));
   }
   s.sampleAlphaFixed = true;
+  s.changesNothing = true;
+  for (int32_t a = 0; a < 256; ++a) s.changesNothing = s.changesNothing && s.alphaAfter[a] == a;
 }
 
 bool Touches(const Rect& box, const Rect& t) {
@@ -605,6 +624,9 @@ void Landschaft::StampTextures(const std::vector<LandStamp>& stamps) {
     if (PrepareStamp(stamps[i], setups[i], drawable) && drawable) {
       setups[i].alphaOnly = AlphaOnly(*this, setups[i]);
       FixSampleAlpha(setups[i], opaque);
+      // A stamp that leaves every pixel as it is (a pattern over the inside of a layer that
+      // keeps no colours) is not walked.
+      if (setups[i].changesNothing) continue;
       drawn.push_back(i);
       const Rect& clip = setups[i].clip;
       ForgetBlocks(clip.left, clip.top, clip.right, clip.bottom);
