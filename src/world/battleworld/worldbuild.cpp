@@ -295,7 +295,11 @@ std::unique_ptr<Landschaft> LevelInfo::MakeLayer(LfcStageList& record, MyLoadScr
     if (loadScreen) loadScreen->Advance(1.0);
   }
   layer->UnlockAll();
-  // The stages' tiles took their whole slots; what stayed clear goes back.
-  layer->GiveBackClearPages();
+  // The stages' tiles took their whole slots; what stayed clear goes back, unless nobody sees
+  // the world (it is a battle's alone, and looking for the clear pages reads all of them).
+  if (services.drawn)
+    layer->GiveBackClearPages();
+  else
+    layer->KeepPagesAsBuilt();
   return layer;
 }

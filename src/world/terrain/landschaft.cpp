@@ -356,6 +356,10 @@ void Landschaft::GiveBackClearPages() {
   m_pages->SetTakesWhole(false);
 }
 
+void Landschaft::KeepPagesAsBuilt() {
+  if (m_pages) m_pages->SetTakesWhole(false);
+}
+
 void Landschaft::LetDeviceKeep() {
   m_deviceKeeps = true;
   for (auto& tile : m_tiles) tile->LetDeviceKeep();

@@ -357,6 +357,10 @@ class Landschaft {
   // the layer is built a tile that is written gets its whole slot at once), and from then on
   // a tile written for the first time takes only the pages it writes.
   void GiveBackClearPages();
+  // The same, keeping the pages: a tile first written from now on takes only the pages written.
+  // For a layer nobody sees, which lives for one battle: pages handed back would be faulted in
+  // again by the battle's first reads and writes of them.
+  void KeepPagesAsBuilt();
   Rect GetRect() const { return m_rect; }
   // Multiplies every pixel by the colour, channel by channel, truncating.
   void Tint(Argb colour);
