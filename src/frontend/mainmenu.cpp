@@ -21,6 +21,7 @@
 #include "engine/sound/soundset.h"
 #include "frontend/menubattle.h"
 #include "frontend/menuresources.h"
+#include "frontend/screens/menu_main.h"
 #include "frontend/screens/screenregistry.h"
 #include "objects/base/distanceramp.h"
 #include "objects/base/objekt.h"
@@ -104,6 +105,9 @@ MainMenu::MainMenu(MyGlobals* globals, APIContext* context)
   TexturDefCache* textures = graphics ? graphics->GetTexturDefCache() : nullptr;
   const auto step = [this] { Step(); };
   LoadMenuSprites(textures, step, archive);
+  // The main page's pictures are read on a thread beside the rest of the loading, so that its
+  // first frame finds them read; the other pages' are read where they first show.
+  ReadMenuSpritesAhead(textures, Menu_Main::FirstSprites());
   LoadMenuSounds(m_context->sound ? &m_context->sound->Cache() : nullptr, archive);
   if (Quitting()) return;
   LoadDataFiles();

@@ -239,6 +239,12 @@ void ReleaseMenuBackdrops(TexturDefCache* cache) {
   release(kBgCreditsFra);
 }
 
+void ReadMenuSpritesAhead(TexturDefCache* cache, const std::vector<int32_t>& indices) {
+  if (!cache) return;
+  for (int32_t index : indices)
+    if (const TexturPart* part = GetMenuSpriteNeu(index)) cache->ReadAhead(part);
+}
+
 const TexturPart* GetMenuSprite(int32_t index) {
   return index >= 0 && size_t(index) < MenuSprites.size() ? MenuSprites[size_t(index)] : nullptr;
 }

@@ -195,6 +195,9 @@ void ClearMenuResources();
 // device) while a battle plays: each is read again where it is next drawn. Pictures never
 // read yet hold nothing and are left as they are.
 void ReleaseMenuBackdrops(TexturDefCache* cache);
+// Starts reading the images of these entries of MenuSpritesNeu ahead of their first draw, on
+// a thread beside the loading (see TexturDefCache::ReadAhead); each image once.
+void ReadMenuSpritesAhead(TexturDefCache* cache, const std::vector<int32_t>& indices);
 
 // The entry, or null when the table has none there (not loaded, or missing).
 const TexturPart* GetMenuSprite(int32_t index);

@@ -2,7 +2,10 @@
 #include "platform/texture.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 #include "platform/zeropages.h"
 
@@ -22,6 +25,113 @@ size_t PageBytes(int32_t width, int32_t height) {
 // Serialises reading dropped copies again: two threads that read one texture's pixels at
 // once (stamping jobs) read its file once.
 std::mutex g_readBackMutex;
+
+}  // namespace
+
+// A picture read on the reader thread, into memory of its own that the texture takes over.
+struct Texture::AheadRead {
+  enum class State { kQueued, kReading, kRead, kCalledOff };
+
+  // On the reader thread: reads the picture unless its texture called the read off first.
+  void Read() {
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      if (state != State::kQueued) return;
+      state = State::kReading;
+    }
+    uint32_t* pixels = nullptr;
+    if (words * sizeof(uint32_t) >= kPagedBytes) {
+      pages = std::make_unique<ZeroPages>(words * sizeof(uint32_t));
+      pages->Populate(0, pages->Size());
+      pixels = static_cast<uint32_t*>(pages->Data());
+    } else {
+      small.assign(words, 0u);
+      pixels = small.data();
+    }
+    const bool read = refill(pixels);
+    refill = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      ok = read;
+      state = State::kRead;
+    }
+    finished.notify_all();
+  }
+
+  // On the texture's side: false for a read called off now; else waits for it to end.
+  bool Finish() {
+    std::unique_lock<std::mutex> hold(mutex);
+    if (state == State::kQueued) {
+      state = State::kCalledOff;
+      return false;
+    }
+    finished.wait(hold, [this] { return state == State::kRead; });
+    return true;
+  }
+
+  std::mutex mutex;
+  std::condition_variable finished;
+  State state = State::kQueued;
+  std::function<bool(uint32_t*)> refill;
+  size_t words = 0;
+  // What was read: a large picture in pages of its own, a small one in a vector, as a CPU copy
+  // made on the texture's side would be.
+  std::unique_ptr<ZeroPages> pages;
+  std::vector<uint32_t> small;
+  bool ok = false;
+};
+
+namespace {
+
+// The one thread that reads pictures ahead, in the order they were asked for; started with
+// the first and joined when the program ends. A texture never waits for a read that has not
+// begun (it calls it off and reads itself), so a queue left at the end holds nobody up.
+class AheadReader {
+ public:
+  static AheadReader& Get() {
+    static AheadReader reader;
+    return reader;
+  }
+
+  ~AheadReader() {
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+  void Queue(std::shared_ptr<Texture::AheadRead> read) {
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      m_queue.push_back(std::move(read));
+      if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+    }
+    m_wake.notify_one();
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::shared_ptr<Texture::AheadRead> read;
+      {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_wake.wait(hold, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop) return;
+        read = std::move(m_queue.front());
+        m_queue.pop_front();
+      }
+      read->Read();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<std::shared_ptr<Texture::AheadRead>> m_queue;
+  bool m_stop = false;
+  std::thread m_thread;
+};
 
 }  // namespace
 
@@ -45,7 +155,11 @@ std::atomic<TextureWatcher*> Texture::s_watcher{nullptr};
 
 TextureWatcher* Texture::SetWatcher(TextureWatcher* watcher) { return s_watcher.exchange(watcher); }
 
-Texture::~Texture() { NoteChange(); }
+Texture::~Texture() {
+  NoteChange();
+  // The refill of a read under way may reach what goes with the texture's owner.
+  DropReadAhead();
+}
 
 void Texture::MakeCpuCopy() {
   const size_t words = size_t(m_width) * size_t(m_height);
@@ -187,10 +301,17 @@ void Texture::ReadDroppedCopy(bool forReader) const {
   if (!m_dropped.load(std::memory_order_relaxed)) return;
   // Textures are made as mutable objects: only such a texture can have dropped its copy.
   auto* self = const_cast<Texture*>(this);
-  self->MakeCpuCopy();
-  if (self->m_ownedPages) self->m_ownedPages->Populate(0, self->m_ownedPages->Size());
-  if (self->m_callerPages) self->m_callerPages->Populate(m_callerOffset, PageBytes(m_width, m_height));
-  if (!ReadDroppedInto(self->m_pixels)) {
+  bool read = false;
+  if (!self->TakeReadAhead()) {
+    self->MakeCpuCopy();
+    if (self->m_ownedPages) self->m_ownedPages->Populate(0, self->m_ownedPages->Size());
+    if (self->m_callerPages) self->m_callerPages->Populate(m_callerOffset, PageBytes(m_width, m_height));
+    read = ReadDroppedInto(self->m_pixels);
+  } else {
+    read = self->m_pixels != nullptr;
+    if (!read) self->MakeCpuCopy();
+  }
+  if (!read) {
     // Unreadable now: the texture holds clear pixels, as a released one that could not be
     // read again, and the device is sent them so that it shows what the texture holds.
     if (self->m_ownedPages)
@@ -245,10 +366,50 @@ void Texture::LookAtPixels(const std::function<void(const uint32_t*)>& look) con
   look(scratch);
 }
 
+bool Texture::ReadAhead() {
+  std::lock_guard<std::mutex> lock(g_readBackMutex);
+  if (!IsDeferred() || m_ahead || !m_refill || m_callerPages) return false;
+  m_ahead = std::make_shared<AheadRead>();
+  m_ahead->refill = m_refill;
+  m_ahead->words = size_t(m_width) * size_t(m_height);
+  AheadReader::Get().Queue(m_ahead);
+  return true;
+}
+
+bool Texture::IsReadingAhead() const {
+  std::lock_guard<std::mutex> lock(g_readBackMutex);
+  return m_ahead != nullptr;
+}
+
+bool Texture::TakeReadAhead() {
+  const std::shared_ptr<AheadRead> ahead = std::move(m_ahead);
+  m_ahead.reset();
+  if (!ahead || !ahead->Finish()) return false;
+  FreeCpuCopy();
+  if (ahead->ok) {
+    if (ahead->pages) {
+      m_ownedPages = std::move(ahead->pages);
+      m_pixels = static_cast<uint32_t*>(m_ownedPages->Data());
+    } else {
+      m_owned = std::move(ahead->small);
+      m_pixels = m_owned.data();
+    }
+    m_released = false;
+  }
+  return true;
+}
+
+void Texture::DropReadAhead() {
+  const std::shared_ptr<AheadRead> ahead = std::move(m_ahead);
+  m_ahead.reset();
+  if (ahead) ahead->Finish();
+}
+
 bool Texture::DeferPixels(std::function<bool(uint32_t*)> refill, RowRefill rows) {
   if (!refill || IsRenderTarget() || (m_pixels && !OwnsPixels())) return false;
   ResetTopRows(std::move(rows));
   NoteChange();
+  DropReadAhead();
   FreeCpuCopy();
   m_gpu.reset();
   m_released = false;
@@ -265,6 +426,7 @@ bool Texture::DeferPixels(std::function<bool(uint32_t*)> refill, RowRefill rows)
 bool Texture::ReleasePixels() {
   if (IsRenderTarget() || (m_pixels && !OwnsPixels())) return false;
   NoteChange();
+  DropReadAhead();
   m_dropped.store(false, std::memory_order_release);
   m_deferred = false;
   FreeCpuCopy();

@@ -140,6 +140,17 @@ class Texture {
   bool DeferPixels(std::function<bool(uint32_t* pixels)> refill, RowRefill rows = nullptr);
   // Whether the picture of DeferPixels has not been read yet.
   bool IsDeferred() const { return m_deferred && CpuCopyDropped(); }
+  // Starts reading the picture of DeferPixels now, through its refill, on a thread that reads
+  // pictures one after another beside the caller's: for a picture about to be drawn while the
+  // caller still has other work (the first page's pictures while the game loads). Its first
+  // need takes what was read, waiting for a read under way, or reads it itself if the read has
+  // not begun. The refill must be safe to call on another thread. False, and nothing started,
+  // for a picture not deferred or already being read ahead.
+  bool ReadAhead();
+  // Whether a read ahead was started that the picture's first need has not taken yet.
+  bool IsReadingAhead() const;
+  // A read ahead, as the reading thread holds it (texture.cpp).
+  struct AheadRead;
   // A released texture with a refill gets its pixels again (the graphics device asks before
   // it uploads one); true when the texture holds its pixels (a dropped copy counts).
   bool Refill();
@@ -204,6 +215,11 @@ class Texture {
   // it is const. forReader: asked for by someone who reads the pixels (else the device copy
   // goes), so the copy is kept from then on.
   void ReadDroppedCopy(bool forReader = true) const;
+  // The read ahead, waited for where it is under way; true when it read the picture, which is
+  // then the CPU copy. A read not begun yet is called off.
+  bool TakeReadAhead();
+  // Calls off a read ahead not begun, waits for one under way, and lets go of what it read.
+  void DropReadAhead();
   // The dropped picture read again into the words, from where it was dropped to.
   bool ReadDroppedInto(uint32_t* pixels) const;
   // Forgets the rows TopRows read and takes the refill that reads them.
@@ -245,6 +261,8 @@ class Texture {
   mutable std::unique_ptr<ZeroPages> m_topPages;
   mutable int32_t m_topRows = 0;
   std::unique_ptr<TextureGpu> m_gpu;
+  // The read ahead (ReadAhead) until the picture's first need takes it.
+  std::shared_ptr<AheadRead> m_ahead;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -505,6 +507,113 @@ TEST(Texture, OnlyAPictureTheDeviceHoldsAsItsRefillReadsItDropsItsCopy) {
     EXPECT_FALSE(t->DropCpuCopy());
   }
   EXPECT_EQ(over.Pixels(), borrowed.data());
+}
+
+// A deferred picture whose refill counts its reads, notes the thread it ran on and, when
+// asked, waits for the test's word before it reads (a read held under way).
+struct Deferred {
+  explicit Deferred(int32_t side, bool readable = true, std::shared_future<void> go = {})
+      : side(side), texture(side, side, 1) {
+    EXPECT_TRUE(texture.DeferPixels([this, readable, go](uint32_t* pixels) {
+      started = true;
+      if (go.valid()) go.wait();
+      reader = std::this_thread::get_id();
+      ++reads;
+      if (!readable) return false;
+      for (size_t i = 0; i < size_t(this->side) * size_t(this->side); ++i)
+        pixels[i] = 0xFF000000u | uint32_t(i);
+      return true;
+    }));
+  }
+  uint32_t Last() const { return 0xFF000000u | uint32_t(side * side - 1); }
+  int32_t side;
+  std::atomic<int> reads{0};
+  std::atomic<bool> started{false};
+  std::thread::id reader;
+  // Last, so that it goes first: it waits for a read under way, which counts here.
+  Texture texture;
+};
+
+TEST(Texture, APictureReadAheadIsReadOnceBesideTheCallerAndTakenAtItsFirstNeed) {
+  // A small picture (in a vector) and a large one (in pages of its own).
+  for (const int32_t side : {4, 256}) {
+    SCOPED_TRACE(side);
+    {
+      Deferred d(side);
+      ASSERT_TRUE(d.texture.ReadAhead());
+      EXPECT_FALSE(d.texture.ReadAhead()) << "one read ahead at a time";
+      EXPECT_TRUE(d.texture.IsReadingAhead());
+      // Once begun, the read is waited for and taken (one not begun is read by the need).
+      while (!d.started) std::this_thread::yield();
+      EXPECT_EQ(d.texture.PixelAt(side - 1, side - 1), d.Last());
+      EXPECT_EQ(d.texture.PixelAt(1, 0), 0xFF000001u);
+      EXPECT_EQ(d.reads, 1);
+      EXPECT_NE(d.reader, std::this_thread::get_id());
+      EXPECT_FALSE(d.texture.IsReadingAhead());
+      EXPECT_FALSE(d.texture.IsDeferred());
+      EXPECT_TRUE(d.texture.IsDirty()) << "what was read is still to be sent to the device";
+      EXPECT_FALSE(d.texture.ReadAhead()) << "read already";
+    }
+    {
+      // Unreadable: it reads clear, and its first need does not try again.
+      Deferred d(side, false);
+      ASSERT_TRUE(d.texture.ReadAhead());
+      while (!d.started) std::this_thread::yield();
+      EXPECT_EQ(d.texture.PixelAt(side - 1, side - 1), 0u);
+      EXPECT_EQ(d.reads, 1);
+    }
+    {
+      // Released while the read is under way: the read ends, and what it read goes.
+      std::promise<void> go;
+      Deferred d(side, true, go.get_future().share());
+      ASSERT_TRUE(d.texture.ReadAhead());
+      while (!d.started) std::this_thread::yield();
+      std::thread word([&go] { go.set_value(); });
+      ASSERT_TRUE(d.texture.ReleasePixels());
+      word.join();
+      EXPECT_FALSE(d.texture.IsReadingAhead());
+      EXPECT_EQ(d.texture.Pixels(), nullptr);
+      EXPECT_EQ(d.reads, 1);
+    }
+  }
+  // Nothing to read ahead: a picture that holds its pixels, and a render target.
+  Texture held(8, 8, 1);
+  Texture target(8, 8, 1, platform::kUsageRenderTarget);
+  EXPECT_FALSE(held.ReadAhead());
+  EXPECT_FALSE(target.ReadAhead());
+}
+
+TEST(Texture, APictureWhoseReadAheadHasNotBegunIsReadByItsFirstNeedAndNotAgain) {
+  // The reader is held on a first picture, so the second one's read waits behind it.
+  std::promise<void> go;
+  std::shared_future<void> word = go.get_future().share();
+  struct Release {
+    std::promise<void>& go;
+    bool done = false;
+    void operator()() {
+      if (!done) go.set_value();
+      done = true;
+    }
+    ~Release() { (*this)(); }
+  } release{go};
+  Deferred first(64, true, word), second(64), third(64);
+  ASSERT_TRUE(first.texture.ReadAhead());
+  while (!first.started) std::this_thread::yield();
+  ASSERT_TRUE(second.texture.ReadAhead());
+  EXPECT_EQ(second.texture.PixelAt(63, 63), second.Last());
+  EXPECT_EQ(second.reader, std::this_thread::get_id()) << "read by its first need";
+  EXPECT_FALSE(second.texture.IsReadingAhead());
+  release();
+  // The reader goes through its queue in order: once the third is read, the second's turn
+  // has passed.
+  ASSERT_TRUE(third.texture.ReadAhead());
+  while (!third.started) std::this_thread::yield();
+  EXPECT_EQ(third.texture.PixelAt(0, 0), 0xFF000000u);
+  EXPECT_NE(third.reader, std::this_thread::get_id());
+  EXPECT_EQ(first.texture.PixelAt(63, 63), first.Last());
+  EXPECT_EQ(second.reads, 1);
+  EXPECT_EQ(first.reads, 1);
+  EXPECT_EQ(third.reads, 1);
 }
 
 TEST(Texture, ThreadsReadingADroppedCopyAtOnceReadItOnce) {

@@ -391,6 +391,11 @@ platform::Texture::RowRefill TexturDefCache::RowRefillFor(const TexturPart& imag
   };
 }
 
+bool TexturDefCache::ReadAhead(const TextureRect* part) {
+  TexturPart* image = ImageOf(part);
+  return image && image->m_texture->ReadAhead();
+}
+
 bool TexturDefCache::Restore(const TextureRect* part) {
   TexturPart* image = ImageOf(part);
   return image && image->m_texture->Refill();

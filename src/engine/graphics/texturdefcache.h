@@ -127,6 +127,9 @@ class TexturDefCache {
   void Release(const TextureRect* part);
   // Reads a released image of the record again; true when it holds its pixels afterwards.
   bool Restore(const TextureRect* part);
+  // Starts reading the image of the record ahead of its first draw, beside the caller, where
+  // it was deferred and not read yet (see platform::Texture::ReadAhead); true when started.
+  bool ReadAhead(const TextureRect* part);
 
   // Copies of parts in textures of their own, for a user that draws a few small parts of
   // large images for long (the battle's display), so that the images need not be held while

@@ -42,6 +42,14 @@ constexpr MenuElementSpec kQuitRows[] = {
 
 Menu_Main::Menu_Main(int32_t id, MainMenu* scene) : Menu(id, scene) {}
 
+std::vector<int32_t> Menu_Main::FirstSprites() {
+  std::vector<int32_t> sprites{kBgMainmenu};
+  for (const MenuElementSpec& spec : kElements)
+    for (int32_t sprite : {spec.sprite, spec.hover})
+      if (sprite != kNoSprite) sprites.push_back(sprite);
+  return sprites;
+}
+
 int32_t Menu_Main::TargetOf(int32_t elementId) {
   switch (elementId) {
     case kCampaignButton:

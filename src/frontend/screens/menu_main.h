@@ -4,6 +4,8 @@
 // stays (as its close button, a click beside it and Escape do).
 #pragma once
 
+#include <vector>
+
 #include "frontend/menu.h"
 
 class Menu_Main : public Menu {
@@ -42,6 +44,9 @@ class Menu_Main : public Menu {
 
   // The screen a button leads to; -1 for the root and the exit button.
   static int32_t TargetOf(int32_t elementId);
+  // The entries of MenuSpritesNeu the page draws as it first shows (the question to quit
+  // shows later).
+  static std::vector<int32_t> FirstSprites();
 
  private:
   void AskQuit(bool shown);
