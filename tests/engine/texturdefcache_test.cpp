@@ -1,11 +1,15 @@
 // Whole images and sprite-definition parts through the texture cache: folder order, sharing,
-// cut-out copies, invalid rectangles and what a miss reads again.
+// cut-out copies, invalid rectangles, what a miss reads again and reads that outlast the
+// archive's owner.
 #include "engine/graphics/texturdefcache.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "engine/core/apicontext.h"
 #include "engine/data/dataarchive.h"
@@ -467,4 +471,56 @@ TEST_F(TextureDefinitions, OwnCopiesHoldTheirPartsWithTheSheetAroundThemAndLeave
   // The sheet given back leaves the copies as they are.
   cache->Release(knopf);
   EXPECT_EQ(copies[0]->texture->PixelAt(10, 20), Tagged(0x11, 10, 20));
+}
+
+// The game's archive goes with the game-wide object, before the graphics and their cache; a
+// picture read ahead may still be waiting for the reader's thread then, and one never needed
+// yet is read where it is first needed. Both read from the archive as it was.
+TEST_F(TextureDefinitions, APictureIsStillReadFromItsArchiveOnceTheArchivesOwnerHasLetItGo) {
+  const SearchPath texturen = Folders({u"Texturen"}), alt = Folders({u"alt"});
+  const std::u16string sheetName = u"Sheet.png";
+  const TexturPart* ahead = cache->Get(TexturRequest{&sheetName, &texturen, nullptr, full.get(), true});
+  const TexturPart* later = cache->Get(TexturRequest{&sheetName, &alt, nullptr, full.get(), true});
+  ASSERT_TRUE(ahead && later);
+  ASSERT_TRUE(ahead->texture->IsDeferred() && later->texture->IsDeferred());
+
+  // The reader's thread is held on a picture of the test's own until the archive is gone, so
+  // the sheet's read waits in its queue; a third picture queued after the sheet tells when
+  // the sheet's read is over.
+  std::promise<void> go;
+  const std::shared_future<void> word = go.get_future().share();
+  std::atomic<bool> holding{false}, sheetPassed{false};
+  platform::Texture holder(4, 4, 1), after(4, 4, 1);
+  struct Release {
+    std::promise<void>& go;
+    bool done = false;
+    void operator()() {
+      if (!done) go.set_value();
+      done = true;
+    }
+    // Before the pictures go, each of which waits for its read under way.
+    ~Release() { (*this)(); }
+  } release{go};
+  ASSERT_TRUE(holder.DeferPixels([&holding, word](uint32_t*) {
+    holding = true;
+    word.wait();
+    return true;
+  }));
+  ASSERT_TRUE(after.DeferPixels([&sheetPassed](uint32_t*) {
+    sheetPassed = true;
+    return true;
+  }));
+  ASSERT_TRUE(holder.ReadAhead());
+  while (!holding) std::this_thread::yield();
+  ASSERT_TRUE(cache->ReadAhead(ahead));
+  ASSERT_TRUE(after.ReadAhead());
+
+  full.reset();
+  release();
+  while (!sheetPassed) std::this_thread::yield();
+  EXPECT_TRUE(ahead->texture->IsReadingAhead()) << "read on the reader's thread, not taken yet";
+  for (auto [x, y] : {std::pair{0, 0}, {127, 0}, {10, 20}, {127, 127}}) {
+    EXPECT_EQ(ahead->texture->PixelAt(x, y), Tagged(0x11, x, y)) << x << "," << y;
+    EXPECT_EQ(later->texture->PixelAt(x, y), Tagged(0x22, x, y)) << x << "," << y;
+  }
 }

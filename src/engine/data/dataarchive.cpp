@@ -65,16 +65,16 @@ std::unique_ptr<DataArchive> DataArchive::Open(std::u16string_view path) {
     ::close(fd);
     return nullptr;
   }
-  auto archive = std::unique_ptr<DataArchive>(new DataArchive);
-  archive->m_fd = fd;
+  auto contents = std::make_shared<Contents>();
+  contents->fd = fd;
   const uint64_t fileSize = uint64_t(st.st_size);
   // A count larger than the file can hold stops at the end of the file.
   const uint64_t claimed = ReadU32(header + 4);
   uint64_t count = std::min<uint64_t>(claimed, (fileSize - 8) / kEntryBytes);
   std::vector<uint8_t> dir(size_t(count) * kEntryBytes);
   if (count > 0 && !ReadAt(fd, dir.data(), dir.size(), 8)) count = 0;
-  archive->m_entriesCutOff = claimed - count;
-  archive->m_entries.reserve(size_t(count));
+  contents->entriesCutOff = claimed - count;
+  contents->entries.reserve(size_t(count));
   for (uint64_t i = 0; i < count; ++i) {
     const uint8_t* e = dir.data() + i * kEntryBytes;
     DirEntry d;
@@ -84,25 +84,31 @@ std::unique_ptr<DataArchive> DataArchive::Open(std::u16string_view path) {
     const void* zero = std::memchr(name, 0, kNameBytes);
     d.name.assign(name, zero ? static_cast<const char*>(zero) - name : kNameBytes);
     d.usable = zero != nullptr && uint64_t(d.entry.offset) + d.entry.size <= fileSize;
-    archive->m_entries.push_back(std::move(d));
+    contents->entries.push_back(std::move(d));
   }
   // A directory with nothing to find in it (cut after the header, or every entry broken)
   // is refused as a count of 0 is.
-  if (std::none_of(archive->m_entries.begin(), archive->m_entries.end(),
+  if (std::none_of(contents->entries.begin(), contents->entries.end(),
                    [](const DirEntry& d) { return d.usable; }))
     return nullptr;
-  return archive;
+  return std::unique_ptr<DataArchive>(new DataArchive(std::move(contents)));
 }
 
-DataArchive::~DataArchive() {
-  if (m_fd >= 0) ::close(m_fd);
+DataArchive::Contents::~Contents() {
+  if (fd >= 0) ::close(fd);
+}
+
+DataArchive::~DataArchive() = default;
+
+std::shared_ptr<const DataArchive> DataArchive::Share() const {
+  return std::shared_ptr<const DataArchive>(new DataArchive(m_contents));
 }
 
 std::optional<ArchiveEntry> DataArchive::Find(std::u16string_view name) const {
   if (name.empty()) return std::nullopt;
   const std::string wanted = AnsiName(name);
   if (wanted.size() >= kNameBytes) return std::nullopt;
-  for (const auto& d : m_entries)
+  for (const auto& d : m_contents->entries)
     if (d.usable && EqualIgnoringAsciiCase(d.name, wanted)) return d.entry;
   return std::nullopt;
 }
@@ -110,7 +116,7 @@ std::optional<ArchiveEntry> DataArchive::Find(std::u16string_view name) const {
 std::optional<std::vector<uint8_t>> DataArchive::Read(const ArchiveEntry& entry, size_t maxBytes) const {
   if (entry.size > maxBytes) return std::nullopt;
   std::vector<uint8_t> data(entry.size);
-  if (entry.size > 0 && !ReadAt(m_fd, data.data(), data.size(), entry.offset)) return std::nullopt;
+  if (entry.size > 0 && !ReadAt(m_contents->fd, data.data(), data.size(), entry.offset)) return std::nullopt;
   return data;
 }
 
@@ -122,14 +128,14 @@ std::optional<std::vector<uint8_t>> DataArchive::ReadEntry(std::u16string_view n
 
 std::vector<std::u16string> DataArchive::DamagedEntries() const {
   std::vector<std::u16string> out;
-  for (const auto& d : m_entries)
+  for (const auto& d : m_contents->entries)
     if (!d.usable) out.push_back(platform::Cp1252ToU16(d.name));
   return out;
 }
 
 std::vector<std::pair<std::u16string, ArchiveEntry>> DataArchive::List() const {
   std::vector<std::pair<std::u16string, ArchiveEntry>> out;
-  for (const auto& d : m_entries) out.emplace_back(platform::Cp1252ToU16(d.name), d.entry);
+  for (const auto& d : m_contents->entries) out.emplace_back(platform::Cp1252ToU16(d.name), d.entry);
   return out;
 }
 

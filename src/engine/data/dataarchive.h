@@ -22,6 +22,10 @@ class DataArchive {
   // Opens and checks an archive: the magic "GOB\0" and at least one entry. Null otherwise.
   static std::unique_ptr<DataArchive> Open(std::u16string_view path);
   ~DataArchive();
+  // The same archive for a reader that may outlive this object (a picture read again where it
+  // is next needed, perhaps on another thread): it reads the same open file and directory,
+  // which stay until the last object that reads them goes.
+  std::shared_ptr<const DataArchive> Share() const;
   DataArchive(const DataArchive&) = delete;
   DataArchive& operator=(const DataArchive&) = delete;
 
@@ -32,13 +36,13 @@ class DataArchive {
   std::optional<std::vector<uint8_t>> Read(const ArchiveEntry& entry, size_t maxBytes = kMaxEntryBytes) const;
   std::optional<std::vector<uint8_t>> ReadEntry(std::u16string_view name,
                                                 size_t maxBytes = kMaxEntryBytes) const;
-  size_t EntryCount() const { return m_entries.size(); }
+  size_t EntryCount() const { return m_contents->entries.size(); }
   // What a damaged archive lacks: the entries whose data lies past its end or whose name has
   // no end (in directory order), and how many more its header claims than its directory
   // holds. An archive the packer wrote whole has neither.
   std::vector<std::u16string> DamagedEntries() const;
-  uint64_t EntriesCutOff() const { return m_entriesCutOff; }
-  bool IsWhole() const { return m_entriesCutOff == 0 && DamagedEntries().empty(); }
+  uint64_t EntriesCutOff() const { return m_contents->entriesCutOff; }
+  bool IsWhole() const { return EntriesCutOff() == 0 && DamagedEntries().empty(); }
   // Every entry in directory order, names decoded from Windows-1252 (tools and tests).
   std::vector<std::pair<std::u16string, ArchiveEntry>> List() const;
 
@@ -61,11 +65,19 @@ class DataArchive {
     std::string name;  // Windows-1252 bytes
     bool usable;       // has a terminating zero and data inside the file
   };
-  DataArchive() = default;
+  // The open file and its directory, closed when the last archive sharing them goes.
+  struct Contents {
+    Contents() = default;
+    Contents(const Contents&) = delete;
+    Contents& operator=(const Contents&) = delete;
+    ~Contents();
+    int fd = -1;
+    std::vector<DirEntry> entries;
+    uint64_t entriesCutOff = 0;
+  };
+  explicit DataArchive(std::shared_ptr<const Contents> contents) : m_contents(std::move(contents)) {}
 
-  int m_fd = -1;
-  std::vector<DirEntry> m_entries;
-  uint64_t m_entriesCutOff = 0;
+  std::shared_ptr<const Contents> m_contents;
 };
 
 // Writes an archive from (name, bytes) pairs in the given order. Names are converted to

@@ -58,7 +58,7 @@ TexturPart::TexturPart(APIGraphics* graphics, const TexturRequest& request) : m_
     loaded.reset();
   }
   if (!loaded) return;
-  m_archive = request.archive;
+  if (request.archive) m_archive = request.archive->Share();
   m_texture = std::move(loaded);
   texture = m_texture.get();
   m_width = m_texture->Width();
@@ -306,8 +306,8 @@ std::vector<const TextureRect*> TexturDefCache::OwnCopies(const std::vector<cons
         }
         own->Unlock();
         const TexturPartDesc desc{
-            &part->m_nameId, &part->m_textureFile, &part->m_folder, &part->m_definitionFile, true, nullptr,
-            nullptr,         image->m_archive};
+            &part->m_nameId, &part->m_textureFile,  &part->m_folder, &part->m_definitionFile, true, nullptr,
+            nullptr,         image->m_archive.get()};
         auto copy = std::make_unique<TexturPart>(m_graphics, desc);
         copy->m_sourceRect = src;
         copy->m_width = src.right - src.left;
@@ -367,7 +367,7 @@ std::function<bool(uint32_t*)> TexturDefCache::RefillFor(const TexturPart& image
     TextureLoadOptions options;
     options.format = kFormatA8R8G8B8;
     platform::TexturePtr loaded;
-    const HResult result = archive ? CreateTextureFromArchive(archive, nullptr, path, options, &loaded)
+    const HResult result = archive ? CreateTextureFromArchive(archive.get(), nullptr, path, options, &loaded)
                                    : CreateTextureFromFile(nullptr, path, options, &loaded);
     // A file that changed size under the records cut from it is not their picture.
     if (Failed(result) || !loaded || loaded->Width() != width || loaded->Height() != height) return false;

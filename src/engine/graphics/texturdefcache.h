@@ -94,8 +94,9 @@ class TexturPart : public TextureRect {
   bool m_cutOut = false;
   std::u16string m_textureFile;
   std::u16string m_folder;
-  // Where a whole image was read from (null: from disk), to read it again after a release.
-  const DataArchive* m_archive = nullptr;
+  // Where a whole image was read from (null: from disk), to read it again after a release;
+  // held, so that a picture read again later, or on another thread, never outlives it.
+  std::shared_ptr<const DataArchive> m_archive;
   std::u16string m_definitionFile;
   std::vector<std::unique_ptr<TexturPart>> m_parts;
   std::u16string m_nameId;
