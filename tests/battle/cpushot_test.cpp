@@ -166,4 +166,44 @@ TEST_F(CpuShipped, ALineThatPassesATeamMateByAHairCountsAsMeetingIt) {
   }
 }
 
+TEST_F(CpuShipped, AWormPressedAgainstTheCoverStepsBackAndDigsWhenNoShotScores) {
+  // The enemy stands behind a wall 80 pixels thick; the shooter's feet are 8 pixels from
+  // it, so the rifle's bullet would go off at its own head. The walk towards the enemy leads
+  // back against the wall. No shot from anywhere hurts the
+  // enemy, and with the team making progress no dig may cost its own side anything: it
+  // must step back to where the bullet goes off clear of it, and dig from there.
+  // The wall stands as high as the world, too high for any jump.
+  std::vector<std::string> art;
+  for (int y = 0; y < 400; ++y) {
+    std::string row(600, y >= 350 ? '#' : '.');
+    for (int x = 260; x < 340; ++x) row[size_t(x)] = '#';
+    art.push_back(row);
+  }
+  SetWorld(art);
+  *shooter->GetPosition() = Vector2(252.0f, 349.0f);
+  AddWorm({450.0f, 349.0f}, enemy);
+  control.SetThreaded(false);
+  control.movement = 0.0;
+  control.weapons = {u"Gewehr"};
+  shooter->SetCurrent(true);
+  control.TakeOver(shooter);
+  bool walked = false;
+  for (int frame = 0; frame < 2000 && control.GetMode() != CPUSteuerung::kAimAndFire && !control.IsTurnDone();
+       ++frame) {
+    control.Update();
+    // Walked at once: the worm is put where its route ends.
+    if (control.GetMode() == CPUSteuerung::kWalk && !control.GetRoute().empty()) {
+      *shooter->GetPosition() = control.GetRoute().back().to;
+      walked = true;
+    }
+  }
+  EXPECT_TRUE(walked);
+  ASSERT_EQ(control.GetMode(), CPUSteuerung::kAimAndFire);
+  const ShotCandidate& c = control.GetCandidates()[size_t(control.GetChosenCandidate())];
+  EXPECT_EQ(c.kind, ShotKind::kStraight);
+  EXPECT_NEAR(c.impact.x, 260.0f, 2.0f);
+  EXPECT_LE(c.ownDamage, 0.0);
+  EXPECT_LT(shooter->GetPosition()->x, 252.0f);
+}
+
 }  // namespace

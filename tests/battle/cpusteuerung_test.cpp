@@ -220,9 +220,11 @@ TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEne
   }
 }
 
-TEST(CpuDig, ADigAtItsOwnCostIsBoundedAndNeverTakesTheWormBelowItsReserve) {
+TEST(CpuDig, ADigAtItsOwnCostIsBoundedAndNeverCostsTheWormItsLife) {
   // A worm walled in far from its enemy once dug into the wall beside it with every shot
-  // of its rifle, turn after turn, until it was dead.
+  // of its rifle, turn after turn, until it was dead; and one low on health, walled in for
+  // the rest of the battle, never dug at all, not even with a torch that costs it a few
+  // points, and the battle stood to the turn cap.
   const struct {
     int32_t idleTurns;
     double left;
@@ -234,17 +236,29 @@ TEST(CpuDig, ADigAtItsOwnCostIsBoundedAndNeverTakesTheWormBelowItsReserve) {
       {6, 70.0, 70.0 * CPUSteuerung::kDeepDigShare},
       {6, 35.0, 35.0 - CPUSteuerung::kDigReserve},  // the reserve bounds it
       {2, 30.0, 30.0 - CPUSteuerung::kDigReserve},
-      {6, CPUSteuerung::kDigReserve, 0.0},
-      {6, 20.0, 0.0},
+      {2, CPUSteuerung::kDigReserve, 0.0},
+      {2, 20.0, 0.0},
+      // Walled in for long, below the reserve: a small share of what it has.
+      {6, 30.0, 30.0 * CPUSteuerung::kLowDigShare},
+      {6, CPUSteuerung::kDigReserve, CPUSteuerung::kDigReserve * CPUSteuerung::kLowDigShare},
+      {6, 20.0, 20.0 * CPUSteuerung::kLowDigShare},
+      {6, 0.0, 0.0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << k.idleTurns << " idle turns, " << k.left << " left");
     EXPECT_DOUBLE_EQ(CPUSteuerung::DigAllowance(k.idleTurns, k.left), k.allowed);
   }
-  // Dig after dig, each booked before the next is weighed, stops at the reserve.
+  // Dig after dig, each booked before the next is weighed: down to the reserve while the
+  // team makes some progress now and then, and never to nothing when it makes none.
   double left = 100.0;
-  for (int dig = 0; dig < 10; ++dig) left -= CPUSteuerung::DigAllowance(6, left);
+  for (int dig = 0; dig < 10; ++dig) left -= CPUSteuerung::DigAllowance(2, left);
   EXPECT_NEAR(left, CPUSteuerung::kDigReserve, 1e-9);
+  for (int dig = 0; dig < 100; ++dig) {
+    const double allowed = CPUSteuerung::DigAllowance(50, left);
+    ASSERT_LT(allowed, left);
+    left -= allowed;
+  }
+  EXPECT_GT(left, 0.0);
 }
 
 TEST_F(CpuTurn, TwoWormsOfATeamOnOneSpotPartWhetherTheyWouldWalkOrNot) {

@@ -111,6 +111,7 @@ void CPUSteuerung::Reset(Worm* worm) {
   m_retreat.reset();
   m_stopAtEnd = false;
   m_spotSearched = false;
+  m_digSpot = false;
   m_pendingAtStart = worm ? worm->GetPendingDamage() : 0.0;
   m_stuckTime = 0.0;
   m_lastWalkX = worm ? worm->GetPosition()->x : 0.0f;
@@ -286,7 +287,7 @@ void CPUSteuerung::StartSpotSearch() {
       r.cancelled = cancel.load(std::memory_order_relaxed);
       return r;
     }
-    r.route = SpotRoute(*r.graph, *terrain, plan, setup, &cancel);
+    r.route = SpotRoute(*r.graph, *terrain, plan, setup, &cancel, &r.dig);
     r.cancelled = cancel.load(std::memory_order_relaxed);
     return r;
   });
@@ -294,7 +295,8 @@ void CPUSteuerung::StartSpotSearch() {
 
 std::vector<RouteStep> CPUSteuerung::SpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,
                                                const PlanSnapshot& plan, const ShotSetup& setup,
-                                               const std::atomic<bool>* cancel) {
+                                               const std::atomic<bool>* cancel, bool* digOut) {
+  if (digOut) *digOut = false;
   graph.Reset(plan.crates);
   if (!(std::isfinite(plan.person.x) && std::isfinite(plan.person.y)) || std::fabs(plan.person.x) > 2e9f ||
       std::fabs(plan.person.y) > 2e9f)
@@ -322,13 +324,22 @@ std::vector<RouteStep> CPUSteuerung::SpotRoute(NavGraph& graph, const TerrainSna
       const double score = RoughScore(c, moved, &own);
       if (score > bestScore) best = spot, bestScore = score;
       // Failing a shot that hurts, a dig into the cover between that costs nothing: the
-      // one that goes off nearest the enemy.
+      // one that goes off nearest the enemy. It must go off beyond what the shot's choice
+      // fears of its blast (a worm pressed against the wall it would dig hurts itself with
+      // every shot, and once there would find no dig it dares to take).
+      const ShotWorm& me = moved.worms[size_t(moved.shooter)];
+      const double clearance =
+          std::max(double(kSpotSpacing), moved.weapons[size_t(c.weapon)].clearance + me.radius);
+      const bool clear = double((c.impact - me.centre).Length()) > clearance;
       if ((c.kind == ShotKind::kBallistic || c.kind == ShotKind::kStraight) && own <= 0.0 &&
-          c.error < bestDigError && (c.impact - feet).Length() > float(kSpotSpacing))
+          c.error < bestDigError && clear)
         dig = spot, bestDigError = c.error;
     }
   }
-  if (best == NavGraph::kNone) best = dig;
+  if (best == NavGraph::kNone) {
+    best = dig;
+    if (digOut) *digOut = dig != NavGraph::kNone;
+  }
   if (best == NavGraph::kNone) return {};
   return graph.BuildRoute(start, best, plan.person.x);
 }
@@ -413,7 +424,7 @@ void CPUSteuerung::ChooseShot() {
           EstimateDamage(*w, *g, m_person->GetEigenschaften().radius);
       if (estimate && !estimate->sparesShooter)
         sw.clearance =
-            std::max({0.0, estimate->ramp.nearDistance, estimate->ramp.farDistance}) + kCautionMargin;
+            std::max({0.0, estimate->ramp.nearDistance, estimate->ramp.farDistance}) + MarginOf(sw.kind);
       if (estimate) {
         sw.hurts = true;
         sw.ramp = estimate->ramp;
@@ -532,7 +543,16 @@ double CPUSteuerung::DigAllowance(int32_t idleTurns, double left) {
     dig = std::min(kDeepDigCost, kDeepDigShare * left);
   else if (idleTurns >= kIdleTurnsBeforeApproach)
     dig = std::min(kDigCost, kDigShare * left);
-  return std::max(0.0, std::min(dig, left - kDigReserve));
+  // Walled in for long, a worm low on health still digs, for a small share of what it has:
+  // a cheap tool's dig (a torch through the floor) is the only way the battle goes on, and
+  // dig after dig at a share never costs it its life.
+  const double kept = idleTurns >= kIdleTurnsBeforeDeepDig ? std::max(left - kDigReserve, kLowDigShare * left)
+                                                           : left - kDigReserve;
+  return std::max(0.0, std::min(dig, kept));
+}
+
+double CPUSteuerung::MarginOf(int32_t kind) {
+  return kind == ShotKind::kStraight ? kStraightMargin : kCautionMargin;
 }
 
 double CPUSteuerung::DrawPause() const { return platform::RandFraction() * (pause[1] - pause[0]) + pause[0]; }
@@ -540,6 +560,7 @@ double CPUSteuerung::DrawPause() const { return platform::RandFraction() * (paus
 void CPUSteuerung::TakeUpRoute(PlanResult& result) {
   if (result.graph) m_graph = std::move(result.graph);
   m_route = std::move(result.route);
+  m_digSpot = result.dig && !m_route.empty();
   // The route goes only as far as the landings the turn may still pay for.
   double booked = WalkDamage();
   for (size_t i = 0; i < m_route.size(); ++i) {
@@ -551,7 +572,11 @@ void CPUSteuerung::TakeUpRoute(PlanResult& result) {
   }
   m_routePosition = m_route.empty() ? -1 : 0;
   const double p = m_planCount == 0 ? DrawPause() : 0.0;
-  if (m_person && m_routePosition >= 0 && m_planCount < kPlanLimit) {
+  // The walk to a place to shoot from is planned once a turn, whatever the walks before it
+  // took of the turn's plans and walking time: it is short, and without it a worm that
+  // wandered all its walk finds no shot where it stopped.
+  if (m_person && m_routePosition >= 0 && (m_planCount < kPlanLimit || m_stopAtEnd)) {
+    if (m_stopAtEnd) m_walkTime = std::min(m_walkTime, kLongestWalk - kSpotWalk);
     m_pauseTimer = p;
     m_mode = kWalk;
     ++m_planCount;
@@ -582,8 +607,9 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
     // What its own side would take: where it aims, or where the wind may carry it, the worse;
     // a worm of its own it would kill (what it has booked this turn counted) costs far more.
     double own = 0.0, carried = 0.0, kills = 0.0;
+    const double margin = MarginOf(c.kind);
     DistanceRamp feared = estimate->ramp;
-    if (!estimate->sparesShooter) feared.farDistance += kCautionMargin;
+    if (!estimate->sparesShooter) feared.farDistance += margin;
     for (Worm* o : m_ownTeam)
       if (!(estimate->sparesShooter && o == m_person)) {
         // A throw that ends in the water or off the world costs all the worm has left,
@@ -591,7 +617,7 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
         bool lost = false;
         auto landing = [&](const Vector2& p) {
           const std::optional<double> d =
-              ThrowDamage(*o, *o->GetPosition(), estimate->impulse, p, estimate->crater);
+              ThrowDamage(*o, *o->GetPosition(), estimate->impulse, p, estimate->crater, margin);
           lost |= !d;
           return d ? *d : std::max(0.0, o->GetHealth() - o->GetPendingDamage());
         };
@@ -650,24 +676,29 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
   if (m_chosen < 0 && !m_enemies.empty()) {
     // Nothing here hurts the enemies more than it costs: from a place it can walk to this
     // turn there may be such a shot; the worm looks for one first, once a turn.
-    if (!m_spotSearched && m_shotsTaken == 0 && m_person && m_person->CanMove() && m_planCount < kPlanLimit) {
+    if (!m_spotSearched && m_shotsTaken == 0 && m_person && m_person->CanMove()) {
       m_spotSearched = true;
       StartSpotSearch();
       return;
     }
+    // Walked to the place to dig from, it digs there (a walk towards the enemies would take
+    // it back against the cover).
+    const int32_t dig = m_digSpot ? PickCandidate(m_candidates, draw, true) : -1;
+    if (dig >= 0) m_chosen = dig;
     // Else closer to them there may be, so the worm walks towards them, once a turn and
     // before its first shot.
-    if (!m_approached && m_shotsTaken == 0 && m_person && m_person->CanMove() && m_planCount < kPlanLimit) {
+    if (m_chosen < 0 && !m_approached && m_shotsTaken == 0 && m_person && m_person->CanMove() &&
+        m_planCount < kPlanLimit) {
       m_approach = true;
       StartThinking();
       return;
     }
     // Walking got it nowhere near a shot: a teleport it may use takes it to the enemies.
-    if (m_shotsTaken == 0 && ChooseTeleport()) return;
+    if (m_chosen < 0 && m_shotsTaken == 0 && ChooseTeleport()) return;
     // Else a shot that hurts nobody may still dig a way (and after long enough without
     // progress, one that costs a little); with none, the turn runs out.
     const double left = m_person ? m_person->GetHealth() - m_person->GetPendingDamage() : 0.0;
-    m_chosen = PickCandidate(m_candidates, draw, true, DigAllowance(m_idleTurns, left));
+    if (m_chosen < 0) m_chosen = PickCandidate(m_candidates, draw, true, DigAllowance(m_idleTurns, left));
     if (m_chosen < 0) {
       m_turnDone = true;
       return;
@@ -693,7 +724,7 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
 }
 
 std::optional<double> CPUSteuerung::ThrowDamage(Worm& w, const Vector2& feet, const DistanceRamp& impulse,
-                                                const Vector2& at, double crater) const {
+                                                const Vector2& at, double crater, double margin) const {
   MyGlobals* g = Globals();
   Welt* welt = g ? g->GetWelt() : nullptr;
   if (!welt || !m_terrain) return 0.0;
@@ -702,15 +733,13 @@ std::optional<double> CPUSteuerung::ThrowDamage(Worm& w, const Vector2& feet, co
   double fallen = 0.0;
   if (crater > 0.0) {
     const int32_t halfWidth = std::max(1, int32_t(0.5 * w.GetEigenschaften().radius));
-    const std::optional<double> fall =
-        CraterFall(*m_terrain, feet, halfWidth, at, crater + 0.5 * kCautionMargin, gravity,
-                   welt->WaterSurfaceY(), welt->GetWorldRect());
+    const std::optional<double> fall = CraterFall(*m_terrain, feet, halfWidth, at, crater + 0.5 * margin,
+                                                  gravity, welt->WaterSurfaceY(), welt->GetWorldRect());
     if (!fall) return std::nullopt;
     fallen = *fall > 0.0 ? w.GetPersonEigenschaften().LandingDamage(*fall) : 0.0;
   }
   const Vector2 centre = feet + w.GetPersonEigenschaften().centre;
-  const double rim =
-      std::max(0.0, double((centre - at).Length()) - w.GetEigenschaften().radius - kCautionMargin);
+  const double rim = std::max(0.0, double((centre - at).Length()) - w.GetEigenschaften().radius - margin);
   const std::optional<double> speed = impulse.At(rim);
   if (!speed || !(*speed > Worm::kThrowImpulse)) return fallen;
   // Straight up from right under it, as the blast throws it.

@@ -145,6 +145,9 @@ class CPUSteuerung : public Steuerung {
   // it has booked this turn counted): turn after turn, or shot after shot of a weapon that
   // fires several, the bounded cost of each dig would otherwise add up to the worm's life.
   static constexpr double kDigReserve = 25.0;
+  // Below it, after kIdleTurnsBeforeDeepDig turns without progress, a dig may cost this
+  // share of what the worm has left.
+  static constexpr double kLowDigShare = 0.25;
   // What a dig may cost its own side after `idleTurns` turns of its team without progress,
   // with `left` health left to the worm once what it has booked this turn is counted.
   static double DigAllowance(int32_t idleTurns, double left);
@@ -154,6 +157,11 @@ class CPUSteuerung : public Steuerung {
   // A blast is feared this much further than it reaches where it would hit its own side:
   // a shot seldom goes off exactly where it was flown to.
   static constexpr double kCautionMargin = 25.0;
+  // A straight shot goes off where its line meets the ground or a body, give or take the
+  // degree its aim may be off: its blast is feared only this much further.
+  static constexpr double kStraightMargin = 4.0;
+  // The margin a shot of the aiming kind is feared with.
+  static double MarginOf(int32_t kind);
   // How far past a team mate's body a flight is taken to meet it.
   static constexpr double kMateMargin = 6.0;
 
@@ -213,9 +221,14 @@ class CPUSteuerung : public Steuerung {
   static constexpr size_t kMostSpots = 24;
   static constexpr double kSpotAngleStep = 5.0;
   static constexpr double kSpotWorth = 5.0;
+  // The walking time a walk to such a place is given at least.
+  static constexpr double kSpotWalk = 8.0;
+  // Failing such a place, the one from where a shot that costs nothing goes off nearest an
+  // enemy, digging into the cover between, if it goes off clear of what its blast is feared
+  // to reach (`dig` set).
   static std::vector<RouteStep> SpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,
                                           const PlanSnapshot& plan, const ShotSetup& setup,
-                                          const std::atomic<bool>* cancel = nullptr);
+                                          const std::atomic<bool>* cancel = nullptr, bool* dig = nullptr);
   // A walk step towards `column` (a node's column of the graph) has got there when the
   // worm at `x` stands in it or has passed it going that way.
   static bool InColumn(float x, float column, bool facingRight);
@@ -264,12 +277,13 @@ class CPUSteuerung : public Steuerung {
   void AimAndFire();
   void Reset(Worm* worm);
   // What a blast at `at` with the throw `impulse` does to worm `w` standing at `feet` by
-  // throwing it (feared kCautionMargin nearer than it is): the landing damage it books, or
+  // throwing it (feared `margin` nearer than it is): the landing damage it books, or
   // nothing when the throw kills it (see ThrowLanding).
-  // A crater of `crater` (feared kCautionMargin / 2 wider) that takes the ground from under
-  // it counts the same (see CraterFall); the worse of the two.
+  // A crater of `crater` (feared margin / 2 wider) that takes the ground from under it
+  // counts the same (see CraterFall); the worse of the two.
   std::optional<double> ThrowDamage(Worm& w, const Vector2& feet, const DistanceRamp& impulse,
-                                    const Vector2& at, double crater = 0.0) const;
+                                    const Vector2& at, double crater = 0.0,
+                                    double margin = kCautionMargin) const;
 
   std::array<int32_t, Aktion::kCount> m_states{};
   Worm* m_person = nullptr;
@@ -298,6 +312,8 @@ class CPUSteuerung : public Steuerung {
   bool m_stopAtEnd = false;
   // This turn has looked for a place to shoot from.
   bool m_spotSearched = false;
+  // The place it walked to is one to dig from: the dig goes before any walk towards the enemy.
+  bool m_digSpot = false;
   // The shots of the turn's first choice, for the places it may shoot from.
   ShotSetup m_setup;
   // The weapons of the last choice as flown, and the wind of it.

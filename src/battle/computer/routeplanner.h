@@ -23,6 +23,8 @@ struct PlanResult {
   std::unique_ptr<NavGraph> graph;
   std::vector<RouteStep> route;
   std::vector<ShotCandidate> candidates;
+  // The route leads to a place to dig from, not to one with a shot that scores.
+  bool dig = false;
   // The job stopped early; nothing in it is to be used.
   bool cancelled = false;
 };
