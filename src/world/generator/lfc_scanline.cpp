@@ -72,10 +72,14 @@ struct ColumnFill {
   const NoiseGrid2* noise;
   int32_t greyMin, greyMax;
 
-  // Which rows of column x flip: flips[(y - top) * stride] is 1 where row y does, else 0.
-  void Mark(int32_t x, std::vector<int32_t>& counters, uint8_t* flips, size_t stride) const {
-    std::fill(counters.begin(), counters.end(), 0);
-    bool inside = false;
+  // Where column x crosses the outline: whether it is inside at the rectangle's top (every
+  // crossing above it counted), and the rows (offsets from the top) that edges cross inside
+  // the rectangle, in order, each once with the number of edges crossing it.
+  void Crossings(int32_t x, bool& inside, std::vector<int32_t>& rows,
+                 std::vector<std::pair<int32_t, int32_t>>& counted) const {
+    rows.clear();
+    counted.clear();
+    inside = false;
     const float fx = float(x);
     const double dTop = top, dBottom = bottom;
     for (uint32_t e : (*columnEdges)[size_t(x - storeLeft)]) {
@@ -87,12 +91,14 @@ struct ColumnFill {
       if (y < dTop)
         inside = !inside;
       else if (y < dBottom)
-        ++counters[size_t(platform::TruncInRange(y - dTop))];
+        rows.push_back(platform::TruncInRange(y - dTop));
     }
-    for (int32_t y = top; y < bottom; ++y) {
-      const int32_t c = counters[size_t(y - top)];
-      if (c & 1) inside = !inside;
-      flips[size_t(y - top) * stride] = inside || (c != 0 && c % 2 == 0);
+    std::sort(rows.begin(), rows.end());
+    for (int32_t r : rows) {
+      if (!counted.empty() && counted.back().first == r)
+        ++counted.back().second;
+      else
+        counted.emplace_back(r, 1);
     }
   }
 
@@ -116,39 +122,76 @@ struct ColumnFill {
     if (p && m) FlipWords(p, m, y, greys);
   }
 
-  // The columns [first, end): marked column by column, then flipped row by row, a few
-  // neighbouring columns at a time, so the pixels are met in the order they lie in memory.
+  // The columns [first, end): a few neighbouring columns at a time, row by row, so the pixels
+  // are met in the order they lie in memory. A column flips the same way from one row its
+  // edges cross to the next, so only those rows change which of the group's columns flip.
   // Each pixel's flip depends on its own column alone, so the order changes nothing.
   void Run(Landschaft& layer, Landschaft& mask, int32_t first, int32_t end) const {
     constexpr int32_t kGroup = 16;
-    const int32_t rows = bottom - top;
-    std::vector<int32_t> counters(size_t(rows) + 1, 0);
-    std::vector<uint8_t> flips(size_t(rows) * kGroup);
+    struct Column {
+      bool inside = false;
+      std::vector<int32_t> rows;
+      // The rows crossed, with their counts, and the next of them to come.
+      std::vector<std::pair<int32_t, int32_t>> crossed;
+      size_t next = 0;
+    };
+    Column columns[kGroup];
     std::vector<NoiseGrid2::Column> greys;
     greys.reserve(kGroup);
+    const int32_t rows = bottom - top;
     for (int32_t x0 = first; x0 < end; x0 += kGroup) {
       const int32_t n = std::min(kGroup, end - x0);
       greys.clear();
+      // Bit i: column i is inside; and the first row at which some column's state changes.
+      uint32_t inside = 0;
+      int32_t change = rows;
       for (int32_t i = 0; i < n; ++i) {
-        Mark(x0 + i, counters, &flips[size_t(i)], kGroup);
+        Column& c = columns[i];
+        Crossings(x0 + i, c.inside, c.rows, c.crossed);
+        c.next = 0;
+        inside |= uint32_t(c.inside) << i;
+        if (!c.crossed.empty()) change = std::min(change, c.crossed.front().first);
         if (noise) greys.emplace_back(*noise, x0 + i);
       }
-      for (int32_t y = top; y < bottom; ++y) {
-        const uint8_t* row = &flips[size_t(y - top) * kGroup];
-        const int32_t f = int32_t(std::find(row, row + n, uint8_t(1)) - row);
-        if (f == n) continue;
+      for (int32_t r = 0; r < rows; ++r) {
+        uint32_t flips = inside;
+        if (r == change) {
+          // An odd count toggles "inside"; a row that an even number of edges cross flips.
+          change = rows;
+          for (int32_t i = 0; i < n; ++i) {
+            Column& c = columns[i];
+            if (c.next < c.crossed.size() && c.crossed[c.next].first == r) {
+              const int32_t count = c.crossed[c.next].second;
+              ++c.next;
+              if (count & 1) {
+                inside ^= 1u << i;
+                flips ^= 1u << i;
+              } else {
+                flips |= 1u << i;
+              }
+            }
+            if (c.next < c.crossed.size()) change = std::min(change, c.crossed[c.next].first);
+          }
+        }
+        if (!flips) continue;
+        const int32_t y = top + r;
+        const int32_t f = __builtin_ctz(flips);
         // The group's words of this row from its first flipped pixel on, when both stores
         // hold them in one tile row each: looked up once rather than once a pixel.
         int32_t layerWords = 0, maskWords = 0;
         uint32_t* p = layer.LockedRow(x0 + f, y, layerWords);
         uint32_t* m = p ? mask.LockedRow(x0 + f, y, maskWords) : nullptr;
         if (p && m && layerWords >= n - f && maskWords >= n - f) {
-          for (int32_t i = f; i < n; ++i)
-            if (row[i]) FlipWords(p + (i - f), m + (i - f), y, noise ? &greys[size_t(i)] : nullptr);
+          for (uint32_t left = flips; left; left &= left - 1) {
+            const int32_t i = __builtin_ctz(left);
+            FlipWords(p + (i - f), m + (i - f), y, noise ? &greys[size_t(i)] : nullptr);
+          }
           continue;
         }
-        for (int32_t i = 0; i < n; ++i)
-          if (row[i]) Flip(layer, mask, x0 + i, y, noise ? &greys[size_t(i)] : nullptr);
+        for (uint32_t left = flips; left; left &= left - 1) {
+          const int32_t i = __builtin_ctz(left);
+          Flip(layer, mask, x0 + i, y, noise ? &greys[size_t(i)] : nullptr);
+        }
       }
     }
   }
