@@ -139,6 +139,8 @@ bool Level::Load(const LevelInfo& level, uint32_t seed, MyLoadScreen* loadScreen
     services.archive = m_globals->GetArchive();
     services.cancelled = cancelled;
     services.drawn = m_worldDrawn;
+    // The layers only drawn are packed beside the build rather than after it.
+    services.packAside = m_worldDrawn;
     services.waters = m_globals->GetWasserManager();
     services.water = m_globals->GetWasserManager();
     std::unique_ptr<Welt> world = level.BuildWorld(loadScreen, services);
@@ -152,6 +154,8 @@ bool Level::Load(const LevelInfo& level, uint32_t seed, MyLoadScreen* loadScreen
     }
     m_globals->SetWelt(std::move(world));
   }
+  // What was packed during the build goes before the first frame draws the layers.
+  if (Welt* world = m_globals->GetWelt()) world->TakePackedTiles();
   SceneManagers managers;
   managers.water = m_globals->GetWasserManager();
   managers.wind = m_globals->GetWindManager();
@@ -285,6 +289,9 @@ void Level::Update() {
 
 void Level::Update(double dt, double real) {
   const bool live = IsLive();
+  // The world is drawn before the battle is live: what was packed goes first.
+  if (!live)
+    if (Welt* world = m_globals ? m_globals->GetWelt() : nullptr) world->TakePackedTiles();
   if (live) UpdateManagers(dt, real);
   m_panelAnimator.Step(dt * kPanelSpeedFactor);
   if (!live) return;

@@ -829,17 +829,19 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     m_uploaded.clear();
   }
 
-  // A picture kept whole in memory needs no device copy while it is not drawn: the world's
-  // tiles hold their pixels for the terrain, and those the camera left long ago would keep
-  // their device copies (with smaller levels) for nothing. Such a copy goes after a while
-  // unused and is made again from the pixels, levels and all, at the picture's next draw.
-  // Pictures read again from their files when needed keep theirs: reading costs more.
+  // A picture kept whole or packed in memory needs no device copy while it is not drawn: the
+  // world's tiles hold their pixels for the terrain or packed, and those the camera left long
+  // ago would keep their device copies (with smaller levels) for nothing. Such a copy goes
+  // after a while unused and is made again from the pixels, levels and all, at the picture's
+  // next draw. Pictures read again from their files when needed keep theirs: reading costs
+  // more.
   void ForgetIdleCopies() {
     std::vector<Texture*> idle;
     for (Texture* texture : m_textures) {
       const auto* gpu = static_cast<const GlTexture*>(texture->Gpu());
       if (gpu && m_presents - gpu->lastUse >= kIdlePresents && !texture->IsRenderTarget() &&
-          !texture->IsReleased() && !texture->CpuCopyDropped() && texture->HeldPixels())
+          !texture->IsReleased() &&
+          (texture->IsPacked() || (!texture->CpuCopyDropped() && texture->HeldPixels())))
         idle.push_back(texture);
     }
     for (Texture* texture : idle) texture->DropGpu();
@@ -1047,8 +1049,11 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     } else if (texture->IsDirty() && !texture->IsRenderTarget()) {
       BindTexture(gpu->name);
       int32_t y0 = texture->DirtyBegin(), y1 = texture->DirtyEnd();
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, texture->Width(), y1 - y0, GL_BGRA, kUploadType,
-                      texture->Pixels() + size_t(y0) * size_t(texture->Width()));
+      // A packed picture is unpacked for the upload alone.
+      texture->LookAtPixels([&](const uint32_t* held) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, texture->Width(), y1 - y0, GL_BGRA, kUploadType,
+                        held + size_t(y0) * size_t(texture->Width()));
+      });
       gpu->chainStale = texture->Levels() > 1;
       texture->ClearDirty();
     }

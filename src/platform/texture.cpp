@@ -1,6 +1,8 @@
 // CPU side of lockable textures.
 #include "platform/texture.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -251,7 +253,8 @@ const uint32_t* Texture::TopRows(int32_t rows) const {
       m_dropped.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(g_readBackMutex);
     // Only a copy dropped for the refill reads as the refill's rows.
-    if (m_rowRefill && m_dropped.load(std::memory_order_relaxed) && !m_droppedToDevice) {
+    if (m_rowRefill && m_dropped.load(std::memory_order_relaxed) && !m_droppedToPacked &&
+        !m_droppedToDevice) {
       if (!m_topPages) m_topPages = std::make_unique<ZeroPages>(rowBytes * size_t(m_height));
       auto* words = static_cast<uint32_t*>(m_topPages->Data());
       if (m_topRows >= rows) return words;
@@ -278,20 +281,65 @@ void Texture::LetDeviceKeep(ZeroPages* pages, size_t offset) {
 }
 
 bool Texture::DropCpuCopy() {
-  const bool byRefill = m_refill && m_matchesRefill;
-  const bool toDevice = !byRefill && m_deviceMayKeep && m_gpu && m_gpu->HoldsLevelZero();
+  const bool byRefill = m_refill && m_matchesRefill && m_gpu && !IsDirty();
+  // Nothing goes while a packer reads the copy. A packed copy that still holds level 0 lets
+  // it go at no cost, with or without the device; else the device's copy may hold it.
+  const bool toPacked = !byRefill && m_deviceMayKeep && !m_packPending &&
+                        m_packedCurrent.load(std::memory_order_relaxed) && !m_packed.empty();
+  const bool toDevice = !byRefill && !toPacked && m_deviceMayKeep && !m_packPending && m_gpu && !IsDirty() &&
+                        m_gpu->HoldsLevelZero();
   // Reading a picture back from the device costs little: one written again (a crater in a
   // layer) goes again once the device holds its change.
-  if ((!byRefill && !toDevice) || (byRefill && m_readBack) || m_released || IsRenderTarget() ||
-      !(OwnsPixels() || HoldsCallerPages()) || !m_gpu || IsDirty())
+  if ((!byRefill && !toPacked && !toDevice) || (byRefill && m_readBack) || m_released || IsRenderTarget() ||
+      !(OwnsPixels() || HoldsCallerPages()))
     return false;
   FreeCpuCopy();
+  // A packed copy from before a write holds nothing the device does not.
+  if (toDevice) std::vector<uint8_t>().swap(m_packed);
+  m_droppedToPacked = toPacked;
   m_droppedToDevice = toDevice;
   m_dropped.store(true, std::memory_order_release);
   return true;
 }
 
+std::vector<uint8_t> Texture::PackHeldPixels() const {
+  std::vector<uint8_t> packed;
+  if (!m_pixels) return packed;
+  const uLong bytes = uLong(m_width) * uLong(m_height) * sizeof(uint32_t);
+  packed.resize(compressBound(bytes));
+  uLongf size = uLongf(packed.size());
+  // The fastest level: a tile of terrain packs to about an eighth at it, and unpacks in a
+  // fraction of the time it took.
+  if (compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(m_pixels), bytes, 1) != Z_OK) return {};
+  packed.resize(size);
+  packed.shrink_to_fit();
+  return packed;
+}
+
+bool Texture::AdoptPacked(std::vector<uint8_t> packed, uint64_t changeCount) {
+  m_packPending = false;
+  if (packed.empty() || changeCount != m_changeCount || !m_deviceMayKeep || !m_pixels ||
+      m_dropped.load(std::memory_order_relaxed) || m_released || IsRenderTarget() ||
+      !(OwnsPixels() || HoldsCallerPages()))
+    return false;
+  NoteChange();
+  m_packed = std::move(packed);
+  m_packedCurrent.store(true, std::memory_order_relaxed);
+  FreeCpuCopy();
+  m_droppedToPacked = true;
+  m_droppedToDevice = false;
+  m_dropped.store(true, std::memory_order_release);
+  return true;
+}
+
 bool Texture::ReadDroppedInto(uint32_t* pixels) const {
+  if (m_droppedToPacked) {
+    const uLong bytes = uLong(m_width) * uLong(m_height) * sizeof(uint32_t);
+    uLongf out = bytes;
+    return uncompress(reinterpret_cast<Bytef*>(pixels), &out, m_packed.data(), uLong(m_packed.size())) ==
+               Z_OK &&
+           out == bytes;
+  }
   if (m_droppedToDevice) return m_gpu && m_gpu->ReadLevelZero(pixels);
   return m_refill(pixels);
 }
@@ -321,12 +369,14 @@ void Texture::ReadDroppedCopy(bool forReader) const {
     else
       std::fill(self->m_owned.begin(), self->m_owned.end(), 0u);
     self->m_matchesRefill = false;
+    self->m_packedCurrent = false;
     self->MarkAllDirty();
   }
   if (self->m_deferred)
     self->m_deferred = false;
   else if (forReader)
     self->m_readBack = true;
+  self->m_droppedToPacked = false;
   self->m_droppedToDevice = false;
   m_dropped.store(false, std::memory_order_release);
 }
@@ -419,6 +469,10 @@ bool Texture::DeferPixels(std::function<bool(uint32_t*)> refill, RowRefill rows)
   m_refill = std::move(refill);
   m_matchesRefill = true;
   m_deferred = true;
+  m_droppedToPacked = false;
+  m_droppedToDevice = false;
+  m_packedCurrent = false;
+  std::vector<uint8_t>().swap(m_packed);
   m_dropped.store(true, std::memory_order_release);
   return true;
 }
@@ -429,6 +483,10 @@ bool Texture::ReleasePixels() {
   DropReadAhead();
   m_dropped.store(false, std::memory_order_release);
   m_deferred = false;
+  m_droppedToPacked = false;
+  m_droppedToDevice = false;
+  m_packedCurrent = false;
+  std::vector<uint8_t>().swap(m_packed);
   FreeCpuCopy();
   ResetTopRows(std::move(m_rowRefill));
   m_gpu.reset();
@@ -484,6 +542,7 @@ void Texture::MarkDirty(int32_t firstRow, int32_t endRow) {
   NoteChange();
   ++m_changeCount;
   m_matchesRefill = false;
+  m_packedCurrent = false;
   if (!IsDirty()) {
     m_dirtyBegin = firstRow;
     m_dirtyEnd = endRow;

@@ -4,8 +4,10 @@
 // A texture that is never drawn never gets a GPU copy. A render target's content lives on
 // the device: it gets a CPU copy (all zeros) only when something asks for its pixels, as
 // the null device does. A picture that can be read again from where it came (a refill) may
-// give its CPU copy back while the device holds it (DropCpuCopy): whoever reads or writes
-// its pixels next gets them read again first, so to every reader it holds its pixels.
+// give its CPU copy back while the device holds it (DropCpuCopy), and one that nothing
+// writes for long may keep it packed (compressed) in memory instead (AdoptPacked): whoever
+// reads or writes its pixels next gets them read again first, so to every reader it holds
+// its pixels.
 #pragma once
 
 #include <atomic>
@@ -96,6 +98,8 @@ class Texture {
     // written only while it is set, and is atomic for the rare case that two clear it.
     if (m_matchesRefill.load(std::memory_order_relaxed))
       m_matchesRefill.store(false, std::memory_order_relaxed);
+    if (m_packedCurrent.load(std::memory_order_relaxed))
+      m_packedCurrent.store(false, std::memory_order_relaxed);
     return m_pixels;
   }
   // Shows level 0 to `look` as Pixels gives it, but keeps no copy read again for it: where
@@ -156,24 +160,41 @@ class Texture {
   bool Refill();
   uint32_t PixelAt(int32_t x, int32_t y) const { return Pixels()[size_t(y) * size_t(m_width) + size_t(x)]; }
 
-  // A picture that nothing writes again and that is read back seldom, if ever (a background
-  // layer's tile once built): its CPU copy may go whenever the device holds it whole, and
-  // it is read back from the device copy when asked for, on the thread that draws (the
-  // device copy stays while the CPU copy is gone; a texture whose device copy goes reads it
-  // back first). For a texture over memory its caller owns, `pages` from `offset` hold that
+  // A picture that is written seldom and read back seldom, if ever (a background layer's
+  // tile once built, a game layer's copy between craters): its CPU copy may go whenever the
+  // device holds it whole, and it is read back from the device copy when asked for, on the
+  // thread that draws (the device copy stays while the CPU copy is gone; a texture whose
+  // device copy goes reads it back first); or it may be packed (PackHeldPixels, AdoptPacked)
+  // and unpacked for whoever asks for it, on any thread, the device copy then going while it
+  // is not drawn. For a texture over memory its caller owns, `pages` from `offset` hold that
   // memory: its pages are given back and taken again. Kept across drops.
   void LetDeviceKeep(ZeroPages* pages = nullptr, size_t offset = 0);
   bool DeviceMayKeep() const { return m_deviceMayKeep; }
 
   // Gives back the CPU copy of a picture the device holds whole (a device copy and nothing
   // left to upload) and that its refill reads as it is: nothing wrote it since the refill
-  // was set or last read it; or of one LetDeviceKeep lets the device keep, whose device copy
-  // holds level 0. The texture keeps reading as holding its pixels (see Pixels).
-  // A copy that had to be read again through its refill because someone asked for it is
-  // kept from then on: its reader is likely to come back. False, and nothing given back,
-  // otherwise.
+  // was set or last read it; or of one LetDeviceKeep was asked for, whose packed copy still
+  // holds level 0 or, while no packer reads it, whose device copy holds level 0. The texture
+  // keeps reading as holding its pixels (see Pixels). A copy that had to be read again
+  // through its refill because someone asked for it is kept from then on: its reader is
+  // likely to come back. False, and nothing given back, otherwise.
   bool DropCpuCopy();
   bool CpuCopyDropped() const { return m_dropped.load(std::memory_order_acquire); }
+
+  // Packing level 0 off the thread that draws. SetPackPending, on that thread, keeps the CPU
+  // copy in memory (DropCpuCopy leaves it) while another thread packs it with PackHeldPixels,
+  // which reads level 0 as it is in memory and nothing else (empty when there is none or it
+  // cannot be packed). AdoptPacked, on the drawing thread again, ends the pending and, when
+  // the texture was not changed since ChangeCount gave `changeCount` and still holds its copy,
+  // keeps the packed bytes instead of it: true then.
+  void SetPackPending() { m_packPending = true; }
+  bool PackPending() const { return m_packPending; }
+  std::vector<uint8_t> PackHeldPixels() const;
+  bool AdoptPacked(std::vector<uint8_t> packed, uint64_t changeCount);
+  // The CPU copy was dropped into a packed copy, which reads it again without the device.
+  bool IsPacked() const { return CpuCopyDropped() && m_droppedToPacked; }
+  // The bytes the packed copy takes (0 without one).
+  size_t PackedBytes() const { return m_packed.size(); }
   // Level 0 as it is in memory, without reading a dropped copy again (null then).
   const uint32_t* HeldPixels() const { return m_pixels; }
   void MarkDirty(int32_t firstRow, int32_t endRow);
@@ -247,13 +268,22 @@ class Texture {
   // The dropped copy is a picture never read yet (DeferPixels): its first reading is no
   // reader coming back.
   bool m_deferred = false;
-  // LetDeviceKeep: the copy may go to the device alone, and the caller's pages that hold it.
+  // LetDeviceKeep: the copy may be packed or go to the device alone, and the caller's pages
+  // that hold it.
   bool m_deviceMayKeep = false;
   ZeroPages* m_callerPages = nullptr;
   size_t m_callerOffset = 0;
   uint32_t* m_callerPixels = nullptr;
-  // The dropped copy is read back from the device rather than through the refill.
+  // The dropped copy is unpacked from m_packed, or read back from the device, rather than
+  // read through the refill.
+  bool m_droppedToPacked = false;
   bool m_droppedToDevice = false;
+  // A packer reads the CPU copy now (SetPackPending).
+  bool m_packPending = false;
+  // Level 0 packed (zlib), and whether it still holds what level 0 holds (cleared by any
+  // write, as m_matchesRefill is): a copy unpacked for a reader drops again at no cost.
+  std::vector<uint8_t> m_packed;
+  std::atomic<bool> m_packedCurrent{false};
   std::function<bool(uint32_t*)> m_refill;
   // The refill's first rows as TopRows read them: m_topRows of them in m_topPages, a store of
   // the whole picture's size whose further pages stay untouched.

@@ -2,6 +2,9 @@
 #include "platform/workers.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <system_error>
@@ -24,6 +27,12 @@ int ProcessorCount() {
   // Asked once: terrain stamps ask for every crumb of earth that settles.
   static const int n = SystemProcessorCount();
   return n;
+}
+
+void LowerThisThreadsPriority() {
+  // On Linux a nice value set for a thread's own id holds for that thread alone.
+  const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+  setpriority(PRIO_PROCESS, thread, 19);
 }
 
 int SystemProcessorCount() {

@@ -24,6 +24,10 @@ int SystemProcessorCount();
 // the environment or the system's count.
 void SetProcessorCountOverride(int n);
 
+// Lets the calling thread run only where the others leave room (the lowest scheduling
+// priority the system grants a thread without rights); it keeps that for the rest of its life.
+void LowerThisThreadsPriority();
+
 class WorkerPool {
  public:
   // The pool of the process, made on first use.

@@ -1124,9 +1124,9 @@ TEST_F(GlDeviceTest, APictureTheDeviceKeepsGivesItsPagesBackAndIsReadBackFromThe
 }
 
 TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) {
-  // `held` keeps its pixels in memory (as a world tile does), `reread` gave its copy back and
-  // would be read again from its file, `target` lives on the device alone, `busy` is drawn
-  // every frame.
+  // `held` keeps its pixels in memory (as a world tile does), `packed` keeps them packed (as
+  // a background layer's tile does), `reread` gave its copy back and would be read again
+  // from its file, `target` lives on the device alone, `busy` is drawn every frame.
   std::vector<uint32_t> picture(64 * 32);
   uint32_t seed = 4242;
   for (uint32_t& p : picture) p = seed = seed * 1664525u + 1013904223u;
@@ -1136,7 +1136,10 @@ TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) 
     t->MarkAllDirty();
     return t;
   };
-  auto held = make(), reread = make(), busy = make();
+  auto held = make(), reread = make(), busy = make(), packed = make();
+  packed->LetDeviceKeep();
+  packed->SetPackPending();
+  ASSERT_TRUE(packed->AdoptPacked(packed->PackHeldPixels(), packed->ChangeCount()));
   reread->SetRefill([&](uint32_t* p) {
     std::copy(picture.begin(), picture.end(), p);
     return true;
@@ -1145,6 +1148,8 @@ TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) 
   // At its own size and shrunk, so that its copy holds the smaller levels too.
   const auto ownSize = DrawScaled(held.get(), 1.0f), shrunk = DrawScaled(held.get(), 0.37f);
   DrawScaled(reread.get(), 1.0f);
+  EXPECT_EQ(DrawScaled(packed.get(), 1.0f), ownSize);
+  EXPECT_EQ(DrawScaled(packed.get(), 0.37f), shrunk);
   ASSERT_TRUE(device->SetRenderTarget(target.get()));
   device->Clear(platform::kClearTarget, 0xFF00FF00, 1.0f, 0);
   ASSERT_TRUE(device->SetRenderTarget(nullptr));
@@ -1156,11 +1161,13 @@ TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) 
     ASSERT_TRUE(device->Present());
   }
   EXPECT_NE(held->Gpu(), nullptr) << "a second without a draw is no while";
+  EXPECT_NE(packed->Gpu(), nullptr);
   for (int frame = 0; frame < 200; ++frame) {
     DrawScaled(busy.get(), 1.0f);
     ASSERT_TRUE(device->Present());
   }
   EXPECT_EQ(held->Gpu(), nullptr);
+  EXPECT_EQ(packed->Gpu(), nullptr) << "its packed copy makes it again";
   EXPECT_NE(busy->Gpu(), nullptr);
   EXPECT_NE(reread->Gpu(), nullptr) << "its device copy is the only one in memory";
   EXPECT_NE(target->Gpu(), nullptr) << "its pixels live on the device alone";
@@ -1168,6 +1175,10 @@ TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) 
 
   EXPECT_EQ(DrawScaled(held.get(), 0.37f), shrunk);
   EXPECT_EQ(DrawScaled(held.get(), 1.0f), ownSize);
+  ASSERT_TRUE(packed->IsPacked());
+  EXPECT_EQ(DrawScaled(packed.get(), 0.37f), shrunk);
+  EXPECT_EQ(DrawScaled(packed.get(), 1.0f), ownSize);
+  EXPECT_TRUE(packed->IsPacked()) << "unpacked for the upload alone";
   // The target still holds what was drawn into it.
   EXPECT_EQ(Channel(DrawScaled(target.get(), 1.0f)[size_t(5) * 64 + 6], 8), 0xFF);
 }

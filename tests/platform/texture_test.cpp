@@ -789,3 +789,106 @@ TEST(Texture, TopRowsOfAPictureNotInMemoryAreReadNoFurtherThanAskedAndLeaveItDro
     }
   }
 }
+
+namespace {
+
+// A device copy that holds level 0 as it was handed over, and reads it back.
+class KeepsLevelZero final : public platform::TextureGpu {
+ public:
+  explicit KeepsLevelZero(std::vector<uint32_t> pixels) : m_pixels(std::move(pixels)) {}
+  bool HoldsLevelZero() const override { return true; }
+  bool ReadLevelZero(uint32_t* pixels) override {
+    std::copy(m_pixels.begin(), m_pixels.end(), pixels);
+    return true;
+  }
+
+ private:
+  std::vector<uint32_t> m_pixels;
+};
+
+}  // namespace
+
+TEST(Texture, APicturePackedOnAnotherThreadReadsTheSameAndAWriteInBetweenKeepsItWhole) {
+  // A world tile's way (over pages of its caller's, as large as a tile) and a small picture
+  // in memory of its own.
+  constexpr int32_t kTile = 256, kSmall = 16;
+  for (const int32_t side : {kTile, kSmall}) {
+    SCOPED_TRACE(side);
+    const size_t words = size_t(side) * size_t(side), bytes = words * sizeof(uint32_t);
+    // Clear sky over textured ground, as a layer's tile holds.
+    std::vector<uint32_t> picture(words, 0u);
+    for (int32_t y = side / 3; y < side; ++y)
+      for (int32_t x = 0; x < side; ++x)
+        picture[size_t(y) * size_t(side) + size_t(x)] =
+            0xFF000000u | uint32_t((x * 7 + y * 3) % 61) << 8 | 0x30u;
+    platform::ZeroPages pages(side == kTile ? bytes : 0);
+    std::unique_ptr<Texture> made =
+        side == kTile ? std::make_unique<Texture>(side, side, 0, platform::kUsageAutoGenMipmap,
+                                                  static_cast<uint32_t*>(pages.Data()))
+                      : std::make_unique<Texture>(side, side, 0);
+    Texture& texture = *made;
+    texture.Assign(picture.data());
+    texture.LetDeviceKeep(side == kTile ? &pages : nullptr, 0);
+    // The device holds it, but a packer reads it: the copy stays.
+    texture.SetGpu(std::make_unique<KeepsLevelZero>(picture));
+    texture.ClearDirty();
+    auto packAside = [&] {
+      texture.SetPackPending();
+      const uint64_t change = texture.ChangeCount();
+      std::vector<uint8_t> packed;
+      std::thread packer([&] { packed = texture.PackHeldPixels(); });
+      EXPECT_FALSE(texture.DropCpuCopy()) << "read by the packer";
+      packer.join();
+      return std::make_pair(std::move(packed), change);
+    };
+    auto holds = [&](const std::vector<uint32_t>& want) {
+      return std::equal(want.begin(), want.end(), texture.Pixels());
+    };
+
+    auto [packed, change] = packAside();
+    ASSERT_FALSE(packed.empty());
+    if (side == kTile) {
+      EXPECT_LT(packed.size(), bytes / 4);
+    }
+    ASSERT_TRUE(texture.AdoptPacked(std::move(packed), change));
+    EXPECT_FALSE(texture.PackPending());
+    EXPECT_TRUE(texture.IsPacked());
+    EXPECT_FALSE(texture.HasCpuCopy());
+    if (side == kTile && test_support::PagesCanBeTold()) {
+      EXPECT_EQ(test_support::TouchedBytes(pages.Data(), bytes), 0u);
+    }
+    // A look unpacks for itself alone; a reader gets the picture back (a tile's in its
+    // caller's pages), and it goes again at no cost, the packed copy still holding it.
+    texture.LookAtPixels(
+        [&](const uint32_t* seen) { EXPECT_TRUE(std::equal(picture.begin(), picture.end(), seen)); });
+    EXPECT_TRUE(texture.IsPacked());
+    EXPECT_TRUE(holds(picture));
+    if (side == kTile) {
+      EXPECT_EQ(texture.HeldPixels(), pages.Data());
+    }
+    ASSERT_TRUE(texture.DropCpuCopy());
+    EXPECT_TRUE(texture.IsPacked());
+
+    // Written while a packer read it (a crater): what it packed is refused, the write kept.
+    EXPECT_TRUE(holds(picture));
+    auto [stale, before] = packAside();
+    int32_t pitch = 0;
+    const Rect row{2, side - 1, 6, side};
+    std::fill_n(texture.Lock(&row, pitch), 4, 0u);
+    texture.Unlock();
+    std::fill_n(picture.begin() + ptrdiff_t(words) - side + 2, 4, 0u);
+    EXPECT_FALSE(texture.AdoptPacked(std::move(stale), before));
+    EXPECT_FALSE(texture.PackPending());
+    EXPECT_FALSE(texture.CpuCopyDropped());
+    EXPECT_TRUE(holds(picture));
+    // The packed copy is out of date: the copy goes to the device alone once it holds the
+    // change, and the packed bytes with it.
+    EXPECT_FALSE(texture.DropCpuCopy()) << "the device does not hold the write yet";
+    texture.SetGpu(std::make_unique<KeepsLevelZero>(picture));
+    texture.ClearDirty();
+    ASSERT_TRUE(texture.DropCpuCopy());
+    EXPECT_FALSE(texture.IsPacked());
+    EXPECT_EQ(texture.PackedBytes(), 0u);
+    EXPECT_TRUE(holds(picture));
+  }
+}

@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "support/rand_ledger.h"
 #include "world/battleworld/welt.h"
+#include "world/battleworld/worldhash.h"
 #include "world/elements/watersurface.h"
 #include "world/terrain/landstamp.h"
 #include "world/terrain_art.h"
@@ -494,4 +495,26 @@ TEST(Decorations, AShapeCutUnderTheFootFellsItAndAFallenOneIsGoneOnceItHasFallen
   world->UpdateDecorations(0.5);
   ASSERT_EQ(land.Decorations().size(), 1u);
   EXPECT_EQ(land.Decorations()[0].foot.x, 250.0f);
+}
+
+TEST(Crater, CutsCopiesBeingPackedAsCopiesKeptWhole) {
+  // The craters come at once, while the packer may be reading the copies' tiles.
+  const Rect r{0, 0, 1024, 512};
+  auto packed = World(r, 200, 3), whole = World(r, 200, 3);
+  packed->PackLayersAside();
+  for (Welt* world : {packed.get(), whole.get()}) {
+    world->CarveCrater({300.0f, 260.0f}, 40.0, nullptr, -1, true);
+    world->ScorchCrater({300.0f, 260.0f}, 40.0, -1, true);
+    world->UnlockGameLayers();
+  }
+  packed->FinishPacking();
+  // The copies' tiles the craters left alone are packed; the main layer never is.
+  size_t packedTiles = 0;
+  for (size_t i = 0; i < packed->GameLayers().size(); ++i)
+    for (const auto& tile : packed->GameLayers()[i]->Tiles()) {
+      if (i == 0) EXPECT_FALSE(tile->GetTexture()->IsPacked());
+      packedTiles += tile->GetTexture()->IsPacked() ? 1 : 0;
+    }
+  EXPECT_GT(packedTiles, 0u);
+  EXPECT_EQ(WorldHash(*packed), WorldHash(*whole));
 }

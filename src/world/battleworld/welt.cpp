@@ -10,6 +10,7 @@
 #include "world/elements/wassermanager.h"
 #include "world/level/levelinfo.h"
 #include "world/setting/ebenenhintergrund.h"
+#include "world/terrain/tilepacker.h"
 
 Welt::Welt(const Rect* rect) {
   if (rect) m_rect = *rect;
@@ -18,6 +19,7 @@ Welt::Welt(const Rect* rect) {
 Welt::~Welt() { DeleteLayers(); }
 
 void Welt::DeleteLayers() {
+  m_packer.reset();
   m_main = nullptr;
   m_backgroundLayers.clear();
   m_gameLayers.clear();
@@ -50,6 +52,7 @@ void Welt::AddLayer(std::unique_ptr<Landschaft> layer, int32_t group) {
                        : group == kForeground ? &m_foregroundLayers
                                               : nullptr;
   if (!layers || !layer) return;
+  if (group != kGame) PackAside(*layer);
   const int32_t depth = layer->GetDepth();
   auto at = layers->end();
   for (auto it = layers->size() > 1 ? layers->begin() + 1 : layers->end(); it != layers->end(); ++it)
@@ -62,6 +65,8 @@ void Welt::AddLayer(std::unique_ptr<Landschaft> layer, int32_t group) {
 
 void Welt::SetGameLayers(std::unique_ptr<Landschaft> layer, int32_t copies, float changeX, float changeY,
                          Argb colour) {
+  // Copies that go may still be read by the packer.
+  if (m_gameLayers.size() > 1) FinishPacking();
   m_gameLayers.clear();
   m_main = layer.get();
   if (!layer) return;
@@ -77,7 +82,10 @@ void Welt::SetGameLayers(std::unique_ptr<Landschaft> layer, int32_t copies, floa
   }
   // The copies are only drawn and cut: their pixels may live on the device alone, read
   // back for a crater. The main layer is the terrain everything tests.
-  for (size_t i = 1; i < m_gameLayers.size(); ++i) m_gameLayers[i]->LetDeviceKeep();
+  for (size_t i = 1; i < m_gameLayers.size(); ++i) {
+    m_gameLayers[i]->LetDeviceKeep();
+    PackAside(*m_gameLayers[i]);
+  }
 }
 
 Landschaft* Welt::GetGameLandschaft() {
@@ -89,12 +97,41 @@ void Welt::UnlockGameLayers() {
   for (size_t i = m_gameLayers.size(); i-- > 0;) m_gameLayers[i]->UnlockAll();
 }
 
+void Welt::PackLayersAside() {
+  if (m_packAside) return;
+  m_packAside = true;
+  for (const LayerGroup* group : {&m_backgroundLayers, &m_foregroundLayers})
+    for (const auto& layer : *group) PackAside(*layer);
+  for (size_t i = 1; i < m_gameLayers.size(); ++i) PackAside(*m_gameLayers[i]);
+}
+
+void Welt::PackAside(Landschaft& layer) {
+  if (!m_packAside) return;
+  if (!m_packer) m_packer = std::make_unique<TilePacker>();
+  // The layers before were packed while this one was built.
+  m_packer->TakePacked();
+  m_packer->Add(layer);
+}
+
+void Welt::TakePackedTiles() {
+  if (!m_packer) return;
+  m_packer->TakePacked();
+  if (m_packer->Finished()) m_packer.reset();
+}
+
+void Welt::FinishPacking() {
+  if (!m_packer) return;
+  m_packer->Finish();
+  m_packer.reset();
+}
+
 void Welt::CreateLayerAnimations(const AnimationManager& manager) {
   for (const LayerGroup* group : {&m_gameLayers, &m_foregroundLayers, &m_backgroundLayers})
     for (size_t i = group->size(); i-- > 0;) (*group)[i]->CreateAnimations(manager);
 }
 
 void Welt::Update(const FrameTimer& timer) {
+  TakePackedTiles();
   if (m_backdrop) m_backdrop->UpdateAnimations(timer);
   UpdateDecorations(timer.gameStep);
   for (const LayerGroup* group : {&m_gameLayers, &m_foregroundLayers, &m_backgroundLayers})

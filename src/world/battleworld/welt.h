@@ -27,6 +27,7 @@ class FrameTimer;
 class LandStamp;
 class LevelInfo;
 class RenderExtraLookup;
+class TilePacker;
 class WaterSurface;
 
 // What the spawn search needs of an object (Objekt::GetSize and Objekt::GetPosition):
@@ -116,6 +117,14 @@ class Welt : public WorldBounds {
   const std::vector<std::unique_ptr<Landschaft>>& GameLayers() const { return m_gameLayers; }
   // After the frame's pixel work, so that the tiles can be drawn.
   void UnlockGameLayers();
+  // From now on the tiles of the background and foreground layers and of the game layer's
+  // copies, those there and those added, are packed on a thread of their own (see
+  // TilePacker), and each Update keeps those packed so far packed. Whatever writes those
+  // layers, or replaces them, waits for the rest first (FinishPacking).
+  void PackLayersAside();
+  void FinishPacking();
+  // The tiles packed so far are kept packed (Update does it too).
+  void TakePackedTiles();
   // Each layer's named animations, made once after the build: game, then foreground, then
   // background layers, each group last to first.
   void CreateLayerAnimations(const AnimationManager& manager);
@@ -268,6 +277,10 @@ class Welt : public WorldBounds {
   LayerGroup m_gameLayers;
   LayerGroup m_foregroundLayers;
   LayerGroup m_backgroundLayers;
+  // Declared after the layers, so that it goes before them: its thread reads their tiles.
+  std::unique_ptr<TilePacker> m_packer;
+  bool m_packAside = false;
+  void PackAside(Landschaft& layer);
   EbenenHintergrund* m_backdrop = nullptr;
   Rect m_rect;
   EbenenEigenschaft m_ebenenEigenschaft;

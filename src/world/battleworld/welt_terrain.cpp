@@ -17,6 +17,8 @@ void Welt::CarveCrater(const Vector2& centre, double radius, std::vector<Removed
                        int32_t layerArgument, bool graded) {
   const int32_t n = LayersToCut(layerArgument);
   if (n <= 0) return;
+  // The copies are written: the packer is done with them first.
+  if (n > 1) FinishPacking();
   GetGameLandschaft();
   double squared[kMaxCutLayers];
   for (int32_t i = 0; i < n; ++i) {
@@ -108,6 +110,8 @@ double Hash01(int64_t a, int64_t b) {
 void Welt::ScorchCrater(const Vector2& centre, double radius, int32_t layerArgument, bool graded) {
   const int32_t n = LayersToCut(layerArgument);
   if (n <= 0 || !(radius > 0.0)) return;
+  // The copies are written: the packer is done with them first.
+  if (n > 1) FinishPacking();
   constexpr uint32_t kSoot[3] = {0x24, 0x1C, 0x16};
   constexpr double kStrongest = 0.85;
   // The ring is wider for larger blasts, and wavy: a few lobes turned by where the blast was.
@@ -162,6 +166,8 @@ void Welt::ScorchCrater(const Vector2& centre, double radius, int32_t layerArgum
 void Welt::CarveShape(LandStamp& stamp, std::vector<RemovedPixel>* removed, int32_t layerArgument,
                       bool graded) {
   const int32_t n = LayersToCut(layerArgument);
+  // The copies are written: the packer is done with them first.
+  if (n > 1) FinishPacking();
   stamp.erase = true;
   stamp.collectRemoved = removed != nullptr;
   // The main layer's cut: its rectangle, before the copies' shrink, as a disc about its middle.
@@ -190,6 +196,7 @@ bool Welt::StampIntoLayer(const LandStamp& stamp, int32_t index, std::vector<Rem
     layer = GetGameLandschaft();
   else if (index >= 0 && index < int32_t(m_gameLayers.size()))
     layer = m_gameLayers[size_t(index)].get();
+  if (index > 0) FinishPacking();
   return layer && layer->StampTexture(stamp, removed);
 }
 

@@ -140,6 +140,7 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   world->Setup(*this, services.context);
   world->SetWaterSurface(services.water);
   world->SetBackdrop(GetSettingOrEmpty().PickHintergrund());
+  if (services.packAside && services.drawn) world->PackLayersAside();
 
   // Every layer of a world has the same rectangle: one mask store serves them all.
   const Rect rect = world->GetWorldRect();
@@ -162,7 +163,8 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
       record.waterFront = front;
       std::unique_ptr<Landschaft> layer = MakeLayer(record, loadScreen, services, &mask);
       if (group < 0) layer->Haze(haze, HazeAmount(i));
-      // Nothing writes or reads these layers again: only the device needs their pixels.
+      // Nothing writes or reads these layers again: only the device needs their pixels, or
+      // their packed copy.
       layer->LetDeviceKeep();
       world->AddLayer(std::move(layer), group);
     }

@@ -89,6 +89,9 @@ struct WorldBuildServices {
   // drawn, and the main layer comes out the same without them, as each group of layers
   // starts from a generator state the seed alone decides.
   bool drawn = true;
+  // When set (the world of a battle on the screen), the layers that are only drawn are packed
+  // on a thread of their own as the build finishes each (see Welt::PackLayersAside).
+  bool packAside = false;
   // The bodies of water the level's setting picks from. When given, the foreground's water
   // plants and rocks stand where the game layer leaves the water line open (the body is
   // picked as the battle picks it right after the build, without a draw of its own).

@@ -141,7 +141,11 @@ bool LandschaftTile::ShowsNothing() {
   const uint64_t change = m_texture->ChangeCount();
   if (m_checkedAt == change) return m_empty;
   m_checkedAt = change;
-  m_empty = true;
+  m_empty = ScanEmpty();
+  return m_empty;
+}
+
+bool LandschaftTile::ScanEmpty() const {
   if (m_pages) {
     // Only the pages written so far can hold anything; the others are not read (reading
     // would give them memory on some systems). Outside the locked rectangle the words are
@@ -152,25 +156,19 @@ bool LandschaftTile::ShowsNothing() {
     std::vector<unsigned char> touched;
     platform::TouchedPages(pixels, bytes, touched);
     const size_t words = bytes / sizeof(uint32_t);
-    for (size_t p = 0; p < touched.size() && m_empty; ++p) {
+    for (size_t p = 0; p < touched.size(); ++p) {
       if (!touched[p]) continue;
       for (size_t i = p * pageWords, end = std::min(words, i + pageWords); i < end; ++i)
-        if (pixels[i] >> 24) {
-          m_empty = false;
-          break;
-        }
+        if (pixels[i] >> 24) return false;
     }
-    return m_empty;
+    return true;
   }
-  for (int32_t row = 0; row < m_lock.bottom && m_empty; ++row) {
+  for (int32_t row = 0; row < m_lock.bottom; ++row) {
     const uint32_t* p = Row(row);
     for (int32_t i = 0; i < m_lock.right; ++i)
-      if (p[i] >> 24) {
-        m_empty = false;
-        break;
-      }
+      if (p[i] >> 24) return false;
   }
-  return m_empty;
+  return true;
 }
 
 const AlphaBlocks& LandschaftTile::Opacity() {
@@ -179,7 +177,12 @@ const AlphaBlocks& LandschaftTile::Opacity() {
   const uint64_t change = m_texture->ChangeCount();
   if (m_opacityAt == change) return m_opacity;
   m_opacityAt = change;
-  // Pages never written hold nothing and are not read (ShowsNothing says why); outside the
+  m_opacity = MeasureOpacity();
+  return m_opacity;
+}
+
+AlphaBlocks LandschaftTile::MeasureOpacity() const {
+  // Pages never written hold nothing and are not read (ScanEmpty says why); outside the
   // locked rectangle the words are never written.
   std::vector<unsigned char> touched;
   const size_t pageBytes = platform::ZeroPages::PageSize();
@@ -187,7 +190,7 @@ const AlphaBlocks& LandschaftTile::Opacity() {
   const size_t rowBytes = size_t(m_pitch) * sizeof(uint32_t);
   if (m_pages) platform::TouchedPages(base, rowBytes * size_t(m_texture->Height()), touched);
   const int32_t width = m_texture->Width(), height = m_texture->Height();
-  m_opacity = AlphaBlocks::Measure(width, height, [&](int32_t y) -> const uint32_t* {
+  return AlphaBlocks::Measure(width, height, [&](int32_t y) -> const uint32_t* {
     if (y >= m_lock.bottom) return nullptr;
     if (m_pages) {
       const size_t first = size_t(y) * rowBytes / pageBytes,
@@ -197,7 +200,39 @@ const AlphaBlocks& LandschaftTile::Opacity() {
     }
     return Row(y);
   });
-  return m_opacity;
+}
+
+bool LandschaftTile::BeginPacking(uint64_t& change) {
+  platform::Texture* texture = m_texture.get();
+  if (!texture || m_locked || !HasMemory() || m_pixels.load(std::memory_order_relaxed) ||
+      !texture->DeviceMayKeep() || texture->CpuCopyDropped() || !texture->HeldPixels() ||
+      texture->PackPending())
+    return false;
+  texture->SetPackPending();
+  change = texture->ChangeCount();
+  return true;
+}
+
+LandschaftTile::Packed LandschaftTile::PackPixels(uint64_t change) const {
+  Packed packed;
+  packed.change = change;
+  packed.empty = ScanEmpty();
+  if (!packed.empty) packed.opacity = MeasureOpacity();
+  packed.bytes = m_texture->PackHeldPixels();
+  return packed;
+}
+
+void LandschaftTile::AdoptPacked(Packed&& packed) {
+  platform::Texture* texture = m_texture.get();
+  if (!texture) return;
+  if (!packed.bytes.empty() && !m_locked && texture->ChangeCount() == packed.change &&
+      !texture->CpuCopyDropped()) {
+    m_checkedAt = packed.change;
+    m_empty = packed.empty;
+    m_opacityAt = packed.change;
+    m_opacity = std::move(packed.opacity);
+  }
+  texture->AdoptPacked(std::move(packed.bytes), packed.change);
 }
 
 void LandschaftTile::Tint(float a, float r, float g, float b) {
@@ -365,9 +400,15 @@ void Landschaft::LetDeviceKeep() {
   for (auto& tile : m_tiles) tile->LetDeviceKeep();
 }
 
-void Landschaft::HoldPixelsForWorkers() const {
+void Landschaft::HoldPixelsForWorkers(const Rect* area) const {
   if (!m_deviceKeeps) return;
-  for (const auto& tile : m_tiles) tile->HoldPixels();
+  for (const auto& tile : m_tiles) {
+    const Rect& w = tile->WorldRect();
+    // As the stamps find the tiles they touch: edges meeting count.
+    if (!area ||
+        !(area->right < w.left || w.right < area->left || area->bottom < w.top || w.bottom < area->top))
+      tile->HoldPixels();
+  }
 }
 
 void Landschaft::UnlockAll() {

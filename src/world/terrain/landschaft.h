@@ -133,12 +133,27 @@ class LandschaftTile {
   const AlphaBlocks& Opacity();
   // Whether the tile holds pixel memory (always, for a tile with its own).
   bool HasMemory() const { return m_pixels.load(std::memory_order_relaxed) != ClearPixels(); }
-  // For a tile nothing writes again: its pixels may be left to the graphics device once it
-  // holds them (see platform::Texture::LetDeviceKeep), and are read back from there, on the
-  // thread that draws, by whoever asks for them. A tile without memory stays as it is.
+  // For a tile written seldom: its pixels may be left to the graphics device once it holds
+  // them (see platform::Texture::LetDeviceKeep), and are read back from there, on the thread
+  // that draws, by whoever asks for them, or packed (see below). A tile without memory stays
+  // as it is.
   void LetDeviceKeep();
-  // Brings pixels left to the device back into memory, on the thread that draws, before
-  // other threads may read or write them.
+  // Packing such a tile on another thread (see TilePacker): BeginPacking, on the thread that
+  // draws, says whether the tile holds its pixels whole to be packed and keeps them so;
+  // PackPixels, on any thread while nothing writes the tile, packs them and learns what a
+  // draw asks of them (learnt later, it would unpack them again); AdoptPacked, on the
+  // drawing thread, keeps the packed pixels instead unless the tile was written since.
+  struct Packed {
+    std::vector<uint8_t> bytes;
+    uint64_t change = 0;
+    bool empty = false;
+    AlphaBlocks opacity;
+  };
+  bool BeginPacking(uint64_t& change);
+  Packed PackPixels(uint64_t change) const;
+  void AdoptPacked(Packed&& packed);
+  // Brings pixels left to the device or packed back into memory, on the thread that draws,
+  // before other threads may read or write them.
   void HoldPixels() {
     if (!m_pixels.load(std::memory_order_relaxed)) m_texture->Pixels();
   }
@@ -171,6 +186,9 @@ class LandschaftTile {
   static uint32_t* ClearPixels();
   // A writer's tile gets all of its slot's pages at once; a copy only those it fills.
   uint32_t* TakeMemory(bool wholeSlot = true);
+  // What ShowsNothing and Opacity learn, worked out from the pixels as they are.
+  bool ScanEmpty() const;
+  AlphaBlocks MeasureOpacity() const;
 
   bool m_locked = false;
   std::atomic<int32_t>* m_lockCount = nullptr;
@@ -348,10 +366,11 @@ class Landschaft {
 
   // Unlocks every locked tile, in the order of the tiles.
   void UnlockAll();
-  // For a layer that is drawn but never written or read again once built (a background or
-  // foreground layer): each tile's pixels go once the graphics device holds them and are
-  // read back from it when asked for (see LandschaftTile::LetDeviceKeep). Work that runs
-  // on the workers brings them back first, on the calling thread.
+  // For a layer that is drawn but seldom written or read once built (a background or
+  // foreground layer, a game layer's copy): each tile's pixels go once the graphics device
+  // holds them and are read back from it when asked for, or are packed (see
+  // LandschaftTile::LetDeviceKeep). Work that runs on the workers brings back those of the
+  // tiles it touches first, on the calling thread.
   void LetDeviceKeep();
   // After a build: hands back the page memory of the tiles' pages that hold nothing (while
   // the layer is built a tile that is written gets its whole slot at once), and from then on
@@ -584,7 +603,8 @@ class Landschaft {
   const uint64_t m_id = NextId();
   // LetDeviceKeep was asked for: the tiles' pixels may live on the device alone.
   bool m_deviceKeeps = false;
-  // Brings the pixels of tiles left to the device back, before the workers touch them.
-  void HoldPixelsForWorkers() const;
+  // Brings the pixels of tiles left to the device or packed back (those touching `area`,
+  // when given), before the workers touch them.
+  void HoldPixelsForWorkers(const Rect* area = nullptr) const;
   std::atomic<uint64_t> m_writes{0};
 };

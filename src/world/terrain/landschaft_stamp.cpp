@@ -577,7 +577,7 @@ bool Landschaft::StampTexture(const LandStamp& stamp, std::vector<RemovedPixel>*
         }
       }
   } else if (drawable && !m_tiles.empty()) {
-    HoldPixelsForWorkers();
+    HoldPixelsForWorkers(&s.box);
     const int n = platform::ProcessorCount();
     const size_t tileCount = m_tiles.size();
     // Tile i goes to job i mod n; each job works through its tiles in ascending order.
@@ -640,7 +640,8 @@ void Landschaft::StampTextures(const std::vector<LandStamp>& stamps) {
         break;
       }
   if (!touched.empty()) {
-    HoldPixelsForWorkers();
+    if (m_deviceKeeps)
+      for (size_t t : touched) m_tiles[t]->HoldPixels();
     std::atomic<size_t> next{0};
     auto job = [&](int) {
       for (size_t k = next.fetch_add(1); k < touched.size(); k = next.fetch_add(1)) {
@@ -698,7 +699,7 @@ void Landschaft::FindSurfacePoints(std::vector<NavNode>& out, const Rect* area,
     nodes.resize(found.size());
     for (const NavNode& node : found) nodes[start[size_t(node.x - x0)]++] = node;
   };
-  HoldPixelsForWorkers();
+  HoldPixelsForWorkers(&a);
   if (a.right > a.left && a.bottom > a.top) platform::WorkerPool::Shared().Run(n, job);
   for (const auto& nodes : strips) out.insert(out.end(), nodes.begin(), nodes.end());
 }
