@@ -207,6 +207,38 @@ TEST(ScreenCover, APictureBehindKeepsThePiecesThatMayShowJoinedAlongRowsAndDownC
   EXPECT_EQ(pieces, (std::vector<Rect>{{0, 0, 256, 256}, {0, 0, 256, 256}}));
 }
 
+// A screen wider than a machine word of cells: hidden runs that cross from word to word, and a
+// picture behind that reaches off the screen above and below.
+TEST(ScreenCover, WideScreensAnswerAcrossEveryRunOfCellsAndPassOverRowsOffTheScreen) {
+  // 1100 x 40: 138 x 5 cells. An opaque 600 x 40 picture from pixel 480 hides cells 60..134.
+  ScreenCover cover(1100, 40);
+  cover.Hide(Solid(600, 40), PlacedPicture{Rect{0, 0, 600, 40}, {480.0f, 0.0f}, {1.0f, 1.0f}});
+  std::set<std::pair<int, int>> expected;
+  for (int y = 0; y < 5; ++y)
+    for (int x = 60; x <= 134; ++x) expected.insert({x, y});
+  EXPECT_EQ(HiddenCells(cover), expected);
+  struct Case {
+    float left, top, right, bottom;
+    bool hidden;
+  };
+  for (const Case& c : {Case{480, 0, 1080, 40, true},   // every hidden cell
+                        Case{479, 0, 1080, 40, false},  // and pixel 479 of cell 59
+                        Case{480, 0, 1081, 40, false},  // and pixel 1080 of cell 135
+                        Case{1016, 8, 1032, 16, true},  // cells 127 and 128
+                        Case{504, 0, 520, 48, true},    // the rows below are off the screen
+                        Case{-20, 0, -1, 40, true}}) {  // off the screen
+    EXPECT_EQ(cover.Hides(c.left, c.top, c.right, c.bottom), c.hidden)
+        << c.left << "," << c.top << " - " << c.right << "," << c.bottom;
+  }
+  // A picture behind from 70 pixels above the screen to 58 below it, in pieces of 32 texels:
+  // the rows of pieces that reach the screen keep what shows left and right of the hidden
+  // cells; those wholly off it, none.
+  std::vector<Rect> pieces;
+  cover.ShowingPieces(PlacedPicture{Rect{0, 0, 1100, 168}, {0.0f, -70.0f}, {1.0f, 1.0f}}, pieces);
+  EXPECT_EQ(pieces, (std::vector<Rect>{
+                        {0, 64, 480, 96}, {1056, 64, 1100, 96}, {0, 96, 480, 128}, {1056, 96, 1100, 128}}));
+}
+
 TEST(ScreenCover, ThePiecesDrawnMeetExactlyWhereTheWholePictureWouldLie) {
   APIContext context;
   auto graphics = MakeNullGraphics(context);

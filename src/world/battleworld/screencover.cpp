@@ -77,7 +77,8 @@ ScreenCover::ScreenCover(int32_t width, int32_t height)
       m_height(std::max(height, 0)),
       m_cellsX((m_width + kCell - 1) / kCell),
       m_cellsY((m_height + kCell - 1) / kCell),
-      m_hidden(size_t(m_cellsX) * size_t(m_cellsY), 0) {}
+      m_rowWords((size_t(m_cellsX) + 63) / 64),
+      m_hidden(m_rowWords * size_t(m_cellsY), 0) {}
 
 void ScreenCover::Hide(const AlphaBlocks& blocks, const PlacedPicture& picture) {
   const Rect& s = picture.source;
@@ -103,44 +104,75 @@ void ScreenCover::Hide(const AlphaBlocks& blocks, const PlacedPicture& picture) 
                 cx1 = ClampToInt(std::ceil(right / kCell), 0, m_cellsX);
   const int32_t cy0 = ClampToInt(std::floor(top / kCell), 0, m_cellsY),
                 cy1 = ClampToInt(std::ceil(bottom / kCell), 0, m_cellsY);
-  std::vector<int32_t> columns;  // t0, t1 per cell column; t0 > t1 where the column is not inside
-  columns.reserve(size_t(cx1 - cx0) * 2);
+  // t0, t1 per cell column; t0 > t1 where the column is not inside.
+  thread_local std::vector<int32_t> columns;
+  columns.clear();
   for (int32_t cx = cx0; cx < cx1; ++cx) {
     int32_t t0 = 1, t1 = 0;
     span(cx, m_width, left, right, left, sx, s.left, t0, t1);
     columns.push_back(t0);
     columns.push_back(t1);
   }
+  // The columns inside are one run, and the texels they read grow from column to column: where
+  // all a row's cells read together are opaque, each cell's are.
+  int32_t inside0 = cx1, inside1 = cx0 - 1;
+  for (int32_t cx = cx0; cx < cx1; ++cx) {
+    if (columns[size_t(cx - cx0) * 2] > columns[size_t(cx - cx0) * 2 + 1]) continue;
+    inside0 = std::min(inside0, cx);
+    inside1 = cx;
+  }
+  if (inside0 > inside1) return;
+  const int32_t runU0 = columns[size_t(inside0 - cx0) * 2], runU1 = columns[size_t(inside1 - cx0) * 2 + 1];
   for (int32_t cy = cy0; cy < cy1; ++cy) {
     int32_t v0 = 0, v1 = 0;
     if (!span(cy, m_height, top, bottom, top, sy, s.top, v0, v1)) continue;
-    uint8_t* row = &m_hidden[size_t(cy) * size_t(m_cellsX)];
-    for (int32_t cx = cx0; cx < cx1; ++cx) {
+    uint64_t* row = &m_hidden[size_t(cy) * m_rowWords];
+    const bool whole = blocks.Opaque(runU0, v0, runU1, v1);
+    for (int32_t cx = inside0; cx <= inside1; ++cx) {
       const int32_t u0 = columns[size_t(cx - cx0) * 2], u1 = columns[size_t(cx - cx0) * 2 + 1];
-      if (row[cx] || u0 > u1) continue;
-      if (blocks.Opaque(u0, v0, u1, v1)) {
-        row[cx] = 1;
-        ++m_hiddenCount;
-      }
+      if (u0 > u1 || (row[cx / 64] >> (cx % 64) & 1u)) continue;
+      if (whole || blocks.Opaque(u0, v0, u1, v1)) HideCell(row, cx);
     }
   }
 }
 
-bool ScreenCover::Hides(float left, float top, float right, float bottom) const {
-  if (!(left <= right) || !(top <= bottom)) return false;  // also not a number
-  // Every pixel whose centre the rectangle may hold (a centre on the left or top edge is
-  // drawn, one on the right or bottom edge is not), the edges widened for rounding.
-  const double x0 = std::ceil(double(left) - 0.5 - kEdge), x1 = std::ceil(double(right) - 0.5 + kEdge) - 1.0;
-  const double y0 = std::ceil(double(top) - 0.5 - kEdge), y1 = std::ceil(double(bottom) - 0.5 + kEdge) - 1.0;
-  if (x1 < x0 || y1 < y0) return true;  // no pixel centre inside
-  if (x1 < 0.0 || y1 < 0.0 || x0 >= m_width || y0 >= m_height) return true;
-  if (m_hiddenCount == 0) return false;
-  const int32_t cx0 = ClampToInt(x0, 0, m_width - 1) / kCell, cx1 = ClampToInt(x1, 0, m_width - 1) / kCell;
-  const int32_t cy0 = ClampToInt(y0, 0, m_height - 1) / kCell, cy1 = ClampToInt(y1, 0, m_height - 1) / kCell;
-  for (int32_t cy = cy0; cy <= cy1; ++cy)
-    for (int32_t cx = cx0; cx <= cx1; ++cx)
-      if (!CellHidden(cx, cy)) return false;
+ScreenCover::Span ScreenCover::AxisSpan(double lo, double hi, int32_t size) {
+  Span span;
+  if (!(lo <= hi)) {
+    span.notNumber = true;
+    return span;
+  }
+  // Every pixel whose centre the edges may hold (a centre on the low edge is drawn, one on the
+  // high edge is not), the edges widened for rounding.
+  const double p0 = std::ceil(lo - 0.5 - kEdge), p1 = std::ceil(hi - 0.5 + kEdge) - 1.0;
+  span.off = p1 < p0 || p1 < 0.0 || p0 >= size;
+  if (span.off) return span;
+  span.first = ClampToInt(p0, 0, size - 1) / kCell;
+  span.last = ClampToInt(p1, 0, size - 1) / kCell;
+  return span;
+}
+
+bool ScreenCover::Hides(const Span& x, const Span& y) const {
+  if (x.notNumber || y.notNumber) return false;
+  if (x.off || y.off) return true;
+  return m_hiddenCount > 0 && AllHidden(x.first, x.last, y.first, y.last);
+}
+
+bool ScreenCover::AllHidden(int32_t x0, int32_t x1, int32_t y0, int32_t y1) const {
+  const int32_t w0 = x0 / 64, w1 = x1 / 64;
+  for (int32_t cy = y0; cy <= y1; ++cy) {
+    const uint64_t* row = &m_hidden[size_t(cy) * m_rowWords];
+    for (int32_t w = w0; w <= w1; ++w) {
+      const int32_t lo = w == w0 ? x0 % 64 : 0, hi = w == w1 ? x1 % 64 : 63;
+      const uint64_t mask = (~uint64_t(0) >> (63 - hi)) & (~uint64_t(0) << lo);
+      if ((row[w] & mask) != mask) return false;
+    }
+  }
   return true;
+}
+
+bool ScreenCover::Hides(float left, float top, float right, float bottom) const {
+  return Hides(AxisSpan(left, right, m_width), AxisSpan(top, bottom, m_height));
 }
 
 void ScreenCover::ShowingPieces(const PlacedPicture& picture, std::vector<Rect>& out,
@@ -171,18 +203,33 @@ void ScreenCover::ShowingPieces(const PlacedPicture& picture, std::vector<Rect>&
   std::vector<Rect>* lists[2] = {&out, opaqueOut};
   bool lastRowWhole[2] = {false, false};  // the last rectangle out is one row's single run
   enum : int8_t { kHidden = -1, kBlended = 0, kOpaque = 1 };
-  std::vector<int8_t> kinds;
+  thread_local std::vector<int8_t> kinds;
+  // The screen pixels of each column of pieces, worked out once for all rows; a row off the
+  // screen has nothing showing and is passed over whole.
+  thread_local std::vector<Span> columns;
+  columns.clear();
+  bool anyColumnNotNumber = false;
+  for (int64_t x0 = s.left; x0 < s.right; x0 += piece) {
+    columns.push_back(AxisSpan(atX(x0), atX(std::min<int64_t>(x0 + piece, s.right)), m_width));
+    anyColumnNotNumber = anyColumnNotNumber || columns.back().notNumber;
+  }
   for (int64_t y0 = s.top; y0 < s.bottom;) {
     const int64_t y1 = std::min<int64_t>(y0 + piece, s.bottom);
-    const float top = atY(y0), bottom = atY(y1);
+    const Span rowSpan = AxisSpan(atY(y0), atY(y1), m_height);
+    if (rowSpan.off && !anyColumnNotNumber) {
+      lastRowWhole[0] = lastRowWhole[1] = false;
+      y0 = y1;
+      continue;
+    }
     kinds.clear();
-    for (int64_t x0 = s.left; x0 < s.right;) {
+    size_t column = 0;
+    for (int64_t x0 = s.left; x0 < s.right; ++column) {
       const int64_t x1 = std::min<int64_t>(x0 + piece, s.right);
       // The texels the filter may read for the piece's pixels.
       const int32_t u0 = int32_t(x0) - margin, v0 = int32_t(y0) - margin;
       const int32_t u1 = int32_t(x1) - 1 + margin, v1 = int32_t(y1) - 1 + margin;
       int8_t kind = kBlended;
-      if (Hides(atX(x0), top, atX(x1), bottom) || (clearBlocks && clearBlocks->Clear(u0, v0, u1, v1)))
+      if (Hides(columns[column], rowSpan) || (clearBlocks && clearBlocks->Clear(u0, v0, u1, v1)))
         kind = kHidden;
       else if (opaqueOut && blocks->Opaque(u0, v0, u1, v1))
         kind = kOpaque;
@@ -234,7 +281,10 @@ void DrawShowing(SpriteRenderer& renderer, platform::Texture* texture, const Pla
                              colour);
     return;
   }
-  std::vector<Rect> pieces, opaque;
+  // Kept from call to call: a frame asks for the pieces of every tile of every layer it draws.
+  thread_local std::vector<Rect> pieces, opaque;
+  pieces.clear();
+  opaque.clear();
   cover->ShowingPieces(picture, pieces, blocks, splitOpaque ? &opaque : nullptr);
   if (pieces.empty() && opaque.empty()) return;
   batch->SetTransform(

@@ -86,15 +86,34 @@ class ScreenCover {
   int32_t CellsX() const { return m_cellsX; }
   int32_t CellsY() const { return m_cellsY; }
   bool CellHidden(int32_t x, int32_t y) const {
-    return m_hidden[size_t(y) * size_t(m_cellsX) + size_t(x)] != 0;
+    return (m_hidden[size_t(y) * m_rowWords + size_t(x) / 64] >> (x % 64) & 1u) != 0;
   }
 
  private:
+  // The pixels along one axis whose centres a rectangle's edges lo..hi may hold, as cells.
+  struct Span {
+    bool notNumber = false;  // lo or hi is not a number: the rectangle may show
+    bool off = false;        // no such pixel on the screen
+    int32_t first = 0, last = 0;
+  };
+  static Span AxisSpan(double lo, double hi, int32_t size);
+  bool Hides(const Span& x, const Span& y) const;
+  // Whether every cell of the inclusive range is hidden.
+  bool AllHidden(int32_t x0, int32_t x1, int32_t y0, int32_t y1) const;
+  void HideCell(uint64_t* row, int32_t x) {
+    const uint64_t bit = uint64_t(1) << (x % 64);
+    if (row[x / 64] & bit) return;
+    row[x / 64] |= bit;
+    ++m_hiddenCount;
+  }
+
   int32_t m_width;
   int32_t m_height;
   int32_t m_cellsX;
   int32_t m_cellsY;
-  std::vector<uint8_t> m_hidden;
+  // A bit for each cell, rows of m_rowWords words.
+  size_t m_rowWords;
+  std::vector<uint64_t> m_hidden;
   size_t m_hiddenCount = 0;
 };
 
