@@ -131,6 +131,10 @@ class GraphicsDevice {
     (void)from;
     return false;
   }
+  // The same where the caller has no further use for the render target's picture: the device
+  // may hand the target's storage to the back buffer instead of copying it, and give the
+  // target the back buffer's old storage, whose picture is then undefined.
+  virtual bool MoveToBackBuffer(Texture* from) { return CopyToBackBuffer(from); }
   int32_t TargetWidth() const { return m_target ? m_target->Width() : m_width; }
   int32_t TargetHeight() const { return m_target ? m_target->Height() : m_height; }
   // Sprite and pre-transformed quad positions are given in a drawing area of width x height

@@ -628,6 +628,23 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     return CopyToBackNow(from);
   }
 
+  bool MoveToBackBuffer(Texture* from) override {
+    // A held-back frame records a copy, which it may find the same as the window's next time.
+    if (m_recording || !from || m_target == from || !from->IsRenderTarget() || from->Width() != m_width ||
+        from->Height() != m_height)
+      return CopyToBackBuffer(from);
+    auto* gpu = static_cast<GlTexture*>(from->Gpu());
+    if (!gpu || !gpu->framebuffer || !m_backFramebuffer || gpu->leftOut > 0) return CopyToBackBuffer(from);
+    // Both pictures are level 0 alone in the same format, sampled clamped to the edge: the
+    // target and the back buffer trade their storage and framebuffers, which the software
+    // rasteriser would otherwise copy a whole screen of pixels for on the drawing thread.
+    Current();
+    std::swap(gpu->name, m_backColour);
+    std::swap(gpu->framebuffer, m_backFramebuffer);
+    BindTarget();
+    return true;
+  }
+
   bool CopyToBackNow(Texture* from) {
     GLuint read = TargetFramebuffer(from);
     if (!read || !m_backFramebuffer) return false;
@@ -806,7 +823,11 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     BindTexture(m_backColour);
     glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, width, height, 0, GL_BGRA, kUploadType, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // Set as a render target's are (Upload): the two may trade their storage.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backColour, 0);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

@@ -307,8 +307,10 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
     m_still.keys = keys;
   }
   // The finished picture covers the back buffer pixel for pixel: a copy, where the device
-  // can make one, does what drawing it unblended does.
-  if (!kept && device->CopyToBackBuffer(m_renderData.Org())) {
+  // can make one, does what drawing it unblended does. Unless the scene stands, the next
+  // frame draws ORG anew: the device may hand its storage over instead.
+  if (!kept && (sceneStands ? device->CopyToBackBuffer(m_renderData.Org())
+                            : device->MoveToBackBuffer(m_renderData.Org()))) {
     opaque(keys);
     m_renderData.NoteStep(kChain, "to screen");
     return;

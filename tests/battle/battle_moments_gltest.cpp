@@ -142,10 +142,11 @@ TEST(BattleMoments, TheDepthOfFieldsKeyAndTheReducedBackgroundAsTheyAreDrawn) {
   auto frame = [&](float halfFrom, float quarterFrom, std::vector<uint32_t>* keys) {
     renderer.SetHalfBackgroundFrom(halfFrom);
     renderer.SetQuarterBackgroundFrom(quarterFrom);
-    effects.RenderActive(0xFF000000u);
+    // A standing scene's finished picture stays in ORG, with the keys in its alpha; a running
+    // one's is handed to the back buffer.
+    effects.RenderActive(0xFF000000u, keys != nullptr);
     std::vector<uint32_t> pixels = device->ReadPixels();
     if (keys) {
-      // The finished picture stays in ORG with the keys in its alpha.
       EXPECT_TRUE(device->SetRenderTarget(effects.GetRenderData().Org()));
       *keys = device->ReadPixels();
       device->SetRenderTarget(nullptr);
@@ -245,6 +246,12 @@ TEST(BattleMoments, TheReducedBackgroundIsStretchedOnlyWhereItShows) {
     }
     effects.RenderActive(0xFF000000u);
     std::vector<uint32_t> pixels = device->ReadPixels();
+    // Its keys: the same frame of a standing scene, whose finished picture stays in ORG.
+    if (platform::Texture* org = effects.GetRenderData().Org(); org && device->SetRenderTarget(org)) {
+      device->Clear(platform::kClearTarget, 0x33FF00FFu, 1.0f, 0);
+      device->SetRenderTarget(nullptr);
+    }
+    effects.RenderActive(0xFF000000u, true);
     EXPECT_TRUE(device->SetRenderTarget(effects.GetRenderData().Org()));
     keys = device->ReadPixels();
     device->SetRenderTarget(nullptr);

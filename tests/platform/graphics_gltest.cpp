@@ -98,6 +98,69 @@ TEST_F(GlDeviceTest, PresentPutsTheBackBufferInTheWindowPixelForPixel) {
           << x << "," << y;
 }
 
+// A render target handed to the back buffer rather than copied: the back buffer and the window
+// show its picture, and the target, given the back buffer's old storage, draws and is read as
+// any target is, its edges clamped when a stretched draw filters across them; moved again, it
+// shows its new picture.
+TEST_F(GlDeviceTest, ARenderTargetMovedToTheBackBufferShowsThereAndGoesOnAsATarget) {
+  auto moved = std::make_shared<Texture>(64, 48, 1, platform::kUsageRenderTarget);
+  auto fresh = std::make_shared<Texture>(64, 48, 1, platform::kUsageRenderTarget);
+  auto pattern = Pattern(16, 16);
+  auto paint = [&](Texture* target, uint32_t clear, float x) {
+    ASSERT_TRUE(device->SetRenderTarget(target));
+    device->Clear(platform::kClearTarget, clear, 1.0f, 0);
+    batch->Begin(0);
+    Vector2 at(x, 5);
+    batch->Draw(pattern.get(), nullptr, nullptr, &at, 0xFFFFFFFF);
+    batch->End();
+  };
+  paint(moved.get(), 0xFF102030, 3);
+  const auto first = device->ReadPixels();
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  device->Clear(platform::kClearTarget, 0xFFFF0000, 1.0f, 0);
+  ASSERT_TRUE(device->MoveToBackBuffer(moved.get()));
+  EXPECT_EQ(device->ReadPixels(), first);
+  ASSERT_TRUE(device->Present());
+  std::vector<uint32_t> shown(64 * 48);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(0, 0, 64, 48, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, shown.data());
+  device->InvalidateState();
+  for (int y = 0; y < 48; ++y)
+    ASSERT_EQ(shown[size_t(47 - y) * 64 + 10] | 0xFF000000u, At(first, 10, y) | 0xFF000000u) << y;
+
+  // The same picture in the moved target and in one that never was, each laid over the back
+  // buffer by a quad that reads beyond its edges with the texture's own filter: the same pixels.
+  std::vector<uint32_t> stretched[2];
+  for (int i = 0; i < 2; ++i) {
+    Texture* target = i == 0 ? moved.get() : fresh.get();
+    paint(target, 0xFF405060, 50);
+    EXPECT_NE(device->ReadPixels(), first);
+    ASSERT_TRUE(device->SetRenderTarget(nullptr));
+    device->Clear(platform::kClearTarget, 0xFF000000, 1.0f, 0);
+    platform::SpriteQuad quad;
+    for (int c = 0; c < 4; ++c) {
+      quad.v[c].x = 4.0f + float(c & 1) * 50.0f;
+      quad.v[c].y = 3.0f + float(c >> 1) * 40.0f;
+      quad.v[c].u = -0.25f + float(c & 1) * 1.5f;
+      quad.v[c].v = -0.25f + float(c >> 1) * 1.5f;
+    }
+    device->DrawPreTransformedQuad(target, quad, platform::DrawState{false, false}, 0);
+    stretched[i] = device->ReadPixels();
+  }
+  EXPECT_EQ(stretched[0], stretched[1]);
+  ASSERT_TRUE(device->SetRenderTarget(moved.get()));
+  const auto second = device->ReadPixels();
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  ASSERT_TRUE(device->MoveToBackBuffer(moved.get()));
+  EXPECT_EQ(device->ReadPixels(), second);
+  // A target of another size is refused, as a copy is.
+  auto small = std::make_shared<Texture>(32, 24, 1, platform::kUsageRenderTarget);
+  ASSERT_TRUE(device->SetRenderTarget(small.get()));
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  EXPECT_FALSE(device->MoveToBackBuffer(small.get()));
+  EXPECT_EQ(device->ReadPixels(), second);
+}
+
 // Keys that travelled in the back buffer's alpha are no part of what the window shows: asked
 // to show it opaque, a read of the back buffer gets it opaque until the frame is presented,
 // while a render target read meanwhile keeps its alpha, and neither device touches the colours.

@@ -181,7 +181,8 @@ TEST_F(GlPostEffects, OnlyTheWrittenPartOfASmallerPassReachesTheScreen) {
   }
 }
 
-// The finished picture reaches the back buffer pixel for pixel and the right way up.
+// The finished picture reaches the back buffer pixel for pixel and the right way up: handed
+// over while the scene runs, and copied when it stands, ORG keeping it for the frames after.
 TEST_F(GlPostEffects, TheBackBufferGetsTheFinishedPictureUnchanged) {
   class TopAndBottom : public BandScene {
    public:
@@ -208,13 +209,21 @@ TEST_F(GlPostEffects, TheBackBufferGetsTheFinishedPictureUnchanged) {
       uR"(<PE_SATURATE> <NAME> "Bunt" <\NAME> <FX_NAME> "pe_saturate.fx" <\FX_NAME> <MAKE_ORIGINAL> "1" <\MAKE_ORIGINAL> <SÄTTIGUNG> "1.2" <\SÄTTIGUNG> <\PE_SATURATE>)",
       {u"Bunt"});
   platform::GraphicsDevice* device = graphics->GetDevice();
+  device->Clear(platform::kClearTarget, 0xFFFF00FF, 1.0f, 0);
+  library->RenderActive(std::nullopt, true);
+  const auto copied = device->ReadPixels();
   ASSERT_TRUE(device->SetRenderTarget(library->GetRenderData().Org()));
   const auto finished = device->ReadPixels();
   device->SetRenderTarget(nullptr);
   ASSERT_EQ(screen.size(), finished.size());
-  size_t differing = 0;
-  for (size_t i = 0; i < screen.size(); ++i) differing += screen[i] != finished[i];
+  ASSERT_EQ(copied.size(), finished.size());
+  size_t differing = 0, differingCopied = 0;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    differing += screen[i] != finished[i];
+    differingCopied += copied[i] != finished[i];
+  }
   EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(differingCopied, 0u);
   EXPECT_NE(At(screen, 8, 8), At(screen, 8, 760)) << "the marks at the top and the bottom";
   ExpectNear(At(screen, 8, 760), 0xFF00F0FF, 24, "the bottom mark, more saturated");
   library->SetLevel(scene.get());
