@@ -512,7 +512,9 @@ TEST(Crater, CutsCopiesBeingPackedAsCopiesKeptWhole) {
   size_t packedTiles = 0;
   for (size_t i = 0; i < packed->GameLayers().size(); ++i)
     for (const auto& tile : packed->GameLayers()[i]->Tiles()) {
-      if (i == 0) EXPECT_FALSE(tile->GetTexture()->IsPacked());
+      if (i == 0) {
+        EXPECT_FALSE(tile->GetTexture()->IsPacked());
+      }
       packedTiles += tile->GetTexture()->IsPacked() ? 1 : 0;
     }
   EXPECT_GT(packedTiles, 0u);

@@ -176,7 +176,7 @@ void Welt::DrawBackground(const Vector2& camera, const Vector2& zoom, const Vect
     // Front to back, as DrawGameLayers works them out.
     GameCovers held{
         camera, zoom, colour, m_graphics->GetScreenWidth(), m_graphics->GetScreenHeight(), GameLayersState(),
-        {}};
+        {},     {}};
     held.behind.reserve(m_gameLayers.size());
     for (const auto& layer : m_gameLayers) {
       held.behind.push_back(*cover);
