@@ -891,7 +891,7 @@ TEST(NavGraph, UnreachableTargetLeadsToTheNearestClosedNode) {
   EXPECT_EQ(route[0].to.x, 2.0f);
 }
 
-TEST(NavGraph, LongWalksRunAndEqualStepsMerge) {
+TEST(NavGraph, LongWalksRunAndEqualWalkStepsMergeButJumpsDoNot) {
   const struct {
     int length;
     bool run;
@@ -909,6 +909,20 @@ TEST(NavGraph, LongWalksRunAndEqualStepsMerge) {
     EXPECT_TRUE(route[0].facingRight);
     EXPECT_EQ(route[0].run, c.run) << c.length;
     EXPECT_EQ(route[0].to.x, float(c.length));
+  }
+  // Jumps of one kind in a row are as many steps, each from where the one before landed.
+  NavGraph g;
+  for (int x : {0, 40, 80, 120}) g.AddNode(x, 10);
+  for (int i = 0; i < 3; ++i) g.SetLink(i, 1, i + 1);
+  g.BuildColumnIndex();
+  g.Reset({});
+  ASSERT_EQ(g.FindPath(0, 3, {}), 3);
+  const auto route = g.BuildRoute(0, 3, 0.0f);
+  ASSERT_EQ(route.size(), 3u);
+  for (size_t i = 0; i < route.size(); ++i) {
+    EXPECT_EQ(route[i].kind, NavGraph::kSlotKind[1]);
+    EXPECT_EQ(route[i].from.x, float(40 * i));
+    EXPECT_EQ(route[i].to.x, float(40 * (i + 1)));
   }
 }
 

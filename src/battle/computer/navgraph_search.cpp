@@ -233,12 +233,15 @@ std::vector<RouteStep> NavGraph::BuildRoute(int32_t start, int32_t end, float pe
     steps.push_back(step);  // from the end backwards
     ni = pi;
   }
-  // steps[0] is the last step of the route. Of a run of equal steps only the last is kept.
+  // steps[0] is the last step of the route. Of a run of equal walk steps only the last is
+  // kept; every jump stays a step of its own, each taking off where the one before landed
+  // (one jump kept for two would take off where the worm does not stand).
   std::vector<RouteStep> kept;
   for (const RouteStep& st : steps) {
     if (!kept.empty()) {
       const RouteStep& after = kept.back();
-      if (after.kind == st.kind && after.facingRight == st.facingRight && after.run == st.run) {
+      if (st.kind == 0 && after.kind == st.kind && after.facingRight == st.facingRight &&
+          after.run == st.run) {
         // The steps left out land on the way: the step kept books what they book.
         kept.back().damage += st.damage;
         continue;
