@@ -401,41 +401,59 @@ class CpuTurnShelf : public CpuTurn {
 
 TEST_F(CpuTurnShelf, AJumpThatComesDownElsewhereIsNotPlannedAgainThisTurn) {
   // The route to the nook jumps onto the shelf. The worm comes down short of it, back on
-  // the ground before its take-off: followed to where it rests, the jump is booked as failed
-  // and no later plan of the turn takes it again (a jump that flew anywhere was taken as
-  // done, and the same jump was planned again from the same place until the plans ran out).
+  // the ground before its take-off, or on the shelf's lip and slides off it under the lip
+  // before the turn plans again: where it rests, the jump is booked as failed and no later
+  // plan of the turn takes it again (a jump that flew anywhere was taken as done, and one
+  // whose worm slid off the lip was taken as landed, so the same jump was planned again
+  // from the same place until the plans ran out).
   control.SetThreaded(false);
   control.movement = 1.0;
-  a->SetCurrent(true);
-  control.TakeOver(a.get());
-  std::optional<RouteStep> failed;
-  int plans = 0;
-  for (int frame = 0; frame < 3000 && plans < 4; ++frame) {
-    const int before = control.GetPlanCount();
-    control.Update();
-    if (control.GetPlanCount() != before && failed) {
-      ++plans;
-      for (const RouteStep& s : control.GetRoute())
-        EXPECT_FALSE(s.kind == failed->kind && s.facingRight == failed->facingRight &&
-                     s.from.x == failed->from.x && s.from.y == failed->from.y)
-            << "the failed jump from " << s.from.x << "," << s.from.y << " planned again";
+  for (const bool onLip : {false, true}) {
+    SCOPED_TRACE(onLip ? "slid off the lip" : "came down short");
+    *a->GetPosition() = Vector2(40.0f, 79.0f);
+    a->SetCurrent(true);
+    control.TakeOver(a.get());
+    std::optional<RouteStep> failed, jump;
+    int32_t jumpAt = -1;
+    int plans = 0;
+    for (int frame = 0; frame < 3000 && plans < 4; ++frame) {
+      const int before = control.GetPlanCount();
+      control.Update();
+      if (control.GetPlanCount() != before && failed) {
+        ++plans;
+        for (const RouteStep& s : control.GetRoute())
+          EXPECT_FALSE(s.kind == failed->kind && s.facingRight == failed->facingRight &&
+                       s.from.x == failed->from.x && s.from.y == failed->from.y)
+              << "the failed jump from " << s.from.x << "," << s.from.y << " planned again";
+      }
+      // Its landing on the lip has been looked at: it slides off, down under the lip.
+      if (jump && control.GetRoutePosition() != jumpAt) {
+        failed = jump;
+        jump.reset();
+        *a->GetPosition() = Vector2(float(width / 2) - 4.0f, 79.0f);
+      }
+      // Where it came down it stays: the plans of the turn start from there.
+      if (failed || jump || control.GetMode() != CPUSteuerung::kWalk) continue;
+      const int32_t at = control.GetRoutePosition();
+      if (at < 0 || size_t(at) >= control.GetRoute().size()) continue;
+      const RouteStep& step = control.GetRoute()[size_t(at)];
+      if (step.kind == 0) {
+        *a->GetPosition() = step.to;
+      } else if (step.started && onLip) {
+        jump = step;
+        jumpAt = at;
+        *a->GetPosition() = step.to;
+      } else if (step.started) {
+        // Back on the ground a little before its take-off, on the way it came.
+        failed = step;
+        *a->GetPosition() = Vector2(step.from.x + (step.facingRight ? -10.0f : 10.0f), 79.0f);
+      }
     }
-    // Where it came down it stays: the plans of the turn start from there.
-    if (failed || control.GetMode() != CPUSteuerung::kWalk) continue;
-    const int32_t at = control.GetRoutePosition();
-    if (at < 0 || size_t(at) >= control.GetRoute().size()) continue;
-    const RouteStep& step = control.GetRoute()[size_t(at)];
-    if (step.kind == 0) {
-      *a->GetPosition() = step.to;
-    } else if (step.started) {
-      // Back on the ground a little before its take-off, on the way it came.
-      failed = step;
-      *a->GetPosition() = Vector2(step.from.x + (step.facingRight ? -10.0f : 10.0f), 79.0f);
-    }
+    ASSERT_TRUE(failed) << "no jump onto the shelf planned";
+    EXPECT_LE(failed->to.y, float(80 - shelf));
+    EXPECT_GE(plans, 1) << "not planned again after the jump";
+    a->SetCurrent(false);
   }
-  ASSERT_TRUE(failed) << "no jump onto the shelf planned";
-  EXPECT_LE(failed->to.y, float(80 - shelf));
-  EXPECT_GE(plans, 1) << "not planned again after the jump came down short";
 }
 
 // A wider field, so that the plans take a while.

@@ -108,6 +108,7 @@ void CPUSteuerung::Reset(Worm* worm) {
   m_walkTime = 0.0;
   m_teleported = false;
   m_failedLinks.clear();
+  m_landedJump.reset();
   m_retreat.reset();
   m_stopAtEnd = false;
   m_spotSearched = false;
@@ -560,6 +561,7 @@ double CPUSteuerung::DrawPause() const { return platform::RandFraction() * (paus
 void CPUSteuerung::TakeUpRoute(PlanResult& result) {
   if (result.graph) m_graph = std::move(result.graph);
   m_route = std::move(result.route);
+  m_landedJump.reset();
   m_digSpot = result.dig && !m_route.empty();
   // The route goes only as far as the landings the turn may still pay for.
   double booked = WalkDamage();
@@ -993,6 +995,13 @@ void CPUSteuerung::Update() {
   }
   if (m_mode == kWalk && m_routePosition != -1 && m_person->CanMove() && m_replan) {
     m_replan = false;
+    // Where the worm rests now decides whether its last jump got there: one that came down
+    // on a lip and slid off it would be planned again from under the lip, and again.
+    if (m_landedJump) {
+      const RouteStep jump = *m_landedJump;
+      m_landedJump.reset();
+      CheckLanding(jump);
+    }
     StartThinking();
     return;
   }
@@ -1047,7 +1056,10 @@ void CPUSteuerung::Walk() {
     if (step.started) {
       // The jump is followed to where the worm comes to rest, wherever that is.
       if (w.GetMoveState() == Person::kStanding) {
-        CheckLanding(step);
+        if (CheckLanding(step))
+          m_landedJump = step;
+        else
+          m_landedJump.reset();
         ++m_routePosition;
         m_replan = true;
       }
@@ -1111,7 +1123,7 @@ double CPUSteuerung::WalkDamage() const {
   return m_person ? std::max(0.0, m_person->GetPendingDamage() - m_pendingAtStart) : 0.0;
 }
 
-void CPUSteuerung::CheckLanding(const RouteStep& step) {
+bool CPUSteuerung::CheckLanding(const RouteStep& step) {
   const Vector2 at = *m_person->GetPosition();
   const double climb = double(m_person->GetPersonEigenschaften().maxStep);
   // A hop onto a bump lands within the climb of where it took off: the worm standing where
@@ -1133,13 +1145,14 @@ void CPUSteuerung::CheckLanding(const RouteStep& step) {
     if (target != NavGraph::kNone && here != NavGraph::kNone)
       landed = m_graph->WalkReaches(here, target, int32_t(climb) + 1);
   }
-  if (landed) return;
+  if (landed) return true;
   int32_t slot = 0;
   for (int i = 0; i < NavGraph::kLinks; ++i)
     if (NavGraph::kSlotKind[size_t(i)] == step.kind && (i < 5) == step.facingRight) slot = i;
   m_failedLinks.push_back({int32_t(step.from.x), int32_t(step.from.y), slot});
   // The rest of a route to a place was planned from where this jump should have landed.
   if (m_stopAtEnd) m_routePosition = int32_t(m_route.size());
+  return false;
 }
 
 void CPUSteuerung::AimAndFire() {

@@ -270,8 +270,9 @@ class CPUSteuerung : public Steuerung {
   // they have lost nothing for long enough that this turn should close in on them.
   bool NoProgress();
   void Walk();
-  // Books a jump that did not land where its step planned (the worm stands elsewhere).
-  void CheckLanding(const RouteStep& step);
+  // Books a jump that did not land where its step planned (the worm stands elsewhere);
+  // true when it landed.
+  bool CheckLanding(const RouteStep& step);
   // The landing damage booked since the turn began.
   double WalkDamage() const;
   void AimAndFire();
@@ -321,6 +322,10 @@ class CPUSteuerung : public Steuerung {
   Vector2 m_shotWind{0.0f, 0.0f};
   // The wind's pull on the shell of the last choice's weapon (nothing on one it spares).
   Vector2 ShellWind(size_t weapon) const;
+  // The last jump of the route that came down where it was planned: checked again where the
+  // worm has come to rest before the next plan starts from there (a worm that came down on a
+  // lip may slide off it under the lip it jumped for).
+  std::optional<RouteStep> m_landedJump;
   // The links of this turn that did not end where they were planned (see PlanSnapshot).
   std::vector<std::array<int32_t, 3>> m_failedLinks;
   // The damage the worm had booked when its turn began.
