@@ -15,6 +15,7 @@
 #include "engine/data/dataarchive.h"
 #include "objects/events/eventtable.h"
 #include "objects/events/explosiontable.h"
+#include "objects/particles/partikelliste.h"
 #include "support/null_engine.h"
 #include "weapon_world.h"
 
@@ -204,6 +205,87 @@ TEST_F(CpuShipped, AWormPressedAgainstTheCoverStepsBackAndDigsWhenNoShotScores) 
   EXPECT_NEAR(c.impact.x, 260.0f, 2.0f);
   EXPECT_LE(c.ownDamage, 0.0);
   EXPECT_LT(shooter->GetPosition()->x, 252.0f);
+}
+
+// A rocket of an earlier turn still in the air (blown up into the sky, where it may stay for
+// half a minute) lets nobody fire the launcher until it comes down.
+class CpuBlocked : public CpuShipped {
+ protected:
+  void SetUp() override {
+    CpuShipped::SetUp();
+    // Open ground, room over it for a lob.
+    std::vector<std::string> art;
+    for (int y = 0; y < 400; ++y) art.push_back(std::string(800, y >= 350 ? '#' : '.'));
+    SetWorld(art);
+    *shooter->GetPosition() = Vector2(100.0f, 349.0f);
+    AddWorm({350.0f, 349.0f}, enemy);
+    control.SetThreaded(false);
+    control.movement = 0.0;
+  }
+  Waffe* Weapon(const char16_t* name) const { return globals->GetWaffenSet()->FindByName(name); }
+  // A shell of `weapon` far over the world, flying up, and a new turn.
+  void InTheSky(Waffe* weapon) {
+    ASSERT_EQ(
+        weapon->Fire(*shooter, Vector2(50.0f, -5000.0f), Vector2(0.0f, -1.0f), 1.0, Vector2(0.0f, 0.0f)), 1);
+    for (Waffe* w : globals->GetWaffenSet()->Weapons()) w->NewTurn();
+    ASSERT_FALSE(weapon->CanFire(*shooter));
+  }
+  void Start(std::vector<std::u16string> weapons) {
+    control.weapons = std::move(weapons);
+    shooter->SetCurrent(true);
+    control.TakeOver(shooter);
+  }
+  // Frames until the control aims a shot (or gives up the turn).
+  int PlayToAiming(int most) {
+    int frame = 0;
+    while (frame < most && control.GetMode() != CPUSteuerung::kAimAndFire && !control.IsTurnDone())
+      control.Update(), ++frame;
+    return frame;
+  }
+};
+
+TEST_F(CpuBlocked, AWeaponThatCannotFireNowIsNotChosen) {
+  // From where it stands the rifle has a free line to the enemy, but a bullet of an earlier
+  // turn is still in the sky: the worm does not aim it (it would stand aiming a weapon that
+  // does not fire until the bullet comes down, turn after turn).
+  InTheSky(Weapon(u"Gewehr"));
+  Start({u"Gewehr"});
+  for (int frame = 0; frame < 3000; ++frame) {
+    control.Update();
+    ASSERT_NE(control.GetMode(), CPUSteuerung::kAimAndFire) << frame;
+    if (control.GetMode() == CPUSteuerung::kWalk && !control.GetRoute().empty())
+      *shooter->GetPosition() = control.GetRoute().back().to;
+  }
+  control.TakeOver(nullptr);
+  // Once it is down the rifle is the shot.
+  globals->GetPartikelListe()->Clear();
+  *shooter->GetPosition() = Vector2(100.0f, 349.0f);
+  Start({u"Gewehr"});
+  PlayToAiming(2000);
+  ASSERT_EQ(control.GetMode(), CPUSteuerung::kAimAndFire);
+  EXPECT_EQ(shooter->GetWeapon(), Weapon(u"Gewehr"));
+  EXPECT_TRUE(shooter->CanFireWeapon());
+}
+
+TEST_F(CpuBlocked, AChosenWeaponThatDoesNotLetTheWormFireIsGivenUpWithinTheBound) {
+  // The shot is chosen with the rifle; before the worm aims it, a bullet of the rifle's is in
+  // the sky. The worm does not wait the turn out: within the bound it gives the rifle up and
+  // does not come back to it this turn.
+  Start({u"Gewehr"});
+  PlayToAiming(2000);
+  ASSERT_EQ(control.GetMode(), CPUSteuerung::kAimAndFire);
+  ASSERT_EQ(shooter->GetWeapon(), Weapon(u"Gewehr"));
+  InTheSky(Weapon(u"Gewehr"));
+  const double pause = control.GetPauseTimer();
+  int frames = 0;
+  while (frames < 3000 && control.GetMode() == CPUSteuerung::kAimAndFire) control.Update(), ++frames;
+  EXPECT_LE(frames * 0.01, pause + CPUSteuerung::kFireWait + 0.05);
+  for (int frame = 0; frame < 3000; ++frame) {
+    control.Update();
+    ASSERT_NE(control.GetMode(), CPUSteuerung::kAimAndFire) << frame;
+    if (control.GetMode() == CPUSteuerung::kWalk && !control.GetRoute().empty())
+      *shooter->GetPosition() = control.GetRoute().back().to;
+  }
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ void CPUSteuerung::Reset(Worm* worm) {
   m_pendingAtStart = worm ? worm->GetPendingDamage() : 0.0;
   m_stuckTime = 0.0;
   m_lastWalkX = worm ? worm->GetPosition()->x : 0.0f;
+  m_fireWait = 0.0;
+  m_putAside.clear();
   m_graphDirty = true;
   // The copy and the graph stay for the next turn: the copy is taken again in place, the
   // graph built again over what the ground changed. The battle's end lets both go.
@@ -351,10 +353,15 @@ void CPUSteuerung::ChooseShot() {
   m_chosen = -1;
   MyGlobals* g = Globals();
   WaffenSet* set = g ? g->GetWaffenSet() : nullptr;
+  // A new choice takes only what the worm can fire now: a rocket launcher whose last rocket,
+  // of an earlier turn, is still in the air (blown up into the sky, say) lets no one fire it
+  // until that comes down, and aiming it would hold the worm as long.
   if (set)
     for (Waffe* w : set->Weapons())
       if (w->HasAmmoFor(*m_person) &&
-          std::find(weapons.begin(), weapons.end(), w->GetName()) != weapons.end())
+          std::find(weapons.begin(), weapons.end(), w->GetName()) != weapons.end() &&
+          (m_chosenWeapon ||
+           (w->CanFire(*m_person) && std::find(m_putAside.begin(), m_putAside.end(), w) == m_putAside.end())))
         m_usable.push_back(w);
   std::vector<Waffe*> tried;
   if (m_chosenWeapon)
@@ -891,7 +898,8 @@ bool CPUSteuerung::ChooseTeleport() {
   if (m_person->GetPendingDamage() >= m_person->GetHealth()) return false;
   Waffe* teleport = nullptr;
   for (Waffe* w : set->Weapons())
-    if (dynamic_cast<Teleport*>(w) && w->HasAmmoFor(*m_person) && !w->IsExhausted() &&
+    if (dynamic_cast<Teleport*>(w) && w->HasAmmoFor(*m_person) && w->CanFire(*m_person) &&
+        std::find(m_putAside.begin(), m_putAside.end(), w) == m_putAside.end() &&
         std::find(weapons.begin(), weapons.end(), w->GetName()) != weapons.end())
       teleport = w;
   if (!teleport) return false;
@@ -984,9 +992,7 @@ void CPUSteuerung::Update() {
   // is for shooting, and a route that leads nowhere (a jump that falls short again and
   // again) would otherwise eat it.
   if (m_mode == kWalk) {
-    MyGlobals* g = Globals();
-    APIContext* ctx = g ? g->GetContext() : nullptr;
-    if (m_pauseTimer <= 0.0) m_walkTime += (ctx && ctx->timer) ? ctx->timer->gameStep : FrameTimer::kMaxStep;
+    if (m_pauseTimer <= 0.0) m_walkTime += GameStep();
     if ((m_walkTime > kLongestWalk || WalkDamage() > kWalkDamageBudget) && m_person->CanMove()) {
       m_mode = kChooseShot;
       m_routePosition = -1;
@@ -1006,9 +1012,7 @@ void CPUSteuerung::Update() {
     return;
   }
   if (m_pauseTimer > 0.0) {
-    MyGlobals* g = Globals();
-    APIContext* ctx = g ? g->GetContext() : nullptr;
-    m_pauseTimer -= (ctx && ctx->timer) ? ctx->timer->gameStep : FrameTimer::kMaxStep;
+    m_pauseTimer -= GameStep();
     return;
   }
 
@@ -1080,9 +1084,7 @@ void CPUSteuerung::Walk() {
       m_lastWalkX = pos.x;
       m_stuckTime = 0.0;
     } else {
-      MyGlobals* g = Globals();
-      APIContext* ctx = g ? g->GetContext() : nullptr;
-      m_stuckTime += (ctx && ctx->timer) ? ctx->timer->gameStep : FrameTimer::kMaxStep;
+      m_stuckTime += GameStep();
       if (m_stuckTime > kStuckTime) {
         m_stuckTime = 0.0;
         // The walk on from here is left out of this turn's plans: planned again from the same
@@ -1155,9 +1157,42 @@ bool CPUSteuerung::CheckLanding(const RouteStep& step) {
   return false;
 }
 
+double CPUSteuerung::GameStep() const {
+  MyGlobals* g = Globals();
+  APIContext* ctx = g ? g->GetContext() : nullptr;
+  return (ctx && ctx->timer) ? ctx->timer->gameStep : FrameTimer::kMaxStep;
+}
+
+void CPUSteuerung::GiveUpShot() {
+  Waffe* weapon = m_usable[size_t(m_candidates[size_t(m_chosen)].weapon)];
+  m_putAside.push_back(weapon);
+  // It never went: it is no shot of the turn's, nor one that did nothing.
+  const Mannschaft* team = m_person->GetTeam();
+  for (Progress& p : m_progress)
+    if (p.team == team && !p.lastShots.empty() && p.lastShots.back().weapon == weapon) p.lastShots.pop_back();
+  m_chosen = -1;
+  m_chosenWeapon = nullptr;
+  m_shotsTaken = std::max(0, m_shotsTaken - 1);
+  m_fireWait = 0.0;
+  m_targetSet = false;
+  m_mode = kChooseShot;
+}
+
 void CPUSteuerung::AimAndFire() {
   Worm& w = *m_person;
   const ShotCandidate& c = m_candidates[size_t(m_chosen)];
+  // A weapon of which nothing of this turn is under way and that still does not let the worm
+  // fire has something else in the way: the turn does not wait for it.
+  if (m_chosenWeapon && !m_chosenWeapon->CanFire(w) && m_chosenWeapon->GetUsesThisTurn() == 0 &&
+      !w.HasActed()) {
+    m_fireWait += GameStep();
+    if (m_fireWait > kFireWait) {
+      GiveUpShot();
+      return;
+    }
+  } else {
+    m_fireWait = 0.0;
+  }
   if (!m_targetSet && w.CanFireWeapon()) {
     SetState(SettingAction(c.setting), kDown);
     w.SetTarget(c.aimPoint);

@@ -46,6 +46,10 @@ class CPUSteuerung : public Steuerung {
   static constexpr double kWalkDamageBudget = 10.0;
   // A walk step that has not moved the worm for this long (seconds of game time) is given up.
   static constexpr double kStuckTime = 0.75;
+  // A chosen weapon the worm cannot fire for this long (seconds of game time), when nothing
+  // of its own this turn is under way (a shell of an earlier turn still in the air, say), is
+  // put aside for the turn and the shot chosen again without it.
+  static constexpr double kFireWait = 1.5;
 
   explicit CPUSteuerung(std::u16string name = u"CPU");
   ~CPUSteuerung() override;
@@ -276,6 +280,11 @@ class CPUSteuerung : public Steuerung {
   // The landing damage booked since the turn began.
   double WalkDamage() const;
   void AimAndFire();
+  // The chosen shot's weapon cannot be fired: it is put aside for the turn and the shot
+  // chosen again.
+  void GiveUpShot();
+  // The game time of this frame.
+  double GameStep() const;
   void Reset(Worm* worm);
   // What a blast at `at` with the throw `impulse` does to worm `w` standing at `feet` by
   // throwing it (feared `margin` nearer than it is): the landing damage it books, or
@@ -333,6 +342,9 @@ class CPUSteuerung : public Steuerung {
   // How long the walk has not moved the worm, and where it last was.
   double m_stuckTime = 0.0;
   float m_lastWalkX = 0.0f;
+  // How long the chosen weapon has not let the worm fire, and the weapons put aside this turn.
+  double m_fireWait = 0.0;
+  std::vector<const Waffe*> m_putAside;
   Job m_job = Job::kNone;
   bool m_approach = false;
   bool m_approached = false;
