@@ -592,4 +592,38 @@ TEST(CpuTeleport, TheDestinationIsTheFreePlaceNearestTheApproachDistanceFromAnEn
   EXPECT_EQ(*best, Vector2(220.0f, 88.0f));
 }
 
+TEST(CpuTeleport, NoPlaceFromWhichTheEnemyLiesBeyondTheAnglesItAimsWithin) {
+  // Open air over ground from row 290; the places stand on the ground, or in the air at
+  // row 100 (the head 30 rows over them). The nearer place has the enemy nearest the
+  // approach distance, but almost straight over or under the head; the other at a slant.
+  std::vector<std::string> rows(300, std::string(400, '.'));
+  for (int y = 290; y < 300; ++y) rows[size_t(y)] = std::string(400, '#');
+  std::vector<const char*> p;
+  for (auto& r : rows) p.push_back(r.c_str());
+  const TerrainSnapshot open = TerrainSnapshot::FromRows(p);
+  const struct {
+    const char* what;
+    int32_t y;  // the places' row
+    std::array<int32_t, 2> xs;
+    Vector2 enemy;
+    std::array<double, 2> aims;
+    float expected;
+  } cases[] = {
+      {"above, at any angle", 289, {60, 210}, {200.0f, 120.0f}, {-90.0, 90.0}, 210.0f},
+      {"above, no steeper than 80 up", 289, {60, 210}, {200.0f, 120.0f}, {-30.0, 80.0}, 60.0f},
+      {"below, at any angle", 100, {60, 290}, {300.0f, 200.0f}, {-90.0, 90.0}, 290.0f},
+      {"below, no steeper than 30 down", 100, {60, 290}, {300.0f, 200.0f}, {-30.0, 80.0}, 60.0f},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    NavGraph graph;
+    for (int32_t x : k.xs) graph.AddNode(x, k.y);
+    graph.BuildColumnIndex();
+    const std::optional<Vector2> to = CPUSteuerung::TeleportDestination(
+        graph, open, {k.enemy}, 1e30, 30.0, CPUSteuerung::kTeleportNearest, {}, false, k.aims);
+    ASSERT_TRUE(to);
+    EXPECT_EQ(to->x, k.expected);
+  }
+}
+
 }  // namespace

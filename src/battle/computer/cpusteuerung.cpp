@@ -42,6 +42,8 @@ void WriteValues(KVNode* node, std::u16string name, const std::array<double, N>&
   for (double v : values) child->InsertValue(std::make_unique<KVValue>(v));
 }
 
+constexpr double kDegree = 0.017453292519943295;
+
 bool Usable(const Worm* w) { return w && !const_cast<Worm*>(w)->IsDead() && w->status != 2; }
 
 // The point of the segment from a to b nearest p.
@@ -854,7 +856,8 @@ std::optional<Vector2> CPUSteuerung::TeleportDestination(const NavGraph& graph,
                                                          const TerrainSnapshot& terrain,
                                                          const std::vector<Vector2>& enemies, double waterY,
                                                          double headroom, double nearestAllowed,
-                                                         const std::vector<Vector2>& friends, bool unseen) {
+                                                         const std::vector<Vector2>& friends, bool unseen,
+                                                         std::array<double, 2> aims) {
   std::optional<Vector2> best;
   double bestOff = 0.0;
   const int32_t room = int32_t(std::ceil(std::max(headroom, 1.0)));
@@ -872,6 +875,10 @@ std::optional<Vector2> CPUSteuerung::TeleportDestination(const NavGraph& graph,
         if (d < nearest) nearest = d, target = &e;
       }
       if (!target || nearest < allowed) continue;
+      // The line from the head to the enemy, in the aim's degrees.
+      const double line =
+          std::atan2(double(n.y - room) - target->y, std::fabs(double(target->x) - n.x)) / kDegree;
+      if (line < aims[0] || line > aims[1]) continue;
       const double off = std::fabs(nearest - NavGraph::kApproachDistance);
       if (best && off >= bestOff) continue;
       // Not onto a team mate, where one shot hits both.
@@ -915,7 +922,7 @@ bool CPUSteuerung::ChooseTeleport() {
   const std::optional<Vector2> to = TeleportDestination(
       *m_graph, *Terrain(), enemies, welt ? welt->WaterSurfaceY() : 1e30, double(m_person->GetSize()->y),
       m_idleTurns >= kIdleTurnsBeforeDeepDig ? kTeleportNearestStuck : kTeleportNearest, friends,
-      m_idleTurns >= kIdleTurnsBeforeDeepDig);
+      m_idleTurns >= kIdleTurnsBeforeDeepDig, {angles[0], angles[1]});
   if (!to) return false;
   m_teleported = true;
   ShotCandidate c;

@@ -201,12 +201,16 @@ class CPUSteuerung : public Steuerung {
   // No place within NavGraph::kCrowdDistance of a team mate's feet (`friends`) is taken.
   // With `unseen`, when no place has a free line to an enemy (one walled in a pocket), the
   // place is chosen by the distance alone (no nearer than kTeleportNearest): from there a
-  // blast on the wall reaches it, or a dig does.
+  // blast on the wall reaches it, or a dig does. No place is taken from which the line to
+  // that enemy lies outside the angles the control `aims` within (smallest, largest, in
+  // degrees, up positive): an enemy straight over the head of one that aims no steeper
+  // than 80 degrees is out of its reach however near.
   static std::optional<Vector2> TeleportDestination(const NavGraph& graph, const TerrainSnapshot& terrain,
                                                     const std::vector<Vector2>& enemies, double waterY,
                                                     double headroom, double nearestAllowed = kTeleportNearest,
                                                     const std::vector<Vector2>& friends = {},
-                                                    bool unseen = false);
+                                                    bool unseen = false,
+                                                    std::array<double, 2> aims = {-90.0, 90.0});
 
   // The charge weapons and how long their layer may walk before they go off.
   static bool IsCharge(const Waffe* weapon, double* seconds = nullptr);
