@@ -113,4 +113,7 @@ void LoadBattleData(MyGlobals& globals, APIContext& context, const BattleDataOpt
   // The catalogue comes last: its backdrops copy the moving animations.
   globals.GetSettingKatalog()->Load(load(u"WorldSetting.wst").get(), &assets, graphics);
   step();
+  // With every particle type and event in, the types whose particles are only looked at are
+  // known.
+  globals.GetEventTable()->MarkLookOnlyTypes(*globals.GetPartikelListe());
 }

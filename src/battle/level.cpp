@@ -124,8 +124,12 @@ bool Level::Load(const LevelInfo& level, uint32_t seed, MyLoadScreen* loadScreen
     m_activeWorm->EndTurn();
     m_activeWorm = nullptr;
   }
-  // The particles of the last battle go with its world.
-  m_globals->GetPartikelListe()->Clear();
+  // The particles of the last battle go with its world. The looks among the new ones are made
+  // only when the world is drawn, from draws of their own that the battle's seed starts.
+  PartikelListe* particles = m_globals->GetPartikelListe();
+  particles->Clear();
+  particles->SetLooksSimulated(m_worldDrawn);
+  particles->SeedLooks(seed * 2654435761u + 0x9E3779B9u);
   Welt* built = m_globals->GetWelt();
   if (!reuseWorld || !built || !built->GetGameLandschaft()) {
     // The world before (the last battle's, or the menu's) goes before the new one is built:

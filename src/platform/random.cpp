@@ -1,5 +1,7 @@
 #include "platform/random.h"
 
+#include <utility>
+
 namespace platform {
 namespace {
 thread_local uint32_t g_state = 1;
@@ -15,5 +17,17 @@ int Rand() {
 double RandFraction() { return Rand() / 32767.0; }
 
 uint32_t RandState() { return g_state; }
+
+DrawFrom::DrawFrom(RandStream& stream) : m_stream(stream.m_inUse ? nullptr : &stream) {
+  if (!m_stream) return;
+  std::swap(g_state, m_stream->m_state);
+  m_stream->m_inUse = true;
+}
+
+DrawFrom::~DrawFrom() {
+  if (!m_stream) return;
+  std::swap(g_state, m_stream->m_state);
+  m_stream->m_inUse = false;
+}
 
 }  // namespace platform

@@ -17,4 +17,31 @@ double RandFraction();
 // The current state of this thread's generator (tests and diagnostics).
 uint32_t RandState();
 
+// A generator state of its own, for draws that must leave the game's stream as it is.
+class RandStream {
+ public:
+  explicit RandStream(uint32_t seed = 1) : m_state(seed) {}
+  void Seed(uint32_t seed) { m_state = seed; }
+  uint32_t State() const { return m_state; }
+
+ private:
+  friend class DrawFrom;
+  uint32_t m_state;
+  bool m_inUse = false;
+};
+
+// While one lives, Rand() on this thread draws from the stream, which keeps where its draws
+// got to; the thread's own state is back as it was when it goes. A use of a stream already in
+// use on the thread changes nothing.
+class DrawFrom {
+ public:
+  explicit DrawFrom(RandStream& stream);
+  ~DrawFrom();
+  DrawFrom(const DrawFrom&) = delete;
+  DrawFrom& operator=(const DrawFrom&) = delete;
+
+ private:
+  RandStream* m_stream;
+};
+
 }  // namespace platform

@@ -143,8 +143,10 @@ inline std::optional<Vector2> OpenWater(HeadlessBattle& battle) {
 // The particles of the type that are alive.
 inline int CountParticles(MyGlobals& globals, const std::u16string& type) {
   int n = 0;
-  for (const auto& p : globals.GetPartikelListe()->MainList())
-    if (p && !p->IsDead() && p->GetInfo()->name == type) ++n;
+  const PartikelListe& particles = *globals.GetPartikelListe();
+  for (const auto* list : {&particles.MainList(), &particles.LookList()})
+    for (const auto& p : *list)
+      if (p && !p->IsDead() && p->GetInfo()->name == type) ++n;
   return n;
 }
 

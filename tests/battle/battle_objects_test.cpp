@@ -166,6 +166,8 @@ TEST(BattleObjects, ARocketFlyingIntoAGateComesOutOfItsPartnerAtItsSpeed) {
 TEST(BattleObjects, ARocketThatFallsIntoTheWaterSplashesAndSinksSlowly) {
   HeadlessBattle battle(IdleBattle(5, 30.0));
   ASSERT_TRUE(battle.Start()) << U8(battle.Result().error);
+  // The splash is only looked at: it is made as where the battle is seen.
+  battle.Globals().GetPartikelListe()->SetLooksSimulated(true);
   ASSERT_TRUE(StepUntil(battle, 200, [&] { return battle.GetLevel().GetActiveWorm() != nullptr; }));
   const std::optional<Vector2> water = OpenWater(battle);
   ASSERT_TRUE(water) << "the level has open water";
@@ -193,7 +195,7 @@ TEST(BattleObjects, ARocketThatFallsIntoTheWaterSplashesAndSinksSlowly) {
   float highest = surface;
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(battle.Step());
-    for (const auto& p : globals.GetPartikelListe()->MainList())
+    for (const auto& p : globals.GetPartikelListe()->LookList())
       if (p && p->GetInfo()->name == u"Wassertropfen") highest = std::min(highest, p->GetPosition()->y);
   }
   EXPECT_LT(highest, surface - 20.0f);
@@ -204,6 +206,8 @@ TEST(BattleObjects, ARocketThatFallsIntoTheWaterSplashesAndSinksSlowly) {
 TEST(BattleObjects, AGasGrenadesCloudPoisonsTheWormsNearItForRounds) {
   HeadlessBattle battle(IdleBattle(6, 2.0));
   ASSERT_TRUE(battle.Start()) << U8(battle.Result().error);
+  // The cloud is only looked at: it is made as where the battle is seen.
+  battle.Globals().GetPartikelListe()->SetLooksSimulated(true);
   Level& level = battle.GetLevel();
   ASSERT_TRUE(StepUntil(battle, 200, [&] { return level.GetActiveWorm() != nullptr; }));
   Mannschaft* playing = level.GetActiveTeam();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "battle/headlessbattle.h"
@@ -15,6 +16,7 @@
 #include "objects/bonus/bonussettings.h"
 #include "objects/fields/kraftfeld.h"
 #include "objects/fields/kraftfeldliste.h"
+#include "objects/particles/partikelliste.h"
 #include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormeigenschaften.h"
@@ -270,6 +272,31 @@ TEST_F(BattleTest, TheSameSeedGivesTheSameBattleTwiceAndOnOneOrEightWorkers) {
   EXPECT_EQ(a.frames, c.frames);
   EXPECT_EQ(a.healths, c.healths);
   EXPECT_EQ(a.ammunition, c.ammunition);
+}
+
+TEST_F(BattleTest, TheBattleIsTheSameWhetherOrNotTheLooksAreMade) {
+  for (uint32_t seed : {7u, 12u}) {
+    SCOPED_TRACE(seed);
+    size_t mostLooks[2] = {0, 0};
+    HeadlessBattleResult results[2];
+    for (int looks = 0; looks < 2; ++looks) {
+      HeadlessBattle battle(Config(u"mainmenu.lvl", seed, {Cpu(u"CPU_SCHWER"), Cpu(u"CPU_MITTEL")}, 2));
+      ASSERT_TRUE(battle.Start()) << U8(battle.Result().error);
+      PartikelListe& particles = *battle.Globals().GetPartikelListe();
+      EXPECT_FALSE(particles.LooksSimulated()) << "nothing is drawn";
+      particles.SetLooksSimulated(looks == 1);
+      battle.onFrame = [&](HeadlessBattle&) {
+        mostLooks[looks] = std::max(mostLooks[looks], particles.LookList().size());
+      };
+      results[looks] = battle.Run();
+    }
+    EXPECT_EQ(mostLooks[0], 0u);
+    EXPECT_GT(mostLooks[1], 0u) << "the battle made smoke, sparks or splashes";
+    EXPECT_TRUE(results[0].decided);
+    EXPECT_EQ(results[1].hash, results[0].hash);
+    EXPECT_EQ(results[1].frames, results[0].frames);
+    EXPECT_EQ(results[1].healths, results[0].healths);
+  }
 }
 
 namespace {

@@ -81,4 +81,18 @@ TEST(EventContent, EveryEventReadsCleanlyAndEveryNameResolves) {
                              &type->eventEnterWater, &type->eventWormCollide})
       for (const auto& name : list->names)
         EXPECT_NE(host.Find(name), nullptr) << U8(type->name) << " fires " << U8(name);
+
+  // The smoke, sparks, blasts, fire, gas clouds, splashes and what the winds blow are only
+  // looked at; the earth settles into the ground, and what the weapons fire, the crates and
+  // the gates' bodies count for the game.
+  host.events.MarkLookOnlyTypes(sim.list);
+  std::set<std::u16string> looks;
+  for (const auto& type : sim.list.GetInfos())
+    if (type->lookOnly) looks.insert(type->name);
+  EXPECT_EQ(looks, (std::set<std::u16string>{u"Rauch", u"Funke", u"Explosion_Funke", u"Explosion_Rauch",
+                                             u"Explosion", u"Explosion_Klein", u"Explosion_Gross", u"Feuer",
+                                             u"Gaswolke", u"Wassertropfen", u"Gischt", u"Blatt",
+                                             u"Schneeflocke", u"Asche"}));
+  for (const char16_t* shell : {u"RAKETE", u"LENKRAKETE", u"METEOR", u"FLUGZEUG"})
+    EXPECT_TRUE(sim.list.FindInfo(shell)->lookOnlyChildren) << U8(shell) << "'s trail is smoke";
 }

@@ -11,6 +11,7 @@
 #include "objects/events/events.h"
 #include "objects/events/explosionsevent.h"
 #include "platform/random.h"
+#include "platform/text.h"
 
 using event_test::Host;
 using event_test::SpyWorm;
@@ -272,6 +273,119 @@ TEST_F(Events, ParticleCreationMakesWeightedTypesAtTheTarget) {
   host.events.Run(u"Leer", *target);
   EXPECT_EQ(sim.list.GetCount(), 40u);
   EXPECT_EQ(host.PlayedNames(), std::vector<std::u16string>{u"leer.wav"});
+}
+
+TEST_F(Events, LookOnlyTypesChangeNothingOfTheGameAndTheTypesThatReachFurtherTakeTheirMakersWithThem) {
+  const struct {
+    const char16_t* name;
+    const char16_t* keys;
+    bool lookOnly;
+    bool lookOnlyChildren;
+  } cases[] = {
+      {u"Plain", u"", true, true},
+      {u"Settles", u"<CHANGES_EBENE> \"1\" <\\CHANGES_EBENE>", false, true},
+      {u"Fields", u"<PARTIKELTYP> \"2\" <\\PARTIKELTYP>", false, true},
+      {u"Gates", u"<CHECK_TELEPORTER> \"1\" <\\CHECK_TELEPORTER>", false, true},
+      {u"Kept", u"<CAN_BE_DELETED> \"0\" <\\CAN_BE_DELETED>", false, true},
+      {u"Drop",
+       u"<EVENT_ENTER_WASSSER> \"Kill\" <\\EVENT_ENTER_WASSSER><EVENT_COLLIDE> \"Water\" <\\EVENT_COLLIDE>",
+       true, true},
+      {u"Unknown", u"<EVENT_KILL> \"Nowhere\" <\\EVENT_KILL>", true, true},
+      {u"Shell", u"<EVENT_KILL> \"Boom\" <\\EVENT_KILL>", false, true},
+      {u"KilledIntoBoom", u"<EVENT_COLLIDE> \"KillThenBoom\" <\\EVENT_COLLIDE>", false, true},
+      {u"Renamed", u"<EVENT_CREATE> \"NewId\" <\\EVENT_CREATE>", false, true},
+      {u"Puffs", u"<EVENT_DELETE> \"Puff\" <\\EVENT_DELETE>", true, true},
+      {u"Followed", u"<EVENT_DELETE> \"Follow\" <\\EVENT_DELETE>", false, true},
+      {u"Trail", u"<PARTIKEL_INFOS> \"Plain\" \"Puffs\" <\\PARTIKEL_INFOS>", true, true},
+      {u"ShellWithTrail",
+       u"<EVENT_KILL> \"Boom\" <\\EVENT_KILL><PARTIKEL_INFOS> \"Plain\" <\\PARTIKEL_INFOS>", false, true},
+      {u"Mixed", u"<PARTIKEL_INFOS> \"Plain\" \"Settles\" <\\PARTIKEL_INFOS>", false, false},
+      // Fall with what they make.
+      {u"MakesMixed", u"<PARTIKEL_INFOS> \"Mixed\" <\\PARTIKEL_INFOS>", false, false},
+      {u"PuffsMixed", u"<EVENT_DELETE> \"PuffMixed\" <\\EVENT_DELETE>", false, true},
+  };
+  for (const auto& c : cases) sim.Type(std::u16string(u"<NAME> \"") + c.name + u"\" <\\NAME>" + c.keys);
+  host.Load(
+      u"<EXPLOSION_EVENT> <NAME> \"Boom\" <\\NAME> <\\EXPLOSION_EVENT>"
+      u"<ENTER_WASSER_EVENT> <NAME> \"Water\" <\\NAME> <\\ENTER_WASSER_EVENT>"
+      u"<KILL_EVENT> <NAME> \"Kill\" <\\NAME> <\\KILL_EVENT>"
+      u"<KILL_EVENT> <NAME> \"KillThenBoom\" <\\NAME> <EVENTS> \"Kill\" \"Boom\" <\\EVENTS> <\\KILL_EVENT>"
+      u"<PARTIKEL_CREATE_EVENT> <NAME> \"Puff\" <\\NAME> <EVENTS> \"Kill\" <\\EVENTS>"
+      u" <MAX_PARTIKEL> \"2\" <\\MAX_PARTIKEL> <PARTIKEL_INFOS> \"Plain\" \"Drop\" <\\PARTIKEL_INFOS>"
+      u"<\\PARTIKEL_CREATE_EVENT>"
+      u"<PARTIKEL_CREATE_EVENT> <NAME> \"Follow\" <\\NAME> <CENTER_CAMERA> \"1\" <\\CENTER_CAMERA>"
+      u" <MAX_PARTIKEL> \"2\" <\\MAX_PARTIKEL> <PARTIKEL_INFOS> \"Plain\" <\\PARTIKEL_INFOS>"
+      u"<\\PARTIKEL_CREATE_EVENT>"
+      u"<PARTIKEL_CREATE_EVENT> <NAME> \"PuffMixed\" <\\NAME>"
+      u" <MAX_PARTIKEL> \"2\" <\\MAX_PARTIKEL> <PARTIKEL_INFOS> \"MakesMixed\" <\\PARTIKEL_INFOS>"
+      u"<\\PARTIKEL_CREATE_EVENT>"
+      u"<CREATE_NEW_ID_EVENT> <NAME> \"NewId\" <\\NAME> <\\CREATE_NEW_ID_EVENT>");
+  host.events.MarkLookOnlyTypes(sim.list);
+  for (const auto& c : cases) {
+    const PartikelInfo* type = sim.list.FindInfo(c.name);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->lookOnly, c.lookOnly) << platform::U16ToUtf8(c.name);
+    EXPECT_EQ(type->lookOnlyChildren, c.lookOnlyChildren) << platform::U16ToUtf8(c.name);
+  }
+}
+
+TEST_F(Events, LooksAreMadeWithDrawsAndIdsOfTheirOwnOrNotAtAll) {
+  sim.Type(
+      u"<NAME> \"Rauch\" <\\NAME> <GRAVITATION> \"0\" <\\GRAVITATION> <INIT_ROATION> \"0\" \"360\" "
+      u"<\\INIT_ROATION>");
+  sim.Type(u"<NAME> \"Erde\" <\\NAME> <CHANGES_EBENE> \"1\" <\\CHANGES_EBENE>");
+  host.Load(
+      u"<PARTIKEL_CREATE_EVENT> <NAME> \"Puff\" <\\NAME> <MAX_PARTIKEL> \"5\" <\\MAX_PARTIKEL>"
+      u" <PARTIKEL_INFOS> \"Rauch\" <\\PARTIKEL_INFOS> <\\PARTIKEL_CREATE_EVENT>"
+      u"<PARTIKEL_CREATE_EVENT> <NAME> \"Both\" <\\NAME> <MAX_PARTIKEL> \"20\" <\\MAX_PARTIKEL>"
+      u" <PARTIKEL_INFOS> \"Rauch\" \"Erde\" <\\PARTIKEL_INFOS> <\\PARTIKEL_CREATE_EVENT>"
+      u"<PARTIKEL_CREATE_EVENT> <NAME> \"Follow\" <\\NAME> <CENTER_CAMERA> \"1\" <\\CENTER_CAMERA>"
+      u" <MAX_PARTIKEL> \"2\" <\\MAX_PARTIKEL> <PARTIKEL_INFOS> \"Rauch\" <\\PARTIKEL_INFOS>"
+      u"<\\PARTIKEL_CREATE_EVENT>");
+  host.events.MarkLookOnlyTypes(sim.list);
+  auto target = Target({30.0f, 1.0f});
+  // What the game's draws and ids come to after the events, with and without looks made.
+  struct Run {
+    uint32_t state;
+    uint32_t nextId;
+    std::vector<double> lookAngles;
+    std::vector<std::u16string> game;
+  };
+  auto run = [&](bool looks, const char16_t* event) {
+    sim.list.Clear();
+    sim.list.SetLooksSimulated(looks);
+    sim.list.SeedLooks(5);
+    platform::SRand(77);
+    Objekt::SetNextId(1000);
+    host.events.Run(event, *target);
+    Run r{platform::RandState(), Objekt::PeekNextId(), {}, {}};
+    for (const auto& p : sim.list.LookList()) {
+      EXPECT_TRUE(p->IsLook());
+      EXPECT_GE(p->GetId(), Objekt::kApartIdBase);
+      EXPECT_EQ(p->GetInfo()->name, u"Rauch");
+      r.lookAngles.push_back(p->GetAngle());
+    }
+    for (const auto& p : sim.list.MainList()) r.game.push_back(p->GetInfo()->name);
+    return r;
+  };
+  for (const char16_t* event : {u"Puff", u"Both"}) {
+    SCOPED_TRACE(platform::U16ToUtf8(event));
+    const Run seen = run(true, event), unseen = run(false, event), again = run(true, event);
+    EXPECT_EQ(seen.state, unseen.state) << "the game draws the same";
+    EXPECT_EQ(seen.nextId, unseen.nextId) << "and numbers its objects the same";
+    EXPECT_EQ(seen.game, unseen.game);
+    EXPECT_FALSE(seen.lookAngles.empty());
+    EXPECT_TRUE(unseen.lookAngles.empty()) << "nobody looks: no look is made";
+    EXPECT_EQ(again.lookAngles, seen.lookAngles) << "the looks' draws start from their seed";
+  }
+  // The particles of the mixed event that count for the game are made and drawn as before.
+  EXPECT_FALSE(run(false, u"Both").game.empty());
+
+  // What the camera follows counts for the game, whatever its type.
+  host.followed.clear();
+  const Run followed = run(false, u"Follow");
+  EXPECT_EQ(followed.game, (std::vector<std::u16string>{u"Rauch", u"Rauch"}));
+  EXPECT_EQ(host.followed.size(), 2u);
 }
 
 TEST_F(Events, NewIdIsFoundUnderItInTheList) {

@@ -42,6 +42,28 @@ TEST(Objekt, IdsComeFromOneCounterAndNameTheUnnamed) {
   EXPECT_EQ(Objekt::PeekNextId(), 4u);
 }
 
+TEST(Objekt, IdsGivenApartLeaveTheRunWideCounterAlone) {
+  Objekt::SetNextId(10);
+  uint32_t first = 0;
+  {
+    Objekt::ApartIds apart;
+    Thing a;
+    Thing copy(a);
+    first = a.GetId();
+    EXPECT_GE(first, Objekt::kApartIdBase);
+    EXPECT_EQ(copy.GetId(), first + 1);
+    {
+      Objekt::ApartIds nested;
+      EXPECT_EQ(Thing().GetId(), first + 2);
+    }
+    EXPECT_EQ(Thing().GetId(), first + 3) << "the outer use still gives ids apart";
+  }
+  EXPECT_EQ(Objekt::PeekNextId(), 10u);
+  EXPECT_EQ(Thing().GetId(), 10u);
+  Objekt::ApartIds again;
+  EXPECT_EQ(Thing().GetId(), first + 4) << "the counter apart goes on from where it was";
+}
+
 TEST(Objekt, ReadsItsKeysAndTreatsKeysWithoutValuesAsAbsent) {
   auto root = ParseBody(
       u"<A><NAME> \"Kiste\" <\\NAME><HEALTH> \"42.5\" <\\HEALTH><RENDER_EXTRA_ID> \"3\" <\\RENDER_EXTRA_ID>"

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "objects/base/distanceramp.h"
 #include "objects/particle_fixture.h"
+#include "platform/random.h"
 
 using particle_test::Sim;
 
@@ -52,6 +54,70 @@ TEST(PartikelListe, ThinsExactlyTheExcessEvenlyWithoutEvents) {
       EXPECT_EQ(sim.list.FindById(p->GetId()), p.get());
     }
   }
+}
+
+TEST(PartikelListe, LooksTakeTheRoomTheGamesParticlesLeaveUnderTheMaximum) {
+  const struct {
+    int game, looks, maximum;
+    size_t gameLeft, looksLeft;
+  } cases[] = {
+      {3, 4, 10, 3, 4},
+      {8, 6, 10, 8, 2},
+      {12, 3, 10, 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.game * 100 + c.looks);
+    Sim sim(kAir);
+    int32_t earthStep = 10, maximum = c.maximum;
+    sim.list.SetSettings(&earthStep, &maximum);
+    PartikelInfo& still = const_cast<PartikelInfo&>(sim.Type(u"<GRAVITATION> \"0\" <\\GRAVITATION>"));
+    still.lookOnly = true;
+    for (int i = 0; i < c.game; ++i) sim.Add(still, {5, 5});
+    sim.list.MakeLooks([&] {
+      for (int i = 0; i < c.looks; ++i) sim.Add(still, {5, 5});
+    });
+    ASSERT_EQ(sim.list.LookList().size(), size_t(c.looks));
+    sim.list.Update();
+    EXPECT_EQ(sim.list.MainList().size(), c.gameLeft);
+    EXPECT_EQ(sim.list.LookList().size(), c.looksLeft);
+    EXPECT_EQ(sim.list.GetCount(), c.gameLeft + c.looksLeft);
+  }
+}
+
+TEST(PartikelListe, AShellLeavesTheSameTrailOfDrawsWhetherOrNotItsSmokeIsMade) {
+  struct Flight {
+    Vector2 position;
+    int32_t spawned;
+    uint32_t state, draws;
+    size_t smoke;
+    bool operator==(const Flight&) const = default;
+  };
+  auto fly = [](bool looks) {
+    Sim sim(kAir);
+    PartikelInfo& smoke = const_cast<PartikelInfo&>(
+        sim.Type(u"<NAME> \"Rauch\" <\\NAME><GRAVITATION> \"-0.3\" \"0.1\" <\\GRAVITATION><LEBENSDAUER> "
+                 u"\"0.3\" \"0.2\" "
+                 u"<\\LEBENSDAUER><INIT_SPEED> \"0\" \"-20\" \"30\" \"15\" <\\INIT_SPEED>"));
+    PartikelInfo& shell = const_cast<PartikelInfo&>(sim.Type(
+        u"<NAME> \"Shell\" <\\NAME><PARTIKEL_INFOS> \"Rauch\" <\\PARTIKEL_INFOS><SPAWNSPEED> \"25\" "
+        u"<\\SPAWNSPEED><MAXPARTIKEL> \"7\" \"0\" <\\MAXPARTIKEL><REKURSION> \"0\" \"0\" <\\REKURSION>"));
+    smoke.lookOnly = shell.lookOnlyChildren = true;
+    sim.list.SetLooksSimulated(looks);
+    platform::SRand(3);
+    Partikel* p = sim.Add(shell, {10, 10}, {40, -30});
+    size_t most = 0;
+    for (int i = 0; i < 50; ++i) {
+      sim.list.Update();
+      most = std::max(most, sim.list.LookList().size());
+    }
+    return Flight{*p->GetPosition(), p->GetChildrenSpawned(), p->GetState(), platform::RandState(), most};
+  };
+  Flight seen = fly(true), unseen = fly(false);
+  EXPECT_GT(seen.smoke, 0u);
+  EXPECT_EQ(unseen.smoke, 0u);
+  EXPECT_EQ(seen.spawned, 7);
+  seen.smoke = unseen.smoke = 0;
+  EXPECT_EQ(seen, unseen);
 }
 
 TEST(PartikelListe, UpdatesFromTheBackAndHandlesTheDeadBeforeDeletingThem) {

@@ -92,7 +92,8 @@ void BattleHarness::CheckFrame() {
   // crates and the like, come on top). The list thins once a frame, as it updates; what
   // later steps of the frame add (a blast set off by a worm) waits for the next frame's
   // thinning, so only a list above the maximum at the end of two frames in a row is wrong.
-  const int64_t thinnable = int64_t(g.GetPartikelListe()->MainList().size());
+  const int64_t thinnable =
+      int64_t(g.GetPartikelListe()->MainList().size() + g.GetPartikelListe()->LookList().size());
   if (thinnable > g.GetParticleMaximum() && m_overMaximum)
     Fail("particles", std::to_string(thinnable) + " thinnable and " +
                           std::to_string(g.GetPartikelListe()->KeptList().size()) + " kept");

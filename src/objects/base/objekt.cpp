@@ -8,6 +8,12 @@ namespace {
 
 // One counter for the whole run, so an id never names two objects.
 uint32_t g_nextId = 0;
+// The counter of the ids given apart (Objekt::ApartIds), and the one new objects take from on
+// this thread while a use of it lives.
+uint32_t g_nextApartId = Objekt::kApartIdBase;
+thread_local uint32_t* t_counter = nullptr;
+
+uint32_t TakeId() { return t_counter ? (*t_counter)++ : g_nextId++; }
 
 std::u16string DefaultName(uint32_t id) {
   std::string digits = std::to_string(id);
@@ -19,7 +25,10 @@ std::u16string DefaultName(uint32_t id) {
 uint32_t Objekt::PeekNextId() { return g_nextId; }
 void Objekt::SetNextId(uint32_t next) { g_nextId = next; }
 
-Objekt::Objekt(const KVNode* node) : m_id(g_nextId++) {
+Objekt::ApartIds::ApartIds() : m_saved(t_counter) { t_counter = &g_nextApartId; }
+Objekt::ApartIds::~ApartIds() { t_counter = m_saved; }
+
+Objekt::Objekt(const KVNode* node) : m_id(TakeId()) {
   m_name = DefaultName(m_id);
   if (!node) return;
   node->Read(u"NAME", m_name);
@@ -32,7 +41,7 @@ Objekt::Objekt(const KVNode* node) : m_id(g_nextId++) {
 
 Objekt::Objekt(const Objekt& other)
     : m_name(other.m_name),
-      m_id(g_nextId++),
+      m_id(TakeId()),
       m_health(other.m_health),
       m_renderExtraId(other.m_renderExtraId),
       m_extraAnimationNames(other.m_extraAnimationNames),

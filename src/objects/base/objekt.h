@@ -68,6 +68,22 @@ class Objekt {
   static uint32_t PeekNextId();
   static void SetNextId(uint32_t next);
 
+  // While one lives, objects made on this thread take their ids from a counter of their own
+  // (from kApartIdBase up, kept from one use to the next), and the run-wide counter stays
+  // where it was: what is only ever looked at is numbered apart, so that the ids of the
+  // game's objects do not depend on whether it is made at all.
+  static constexpr uint32_t kApartIdBase = 0x80000000u;
+  class ApartIds {
+   public:
+    ApartIds();
+    ~ApartIds();
+    ApartIds(const ApartIds&) = delete;
+    ApartIds& operator=(const ApartIds&) = delete;
+
+   private:
+    uint32_t* m_saved;
+  };
+
  protected:
   // The id changed from oldId (AssignNewId): lists that index their objects by id follow.
   virtual void OnIdChanged(uint32_t oldId);

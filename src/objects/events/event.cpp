@@ -44,3 +44,13 @@ void Event::Execute(Objekt& target) {
   if (next.empty()) return;
   if (EventTable* table = m_host.GetEventTable()) table->Run(next, target);
 }
+
+bool Event::KeepsToLooks(const EventTable&, int) const { return false; }
+
+bool Event::FollowUpsKeepToLooks(const EventTable& table, int depth) const {
+  // A chain that comes round to itself is not followed further.
+  if (depth >= EventTable::kMaxDepth) return false;
+  for (const std::u16string& name : m_eventNames)
+    if (const Event* next = table.Find(&name); next && !next->KeepsToLooks(table, depth + 1)) return false;
+  return true;
+}

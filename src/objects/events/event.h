@@ -9,6 +9,7 @@
 #include "engine/graphics/gfxtypes.h"
 
 class EventHost;
+class EventTable;
 class FrameTimer;
 class KVNode;
 class Objekt;
@@ -31,6 +32,11 @@ class Event {
   // excepted).
   virtual void Execute(Objekt& target);
 
+  // Whether the event, run on a look (a particle only looked at; see PartikelListe), changes
+  // nothing but that look and the looks it makes, its follow-ups included. The kinds that act
+  // on their target alone or make looks at it say so; every other kind: no.
+  virtual bool KeepsToLooks(const EventTable& table, int depth = 0) const;
+
   const std::u16string& GetName() const { return m_name; }
   const std::vector<std::u16string>& GetEventNames() const { return m_eventNames; }
   const std::vector<double>& GetEventWeights() const { return m_eventWeights; }
@@ -43,6 +49,8 @@ class Event {
 
  protected:
   EventHost& Host() const { return m_host; }
+  // Every follow-up the event may pick keeps to looks (an unknown name runs nothing).
+  bool FollowUpsKeepToLooks(const EventTable& table, int depth) const;
 
  private:
   EventHost& m_host;

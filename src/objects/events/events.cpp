@@ -124,19 +124,45 @@ const PartikelInfo* PartikelCreateEvent::PickInfo() const {
   return i >= 0 && size_t(i) < types.size() ? types[size_t(i)] : nullptr;
 }
 
-void PartikelCreateEvent::Execute(Objekt& target) {
-  PartikelListe* list = Host().GetPartikelListe();
+bool PartikelCreateEvent::MakesLooksOnly() const {
+  if (centerCamera || pauseObject) return false;
+  for (const PartikelInfo* type : types)
+    if (!type->lookOnly) return false;
+  return true;
+}
+
+bool PartikelCreateEvent::KeepsToLooks(const EventTable& table, int depth) const {
+  return MakesLooksOnly() && FollowUpsKeepToLooks(table, depth);
+}
+
+void PartikelCreateEvent::Make(PartikelListe& list, Objekt& target) {
   const int32_t count = std::min(maxParticles, kMaxPerRun);
-  for (int32_t i = 0; i < count && list; ++i) {
+  for (int32_t i = 0; i < count; ++i) {
     const PartikelInfo* type = PickInfo();
     if (!type) continue;
     // Read afresh each time: a particle made here may have run events on the target.
     const Vector2* at = target.GetPosition();
-    auto particle = std::make_unique<Partikel>(type, at, nullptr, 0xFFFFFFFF, 0, Partikel::kTypeLayer);
+    auto make = [&] {
+      return std::make_unique<Partikel>(type, at, nullptr, 0xFFFFFFFF, 0, Partikel::kTypeLayer);
+    };
+    if (!centerCamera && !pauseObject) {
+      list.AddOf(*type, make);
+      continue;
+    }
+    auto particle = make();
     const uint32_t id = particle->GetId();
-    list->Add(std::move(particle));
+    list.Add(std::move(particle));
     if (centerCamera) Host().FollowWithCamera(id);
     if (pauseObject) Host().HoldTurnFor(id);
+  }
+}
+
+void PartikelCreateEvent::Execute(Objekt& target) {
+  if (PartikelListe* list = Host().GetPartikelListe()) {
+    if (MakesLooksOnly())
+      list->MakeLooks([&] { Make(*list, target); });
+    else
+      Make(*list, target);
   }
   Event::Execute(target);
 }

@@ -14,6 +14,7 @@
 #include "objects/events/event.h"
 
 class PartikelInfo;
+class PartikelListe;
 
 // A particle reaching the water: fast and flat enough it skips off the surface, else it is
 // slowed for the water. Plays no sound and chains nothing.
@@ -21,6 +22,7 @@ class EntersWaterEvent final : public Event {
  public:
   EntersWaterEvent(const KVNode* section, EventHost& host);
   void Execute(Objekt& target) override;
+  bool KeepsToLooks(const EventTable&, int) const override { return true; }
 
   double maxSkipAngle = 45.0;
   double minSkipSpeed = 100.0;
@@ -36,6 +38,9 @@ class KillEvent final : public Event {
  public:
   KillEvent(const KVNode* section, EventHost& host);
   void Execute(Objekt& target) override;
+  bool KeepsToLooks(const EventTable& table, int depth) const override {
+    return FollowUpsKeepToLooks(table, depth);
+  }
 
   // Read and kept; the kill fires the target's kill event either way.
   bool doKillEvents = true;
@@ -46,16 +51,23 @@ class UnKillEvent final : public Event {
  public:
   using Event::Event;
   void Execute(Objekt& target) override;
+  bool KeepsToLooks(const EventTable& table, int depth) const override {
+    return FollowUpsKeepToLooks(table, depth);
+  }
 };
 
 // Makes particles of weighted types at the target, optionally followed by the camera and
-// holding the turn.
+// holding the turn. Particles of look-only types that neither the camera follows nor the
+// turn waits for are made as looks; when every type is so, the picks are the looks' draws too.
 class PartikelCreateEvent final : public Event {
  public:
   PartikelCreateEvent(const KVNode* section, EventHost& host);
   void Execute(Objekt& target) override;
+  bool KeepsToLooks(const EventTable& table, int depth) const override;
   // The picked type; null when the draw lands on no resolved type.
   const PartikelInfo* PickInfo() const;
+  // Every type is look-only, and neither camera nor turn waits for what is made.
+  bool MakesLooksOnly() const;
 
   int32_t maxParticles = 0;
   bool centerCamera = false;
@@ -63,6 +75,9 @@ class PartikelCreateEvent final : public Event {
   std::vector<const PartikelInfo*> types;
   // Cumulative; there may be more weights than types (a draw on one of those makes none).
   std::vector<double> weights;
+
+ private:
+  void Make(PartikelListe& list, Objekt& target);
 };
 
 // Gives the target the next id of the run-wide counter.
@@ -101,6 +116,9 @@ class SetSpeedToEvent final : public Event {
  public:
   SetSpeedToEvent(const KVNode* section, EventHost& host);
   void Execute(Objekt& target) override;
+  bool KeepsToLooks(const EventTable& table, int depth) const override {
+    return FollowUpsKeepToLooks(table, depth);
+  }
 
   bool normalize = false;
   bool useSourceSpeed = false;

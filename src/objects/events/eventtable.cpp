@@ -7,6 +7,8 @@
 #include "objects/events/eventkeys.h"
 #include "objects/events/events.h"
 #include "objects/events/explosionsevent.h"
+#include "objects/particles/partikelinfo.h"
+#include "objects/particles/partikelliste.h"
 #include "platform/text.h"
 
 namespace {
@@ -64,6 +66,37 @@ void EventTable::Load(const KVNode* root, EventHost& host) {
       if (!Find(&name) && reported.insert(name).second)
         eventkeys::Report(event.GetName(), u"follows with no event", name);
   }
+}
+
+void EventTable::MarkLookOnlyTypes(PartikelListe& list) const {
+  const auto& types = list.GetInfos();
+  for (const auto& type : types)
+    type->lookOnly =
+        !type->changesLayer && !type->checkForceFields && !type->checkTeleporter && type->canBeDeleted;
+  // A type falls when one of its events or children would reach beyond looks; that may take
+  // the types that make it with it, so the marks are taken down until none falls.
+  auto childrenLookOnly = [&](const PartikelInfo& type) {
+    for (const std::u16string& name : type.childTypes.names)
+      if (const PartikelInfo* child = list.FindInfo(name); child && !child->lookOnly) return false;
+    return true;
+  };
+  auto eventsKeepToLooks = [&](const PartikelInfo& type) {
+    for (const PartikelInfo::WeightedNames* events :
+         {&type.eventCreate, &type.eventDelete, &type.eventCollide, &type.eventKill, &type.eventEnterWater,
+          &type.eventWormCollide})
+      for (const std::u16string& name : events->names)
+        if (const Event* event = Find(&name); event && !event->KeepsToLooks(*this)) return false;
+    return true;
+  };
+  for (bool fell = true; fell;) {
+    fell = false;
+    for (const auto& type : types)
+      if (type->lookOnly && !(childrenLookOnly(*type) && eventsKeepToLooks(*type))) {
+        type->lookOnly = false;
+        fell = true;
+      }
+  }
+  for (const auto& type : types) type->lookOnlyChildren = childrenLookOnly(*type);
 }
 
 void EventTable::Add(std::unique_ptr<Event> event) {

@@ -18,6 +18,8 @@ class EventHost;
 class FrameTimer;
 class KVNode;
 class Objekt;
+class PartikelInfo;
+class PartikelListe;
 
 class EventTable final : public EventRunner {
  public:
@@ -48,6 +50,12 @@ class EventTable final : public EventRunner {
   // Runs the named event on the target (nothing for an unknown or empty name). Past the
   // nesting limit the run is dropped, reported once per event name.
   void Run(const std::u16string& name, Objekt& target) override;
+  // Marks the particle types of the list whose particles change nothing of the game
+  // (PartikelInfo::lookOnly): a type that neither changes the terrain when it settles nor
+  // meets force fields or teleporters, may be thinned, fires only events that keep to looks
+  // (Event::KeepsToLooks) and spawns only children of such types; then which types spawn
+  // looks alone (PartikelInfo::lookOnlyChildren). Once the types and the events are loaded.
+  void MarkLookOnlyTypes(PartikelListe& list) const;
   // Every event's update, last to first.
   void UpdateAll(const FrameTimer& timer);
   void Clear();

@@ -1,6 +1,7 @@
 // Explosion definitions and the blast particle.
 #include "objects/events/explosiontable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/data/kvnode.h"
@@ -28,13 +29,22 @@ ExplosionDef::ExplosionDef(const KVNode* block, PartikelListe* particles) : m_pa
 void ExplosionDef::SpawnRandomPartikel(const Vector2& position, const DistanceRamp& damage,
                                        const DistanceRamp&, const DistanceRamp&) const {
   if (m_types.empty() || !m_particles) return;
-  // Every type equally likely: rand / 32768 stays below 1.
-  const size_t index = size_t(platform::Rand()) * m_types.size() / size_t(platform::kRandMax + 1);
-  const Vector2 still(0.0f, 0.0f);
-  auto blast =
-      std::make_unique<Partikel>(m_types[index], &position, &still, 0xFFFFFFFF, 0, Partikel::kTypeLayer);
-  blast->ScaleSize(damage.farDistance);
-  m_particles->Add(std::move(blast));
+  auto spawn = [&] {
+    // Every type equally likely: rand / 32768 stays below 1.
+    const size_t index = size_t(platform::Rand()) * m_types.size() / size_t(platform::kRandMax + 1);
+    m_particles->AddOf(*m_types[index], [&] {
+      const Vector2 still(0.0f, 0.0f);
+      auto blast =
+          std::make_unique<Partikel>(m_types[index], &position, &still, 0xFFFFFFFF, 0, Partikel::kTypeLayer);
+      blast->ScaleSize(damage.farDistance);
+      return blast;
+    });
+  };
+  // A blast that is only ever looked at draws its pick from the looks' draws as well.
+  if (std::all_of(m_types.begin(), m_types.end(), [](const PartikelInfo* t) { return t->lookOnly; }))
+    m_particles->MakeLooks(spawn);
+  else
+    spawn();
 }
 
 ExplosionTable::ExplosionTable() = default;

@@ -72,7 +72,8 @@ Partikel::Partikel(const PartikelInfo* type, const Vector2* position, const Vect
                    int32_t generation, int32_t drawLayer, const KVNode* node)
     : Objekt(node),
       m_services(type && type->GetServices() ? type->GetServices() : SimServices::None()),
-      m_type(type ? type : &DefaultType()) {
+      m_type(type ? type : &DefaultType()),
+      m_look(MakingLooks::Active()) {
   const PartikelInfo& t = *m_type;
   m_colour = m_currentColour = Modulate(t.DrawColour(), colour);
   m_animation = t.PickAnimation();
@@ -164,7 +165,8 @@ Partikel::Partikel(const Partikel& other)
       m_dead(other.m_dead),
       m_sizeScale(other.m_sizeScale),
       m_ignore(other.m_ignore),
-      m_renderExtrasPending(other.m_renderExtrasPending) {}
+      m_renderExtrasPending(other.m_renderExtrasPending),
+      m_look(other.m_look) {}
 
 Partikel::~Partikel() {
   // Every entry is released whether or not its use was added: a release never goes below
@@ -359,19 +361,30 @@ void Partikel::SpawnDue() {
       m_state |= DeathParam::kNoChildren;
       break;
     }
-    const PartikelInfo* childType = list ? list->FindInfo(m_type->PickChildType()) : nullptr;
-    if (childType) {
-      const Vector2 offset = (m_type->spawnOffset + m_type->DrawSpawnPosition()) * float(m_sizeScale);
-      const Vector2 at = m_position + offset;
-      auto child =
-          std::make_unique<Partikel>(childType, &at, nullptr, m_colour, m_generation + 1, m_drawLayer);
-      child->m_ignore = m_ignore;
-      child->ScaleSize(m_sizeScale);
-      list->Add(std::move(child));
+    if (list) {
+      // Children that are all looks are made with the looks' draws, the pick of their type
+      // included.
+      if (m_type->lookOnlyChildren)
+        list->MakeLooks([&] { SpawnChild(*list); });
+      else
+        SpawnChild(*list);
     }
     m_spawnTimer -= interval;
     ++m_childrenSpawned;
   }
+}
+
+void Partikel::SpawnChild(PartikelListe& list) {
+  const PartikelInfo* childType = list.FindInfo(m_type->PickChildType());
+  if (!childType) return;
+  list.AddOf(*childType, [&] {
+    const Vector2 offset = (m_type->spawnOffset + m_type->DrawSpawnPosition()) * float(m_sizeScale);
+    const Vector2 at = m_position + offset;
+    auto child = std::make_unique<Partikel>(childType, &at, nullptr, m_colour, m_generation + 1, m_drawLayer);
+    child->m_ignore = m_ignore;
+    child->ScaleSize(m_sizeScale);
+    return child;
+  });
 }
 
 void Partikel::OnDeath() {

@@ -12,6 +12,7 @@
 
 #include "engine/graphics/gfxtypes.h"
 #include "objects/base/objekt.h"
+#include "platform/random.h"
 
 class Animation;
 class Landschaft;
@@ -52,6 +53,24 @@ class Partikel : public Objekt {
 
    private:
     int32_t m_saved;
+  };
+
+  // While one lives, the particles made on this thread are looks (IsLook): their draws come
+  // from the stream rather than the game's and their ids are given apart (Objekt::ApartIds),
+  // so that whether they are made at all changes nothing of the game's draws and ids.
+  class MakingLooks {
+   public:
+    explicit MakingLooks(platform::RandStream& draws) : m_draws(draws), m_saved(t_making) { t_making = true; }
+    ~MakingLooks() { t_making = m_saved; }
+    MakingLooks(const MakingLooks&) = delete;
+    MakingLooks& operator=(const MakingLooks&) = delete;
+    static bool Active() { return t_making; }
+
+   private:
+    static inline thread_local bool t_making = false;
+    platform::DrawFrom m_draws;
+    Objekt::ApartIds m_ids;
+    bool m_saved;
   };
 
   // Copies every field; a fresh id, its own animation clone; no event.
@@ -96,6 +115,8 @@ class Partikel : public Objekt {
   void AddCollisionIgnore(const CollisionIgnore& record) { m_ignore.push_back(record); }
 
   const PartikelInfo* GetInfo() const { return m_type; }
+  // Made as a look (MakingLooks).
+  bool IsLook() const { return m_look; }
   uint32_t GetState() const { return m_state; }
   bool IsMarkedDead() const { return m_dead; }
   bool CanBeDeleted() const { return m_canBeDeleted; }
@@ -135,6 +156,8 @@ class Partikel : public Objekt {
  private:
   // The children whose time has come (the spawn rate is above 0).
   void SpawnDue();
+  // One child of a type picked from the type's list.
+  void SpawnChild(PartikelListe& list);
   void Bounce(double s);
   bool BuildShape(const Vector2& p, CollisionShape& shape) const;
   // False when no pixel of the terrain that the walk from `from` to `to` could test is
@@ -196,4 +219,5 @@ class Partikel : public Objekt {
   double m_sizeScale = 1.0;
   std::vector<CollisionIgnore> m_ignore;
   bool m_renderExtrasPending = true;
+  bool m_look = false;
 };

@@ -123,6 +123,12 @@ class PartikelInfo {
   bool HasAnimations() const { return !animations.empty(); }
 
   std::u16string name = u"UNNAMED_PARTIKLEINFO";
+  // Its particles are looks: they are only ever looked at and change nothing of the game but
+  // themselves and the looks they make (EventTable::MarkLookOnlyTypes sets it; see
+  // PartikelListe::MakeLooks).
+  bool lookOnly = false;
+  // Every child type it names that the list holds is look-only.
+  bool lookOnlyChildren = false;
   std::vector<std::u16string> renderExtraTypes;
   std::unique_ptr<DeathParam> death;
   int32_t drawLayer = 0;

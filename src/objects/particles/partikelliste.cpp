@@ -28,11 +28,23 @@ void PartikelListe::Add(std::unique_ptr<Partikel> particle) {
   if (!particle) return;
   particle->SetOwner(this);
   m_byId[particle->GetId()] = particle.get();
-  (particle->CanBeDeleted() ? *m_main : m_kept).push_back(std::move(particle));
+  (particle->IsLook() ? m_looks : particle->CanBeDeleted() ? m_main : m_kept).push_back(std::move(particle));
 }
 
 void PartikelListe::Add(const PartikelInfo& type, const Vector2& position) {
-  Add(std::make_unique<Partikel>(&type, &position, nullptr, 0xFFFFFFFF, 0, Partikel::kTypeLayer));
+  AddOf(type, [&] {
+    return std::make_unique<Partikel>(&type, &position, nullptr, 0xFFFFFFFF, 0, Partikel::kTypeLayer);
+  });
+}
+
+void PartikelListe::Spawn(const std::vector<std::u16string>& types, const std::function<void()>& spawn) {
+  bool looks = true;
+  for (const std::u16string& name : types)
+    if (const PartikelInfo* type = FindInfo(name); type && !type->lookOnly) looks = false;
+  if (looks)
+    MakeLooks(spawn);
+  else
+    spawn();
 }
 
 void PartikelListe::AddInfo(std::unique_ptr<PartikelInfo> type) {
@@ -78,10 +90,12 @@ void PartikelListe::Forget(const Partikel& particle) {
 void PartikelListe::CollectAll(std::vector<Objekt*>& out) const {
   // An event run during the frame's pass (an explosion gathering its victims) may collect
   // while the pass has deleted particles whose places are not yet closed.
+  for (size_t i = m_looks.size(); i-- > 0;)
+    if (m_looks[i]) out.push_back(m_looks[i].get());
   for (size_t i = m_kept.size(); i-- > 0;)
     if (m_kept[i]) out.push_back(m_kept[i].get());
-  for (size_t i = m_main->size(); i-- > 0;)
-    if ((*m_main)[i]) out.push_back((*m_main)[i].get());
+  for (size_t i = m_main.size(); i-- > 0;)
+    if (m_main[i]) out.push_back(m_main[i].get());
 }
 
 void PartikelListe::UpdateList(List& list) {
@@ -100,9 +114,8 @@ void PartikelListe::UpdateList(List& list) {
   if (holes) std::erase_if(list, [](const std::unique_ptr<Partikel>& p) { return !p; });
 }
 
-void PartikelListe::Thin() {
-  const size_t n = m_main->size();
-  const size_t maximum = size_t(std::max(GetMaximum(), 0));
+void PartikelListe::Thin(List& list, List& spare, size_t maximum) {
+  const size_t n = list.size();
   if (n <= maximum) return;
   const size_t excess = n - maximum;
   // Every k-th particle from the oldest goes, k = n / excess. Where that stride would take
@@ -110,9 +123,8 @@ void PartikelListe::Thin() {
   // spread evenly instead.
   const size_t k = n / excess;
   const bool strideFits = (n + k - 1) / k == excess;
-  List& target = m_main == &m_bufferA ? m_bufferB : m_bufferA;
-  target.clear();
-  target.reserve(maximum);
+  spare.clear();
+  spare.reserve(maximum);
   size_t nextGone = 0, gone = 0;
   for (size_t i = 0; i < n; ++i) {
     bool remove;
@@ -122,30 +134,48 @@ void PartikelListe::Thin() {
       remove = gone < excess && i == nextGone;
       if (remove) nextGone = (gone + 1) * n / excess;
     }
-    std::unique_ptr<Partikel>& p = (*m_main)[i];
+    std::unique_ptr<Partikel>& p = list[i];
     if (remove) {
       ++gone;
       Forget(*p);
       p.reset();
     } else {
-      target.push_back(std::move(p));
+      spare.push_back(std::move(p));
     }
   }
-  m_main->clear();
-  m_main = &target;
+  list.clear();
+  list.swap(spare);
 }
 
 void PartikelListe::Update() {
-  UpdateList(*m_main);
-  Thin();
+  // The looks first, so that those the game's particles make in their pass are first updated
+  // next frame, as every particle made during a pass is.
+  if (!m_looks.empty()) {
+    Partikel::MakingLooks looks(m_lookDraws);
+    UpdateList(m_looks);
+  }
+  UpdateList(m_main);
+  const size_t maximum = size_t(std::max(GetMaximum(), 0));
+  Thin(m_main, m_spare, maximum);
   UpdateList(m_kept);
+  // The looks take what room the game's particles leave.
+  Thin(m_looks, m_spare, maximum - std::min(maximum, m_main.size()));
 }
 
 void PartikelListe::Clear() {
   m_kept.clear();
-  m_bufferA.clear();
-  m_bufferB.clear();
+  m_main.clear();
+  m_looks.clear();
+  m_spare.clear();
   m_byId.clear();
+}
+
+void PartikelListe::SetLooksSimulated(bool simulated) {
+  m_looksSimulated = simulated;
+  if (!simulated) {
+    for (const auto& p : m_looks) Forget(*p);
+    m_looks.clear();
+  }
 }
 
 void PartikelListe::SpawnErdePartikel(const std::vector<RemovedPixel>& pixels, const Vector2& point,
@@ -171,16 +201,19 @@ void PartikelListe::SpawnErdePartikel(const std::vector<RemovedPixel>& pixels, c
         const Vector2 at(pixel.x, pixel.y);
         const Argb colour =
             (Argb(pixel.alpha) << 24) | (Argb(pixel.red) << 16) | (Argb(pixel.green) << 8) | pixel.blue;
-        auto particle = std::make_unique<Partikel>(type, &at, &speed, colour, 0, Partikel::kTypeLayer);
-        if (scale) particle->ScaleSize(*scale);
-        Add(std::move(particle));
+        AddOf(*type, [&] {
+          auto particle = std::make_unique<Partikel>(type, &at, &speed, colour, 0, Partikel::kTypeLayer);
+          if (scale) particle->ScaleSize(*scale);
+          return particle;
+        });
       }
     }
   }
 }
 
 void PartikelListe::Render(const Vector2& offset, const Vector2& scale, Argb colour, int32_t layer) {
-  for (size_t i = m_main->size(); i-- > 0;) (*m_main)[i]->Render(offset, scale, colour, layer, 0.5f);
+  for (size_t i = m_looks.size(); i-- > 0;) m_looks[i]->Render(offset, scale, colour, layer, 0.5f);
+  for (size_t i = m_main.size(); i-- > 0;) m_main[i]->Render(offset, scale, colour, layer, 0.5f);
   for (size_t i = m_kept.size(); i-- > 0;) m_kept[i]->Render(offset, scale, colour, layer, 0.5f);
 }
 
@@ -188,12 +221,14 @@ bool PartikelListe::RenderExtra(const Vector2& offset, const Vector2& scale, int
   // A list's particles share the services installed while the game runs, and so one
   // render-extra list: when its current entry draws no particles (the sun's silhouette,
   // drawn every frame), none of the thousands is asked.
-  const Partikel* any = !m_main->empty()  ? m_main->front().get()
-                        : !m_kept.empty() ? m_kept.front().get()
-                                          : nullptr;
+  const Partikel* any = !m_main.empty()    ? m_main.front().get()
+                        : !m_looks.empty() ? m_looks.front().get()
+                        : !m_kept.empty()  ? m_kept.front().get()
+                                           : nullptr;
   if (!any || !any->ExtraTakesParticles()) return false;
   bool drew = false;
-  for (size_t i = m_main->size(); i-- > 0;) drew |= (*m_main)[i]->RenderExtra(offset, scale, layer);
+  for (size_t i = m_looks.size(); i-- > 0;) drew |= m_looks[i]->RenderExtra(offset, scale, layer);
+  for (size_t i = m_main.size(); i-- > 0;) drew |= m_main[i]->RenderExtra(offset, scale, layer);
   for (size_t i = m_kept.size(); i-- > 0;) drew |= m_kept[i]->RenderExtra(offset, scale, layer);
   return drew;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "engine/graphics/gfxtypes.h"
 #include "objects/particles/partikel.h"
 #include "objects/particles/partikelinfo.h"
+#include "platform/random.h"
 #include "world/elements/windparticles.h"
 
 struct DistanceRamp;
@@ -41,14 +43,43 @@ class PartikelListe final : public WindParticleList {
   void SetServices(SimServices* services);
   SimServices* GetServices() const { return m_services; }
 
-  // Taken over: to the back of the main list, or of the never-thinned list when its type
-  // says it must not be thinned.
+  // Looks (Partikel::IsLook) are particles only ever looked at: their types change nothing of
+  // the game (PartikelInfo::lookOnly), their draws come from a stream of their own and their
+  // ids are given apart, so the game plays the same whether or not they are made. While they
+  // are not simulated (nobody sees the game) none is made, and those there are go.
+  void SetLooksSimulated(bool simulated);
+  bool LooksSimulated() const { return m_looksSimulated; }
+  // The looks' draws start from the seed (the battle's), the same with or without a screen.
+  void SeedLooks(uint32_t seed) { m_lookDraws.Seed(seed); }
+  // Runs `make`, which makes particles and hands them to the list, as a maker of looks (with
+  // their draws and ids; see Partikel::MakingLooks), or not at all while looks are not
+  // simulated. Whatever `make` draws then leaves the game's draws alone.
+  template <class Make>
+  void MakeLooks(Make&& make) {
+    if (!m_looksSimulated) return;
+    Partikel::MakingLooks looks(m_lookDraws);
+    make();
+  }
+  // Takes the particle `make` returns: made as a look (MakeLooks) when the type is
+  // look-only, else as it stands.
+  template <class Make>
+  void AddOf(const PartikelInfo& type, Make&& make) {
+    if (type.lookOnly)
+      MakeLooks([&] { Add(make()); });
+    else
+      Add(make());
+  }
+
+  // Taken over: to the back of the looks, of the main list, or of the never-thinned list when
+  // its type says it must not be thinned.
   void Add(std::unique_ptr<Partikel> particle);
   void AddInfo(std::unique_ptr<PartikelInfo> type);
   // The last type of that name; null for an unknown or empty name.
   const PartikelInfo* FindInfo(const std::u16string& name) const override;
   // A wind particle: that type, at the position, the type's start speed.
   void Add(const PartikelInfo& type, const Vector2& position) override;
+  // As a maker of looks when every type named that the list holds is look-only.
+  void Spawn(const std::vector<std::u16string>& types, const std::function<void()>& spawn) override;
   void SetEarthTypes(std::vector<const PartikelInfo*> types, std::vector<double> cumulativeWeights);
   const std::vector<const PartikelInfo*>& GetEarthTypes() const { return m_earthTypes; }
   const std::vector<double>& GetEarthWeights() const { return m_earthWeights; }
@@ -58,8 +89,9 @@ class PartikelListe final : public WindParticleList {
   // Every particle: the never-thinned list from the back, then the main list from the back.
   void CollectAll(std::vector<Objekt*>& out) const;
 
-  // The frame's pass: the main list from the back (dead particles handled and deleted),
-  // thinning, then the never-thinned list from the back.
+  // The frame's pass: the looks from the back (dead ones handled and deleted), the main list
+  // from the back, thinning it to the maximum, the never-thinned list from the back, then
+  // thinning the looks to what room the main list leaves under the maximum.
   void Update();
   // Deletes every particle; the types stay.
   void Clear();
@@ -76,24 +108,28 @@ class PartikelListe final : public WindParticleList {
   // A particle of the list took a new id.
   void Rekey(Partikel& particle, uint32_t oldId);
 
-  size_t GetCount() const { return m_main->size() + m_kept.size(); }
-  const std::vector<std::unique_ptr<Partikel>>& MainList() const { return *m_main; }
+  size_t GetCount() const { return m_main.size() + m_kept.size() + m_looks.size(); }
+  const std::vector<std::unique_ptr<Partikel>>& MainList() const { return m_main; }
   const std::vector<std::unique_ptr<Partikel>>& KeptList() const { return m_kept; }
+  const std::vector<std::unique_ptr<Partikel>>& LookList() const { return m_looks; }
   const std::vector<std::unique_ptr<PartikelInfo>>& GetInfos() const { return m_types; }
 
  private:
   using List = std::vector<std::unique_ptr<Partikel>>;
   SimServices* m_services = nullptr;
   void UpdateList(List& list);
-  void Thin();
+  // Down to the maximum, by way of the spare list.
+  void Thin(List& list, List& spare, size_t maximum);
   void Forget(const Partikel& particle);
 
   const int32_t* m_earthStep = nullptr;
   const int32_t* m_maximum = nullptr;
-  List m_bufferA;
-  List m_bufferB;
-  List* m_main = &m_bufferA;
+  List m_main;
+  List m_spare;
   List m_kept;
+  List m_looks;
+  platform::RandStream m_lookDraws;
+  bool m_looksSimulated = true;
   std::vector<std::unique_ptr<PartikelInfo>> m_types;
   std::vector<const PartikelInfo*> m_earthTypes;
   std::vector<double> m_earthWeights;

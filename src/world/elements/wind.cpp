@@ -55,7 +55,10 @@ void Wind::Update(double dt) {
         break;
       }
       m_spawnClock -= interval;
-      SpawnOne();
+      if (m_sources.particles)
+        m_sources.particles->Spawn(m_particleTypes, [this] { SpawnOne(); });
+      else
+        SpawnOne();
     }
   }
   m_shownStrength.Step(dt);

@@ -4,7 +4,9 @@
 // in: it knows no particle type, so the wind spawns nothing.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/gfxtypes.h"
 
@@ -20,6 +22,12 @@ class WindParticleList {
   // A new particle of that type at the position with no start speed (the further
   // constructor arguments -1, 0, 2147483647 and 0), taken into the list, which owns it.
   virtual void Add(const PartikelInfo& type, const Vector2& position) = 0;
+  // Runs `spawn`, which draws a particle of the named types and adds it; a list that makes
+  // some particles apart from the game (the particle list's looks) may run it so, or not at
+  // all. As it stands here.
+  virtual void Spawn(const std::vector<std::u16string>& /*types*/, const std::function<void()>& spawn) {
+    spawn();
+  }
 };
 
 class NoWindParticles final : public WindParticleList {
