@@ -184,6 +184,8 @@ int WinMain() {
     return 0;
   }
 
+  // The loading screen's pictures are read on a thread of their own while the window opens.
+  MainMenu::ReadLoadingPicturesAhead(myGlobals, context);
   platform::FinishDriverPreload();
   CreateMainWindow();
   platform::ShowCursor(true);

@@ -141,6 +141,18 @@ MainMenu::MainMenu(MyGlobals* globals, APIContext* context)
     if (screen) screen->ReleasePictures();
 }
 
+void MainMenu::ReadLoadingPicturesAhead(MyGlobals* globals, APIContext* context) {
+  if (!context) context = globals ? globals->GetContext() : APIContext::Get();
+  if (!globals || !context || !context->graphics) return;
+  const DataArchive* archive = globals->GetArchive();
+  content::FileScope splashFile(u"Splash.spl");
+  // A missing description is named by the menu's loading, which reads it again.
+  const std::unique_ptr<KVNode> splash = LoadKVFromArchive(u"Splash.spl", archive);
+  if (!splash) return;
+  // The texture cache keeps the images and their reads when this screen goes.
+  MyLoadScreen(splash->GetChild(0, u"SPLASH_MAIN"), archive, context->graphics).ReadPicturesAhead();
+}
+
 MainMenu::~MainMenu() {
   if (PostEffectLibrary* effects = m_globals ? m_globals->GetPostEffects() : nullptr)
     if (effects->GetLevel() == this) effects->SetLevel(nullptr);

@@ -54,6 +54,12 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   // shows the main page. The title songs start with the first pass. Without a context the process-wide one is
   // used. A quit asked for during loading stops it; the half-loaded scene is not to be run.
   explicit MainMenu(MyGlobals* globals, APIContext* context = nullptr);
+  // Starts reading the pictures of the loading screen the menu opens with (see
+  // MyLoadScreen::ReadPicturesAhead), for a start that has its settings and its archive but no
+  // window yet: they are read while the window and the graphics device are made, and the menu's
+  // loading screen, made later over the same images, finds them read. Without a context the
+  // process-wide one is used.
+  static void ReadLoadingPicturesAhead(MyGlobals* globals, APIContext* context = nullptr);
   // Deletes the screens and writes the roster of teams ("teams.man").
   ~MainMenu() override;
   MainMenu(const MainMenu&) = delete;

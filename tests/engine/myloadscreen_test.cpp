@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/apicontext.h"
@@ -228,6 +229,27 @@ TEST_F(LoadScreen, AtFourByThreeTheBordersAreNeitherDrawnNorDecoded) {
   platform::Texture* borders = screen.Border(0)->texture;
   for (const platform::DrawRecord& d : draws) EXPECT_NE(d.texture, borders);
   EXPECT_TRUE(borders->IsDeferred()) << "the border sheet is decoded where first drawn";
+}
+
+TEST_F(LoadScreen, ThePicturesReadAheadAreTheOnesAFrameDraws) {
+  // At 4:3 the border sheet would lie beside the screen: it is left for its first need.
+  for (const auto& [width, height, borders] : {std::tuple{1024, 768, false}, std::tuple{1280, 720, true}}) {
+    MakeScreen(width, height);
+    const KVNode* description = splash->GetChild(0, u"SPLASH_MAIN");
+    // Read ahead through one screen; looked at through another over the same images, as the
+    // menu's loading screen finds them.
+    MyLoadScreen(description, archive.get(), graphics.get()).ReadPicturesAhead();
+    MyLoadScreen screen(description, archive.get(), graphics.get());
+    for (const TexturPart* part : {screen.Splash(), screen.BarEmpty(), screen.BarFull(), screen.Notice()})
+      EXPECT_TRUE(part->texture->IsReadingAhead()) << width;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(screen.Border(i)->texture->IsReadingAhead(), borders) << width << " border " << i;
+      EXPECT_TRUE(screen.Border(i)->texture->IsDeferred()) << width << " border " << i;
+    }
+    // Asked again, nothing more is started.
+    screen.ReadPicturesAhead();
+    EXPECT_TRUE(screen.Splash()->texture->IsReadingAhead()) << width;
+  }
 }
 
 TEST_F(LoadScreen, NoMaximumAndAMissingBorderDrawWhatTheyCan) {

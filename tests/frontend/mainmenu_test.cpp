@@ -242,6 +242,25 @@ TEST_F(SceneMusic, AFinishedSongIsFollowedByAnother) {
   EXPECT_FALSE(player.IsFinished());
 }
 
+TEST(MainScene, TheSplashScreensPicturesAreReadAheadOfTheSceneInTheImagesItDraws) {
+  EngineRun run;
+  const auto archive = run.globals->GetArchive();
+  const std::unique_ptr<KVNode> splash = LoadKVFromArchive(u"Splash.spl", archive);
+  ASSERT_NE(splash, nullptr);
+  // A screen over the same images shows what the scene's own splash screen will find.
+  const MyLoadScreen look(splash->GetChild(0, u"SPLASH_MAIN"), archive, run.graphics.get());
+  ASSERT_NE(look.Splash(), nullptr);
+  EXPECT_FALSE(look.Splash()->texture->IsReadingAhead());
+  MainMenu::ReadLoadingPicturesAhead(run.globals, &run.context);
+  // 1280 x 1024: the top and bottom borders show too.
+  for (const TexturPart* part : {look.Splash(), look.BarFull(), look.Notice(), look.Border(2)})
+    EXPECT_TRUE(part->texture->IsReadingAhead());
+  MainMenu menu(run.globals, &run.context);
+  ASSERT_NE(menu.SplashScreen(), nullptr);
+  EXPECT_EQ(menu.SplashScreen()->Splash(), look.Splash());
+  EXPECT_EQ(menu.SplashScreen()->Border(2), look.Border(2));
+}
+
 TEST(MainScene, LoadsBehindTheSplashScreenWhoseBarGrowsToFull) {
   EngineRun run;
   platform::GraphicsDevice* device = run.graphics->GetDevice();

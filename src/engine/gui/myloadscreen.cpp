@@ -166,10 +166,10 @@ void MyLoadScreen::DrawBorders(int32_t width, int32_t height) {
   const float s = H / 768.0f;
   // A missing border part leaves its border out. Each border image keeps its proportions
   // and ends at the picture area, reaching past the screen's edge when the strip is narrow.
+  // Strips of no width: the picture fills the screen and the borders would lie beside it.
+  if (BorderStrip(width, height) <= 0) return;
   if (s * 1024.0f <= W) {
     const float o = W * 0.5f - s * 1024.0f * 0.5f;
-    // Strips of no width: the picture fills the screen and the borders would lie beside it.
-    if (platform::TruncToInt(o) <= 0) return;
     const TexturPart* left = m_borders[0];
     const TexturPart* right = m_borders[1];
     const TexturPart* scaleFrom = left && left->GetHeight() > 0 ? left : right;
@@ -191,7 +191,6 @@ void MyLoadScreen::DrawBorders(int32_t width, int32_t height) {
     return;
   }
   const float o = H * 0.5f - (W / 1024.0f) * 768.0f * 0.5f;
-  if (platform::TruncToInt(o) <= 0) return;
   const TexturPart* top = m_borders[2];
   const TexturPart* bottom = m_borders[3];
   const TexturPart* scaleFrom = top && top->GetWidth() > 0 ? top : bottom;
@@ -212,6 +211,13 @@ void MyLoadScreen::DrawBorders(int32_t width, int32_t height) {
   }
 }
 
+int32_t MyLoadScreen::BorderStrip(int32_t width, int32_t height) {
+  const float W = float(width), H = float(height);
+  const float s = H / 768.0f;
+  if (s * 1024.0f <= W) return platform::TruncToInt(W * 0.5f - s * 1024.0f * 0.5f);
+  return platform::TruncToInt(H * 0.5f - (W / 1024.0f) * 768.0f * 0.5f);
+}
+
 template <typename Fn>
 void MyLoadScreen::ForEachPicture(Fn&& fn) const {
   for (const TexturPart* part :
@@ -230,6 +236,18 @@ bool MyLoadScreen::PicturesReleased() const {
   bool released = false;
   ForEachPicture([&released](const TexturPart* part) { released = released || part->texture->IsReleased(); });
   return released;
+}
+
+void MyLoadScreen::ReadPicturesAhead() const {
+  TexturDefCache* cache = m_graphics ? m_graphics->GetTexturDefCache() : nullptr;
+  if (!cache) return;
+  for (const TexturPart* part : {m_splash, m_barEmpty, m_barFull, m_notice})
+    if (part) cache->ReadAhead(part);
+  if (!m_useBorders ||
+      BorderStrip(int32_t(m_graphics->GetScreenWidth()), int32_t(m_graphics->GetScreenHeight())) <= 0)
+    return;
+  for (const TexturPart* part : m_borders)
+    if (part) cache->ReadAhead(part);
 }
 
 void MyLoadScreen::Render() {

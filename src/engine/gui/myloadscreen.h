@@ -50,6 +50,11 @@ class MyLoadScreen : public ResetObjekt {
   void ReleasePictures();
   // Whether a picture of this screen has given back its memory.
   bool PicturesReleased() const;
+  // Starts reading the pictures a frame of this screen draws at the current screen size on the
+  // picture reader's thread (see TexturDefCache::ReadAhead), so that the first frame, of this
+  // screen or of another one over the same images, finds them read; borders that would lie
+  // beside the screen are left unread. Pictures read already, or being read, are left as they are.
+  void ReadPicturesAhead() const;
 
   // Drawing between these two goes into the capture texture (with rendering to a texture).
   void BeginRenderToTexture();
@@ -84,6 +89,9 @@ class MyLoadScreen : public ResetObjekt {
  private:
   void ReadDescription(const KVNode& description, const DataArchive* archive);
   void DrawBorders(int32_t width, int32_t height);
+  // The width of the strips beside the 4:3 picture area on a screen of width x height (left and
+  // right where the screen is wider, top and bottom where it is taller); 0 or less: none.
+  static int32_t BorderStrip(int32_t width, int32_t height);
   template <typename Fn>
   void ForEachPicture(Fn&& fn) const;
 
