@@ -911,8 +911,10 @@ bool CPUSteuerung::ChooseTeleport() {
       teleport = w;
   if (!teleport) return false;
   // The team's last teleport is kept for a standoff: it goes only once the enemies have
-  // lost nothing for a while (a worm walled in far from them has no other way out).
-  if (teleport->GetAmmoForTeam(m_person->GetTeam()) == 1 && m_idleTurns < kIdleTurnsBeforeApproach)
+  // lost nothing for as long as a walled-in worm digs before it digs deep (a worm on a
+  // ledge of a cave's pillar, or walled in far from them, has no other way out, and one
+  // spent in a short lull of a battle going its way left the team's last worms there).
+  if (teleport->GetAmmoForTeam(m_person->GetTeam()) == 1 && m_idleTurns < kIdleTurnsBeforeDeepDig)
     return false;
   std::vector<Vector2> enemies, friends;
   for (Worm* e : m_enemies) enemies.push_back(e->GetShotPosition(0, false));
