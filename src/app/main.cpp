@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include "app/shell.h"
+#include "platform/driverpreload.h"
 #include "platform/window.h"
 
 int main() {
@@ -19,5 +20,8 @@ int main() {
   // address cache. On a software rasteriser with the machine busy, that took half the main
   // thread's time and cut the frame rate to a quarter. A few MiB kept at the top end it.
   mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+  // Before any thread starts: how many threads the software rasteriser draws with is chosen
+  // once the display mode is known, where that is left to the game.
+  platform::ReserveRasteriserThreads();
   return WinMain();
 }

@@ -169,6 +169,10 @@ int WinMain() {
   MyGlobals* myGlobals = globals.get();
   context->globals = std::move(globals);
   context->Init();
+  // The display mode is known: before the intro or the window draws first.
+  if (context->graphics)
+    platform::ChooseRasteriserThreads(int64_t(context->graphics->GetScreenWidth()) *
+                                      int64_t(context->graphics->GetScreenHeight()));
   // Losing the display saves the player's files and ends the game; nothing is drawn or freed.
   platform::SetDisplayLostHandler(
       [context, myGlobals] {

@@ -1,6 +1,7 @@
 #include "platform/driverpreload.h"
 
 #include <dlfcn.h>
+#include <sched.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -79,6 +80,37 @@ void StartDriverPreload(const char* const* thereafter) {
 void FinishDriverPreload() {
   std::unique_lock<std::mutex> hold(g_lock);
   g_driverIn.wait(hold, [] { return !g_started || g_driverLoaded; });
+}
+
+const char* RasteriserThreadsFor(int cores, int64_t backBufferPixels, const char* given) {
+  if (given && *given) return nullptr;
+  return cores > 0 && cores <= 2 && backBufferPixels > 0 && backBufferPixels <= kSmallFramePixels ? "0"
+                                                                                                  : nullptr;
+}
+
+namespace {
+// Whether ReserveRasteriserThreads found the setting unset and the choice is the game's.
+bool g_threadsReserved = false;
+}  // namespace
+
+void ReserveRasteriserThreads() {
+  const char* given = std::getenv("LP_NUM_THREADS");
+  if (given && *given) return;
+  if (!given) setenv("LP_NUM_THREADS", "", 1);
+  g_threadsReserved = true;
+}
+
+const char* ChooseRasteriserThreads(int64_t backBufferPixels) {
+  if (!g_threadsReserved) return nullptr;
+  // The cores the process may run on (taskset, a container's share), as the driver counts them.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cores = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+  const char* value = RasteriserThreadsFor(cores, backBufferPixels, nullptr);
+  // The name is in the environment already: its value is replaced where it stands, which
+  // other threads reading the environment meanwhile see whole, one value or the other.
+  if (value) setenv("LP_NUM_THREADS", value, 1);
+  return value;
 }
 
 bool LibraryLoaded(const char* file) {
