@@ -7,16 +7,21 @@
 // go with TakeOver(nullptr), the control's end) stops the plan and leaves no planner thread
 // behind; two worms of a team on one spot part; a worm that lays a charge walks out of its
 // reach; a dig at its own cost stays bounded; a throw that ends in the water is no landing;
-// a walk step ends in its node's column, left of 0 as right of it.
+// a walk step ends in its node's column, left of 0 as right of it; a jump is taken only from
+// the ground its link was planned from.
 #include "battle/computer/cpusteuerung.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "../objects/worm_fixture.h"
 #include "battle/computer/routeplanner.h"
 #include "battle/computer/terrainsnapshot.h"
+#include "world/terrain/landschaft.h"
 #include "world/terrain_art.h"
 
 namespace {
@@ -506,6 +511,39 @@ TEST(CpuWalk, AWalkStepHasArrivedOnceTheWormStandsInItsColumn) {
   for (const auto& c : cases)
     EXPECT_EQ(CPUSteuerung::InColumn(c.x, c.column, c.right), c.arrived)
         << c.x << (c.right ? " right" : " left");
+}
+
+TEST(CpuWalk, AJumpIsTakenOnlyFromTheGroundItsLinkWasPlannedFrom) {
+  // Column 2: a crust (rows 10-11) over a pocket whose floor is row 16; column 5: a dip a
+  // little below the worm's climb; column 8: the crust over a deep pocket, floor row 45. A
+  // worm on the crust was put down onto the pocket's node and jumped, and the worm's own
+  // jump lifted it back onto the crust, from where it flew a flight nobody planned, far
+  // on into the water.
+  std::vector<std::string> art(50, std::string(10, '.'));
+  for (int y = 10; y < 50; ++y) art[size_t(y)] = "##########";
+  for (int y = 12; y < 16; ++y) art[size_t(y)][2] = '.';
+  for (int y = 10; y < 13; ++y) art[size_t(y)][5] = '.';
+  for (int y = 12; y < 45; ++y) art[size_t(y)][8] = '.';
+  const auto land = terrain_test::ArtStore(art);
+  constexpr int32_t kClimb = 5;
+  const struct {
+    const char* what;
+    const Landschaft* land;
+    Vector2 feet, from;
+    bool takesOff;
+  } cases[] = {
+      {"on the crust, from the crust", land.get(), {2.5f, 9.0f}, {2.0f, 9.0f}, true},
+      {"a pixel into the crust, from the crust", land.get(), {2.5f, 10.0f}, {2.0f, 9.0f}, true},
+      {"on the crust, from the pocket below", land.get(), {2.5f, 9.0f}, {2.0f, 15.0f}, false},
+      {"over a dip within the climb, from its floor", land.get(), {5.0f, 9.0f}, {5.0f, 12.0f}, true},
+      {"on the crust, from the deep pocket", land.get(), {8.0f, 9.0f}, {8.0f, 44.0f}, false},
+      {"in the deep pocket, from the crust", land.get(), {8.0f, 44.0f}, {8.0f, 9.0f}, false},
+      {"no ground to search, where it stands", nullptr, {8.0f, 9.0f}, {8.0f, 9.0f}, true},
+      {"no ground to search, far above", nullptr, {8.0f, 9.0f}, {8.0f, 24.0f}, false},
+      {"feet not a number", land.get(), {std::nanf(""), 9.0f}, {2.0f, 9.0f}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CPUSteuerung::TakesOffAt(c.land, c.feet, kClimb, c.from), c.takesOff) << c.what;
 }
 
 TEST(CpuKeys, AnAngleStepOfNothingIsRefused) {

@@ -31,6 +31,14 @@
 
 namespace {
 
+// The graph's link slot of a route's step.
+int32_t LinkSlot(const RouteStep& step) {
+  int32_t slot = 0;
+  for (int i = 0; i < NavGraph::kLinks; ++i)
+    if (NavGraph::kSlotKind[size_t(i)] == step.kind && (i < 5) == step.facingRight) slot = i;
+  return slot;
+}
+
 template <size_t N>
 void ReadValues(const KVNode* node, std::u16string_view key, std::array<double, N>& out) {
   for (unsigned i = 0; i < N; ++i) node->Read(key, out[i], i);
@@ -1077,12 +1085,26 @@ void CPUSteuerung::Walk() {
         m_replan = true;
       }
     } else if (int32_t(pos.x) == int32_t(step.from.x)) {
-      pos.y = step.from.y - 1.0f;
-      if (step.kind == 5) SetState(Aktion::kJump, kDouble);
-      if (step.kind == 1) SetState(Aktion::kJump, kSingle);
-      if (step.kind == 6) SetState(Aktion::kBackJump, kDouble);
-      if (step.kind == 2) SetState(Aktion::kBackJump, kSingle);
-      step.started = true;
+      // A worm on other ground of the node's column (a crust over the pocket the node lies
+      // in, a ledge above it) would take off from there on a flight nobody planned, one that
+      // may end in the water: the link is booked as failed and the route planned again from
+      // where the worm stands, rather than the worm put down onto the node through the
+      // ground between.
+      MyGlobals* g = Globals();
+      Welt* welt = g ? g->GetWelt() : nullptr;
+      if (!TakesOffAt(welt ? welt->GetGameLandschaft() : nullptr, pos, w.GetPersonEigenschaften().maxStep,
+                      step.from)) {
+        m_failedLinks.push_back({int32_t(step.from.x), int32_t(step.from.y), LinkSlot(step)});
+        m_routePosition = int32_t(m_route.size());
+        m_replan = true;
+      } else {
+        pos.y = step.from.y - 1.0f;
+        if (step.kind == 5) SetState(Aktion::kJump, kDouble);
+        if (step.kind == 1) SetState(Aktion::kJump, kSingle);
+        if (step.kind == 6) SetState(Aktion::kBackJump, kDouble);
+        if (step.kind == 2) SetState(Aktion::kBackJump, kSingle);
+        step.started = true;
+      }
     } else {
       ++m_routePosition;
       m_replan = true;
@@ -1130,6 +1152,19 @@ bool CPUSteuerung::InColumn(float x, float column, bool facingRight) {
   return facingRight ? at >= goal : at <= goal;
 }
 
+bool CPUSteuerung::TakesOffAt(const Landschaft* land, const Vector2& feet, int32_t climb,
+                              const Vector2& from) {
+  if (!(std::isfinite(feet.x) && std::isfinite(feet.y))) return false;
+  // The jump puts the feet on the ground the search finds, and leaves them where they are
+  // when it finds none.
+  int32_t row = 0;
+  const double start =
+      land && land->FindSurfaceY(platform::TruncToInt(feet.x), platform::TruncToInt(feet.y), climb, row)
+          ? double(row) - 1.0
+          : std::floor(double(feet.y));
+  return std::fabs(start - double(from.y)) <= 1.0;
+}
+
 double CPUSteuerung::WalkDamage() const {
   return m_person ? std::max(0.0, m_person->GetPendingDamage() - m_pendingAtStart) : 0.0;
 }
@@ -1157,10 +1192,7 @@ bool CPUSteuerung::CheckLanding(const RouteStep& step) {
       landed = m_graph->WalkReaches(here, target, int32_t(climb) + 1);
   }
   if (landed) return true;
-  int32_t slot = 0;
-  for (int i = 0; i < NavGraph::kLinks; ++i)
-    if (NavGraph::kSlotKind[size_t(i)] == step.kind && (i < 5) == step.facingRight) slot = i;
-  m_failedLinks.push_back({int32_t(step.from.x), int32_t(step.from.y), slot});
+  m_failedLinks.push_back({int32_t(step.from.x), int32_t(step.from.y), LinkSlot(step)});
   // The rest of a route to a place was planned from where this jump should have landed.
   if (m_stopAtEnd) m_routePosition = int32_t(m_route.size());
   return false;

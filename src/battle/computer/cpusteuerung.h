@@ -22,6 +22,7 @@
 #include "objects/base/distanceramp.h"
 #include "objects/base/steuerung.h"
 
+class Landschaft;
 class Mannschaft;
 class MyGlobals;
 class TerrainSnapshot;
@@ -240,6 +241,10 @@ class CPUSteuerung : public Steuerung {
   // A walk step towards `column` (a node's column of the graph) has got there when the
   // worm at `x` stands in it or has passed it going that way.
   static bool InColumn(float x, float column, bool facingRight);
+  // A jump takes off from the ground the worm's own search finds within `climb` of its feet
+  // at `feet`, while its link's flight was worked out from the node at `from`: the step is
+  // the jump planned only where the two are the same ground.
+  static bool TakesOffAt(const Landschaft* land, const Vector2& feet, int32_t climb, const Vector2& from);
   static std::optional<RouteStep> Retreat(const TerrainSnapshot& ground, const Vector2& from, int32_t climb,
                                           double pace, double waterY, const Vector2& at, double reach,
                                           double seconds);
