@@ -207,6 +207,59 @@ TEST_F(CpuShipped, AWormPressedAgainstTheCoverStepsBackAndDigsWhenNoShotScores) 
   EXPECT_LT(shooter->GetPosition()->x, 252.0f);
 }
 
+TEST_F(CpuShipped, AWormWalledInUnderARoofBoresTowardsItsEnemyTurnAfterTurnUntilItHitsIt) {
+  // A cave: rock over everything, a shelf over a pit to the world's bottom, a wall 250 thick
+  // and the enemy, who never moves, on higher ground beyond it. Nothing goes over the wall, and
+  // from against it every shot would throw the worm into the pit. The easy computer's
+  // weapons and angles; each turn's shot is carved into the rock where it was to go off.
+  // Turn after turn its shots go off nearer the enemy, at no cost to itself, until one hits.
+  std::vector<std::string> art;
+  for (int y = 0; y < 400; ++y) {
+    std::string row(900, y < 60 ? '#' : '.');
+    if (y >= 300 && y < 310) row.replace(0, 300, std::string(300, '#'));
+    row.replace(300, 250, std::string(250, '#'));
+    if (y >= 250) row.replace(550, 350, std::string(350, '#'));
+    art.push_back(row);
+  }
+  SetWorld(art);
+  *shooter->GetPosition() = Vector2(100.0f, 299.0f);
+  Worm* target = AddWorm({700.0f, 249.0f}, enemy);
+  control.SetThreaded(false);
+  control.weapons = {u"Bazooka", u"Gewehr"};
+  control.angles = {-30.0, 80.0, 10.0};
+  control.movement = 0.3;
+  shooter->SetCurrent(true);
+  double nearest = INFINITY;
+  int stalled = 0, hitIn = 0;
+  for (int turn = 1; turn <= 30 && hitIn == 0; ++turn) {
+    SCOPED_TRACE(turn);
+    control.TakeOver(shooter);
+    for (int frame = 0;
+         frame < 4000 && control.GetMode() != CPUSteuerung::kAimAndFire && !control.IsTurnDone(); ++frame) {
+      control.Update();
+      if (control.GetMode() == CPUSteuerung::kWalk && !control.GetRoute().empty())
+        *shooter->GetPosition() = control.GetRoute().back().to;
+    }
+    ASSERT_EQ(control.GetMode(), CPUSteuerung::kAimAndFire);
+    const ShotCandidate& c = control.GetCandidates()[size_t(control.GetChosenCandidate())];
+    EXPECT_LE(c.ownDamage, 0.0);
+    if (c.enemyDamage > 0.0) {
+      hitIn = turn;
+      break;
+    }
+    // Every few turns a shot goes off nearer the enemy than all before it.
+    const double off = (c.impact - *target->GetPosition()).Length();
+    if (off < nearest - 1.0) nearest = off, stalled = 0;
+    EXPECT_LT(++stalled, 4) << off;
+    const Waffe* weapon = shooter->GetWeapon();
+    ASSERT_NE(weapon, nullptr);
+    const auto estimate = CPUSteuerung::EstimateDamage(*weapon, *globals, shooter->GetEigenschaften().radius);
+    ASSERT_TRUE(estimate);
+    globals->GetWelt()->CarveCrater(c.impact, estimate->crater, nullptr, -1, true);
+  }
+  EXPECT_GT(hitIn, 0);
+}
+
 // A rocket of an earlier turn still in the air (blown up into the sky, where it may stay for
 // half a minute) lets nobody fire the launcher until it comes down.
 class CpuBlocked : public CpuShipped {

@@ -1198,3 +1198,39 @@ TEST(NavGraph, ATargetAPixelBesideTheStartAndAFewHigherIsWhereTheWormStands) {
     EXPECT_TRUE(h.Plan(there).empty());
   }
 }
+
+TEST(NavGraph, WithNoLineAndNoSkyTheApproachStopsWhereItsLineRunsFreeBeforeTheRock) {
+  // A floor, a wall 150 thick from x 200 and the enemy beyond it. Under the open sky the
+  // approach goes as near as the wall lets it (a shell may go over); under a roof nothing
+  // goes over, and a worm pressed against the wall would fire every shot at its own head:
+  // it stops where the line towards the enemy runs kBoreRoom free before the rock.
+  const struct {
+    bool roof;
+    float nearest, farthest;
+  } cases[] = {
+      {false, 195.0f, 199.0f},
+      {true, 200.0f - float(NavGraph::kBoreRoom) - 6.0f, 200.0f - float(NavGraph::kBoreRoom)},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.roof ? "under a roof" : "under the sky");
+    std::vector<std::string> rows(60, std::string(420, '.'));
+    for (int y = 0; y < 60; ++y)
+      for (int x = 200; x < 350; ++x) rows[size_t(y)][size_t(x)] = '#';
+    for (int y = 50; y < 60; ++y) rows[size_t(y)] = std::string(420, '#');
+    if (k.roof) rows[0] = rows[1] = std::string(420, '#');
+    std::vector<const char*> p;
+    for (const std::string& r : rows) p.push_back(r.c_str());
+    const TerrainSnapshot terrain = TerrainSnapshot::FromRows(p);
+    PlanSnapshot plan = Worm(20.0f, 49.0f);
+    plan.jumps = {};
+    plan.approach = true;
+    plan.enemies = {Vector2(400.0f, 40.0f)};
+    plan.shotOffset = Vector2(0.0f, -10.0f);
+    NavGraph g;
+    ASSERT_TRUE(g.Build(terrain, plan));
+    const std::vector<RouteStep> route = g.Plan(plan);
+    ASSERT_FALSE(route.empty());
+    EXPECT_GE(route.back().to.x, k.nearest);
+    EXPECT_LE(route.back().to.x, k.farthest);
+  }
+}

@@ -179,6 +179,19 @@ int32_t NavGraph::ChooseApproach(int32_t start, const std::vector<Vector2>& enem
       const Node& n = m_nodes[size_t(order[k].second)];
       if (m_memo->tops.Min(n.x, n.x) >= n.y + 1) return order[k].second;
     }
+    for (size_t k = 0; k < tries; ++k) {
+      const Node& n = m_nodes[size_t(order[k].second)];
+      const Vector2 q = Vector2(float(n.x), float(n.y - 1)) + offset;
+      const Vector2* nearest = nullptr;
+      double distance = INFINITY;
+      for (const Vector2& e : enemies) {
+        const double d = std::hypot(double(e.x) - q.x, double(e.y) - q.y);
+        if (d < distance) distance = d, nearest = &e;
+      }
+      if (!nearest || !(distance > 0.0)) continue;
+      const float reach = float(std::min(kBoreRoom, distance) / distance);
+      if (!SegmentBlocked(*m_memo, q, q + (*nearest - q) * reach)) return order[k].second;
+    }
   }
   return order[0].second;
 }

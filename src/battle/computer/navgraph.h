@@ -182,8 +182,13 @@ class NavGraph {
   // nearest to kApproachDistance, the first in graph order on ties; kNone without one. Of a
   // built graph, the nearest of the first kApproachTries in that order that has a free
   // line from the worm's weapon there (`offset` from the feet) to an enemy is taken first,
-  // else the nearest of them under the open sky.
+  // else the nearest of them under the open sky, else (under a cave's roof) the nearest from
+  // where the line towards its nearest enemy runs free for kBoreRoom before it meets the
+  // rock: what the worm fires into the cover from there goes off clear of it, and shot
+  // after shot along that line bores a way through, where one pressed against the rock
+  // (on a ledge of a pillar, say) hurts or throws itself with every shot.
   static constexpr size_t kApproachTries = 400;
+  static constexpr double kBoreRoom = 80.0;
   int32_t ChooseApproach(int32_t start, const std::vector<Vector2>& enemies, const Vector2& offset = {},
                          const std::vector<Vector2>& friends = {});
   // Leaves out of the reachable marks the nodes where the worm would stand within
