@@ -334,7 +334,8 @@ class Watch {
   }
 
   // One line a turn:
-  //   turn N: team T worm W x,y -> x,y uses WEAPON=n,... | T.W -LOST [landing L] [dies] ...
+  //   turn N: team T worm W x,y -> x,y uses WEAPON=n,... act SECONDS | T.W -LOST [landing L] [dies] ...
+  // with the game seconds from the hand-over to the worm's first act ("none" without one),
   // naming each worm that lost health in it (teams and worms counted from 0 in play order).
   void Account() {
     if (!m_account) return;
@@ -350,6 +351,10 @@ class Watch {
     for (size_t i = 0; i < m_turnUses.uses.size(); ++i)
       std::fprintf(m_account, "%s%s=%d", i ? "," : " ", m_turnUses.uses[i].first.c_str(),
                    m_turnUses.uses[i].second);
+    if (m_acted)
+      std::fprintf(m_account, " act %.2f", double(m_actFrame) * HeadlessBattle::kFrameStep);
+    else
+      std::fprintf(m_account, " act none");
     std::fprintf(m_account, " |");
     for (size_t i = 0, k = 0; i < m_worms.size(); ++i) {
       if (i > 0 && m_worms[i].team != m_worms[i - 1].team) k = 0;
