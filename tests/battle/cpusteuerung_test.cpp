@@ -167,7 +167,7 @@ TEST_F(CpuTurn, ATeamWhoseEnemiesLoseNothingTurnAfterTurnClosesInOnThem) {
 
 TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEnemys) {
   // Damages, and the marks: 'f' a blow or charge at the feet, 'r' the same shot as one that
-  // did nothing before.
+  // did nothing before, 'w' a shell that ends in the water.
   struct Shot {
     double enemy, own;
     char mark = ' ';
@@ -181,6 +181,7 @@ TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEne
       c.score = d.enemy - 2.0 * d.own;
       if (d.mark == 'f') c.kind = ShotKind::kAtFeet;
       c.repeat = d.mark == 'r';
+      c.drowned = d.mark == 'w';
       out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(),
@@ -213,6 +214,8 @@ TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEne
       {"stuck: the cheapest dig within its cost", make({{0, 25}, {0, 8}, {0, 3, 'f'}, {0, 9}}), 0, true, 1,
        10.0},
       {"stuck: no dig dearer than its cost", make({{0, 25}, {0, 12}}), 0, true, -1, 10.0},
+      {"a shell that ends in the water digs nothing", make({{0, 0, 'w'}, {0, 5}}), 0, true, -1},
+      {"stuck: the dig beside it rather than the splash", make({{0, 0, 'w'}, {0, 5}}), 0, true, 1, 10.0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -221,6 +224,7 @@ TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEne
     if (i >= 0) {
       EXPECT_LE(k.sorted[size_t(i)].ownDamage, std::max(k.sorted[size_t(i)].enemyDamage, k.digCost));
       EXPECT_FALSE(k.sorted[size_t(i)].repeat);
+      EXPECT_FALSE(k.sorted[size_t(i)].drowned);
     }
   }
 }

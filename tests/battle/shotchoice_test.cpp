@@ -6,8 +6,9 @@
 // and the angles and pulls that have no flight are skipped rather than computed; flights
 // end where a plain segment-by-segment trace ends them; an air strike and a homing missile
 // come down on a target behind cover from above, but not through a roof; a flight that
-// shaves the ground near the shooter counts as going off there, and a fused shell goes off
-// where its whole seconds of fuse leave it.
+// shaves the ground near the shooter counts as going off there, a fused shell goes off
+// where its whole seconds of fuse leave it, and a flight that ends in the water is taken
+// only when every flight does.
 #include "battle/computer/shotchoice.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,59 @@ TEST(ShotChoice, BallisticSearchFindsTheAngleThatClearsTheWall) {
   out = EvaluateShots(open, s);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_DOUBLE_EQ(out[0].angle, 10.0);
+}
+
+TEST(ShotChoice, AFlightThatEndsInTheWaterIsTakenOnlyWhenEveryFlightDoes) {
+  // The shooter's ground ends at x = 200; beyond it a pit down to the world's bottom, whose
+  // water stands at row 105 (with none, the pit's floor at row 118). The enemy stands on a
+  // rock at the far side the shell cannot reach: the flights of 30 to 60 degrees fall short
+  // into the pit, nearer the enemy than those that come down on the shooter's ground.
+  static std::vector<std::string> rows;
+  rows.assign(120, std::string(400, '.'));
+  for (int y = 100; y < 120; ++y)
+    for (int x = 0; x < 200; ++x) rows[size_t(y)][size_t(x)] = '#';
+  for (int x = 200; x < 400; ++x) rows[118][size_t(x)] = rows[119][size_t(x)] = '#';
+  for (int y = 40; y < 120; ++y)
+    for (int x = 380; x < 400; ++x) rows[size_t(y)][size_t(x)] = '#';
+  std::vector<const char*> p;
+  for (auto& r : rows) p.push_back(r.c_str());
+  const TerrainSnapshot terrain = TerrainSnapshot::FromRows(p);
+  ShotSetup s = Duel({10.0, 80.0, 10.0});
+  s.worms[1] = At(390.0f, true);
+  s.worms[1].position.y = s.worms[1].shotPosition.y = 39.0f;
+  s.worms[1].centre.y = 30.0f;
+  s.weapons[0].speed = 140.0;
+  const struct {
+    const char* what;
+    double waterY;
+    std::array<double, 3> angles;
+    bool drowned;
+  } cases[] = {
+      {"no water: into the pit, nearest the enemy", INFINITY, {10.0, 80.0, 10.0}, false},
+      {"water: the flight that stays dry", 105.0, {10.0, 80.0, 10.0}, false},
+      {"water and only flights into the pit: the splash, marked", 105.0, {30.0, 60.0, 10.0}, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    s.waterY = k.waterY;
+    s.angles = k.angles;
+    const std::vector<ShotCandidate> out = EvaluateShots(terrain, s);
+    ASSERT_EQ(out.size(), 1u);
+    const ShotCandidate& c = out[0];
+    EXPECT_EQ(c.drowned, k.drowned);
+    EXPECT_FALSE(c.unknown);
+    if (std::isinf(k.waterY)) {
+      EXPECT_GT(c.impact.x, 200.0f);
+      EXPECT_GT(c.impact.y, 110.0f);
+    } else if (k.drowned) {
+      // It ends where it splashes in.
+      EXPECT_GT(c.impact.x, 200.0f);
+      EXPECT_NEAR(c.impact.y, 105.0f, 2.0f);
+    } else {
+      EXPECT_LT(c.impact.x, 200.0f);
+      EXPECT_LE(c.impact.y, 100.0f);
+    }
+  }
 }
 
 TEST(ShotChoice, ABodyOfItsOwnSideInTheWayGivesTheWorstErrorWhereTheFlightMeetsIt) {

@@ -332,7 +332,7 @@ std::vector<RouteStep> CPUSteuerung::SpotRoute(NavGraph& graph, const TerrainSna
     if (crowded) continue;
     const ShotSetup moved = MovedTo(setup, feet);
     for (const ShotCandidate& c : EvaluateShots(terrain, moved, cancel)) {
-      if (c.unknown) continue;
+      if (c.unknown || c.drowned) continue;
       double own = 0.0;
       const double score = RoughScore(c, moved, &own);
       if (score > bestScore) best = spot, bestScore = score;
@@ -385,6 +385,7 @@ void CPUSteuerung::ChooseShot() {
   Welt* welt = g ? g->GetWelt() : nullptr;
   setup.gravity = welt ? double(welt->GetGravity().y) : 0.0;
   setup.worldTop = welt ? double(welt->GetWorldRect().top) : 0.0;
+  setup.waterY = welt ? welt->WaterSurfaceY() : INFINITY;
   setup.aimAngle = m_person->GetAimAngle();
   auto add = [&](Worm* w, bool enemy) {
     ShotWorm s;
@@ -519,7 +520,7 @@ int32_t CPUSteuerung::PickCandidate(const std::vector<ShotCandidate>& sorted, in
   std::vector<int32_t> pool;
   // Sorted best first: the bar is set by the first that may be taken (a repeat or an
   // unknown flight scoring above it would leave the shots worth taking out).
-  auto takeable = [&](size_t i) { return !sorted[i].repeat && !sorted[i].unknown; };
+  auto takeable = [&](size_t i) { return !sorted[i].repeat && !sorted[i].unknown && !sorted[i].drowned; };
   double bar = 0.0;
   for (size_t i = 0; i < sorted.size(); ++i)
     if (takeable(i)) {
@@ -618,7 +619,7 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
           (r.impact - c.impact).Length() <= kSameImpact && (r.wind - wind).Length() <= kSameWind)
         c.repeat = true;
     const std::optional<DamageEstimate> estimate = g ? EstimateDamage(*weapon, *g, radius) : std::nullopt;
-    if (!estimate || c.unknown) continue;
+    if (!estimate || c.unknown || c.drowned) continue;
     for (Worm* e : m_enemies) {
       c.enemyDamage += e->DistanceFalloff(c.impact, &estimate->ramp);
       for (const Vector2& p : c.moreImpacts) c.enemyDamage += e->DistanceFalloff(p, &estimate->ramp);

@@ -132,8 +132,9 @@ class CPUSteuerung : public Steuerung {
   // goes off away from the shooter (it may dig a way) whose damage to its own side does not
   // exceed the enemy's; failing that, with a `digCost` above 0, the one of those going off
   // away from the shooter that costs its own side least, if that is no more than digCost.
-  // A candidate marked as a repeat (the same shot from the same place did nothing before)
-  // or as unknown (no flight found for it) is never taken. -1 for none.
+  // A candidate marked as a repeat (the same shot from the same place did nothing before),
+  // as unknown (no flight found for it) or as drowned (it ends in the water) is never
+  // taken. -1 for none.
   static constexpr double kWorthOfBest = 0.5;
   static int32_t PickCandidate(const std::vector<ShotCandidate>& sorted, int32_t draw, bool harmlessToo,
                                double digCost = 0.0);

@@ -43,6 +43,7 @@ void ApplyFuse(ShotCandidate& c, const ShotWeapon& weapon, double gravity) {
     c.windImpact = at;
     c.error = Distance(c.to, at);
     c.spread = 0.0;
+    c.drowned = false;
     return;
   }
   c.spread = (fuse - c.setting) * std::max(0.0, v) * kBounceShare;
@@ -104,6 +105,10 @@ void FlyInWind(ShotCandidate& c, double v, double a, double g, double windX, dou
     const Vector2 point{float(px), float(py)};
     Vector2 hit;
     if (terrain.TraceSegment(previous, point, &hit)) return end(hit, Distance(c.to, hit));
+    if (!(py < setup.waterY)) {
+      c.drowned = true;
+      return end(point, Distance(c.to, point));
+    }
     for (const ShotWorm& w : setup.worms) {
       const bool holds = w.Contains(point);
       if (w.shooter && !leftShooter) {
@@ -200,6 +205,10 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
         met = terrain.TraceSegment(previous, point, &hit);
       }
       if (met) return end(hit, Distance(c.to, hit), di);
+    }
+    if (!(double(point.y) < setup.waterY)) {
+      c.drowned = true;
+      return end(point, Distance(c.to, point), di);
     }
     for (const Body& body : bodies) {
       const ShotWorm& w = *body.worm;
@@ -441,6 +450,12 @@ void FlyHoming(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot
       c.error = Distance(c.to, hit);
       return;
     }
+    if (!(py < setup.waterY)) {
+      c.impact = point;
+      c.error = Distance(c.to, point);
+      c.drowned = true;
+      return;
+    }
     for (const ShotWorm& w : setup.worms) {
       const bool holds = w.Contains(point);
       if (w.shooter && !leftShooter) {
@@ -576,7 +591,8 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
           c.aimPoint = c.to;
           c.impact = c.to;
           ShotCandidate best = c;
-          bool kept = false, inRange = false, bestClose = true;
+          bool kept = false, inRange = false;
+          int32_t bestRank = 2;
           // The worm turns to the target; the muzzle is on that side.
           const bool towardsRight = target.position.x > me.position.x;
           // Read in the wind, a launch is judged by where the wind takes its shell: of the
@@ -614,15 +630,18 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
               trial.error = Distance(trial.to, graze);
             }
             // A flight that goes off within the blast's reach of the shooter (under an
-            // overhang, into the wall beside it) is taken only when every flight does.
-            const bool close = Distance(trial.impact, me.centre) < weapon.clearance;
-            if ((!close && bestClose && trial.error < c.error) ||
-                (close == bestClose && trial.error < best.error)) {
+            // overhang, into the wall beside it) is taken only when every flight does, and
+            // one that splashes into the water only when every flight does that.
+            const int32_t rank = trial.drowned                                          ? 2
+                                 : Distance(trial.impact, me.centre) < weapon.clearance ? 1
+                                                                                        : 0;
+            if ((rank < bestRank && trial.error < c.error) ||
+                (rank == bestRank && trial.error < best.error)) {
               best = trial;
-              bestClose = close;
+              bestRank = rank;
               kept = true;
             }
-            if (kept && best.error == 0.0 && !bestClose) break;
+            if (kept && best.error == 0.0 && bestRank == 0) break;
           }
           if (kept && windy) {
             best.windImpact = best.impact;

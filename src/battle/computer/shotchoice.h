@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -115,6 +116,9 @@ struct ShotSetup {
   bool readWind = false;
   // The world's top row (air strikes are dropped from above it).
   double worldTop = 0.0;
+  // The water line: a shell that reaches it splashes in and sinks, and goes off (if at all)
+  // under the water, where it reaches nobody and digs no way.
+  double waterY = INFINITY;
 };
 
 struct ShotCandidate {
@@ -146,6 +150,9 @@ struct ShotCandidate {
   // No flight of the weapon was found that goes anywhere near (the candidate keeps its
   // defaults): where it would go is not known, so it is not to be taken.
   bool unknown = false;
+  // The flight ends in the water (its impact is where it splashes in): it does nothing, so
+  // it is neither a hit nor a dig, and not to be taken.
+  bool drowned = false;
   double enemyDamage = 0.0;
   double ownDamage = 0.0;
   double score = 0.0;
@@ -207,9 +214,9 @@ double RoughScore(const ShotCandidate& c, const ShotSetup& setup, double* own = 
 int32_t SettingAction(double setting);
 // The seconds of fuse that number action gives a shell whose fuse burns at most `longest`.
 double FuseOf(double setting, double longest);
-// A fused weapon's flight as it goes off: when its fuse burns down before it strikes, it
-// goes off where it is then, in the air; when after, it bounces on from where it struck for
-// the rest of the fuse, about kBounceShare of its launch speed (`spread` says how far). The
+// A fused weapon's flight as it goes off: when its fuse burns down before it strikes (or
+// splashes into the water), it goes off where it is then, in the air; when after, it bounces on from where it
+// struck for the rest of the fuse, about kBounceShare of its launch speed (`spread` says how far). The
 // flight's error grows by how far it may go off from where it was aimed.
 constexpr double kBounceShare = 0.6;
 void ApplyFuse(ShotCandidate& c, const ShotWeapon& weapon, double gravity);
