@@ -49,6 +49,10 @@ constexpr size_t kVertexRing = 3;
 // (a few seconds), looked for every kIdleSweepPresents frames.
 constexpr uint64_t kIdlePresents = 120;
 constexpr uint64_t kIdleSweepPresents = 15;
+// A copy of a picture that is read again from its file when needed is let go after this many
+// frames undrawn (half a minute and more): the menus' pictures while a battle runs, the last
+// world's backdrops.
+constexpr uint64_t kIdleRereadPresents = 1800;
 
 // Pixel words 0xAARRGGBB lie in memory as the bytes B, G, R, A on this little-endian machine:
 // uploaded as GL_BGRA bytes, which the software rasteriser copies as they are, whereas as packed
@@ -300,6 +304,10 @@ bool Link(GLuint vs, const char* fragmentSource, SpriteProgram& program, std::st
   glAttachShader(program.name, vs);
   glAttachShader(program.name, fs);
   glLinkProgram(program.name);
+  // Detached, the stages go with their delete (the vertex stage once every program is linked):
+  // a linked program needs neither their source nor their compiled form.
+  glDetachShader(program.name, vs);
+  glDetachShader(program.name, fs);
   glDeleteShader(fs);
   GLint linked = 0;
   glGetProgramiv(program.name, GL_LINK_STATUS, &linked);
@@ -854,15 +862,18 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   // world's tiles hold their pixels for the terrain or packed, and those the camera left long
   // ago would keep their device copies (with smaller levels) for nothing. Such a copy goes
   // after a while unused and is made again from the pixels, levels and all, at the picture's
-  // next draw. Pictures read again from their files when needed keep theirs: reading costs
-  // more.
+  // next draw. Pictures read again from their files when needed keep theirs far longer:
+  // reading costs more.
   void ForgetIdleCopies() {
     std::vector<Texture*> idle;
     for (Texture* texture : m_textures) {
       const auto* gpu = static_cast<const GlTexture*>(texture->Gpu());
-      if (gpu && m_presents - gpu->lastUse >= kIdlePresents && !texture->IsRenderTarget() &&
-          !texture->IsReleased() &&
-          (texture->IsPacked() || (!texture->CpuCopyDropped() && texture->HeldPixels())))
+      if (!gpu || texture->IsRenderTarget() || texture->IsReleased()) continue;
+      const uint64_t unused = m_presents - gpu->lastUse;
+      if ((unused >= kIdlePresents &&
+           (texture->IsPacked() || (!texture->CpuCopyDropped() && texture->HeldPixels()))) ||
+          (unused >= kIdleRereadPresents && texture->CpuCopyDropped() && texture->HasRefill() &&
+           !texture->DeviceMayKeep() && !texture->IsPacked()))
         idle.push_back(texture);
     }
     for (Texture* texture : idle) texture->DropGpu();

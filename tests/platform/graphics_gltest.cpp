@@ -1242,6 +1242,15 @@ TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) 
   EXPECT_EQ(DrawScaled(packed.get(), 0.37f), shrunk);
   EXPECT_EQ(DrawScaled(packed.get(), 1.0f), ownSize);
   EXPECT_TRUE(packed->IsPacked()) << "unpacked for the upload alone";
+  // A picture read again from its file keeps its device copy far longer, but not for ever.
+  for (int frame = 0; frame < 1600; ++frame) {
+    DrawScaled(busy.get(), 1.0f);
+    ASSERT_TRUE(device->Present());
+  }
+  EXPECT_EQ(reread->Gpu(), nullptr) << "half a minute and more without a draw";
+  EXPECT_NE(target->Gpu(), nullptr);
+  EXPECT_EQ(DrawScaled(reread.get(), 0.37f), shrunk) << "read again, levels and all";
+  EXPECT_EQ(DrawScaled(reread.get(), 1.0f), ownSize);
   // The target still holds what was drawn into it.
   EXPECT_EQ(Channel(DrawScaled(target.get(), 1.0f)[size_t(5) * 64 + 6], 8), 0xFF);
 }
