@@ -24,8 +24,11 @@ int g_channels = 0;
 // converted to the output's format when one of their copies first plays.
 class Samples {
  public:
-  Samples(const SDL_AudioCVT& cvt, const uint8_t* data, size_t size)
-      : m_cvt(cvt), m_bytes(data, data + size) {}
+  // The bytes are taken over as they are, cut to whole sample frames.
+  Samples(const SDL_AudioCVT& cvt, std::vector<uint8_t> bytes, size_t size)
+      : m_cvt(cvt), m_bytes(std::move(bytes)) {
+    m_bytes.resize(std::min(size, m_bytes.size()));
+  }
 
   // The samples in the output's format; null when they cannot be converted.
   const std::vector<uint8_t>* Output() {
@@ -121,12 +124,12 @@ class MixerSoundDevice : public SoundDevice {
  public:
   ~MixerSoundDevice() override { ReleaseAudioOutput(); }
 
-  std::vector<std::unique_ptr<SoundBuffer>> CreateBuffers(const PcmFormat& format, const uint8_t* data,
-                                                          size_t size, int count) override {
+  std::vector<std::unique_ptr<SoundBuffer>> CreateBuffers(const PcmFormat& format, std::vector<uint8_t> bytes,
+                                                          int count) override {
     std::vector<std::unique_ptr<SoundBuffer>> out;
-    if (count <= 0 || !IsPlayablePcm(format) || (size && !data)) return out;
-    size_t frames = size / format.blockAlign;
-    auto samples = Prepare(format, data, frames * format.blockAlign);
+    if (count <= 0 || !IsPlayablePcm(format)) return out;
+    const size_t frames = bytes.size() / format.blockAlign;
+    auto samples = Prepare(format, std::move(bytes), frames * format.blockAlign);
     if (!samples) return out;
     for (int i = 0; i < count; ++i) out.push_back(std::make_unique<MixerBuffer>(samples));
     return out;
@@ -135,7 +138,7 @@ class MixerSoundDevice : public SoundDevice {
  private:
   // The sound as read, with what converts it to the output's format; null when no
   // conversion there is possible or the converted sound would be too large.
-  static std::shared_ptr<Samples> Prepare(const PcmFormat& format, const uint8_t* data, size_t size) {
+  static std::shared_ptr<Samples> Prepare(const PcmFormat& format, std::vector<uint8_t> bytes, size_t size) {
     int rate = 0, channels = 0;
     Uint16 outFormat = 0;
     if (!Mix_QuerySpec(&rate, &outFormat, &channels)) return nullptr;
@@ -145,7 +148,7 @@ class MixerSoundDevice : public SoundDevice {
                           Uint8(channels), rate) < 0)
       return nullptr;
     if (size > size_t(INT32_MAX / std::max(cvt.len_mult, 1)) - 64) return nullptr;
-    return std::make_shared<Samples>(cvt, data, size);
+    return std::make_shared<Samples>(cvt, std::move(bytes), size);
   }
 };
 
@@ -229,11 +232,11 @@ NullSoundDevice::~NullSoundDevice() {
 }
 
 std::vector<std::unique_ptr<SoundBuffer>> NullSoundDevice::CreateBuffers(const PcmFormat& format,
-                                                                         const uint8_t*, size_t size,
+                                                                         std::vector<uint8_t> samples,
                                                                          int count) {
   std::vector<std::unique_ptr<SoundBuffer>> out;
   if (m_failing || !IsPlayablePcm(format)) return out;
-  for (int i = 0; i < count; ++i) out.push_back(std::make_unique<Buffer>(this, format, size));
+  for (int i = 0; i < count; ++i) out.push_back(std::make_unique<Buffer>(this, format, samples.size()));
   return out;
 }
 

@@ -44,11 +44,11 @@ class SoundBuffer {
 class SoundDevice {
  public:
   virtual ~SoundDevice() = default;
-  // Takes the samples once and makes `count` independent buffers that share them (a device
-  // may keep them as given until one of the buffers first plays). Empty when the format is
-  // not playable or the device cannot take the sound.
+  // Takes the samples over (no copy of them is made) and makes `count` independent buffers
+  // that share them (a device may keep them as given until one of the buffers first plays).
+  // Empty when the format is not playable or the device cannot take the sound.
   virtual std::vector<std::unique_ptr<SoundBuffer>> CreateBuffers(const PcmFormat& format,
-                                                                  const uint8_t* data, size_t size,
+                                                                  std::vector<uint8_t> samples,
                                                                   int count) = 0;
 };
 
@@ -94,8 +94,8 @@ class NullSoundDevice : public SoundDevice {
   };
 
   ~NullSoundDevice() override;
-  std::vector<std::unique_ptr<SoundBuffer>> CreateBuffers(const PcmFormat& format, const uint8_t* data,
-                                                          size_t size, int count) override;
+  std::vector<std::unique_ptr<SoundBuffer>> CreateBuffers(const PcmFormat& format,
+                                                          std::vector<uint8_t> samples, int count) override;
   // Buffers alive, in creation order.
   const std::vector<Buffer*>& Buffers() const { return m_buffers; }
   void FinishAll();

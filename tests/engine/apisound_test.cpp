@@ -265,9 +265,9 @@ TEST_F(SoundTest, SkipsCopiesThatCouldNotBeMade) {
   struct Short : platform::SoundDevice {
     platform::NullSoundDevice inner;
     std::vector<std::unique_ptr<platform::SoundBuffer>> CreateBuffers(const platform::PcmFormat& f,
-                                                                      const uint8_t* d, size_t n,
+                                                                      std::vector<uint8_t> samples,
                                                                       int count) override {
-      return inner.CreateBuffers(f, d, n, count - 1);
+      return inner.CreateBuffers(f, std::move(samples), count - 1);
     }
   };
   auto config = Config({{u"P_Sounds", u"3"}});

@@ -97,6 +97,32 @@ TEST(WaveFile, ReadsNoMoreThanTheRemainingData) {
   EXPECT_EQ(f.Close(), WaveFile::kNotInitialized);
 }
 
+TEST(WaveFile, HandsOverTheUnreadSamplesAndCloses) {
+  const Bytes samples = wav::Tone(30, 1, 16);
+  // The data chunk between others, before the format, with padding and bytes after the RIFF.
+  Bytes file = Riff({Chunk("LIST", Bytes(7, 'x')), Chunk("data", samples), Chunk("junk", Bytes(3, 0)),
+                     Chunk("fmt ", FormatBody(1, 1, 8000, 16))});
+  file.insert(file.end(), {'t', 'a', 'i', 'l'});
+  struct Case {
+    uint32_t readFirst;
+    size_t left;
+  };
+  for (Case c : {Case{0, samples.size()}, Case{5, samples.size() - 5}, Case{uint32_t(samples.size()), 0}}) {
+    WaveFile f;
+    ASSERT_EQ(f.OpenMemory(file.data(), file.size()), WaveFile::kOk);
+    Bytes first(samples.size());
+    uint32_t n = 0;
+    ASSERT_EQ(f.Read(first.data(), c.readFirst, &n), WaveFile::kOk);
+    const Bytes rest = f.TakeSamples();
+    EXPECT_EQ(rest, Bytes(samples.begin() + std::ptrdiff_t(samples.size() - c.left), samples.end()))
+        << "after " << c.readFirst << " bytes read";
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.Close(), WaveFile::kNotInitialized);
+    // Nothing open: nothing to hand over.
+    EXPECT_TRUE(f.TakeSamples().empty());
+  }
+}
+
 TEST(WaveFile, RejectsDamagedFiles) {
   Bytes fmt = Chunk("fmt ", FormatBody(1, 2, 22050, 16));
   Bytes data = Chunk("data", wav::Tone(64, 2, 16));

@@ -28,7 +28,7 @@ TEST(MixerSound, SamplesAreHeldAsReadUntilACopyPlaysThenOnceInTheOutputsFormat) 
   const wav::Bytes samples = wav::Tone(441000, 1, 16, 44100);
   const platform::PcmFormat format{1, 1, 44100, 88200, 2, 16};
   const size_t before = HeapInUse();
-  auto copies = device->CreateBuffers(format, samples.data(), samples.size(), 5);
+  auto copies = device->CreateBuffers(format, samples, 5);
   ASSERT_EQ(copies.size(), 5u);
   const size_t loaded = HeapInUse() - before;
   EXPECT_LT(loaded, samples.size() * 11 / 10);

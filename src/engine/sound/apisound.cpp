@@ -159,15 +159,11 @@ bool APISound::LoadWave(int count, std::vector<std::unique_ptr<platform::SoundBu
                         std::u16string_view path, const DataArchive* archive) {
   count = std::min(count, int(buffers.size()));
   if (count <= 0 || !m_device) return false;
-  // One read of the entry; the copies share its samples, and the entry's bytes are freed
-  // when the reader closes.
+  // One read of the entry, whose bytes the copies then share as their samples: each further
+  // copy of a sound's bytes cost the start a page fault every 4 KiB.
   WaveFile wave;
   std::u16string name(path);
   if (wave.Open(archive, name.c_str()) != WaveFile::kOk) return false;
-  std::vector<uint8_t> samples(wave.DataSize());
-  uint32_t read = 0;
-  if (wave.Read(samples.data(), uint32_t(samples.size()), &read) != WaveFile::kOk || read != samples.size())
-    return false;
   platform::PcmFormat format;
   format.formatTag = wave.FormatTag();
   format.channels = wave.Channels();
@@ -175,8 +171,7 @@ bool APISound::LoadWave(int count, std::vector<std::unique_ptr<platform::SoundBu
   format.avgBytesPerSec = wave.AvgBytesPerSec();
   format.blockAlign = wave.BlockAlign();
   format.bitsPerSample = wave.BitsPerSample();
-  wave.Close();
-  auto made = m_device->CreateBuffers(format, samples.data(), samples.size(), count);
+  auto made = m_device->CreateBuffers(format, wave.TakeSamples(), count);
   for (size_t i = 0; i < made.size() && i < size_t(count); ++i) buffers[i] = std::move(made[i]);
   return int(made.size()) >= count;
 }

@@ -127,6 +127,19 @@ int32_t WaveFile::Read(uint8_t* destination, uint32_t count, uint32_t* bytesRead
   return kOk;
 }
 
+std::vector<uint8_t> WaveFile::TakeSamples() {
+  std::vector<uint8_t> samples;
+  if (!m_open) return samples;
+  const size_t first = m_dataOffset + (m_dataSize - m_remaining);
+  // The samples move to the front of the entry's bytes; the header behind them is cut off
+  // without the storage being made again.
+  if (first > 0 && m_remaining > 0) std::memmove(m_bytes.data(), m_bytes.data() + first, m_remaining);
+  m_bytes.resize(m_remaining);
+  samples.swap(m_bytes);
+  Close();
+  return samples;
+}
+
 int32_t WaveFile::Close() {
   if (!m_open) return kNotInitialized;
   m_open = false;

@@ -28,6 +28,9 @@ class WaveFile {
   int32_t OpenMemory(const uint8_t* bytes, size_t size);
   // Copies at most `count` bytes, never more than the unread sample data.
   int32_t Read(uint8_t* destination, uint32_t count, uint32_t* bytesRead);
+  // The sample data not yet read, in the bytes the entry was read into (no copy of them is
+  // made), and the file closed; empty when nothing is open.
+  std::vector<uint8_t> TakeSamples();
   // kNotInitialized when nothing is open. Frees the entry's bytes.
   int32_t Close();
 
