@@ -333,7 +333,10 @@ void Partikel::Update(bool animate) {
                    platform::TruncToInt(m_position.y - m_size.y / 2.0f),
                    platform::TruncToInt(m_position.x + m_size.x / 2.0f),
                    platform::TruncToInt(m_position.y + m_size.y / 2.0f)};
-    if (services.world->OutsideCode(box) != 0) m_state |= DeathParam::kOutside;
+    const double above = double(services.world->GetWorldRect().top) - double(box.bottom);
+    if (services.world->OutsideCode(box) != 0 || GoneAbove(above, -double(m_speed.y), double(acceleration.y),
+                                                           double(gravity.y) * m_gravity, m_maxSpeed))
+      m_state |= DeathParam::kOutside;
   }
   if (!(m_state & DeathParam::kAge)) {
     m_lifetimeLeft -= dt;
@@ -341,6 +344,12 @@ void Partikel::Update(bool animate) {
   }
 
   SpawnChildren(dt);
+}
+
+bool Partikel::GoneAbove(double above, double rise, double pull, double weight, double maxSpeed) {
+  if (!(above > 0.0) || !(rise > 0.0)) return false;
+  if (!(pull > 0.0)) return true;
+  return weight > 0.0 && above > maxSpeed * maxSpeed / (2.0 * weight);
 }
 
 void Partikel::SpawnChildren(double dt) {

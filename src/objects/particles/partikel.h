@@ -112,6 +112,14 @@ class Partikel : public Objekt {
   void SetSpawning(bool on) { m_spawning = on; }
   int32_t GetPartikelTyp() const;
   static CollisionIgnore MakeCollisionIgnore(Objekt* object, double seconds) { return {object, seconds}; }
+  // Whether a particle wholly above the world, `above` pixels over its top edge and rising
+  // at `rise` pixels a second, has gone beyond any way back: nothing pulls it down (`pull`,
+  // its acceleration downwards now, the wind's lift counted, is not above 0), or it is higher
+  // over the top than any flight at its top speed `maxSpeed` climbs against its own weight
+  // (`weight`, its gravity's pull downwards), which only a lift has carried it. Such a
+  // particle counts as outside the world, as one beyond a side does: a shell a wind carried
+  // up would otherwise live on far above, and hold its weapon for everyone, for turns.
+  static bool GoneAbove(double above, double rise, double pull, double weight, double maxSpeed);
   void AddCollisionIgnore(const CollisionIgnore& record) { m_ignore.push_back(record); }
 
   const PartikelInfo* GetInfo() const { return m_type; }
