@@ -320,6 +320,33 @@ TEST_F(CpuBlocked, AWeaponThatCannotFireNowIsNotChosen) {
   EXPECT_TRUE(shooter->CanFireWeapon());
 }
 
+TEST_F(CpuBlocked, AWeaponInHandThatCannotFireNowDoesNotHoldTheWalk) {
+  // The worm holds the launcher from its last turn, whose rocket is still in the sky: the
+  // launcher lets no one move while it cannot fire. A turn that walks puts it away and sets
+  // off within a moment of its pause, rather than standing until the rocket comes down.
+  Waffe* launcher = Weapon(u"Bazooka");
+  InTheSky(launcher);
+  shooter->SetWeapon(launcher);
+  ASSERT_FALSE(shooter->CanMove() && shooter->IsCurrent());
+  control.movement = 1.0;
+  Start({u"Bazooka", u"Gewehr"});
+  int frame = 0;
+  while (frame < 3000 && !(control.GetMode() == CPUSteuerung::kWalk && !control.GetRoute().empty()))
+    control.Update(), ++frame;
+  ASSERT_EQ(control.GetMode(), CPUSteuerung::kWalk);
+  const double pause = control.GetPauseTimer();
+  bool acts = false;
+  int walking = 0;
+  for (; walking < 3000 && !acts; ++walking) {
+    control.Update();
+    for (int a : {Aktion::kLeft, Aktion::kRight, Aktion::kJump, Aktion::kBackJump})
+      acts |= control.StateOf(a) != CPUSteuerung::kNothing;
+  }
+  EXPECT_TRUE(acts);
+  EXPECT_LE(walking * 0.01, pause + 0.05);
+  EXPECT_TRUE(shooter->CanMove());
+}
+
 TEST_F(CpuBlocked, AChosenWeaponThatDoesNotLetTheWormFireIsGivenUpWithinTheBound) {
   // The shot is chosen with the rifle; before the worm aims it, a bullet of the rifle's is in
   // the sky. The worm does not wait the turn out: within the bound it gives the rifle up and

@@ -1067,6 +1067,13 @@ void CPUSteuerung::Update() {
 
 void CPUSteuerung::Walk() {
   Worm& w = *m_person;
+  // A weapon in hand that cannot fire now (a shell of an earlier turn still flying) holds
+  // the worm where it stands: it is put away for the walk, as a player takes another, and
+  // the shot's choice takes one up again.
+  if (Waffe* held = w.GetWeapon(); held && !w.CanMove() && w.IsCurrent() &&
+                                   w.GetMoveState() == Person::kStanding && !held->CanFireNow() &&
+                                   held->GetUsesThisTurn() == 0 && !w.HasActed())
+    w.SetWeapon(nullptr);
   if (!w.CanMove() || m_routePosition < 0 || size_t(m_routePosition) >= m_route.size()) {
     if (m_routePosition >= 0 && size_t(m_routePosition) >= m_route.size()) m_replan = true;
     return;
