@@ -229,6 +229,22 @@ TEST(CpuPick, TakesAShotWorthTheBestAndNeverOneThatHurtsItsOwnSideMoreThanTheEne
   }
 }
 
+TEST(CpuSpot, APlaceIsJudgedOnlyByAnglesTheWormTriesWhenItStandsThere) {
+  // A dig found from a place at an angle between the worm's own was never found again once
+  // it stood there: it walked there turn after turn and found no shot it dared to take.
+  const struct {
+    double own, spot;
+  } cases[] = {{1.0, 5.0}, {3.0, 6.0}, {2.5, 5.0}, {4.0, 8.0}, {10.0, 10.0}, {5.0, 5.0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.own);
+    const double spot = CPUSteuerung::SpotAngleStep(k.own);
+    EXPECT_DOUBLE_EQ(spot, k.spot);
+    EXPECT_GE(spot, std::min(k.own, CPUSteuerung::kSpotAngleStep) - 1e-12);
+    // A whole number of the worm's own steps, so every angle lo + n spot is one of its own.
+    EXPECT_NEAR(std::fmod(spot, k.own), 0.0, 1e-9);
+  }
+}
+
 TEST(CpuDig, ADigAtItsOwnCostIsBoundedAndNeverCostsTheWormItsLife) {
   // A worm walled in far from its enemy once dug into the wall beside it with every shot
   // of its rifle, turn after turn, until it was dead; and one low on health, walled in for

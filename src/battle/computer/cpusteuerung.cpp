@@ -287,7 +287,7 @@ void CPUSteuerung::StartSpotSearch() {
   const bool build = m_graphDirty || !m_graph;
   m_graphDirty = false;
   ShotSetup setup = m_setup;
-  setup.angles[2] = std::max(setup.angles[2], kSpotAngleStep);
+  setup.angles[2] = SpotAngleStep(setup.angles[2]);
   m_job = Job::kRoute;
   m_stopAtEnd = true;
   m_planner.Start([terrain, plan, setup, build, graph = std::shared_ptr<NavGraph>(std::move(m_graph))](
@@ -304,6 +304,11 @@ void CPUSteuerung::StartSpotSearch() {
     r.cancelled = cancel.load(std::memory_order_relaxed);
     return r;
   });
+}
+
+double CPUSteuerung::SpotAngleStep(double step) {
+  if (!(step > 0.0) || !std::isfinite(step) || step >= kSpotAngleStep) return step;
+  return step * std::ceil(kSpotAngleStep / step - 1e-9);
 }
 
 std::vector<RouteStep> CPUSteuerung::SpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,

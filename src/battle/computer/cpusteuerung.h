@@ -230,6 +230,10 @@ class CPUSteuerung : public Steuerung {
   static constexpr int32_t kSpotSpacing = 24;
   static constexpr size_t kMostSpots = 24;
   static constexpr double kSpotAngleStep = 5.0;
+  // The step between the angles tried there: a whole number of the control's own `step`,
+  // at least kSpotAngleStep, so that each angle tried for a place is one the worm tries when
+  // it stands there (a dig found at an angle between its own it would not find again).
+  static double SpotAngleStep(double step);
   static constexpr double kSpotWorth = 5.0;
   // The walking time a walk to such a place is given at least.
   static constexpr double kSpotWalk = 8.0;
