@@ -6,16 +6,57 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 
 #include "objects/base/distanceramp.h"
 #include "objects/particle_fixture.h"
 #include "platform/random.h"
+#include "support/frame_animations.h"
 
 using particle_test::Sim;
 
 namespace {
 
 const std::vector<std::string> kAir(8, std::string(20, '.'));
+
+// Ground from row 100 over a store reaching left of and above 0, with a thin pillar, a step
+// and a pit holding water (its surface at 115) on the right.
+std::unique_ptr<Landschaft> FlightStore() {
+  auto land = std::make_unique<Landschaft>(Rect{-40, -24, 216, 140});
+  land->SetGraphics(nullptr);
+  land->CreateTiles();
+  for (int32_t x = -40; x < 216; ++x) {
+    const int32_t top = x >= 150 && x < 200 ? 132 : x >= 100 && x < 120 ? 90 : 100;
+    for (int32_t y = top; y < 140; ++y) *land->LockedPixel(x, y) = terrain_test::kEarth;
+  }
+  for (int32_t y = 40; y < 100; ++y)
+    for (int32_t x = 60; x < 62; ++x) *land->LockedPixel(x, y) = terrain_test::kEarth;
+  land->UnlockAll();
+  return land;
+}
+
+// What a particle's step leaves, field by field: the first that differs, or nothing.
+std::string FirstDifference(const Partikel& a, const Partikel& b) {
+  std::ostringstream out;
+  auto same = [](const Vector2& u, const Vector2& v) { return u.x == v.x && u.y == v.y; };
+  Partikel& x = const_cast<Partikel&>(a);
+  Partikel& y = const_cast<Partikel&>(b);
+  if (!same(*x.GetPosition(), *y.GetPosition())) out << "position ";
+  if (!same(*x.GetSpeed(), *y.GetSpeed())) out << "speed ";
+  if (!same(*x.GetSize(), *y.GetSize())) out << "size ";
+  if (!same(a.GetPreviousPosition(), b.GetPreviousPosition())) out << "previous position ";
+  if (!same(a.GetContact(), b.GetContact())) out << "contact ";
+  if (!same(a.GetImpactSpeed(), b.GetImpactSpeed())) out << "impact speed ";
+  if (a.GetAge() != b.GetAge()) out << "age ";
+  if (a.GetAngle() != b.GetAngle()) out << "angle ";
+  if (a.GetSpin() != b.GetSpin()) out << "spin ";
+  if (a.GetLifetimeLeft() != b.GetLifetimeLeft()) out << "lifetime ";
+  if (a.GetState() != b.GetState()) out << "state ";
+  if (a.HasCollided() != b.HasCollided()) out << "collided ";
+  if (a.GetCurrentColour() != b.GetCurrentColour()) out << "colour ";
+  if (a.IsDead() != b.IsDead()) out << "death ";
+  return out.str();
+}
 
 }  // namespace
 
@@ -246,4 +287,163 @@ TEST(PartikelListe, EarthFliesFromCraterPixelsTowardsTheCentre) {
   ASSERT_EQ(sim.list.GetCount(), 2u);
   EXPECT_EQ(sim.list.MainList()[0]->GetColour(), 0xFF010203u);
   EXPECT_EQ(sim.list.MainList()[0]->GetSizeScale(), 0.5);
+}
+
+// The list steps a particle flying through open air without the general step's lookups: it
+// must leave every particle as the general step leaves it, frame for frame, through bounces,
+// settling into the ground (which changes the ground for the others), the water surface,
+// the store's edges, air friction, fading, a lifetime and ground dug away or added under
+// their flight.
+TEST(PartikelListe, OpenAirStepsLeaveEveryParticleAsTheGeneralStep) {
+  auto clod = std::make_shared<platform::Texture>(3, 3);
+  for (int i = 0; i < 9; ++i) clod->MutablePixels()[i] = terrain_test::kEarth;
+  FrameAnimations animations;
+  animations.Add(u"KLUMPEN", clod);
+  const std::u16string types[] = {
+      // Earth as the content throws it: it settles where it comes to rest.
+      u"<DEATH_PARAM> <TYP> \"SPEED\" \"WORLD\" <\\TYP> <\\DEATH_PARAM><ANIMATIONEN> \"KLUMPEN\" "
+      u"<\\ANIMATIONEN>"
+      u"<COLLISION_EBENE> \"1\" <\\COLLISION_EBENE><CHANGES_EBENE> \"1\" <\\CHANGES_EBENE>"
+      u"<REIBUNG_COLLISION> \"0.55\" \"0.2\" <\\REIBUNG_COLLISION><MAXSPEED> \"220\" <\\MAXSPEED>"
+      u"<REIBUNG_LUFT> \"1\" <\\REIBUNG_LUFT><SIZE> \"2\" \"2\" \"1\" \"1\" <\\SIZE>"
+      u"<INIT_ROATION_SPEED> \"90\" \"60\" <\\INIT_ROATION_SPEED><EVENT_ENTER_WASSSER> \"Splash\" "
+      u"<\\EVENT_ENTER_WASSSER>",
+      // A point that fades in, lives half a second and leaves the world.
+      u"<DEATH_PARAM> <TYP> \"ALTER\" \"WORLD\" <\\TYP> <\\DEATH_PARAM><COLLISION_EBENE> \"1\" "
+      u"<\\COLLISION_EBENE>"
+      u"<LEBENSDAUER> \"0.5\" \"1\" <\\LEBENSDAUER><FADE_IN_TIME> \"0.05\" <\\FADE_IN_TIME><FADING> \"1\" "
+      u"\"1\" <\\FADING>"
+      u"<GRAVITATION> \"0.5\" \"1\" <\\GRAVITATION>",
+      // Kinds the open-air step leaves to the general one: a box, a wind-blown point.
+      u"<DEATH_PARAM> <TYP> \"SPEED\" \"WORLD\" <\\TYP> <\\DEATH_PARAM><COLLISION_EBENE> \"2\" "
+      u"<\\COLLISION_EBENE>"
+      u"<SIZE> \"4\" \"4\" \"0\" \"0\" <\\SIZE>",
+      u"<DEATH_PARAM> <TYP> \"WORLD\" <\\TYP> <\\DEATH_PARAM><COLLISION_EBENE> \"1\" <\\COLLISION_EBENE>"
+      u"<ABHÄNGIGKEIT_WIND> \"1\" <\\ABHÄNGIGKEIT_WIND>",
+  };
+  // The list's game and a second one whose particles are stepped one by one by Update, in
+  // the list's order; both draw the same start values.
+  Sim listed(FlightStore()), stepped(FlightStore());
+  std::vector<const PartikelInfo*> listedTypes, steppedTypes;
+  for (Sim* sim : {&listed, &stepped}) {
+    sim->water.y = 115.0;
+    for (const auto& keys : types) {
+      auto root = ParseBody(u"<T>" + keys + u"<\\T>");
+      sim->list.AddInfo(std::make_unique<PartikelInfo>(root->GetChild(0, u"T"), animations.Manager()));
+      (sim == &listed ? listedTypes : steppedTypes).push_back(sim->list.GetInfos().back().get());
+    }
+  }
+  std::vector<std::unique_ptr<Partikel>> own;
+  std::vector<size_t> index;  // of each listed particle, by its place in the list as made
+  platform::SRand(7);
+  for (int k = 0; k < 80; ++k) {
+    const Vector2 at(float(-36 + (k * 37) % 248), float(-20 + (k * 23) % 100));
+    const Vector2 v(float((k * 53) % 500 - 250), float((k * 29) % 300 - 220));
+    listed.Add(*listedTypes[size_t(k) % 4], at, v);
+  }
+  platform::SRand(7);
+  for (int k = 0; k < 80; ++k) {
+    const Vector2 at(float(-36 + (k * 37) % 248), float(-20 + (k * 23) % 100));
+    const Vector2 v(float((k * 53) % 500 - 250), float((k * 29) % 300 - 220));
+    own.push_back(stepped.Make(*steppedTypes[size_t(k) % 4], at, v));
+  }
+  std::vector<Partikel*> listedBy(own.size());
+  for (size_t i = 0; i < own.size(); ++i) listedBy[i] = listed.list.MainList()[i].get();
+  std::vector<bool> alive(own.size(), true);
+  int openAirSteps = 0, settled = 0;
+  for (int frame = 0; frame < 700; ++frame) {
+    SCOPED_TRACE(frame);
+    // The ground changes under the flights: a hole dug through the ground and the pillar, a
+    // pixel set into the air.
+    if (frame == 40 || frame == 90)
+      for (Sim* sim : {&listed, &stepped}) {
+        Landschaft& land = *sim->world->GetGameLandschaft();
+        if (frame == 40)
+          for (int32_t y = 60; y < 110; ++y)
+            for (int32_t x = 40; x < 70; ++x) *land.LockedPixel(x, y) = 0;
+        else
+          *land.LockedPixel(20, 30) = terrain_test::kEarth;
+        land.UnlockAll();
+      }
+    const Partikel::AirStep air = Partikel::AirStep::Of(listed.services);
+    for (const auto& p : listed.list.MainList()) {
+      Partikel copy(*p);
+      openAirSteps += copy.UpdateInOpenAir(air);
+    }
+    listed.list.Update();
+    for (size_t i = own.size(); i-- > 0;) {
+      if (!alive[i]) continue;
+      own[i]->Update(true);
+      if (!own[i]->IsDead()) continue;
+      settled += own[i]->HasCollided();
+      own[i]->OnDeath();
+      alive[i] = false;
+    }
+    std::set<const Partikel*> present;
+    for (const auto& p : listed.list.MainList()) present.insert(p.get());
+    for (size_t i = 0; i < own.size(); ++i) {
+      if (!alive[i]) {
+        ASSERT_FALSE(listedBy[i] && present.count(listedBy[i]))
+            << "particle " << i << " lives on in the list";
+        listedBy[i] = nullptr;
+        continue;
+      }
+      ASSERT_TRUE(present.count(listedBy[i])) << "particle " << i << " is gone from the list";
+      ASSERT_EQ(FirstDifference(*listedBy[i], *own[i]), "") << "particle " << i;
+    }
+  }
+  EXPECT_EQ(terrain_test::PixelHash(*listed.world->GetGameLandschaft()),
+            terrain_test::PixelHash(*stepped.world->GetGameLandschaft()));
+  EXPECT_EQ(listed.events.Names(), stepped.events.Names());
+  // Most steps were flown through open air, and earth settled into the ground.
+  EXPECT_GT(openAirSteps, 2000);
+  EXPECT_GT(settled, 5);
+}
+
+// A step the open-air step does not take is left whole to the general step.
+TEST(PartikelListe, OpenAirStepsLeaveTheRestUntouched) {
+  Sim sim(FlightStore());
+  sim.water.y = 115.0;
+  const PartikelInfo& point = sim.Type(u"<COLLISION_EBENE> \"1\" <\\COLLISION_EBENE>");
+  const PartikelInfo& box = sim.Type(u"<COLLISION_EBENE> \"2\" <\\COLLISION_EBENE>");
+  const PartikelInfo& windy =
+      sim.Type(u"<COLLISION_EBENE> \"1\" <\\COLLISION_EBENE><ABHÄNGIGKEIT_WIND> \"1\" <\\ABHÄNGIGKEIT_WIND>");
+  const PartikelInfo& spawning =
+      sim.Type(u"<COLLISION_EBENE> \"1\" <\\COLLISION_EBENE><SPAWNSPEED> \"5\" <\\SPAWNSPEED>");
+  const PartikelInfo& fading =
+      sim.Type(u"<COLLISION_EBENE> \"1\" <\\COLLISION_EBENE><FADE_IN_TIME> \"0.1\" <\\FADE_IN_TIME>");
+  const struct {
+    const char* what;
+    const PartikelInfo& type;
+    Vector2 at, speed;
+    bool ignoring, open;
+  } cases[] = {
+      {"open air", point, {20, 20}, {100, -50}, false, true},
+      {"above the store", point, {20, -60}, {0, 0}, false, true},
+      {"beside the pillar, clear of it", point, {57, 50}, {0, 0}, false, true},
+      {"onto the ground", point, {20, 98.5f}, {0, 200}, false, false},
+      {"into the pillar", point, {58, 50}, {200, 0}, false, false},
+      {"through the water's surface", point, {170, 114.5f}, {0, 100}, false, false},
+      {"a box", box, {20, 20}, {0, 0}, false, false},
+      {"blown by the wind", windy, {20, 20}, {0, 0}, false, false},
+      {"spawning", spawning, {20, 20}, {0, 0}, false, false},
+      {"fading in", fading, {20, 20}, {0, 0}, false, false},
+      {"ignoring a worm", point, {20, 20}, {0, 0}, true, false},
+  };
+  auto worm = sim.Make(point, {0, 0});
+  const Partikel::AirStep air = Partikel::AirStep::Of(sim.services);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = sim.Make(c.type, c.at, c.speed);
+    if (c.ignoring) p->AddCollisionIgnore(Partikel::MakeCollisionIgnore(worm.get(), 1.0));
+    Partikel before(*p);
+    Partikel general(*p);
+    ASSERT_EQ(p->UpdateInOpenAir(air), c.open);
+    if (!c.open) {
+      EXPECT_EQ(FirstDifference(*p, before), "");
+      continue;
+    }
+    general.Update(true);
+    EXPECT_EQ(FirstDifference(*p, general), "");
+  }
 }

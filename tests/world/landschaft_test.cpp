@@ -689,6 +689,7 @@ void ExpectBlocksAgreeWithPixels(const Landschaft& land) {
           ASSERT_FALSE(land.IsSolidAt(cx, cy))
               << "stretch around " << x << "," << y << " holds " << cx << "," << cy;
     }
+  int32_t blocksClear = 0;
   for (int32_t size : {1, 3, 16, 40}) {
     for (int32_t top = around.top; top < around.bottom; top += 7 + size / 4)
       for (int32_t left = around.left; left < around.right; left += 5 + size / 4) {
@@ -697,8 +698,18 @@ void ExpectBlocksAgreeWithPixels(const Landschaft& land) {
           for (int32_t x = left; x < left + size && !any; ++x) any = land.IsSolidAt(x, y);
         ASSERT_EQ(land.AnySolidIn(left, top, left + size - 1, top + size - 1), any)
             << left << "," << top << " size " << size;
+        // The blocks alone may leave a clear rectangle unanswered, never call one clear that
+        // is not.
+        if (land.BlocksClearIn(left, top, left + size - 1, top + size - 1)) {
+          ASSERT_FALSE(any) << left << "," << top << " size " << size;
+          ++blocksClear;
+        }
       }
   }
+  // Outside the store nothing is solid; most of the open air lies in clear blocks.
+  EXPECT_TRUE(land.BlocksClearIn(r.right, r.top - 5, r.right + 3, r.bottom + 5));
+  EXPECT_TRUE(land.BlocksClearIn(INT32_MIN, INT32_MIN, r.left - 1, INT32_MAX));
+  EXPECT_GT(blocksClear, 0);
 }
 
 }  // namespace

@@ -352,6 +352,89 @@ bool Partikel::GoneAbove(double above, double rise, double pull, double weight, 
   return weight > 0.0 && above > maxSpeed * maxSpeed / (2.0 * weight);
 }
 
+Partikel::AirStep Partikel::AirStep::Of(const SimServices& services) {
+  AirStep air;
+  air.services = &services;
+  const FrameTimer* timer = services.Timer();
+  air.step = timer ? timer->gameStep : 0.0;
+  air.world = services.world;
+  air.gravity = services.world ? services.world->GetGravity() : Vector2(0.0f, 100.0f);
+  air.land = services.world ? services.world->GetGameLandschaft() : nullptr;
+  air.hasWater = services.water != nullptr;
+  air.waterY = services.water ? services.water->GetSurfaceY() : 0.0;
+  return air;
+}
+
+bool Partikel::UpdateInOpenAir(const AirStep& air) {
+  // Each value is worked out as Update works it out, in the same order and precision;
+  // nothing is written until the move is known to meet nothing.
+  const PartikelInfo& t = *m_type;
+  if (m_services != air.services || !air.land || m_shape != 1 || !t.checkExact || m_windFactor != 0.0 ||
+      t.rotateWithDirection || t.collisionWorm || t.checkForceFields || t.checkTeleporter ||
+      !m_ignore.empty() || m_spawnRate > 0.0)
+    return false;
+  const double dt = air.step;
+  const double age = m_age + dt;
+  if (age < m_fadeIn) return false;
+
+  const Vector2 wind(0.0f, 0.0f);
+  const Vector2 acceleration = air.gravity * float(m_gravity) + m_extraAcceleration + wind;
+  Vector2 speed = m_speed;
+  speed += acceleration * float(dt);
+  const double s = speed.Length();
+  if (s > m_maxSpeed) {
+    const double excess = (s - m_maxSpeed) * dt * m_airFriction;
+    const double slowed = std::max(s - excess, m_maxSpeed);
+    speed = speed / float(s) * float(slowed);
+  }
+  const Vector2 target = m_position + speed * float(dt);
+  if (!Finite(target) || !Finite(speed)) return false;
+  if (air.hasWater && m_position.y < air.waterY && air.waterY < target.y) return false;
+
+  // The walk of MoveWithCollision tests only points within a pixel of the box of its
+  // truncated ends; when none of them is solid it ends at the target.
+  const int32_t fx = platform::TruncToInt(m_position.x), fy = platform::TruncToInt(m_position.y);
+  const int32_t tx = platform::TruncToInt(target.x), ty = platform::TruncToInt(target.y);
+  constexpr int32_t kExact = 1 << 23;
+  const auto exact = [](int32_t v) { return v > -kExact && v < kExact; };
+  if (!exact(fx) || !exact(fy) || !exact(tx) || !exact(ty)) return false;
+  const int32_t left = std::min(fx, tx) - 1, top = std::min(fy, ty) - 1;
+  const int32_t right = std::max(fx, tx) + 1, bottom = std::max(fy, ty) + 1;
+  if (!air.land->BlocksClearIn(left, top, right, bottom) && air.land->AnySolidIn(left, top, right, bottom))
+    return false;
+
+  m_collided = false;
+  if (m_animation) {
+    m_animation->Update(dt);
+    if (m_animation->IsFinished()) m_state |= DeathParam::kAnimationEnd;
+  }
+  m_speed = speed;
+  m_previousPosition = m_position;
+  m_age = age;
+  m_size = m_baseSize;
+  m_currentColour = m_colour;
+  m_angle += dt * m_spin;
+  m_position = target;
+  m_state &= ~uint32_t(DeathParam::kAtRest);
+  if (air.world) {
+    const Rect box{platform::TruncToInt(m_position.x - m_size.x / 2.0f),
+                   platform::TruncToInt(m_position.y - m_size.y / 2.0f),
+                   platform::TruncToInt(m_position.x + m_size.x / 2.0f),
+                   platform::TruncToInt(m_position.y + m_size.y / 2.0f)};
+    const double above = double(air.world->GetWorldRect().top) - double(box.bottom);
+    if (air.world->OutsideCode(box) != 0 || GoneAbove(above, -double(m_speed.y), double(acceleration.y),
+                                                      double(air.gravity.y) * m_gravity, m_maxSpeed))
+      m_state |= DeathParam::kOutside;
+  }
+  if (!(m_state & DeathParam::kAge)) {
+    m_lifetimeLeft -= dt;
+    if (m_lifetimeLeft <= 0.0) m_state |= DeathParam::kAge;
+  }
+  // SpawnChildren with no spawn rate.
+  if (!(m_state & DeathParam::kNoChildren) && m_spawning) m_spawnTimer += dt;
+  return true;
+}
+
 void Partikel::SpawnChildren(double dt) {
   if ((m_state & DeathParam::kNoChildren) || !m_spawning) return;
   m_spawnTimer += dt;

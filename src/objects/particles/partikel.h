@@ -16,6 +16,7 @@
 
 class Animation;
 class Landschaft;
+class Welt;
 class PartikelInfo;
 class PartikelListe;
 struct CollisionShape;
@@ -88,6 +89,25 @@ class Partikel : public Objekt {
 
   // The per-frame step (the list calls it with animate = true).
   void Update(bool animate);
+
+  // What a step through open air reads of the game, the same for every particle of the
+  // list's pass (PartikelListe fills it before the pass).
+  struct AirStep {
+    const SimServices* services = nullptr;
+    double step = 0.0;
+    Vector2 gravity;
+    const Welt* world = nullptr;
+    const Landschaft* land = nullptr;
+    bool hasWater = false;
+    double waterY = 0.0;
+    static AirStep Of(const SimServices& services);
+  };
+  // Update(true) for a particle that only falls and flies (a point that meets no worm,
+  // field or gate, blown by no wind, spawning nothing) through a move that meets no
+  // terrain and crosses no water surface, the same bit for bit without the general step's
+  // lookups; false, and nothing changed, for any other particle or move, which Update
+  // then makes. Earth thrown from craters spends most of its flight so.
+  bool UpdateInOpenAir(const AirStep& air);
   // Once, just before the list deletes a dead particle: the terrain stamp of a settling
   // particle, then the delete event.
   void OnDeath();

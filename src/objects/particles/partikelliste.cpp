@@ -102,9 +102,12 @@ void PartikelListe::UpdateList(List& list) {
   // Dead particles leave holes that are closed after the pass, keeping the order; a
   // particle added during the pass lands behind them and is first updated next frame.
   bool holes = false;
+  // What a step through open air reads is the same for the whole pass: no event a particle
+  // fires changes the frame step, the gravity, the water level or which layer is the game's.
+  const Partikel::AirStep air = m_services ? Partikel::AirStep::Of(*m_services) : Partikel::AirStep();
   for (size_t i = list.size(); i-- > 0;) {
     Partikel* p = list[i].get();
-    p->Update(true);
+    if (!p->UpdateInOpenAir(air)) p->Update(true);
     if (!p->IsDead()) continue;
     p->OnDeath();
     Forget(*p);

@@ -327,6 +327,27 @@ class Landschaft {
   // Whether any pixel of the inclusive rectangle is solid (pixels outside the store are
   // not), skipping the blocks known to be clear.
   bool AnySolidIn(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+  // True when the clear blocks alone show that no pixel of the inclusive rectangle is
+  // solid: every block it touches inside the store is clear (those not yet known are
+  // learnt). False when one of them holds a solid pixel, inside the rectangle or not; for a
+  // rectangle of a few pixels it costs a fraction of AnySolidIn.
+  bool BlocksClearIn(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+    const int64_t x0 = std::max<int64_t>(left, m_area.left) - m_area.left;
+    const int64_t y0 = std::max<int64_t>(top, m_area.top) - m_area.top;
+    const int64_t x1 = std::min<int64_t>(right, int64_t(m_area.right) - 1) - m_area.left;
+    const int64_t y1 = std::min<int64_t>(bottom, int64_t(m_area.bottom) - 1) - m_area.top;
+    if (x0 > x1 || y0 > y1) return true;
+    if (!m_blocks) MakeBlocks();
+    const int32_t bx0 = int32_t(x0 >> kBlockShift), bx1 = int32_t(x1 >> kBlockShift);
+    const int32_t by0 = int32_t(y0 >> kBlockShift), by1 = int32_t(y1 >> kBlockShift);
+    for (int32_t by = by0; by <= by1; ++by)
+      for (int32_t bx = bx0; bx <= bx1; ++bx) {
+        const uint8_t state =
+            m_blocks[size_t(by) * size_t(m_blocksX) + size_t(bx)].load(std::memory_order_relaxed);
+        if (state != kBlockClear && (state != kBlockUnknown || !LearnBlock(bx, by))) return false;
+      }
+    return true;
+  }
 
   // The pixel word at an integer position for writing, its tile locked; null outside.
   uint32_t* LockedPixel(int32_t x, int32_t y) {
