@@ -446,8 +446,10 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // The software rasteriser settles whether a frame may take its 8-bit path (kStoredFormat)
     // as the frame begins, from state it only works out at a draw: one draw of nothing here
-    // lets the first frame draw the same pixels as every later one.
-    Prepare(nullptr, DrawState{}, 0.0f, true, Shading::General, 0xFFFFFFFF);
+    // lets the first frame draw the same pixels as every later one. It takes the program and
+    // state of the loading screen's first draw (a white picture blended), whose pixel code the
+    // driver then has compiled already, where the general program's went unused until a battle.
+    Prepare(nullptr, DrawState{}, 0.0f, true, Shading::Plain, 0xFFFFFFFF);
     m_vertices.assign(4, QuadVertex{});
     Submit(1);
     glFlush();

@@ -477,6 +477,31 @@ TEST_F(GlDeviceTest, SpritesReadTheCheapestFilterThatKeepsTheirPicture) {
   }
 }
 
+TEST_F(GlDeviceTest, TheFirstFrameDrawsTheSamePixelsAsEveryLaterOne) {
+  // The software rasteriser chooses its cheaper path for a frame from state it learns at a draw;
+  // a fresh device's first frame of pictures blended between pixels (the loading screen's, say)
+  // must come out as the same frame drawn again does.
+  auto picture = Pattern(16, 12);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x)
+      picture->MutablePixels()[y * 16 + x] &= (x + y) % 3 ? 0xFFFFFFFFu : 0x80FFFFFFu;
+  picture->MarkAllDirty();
+  const auto frame = [&] {
+    device->Clear(platform::kClearTarget, 0xFF203040, 1.0f, 0);
+    batch->Begin(SpriteBatch::kAlphaBlend);
+    const Vector2 size(2.7f, 2.3f), pos(3.5f, 2.25f);
+    batch->SetTransform(platform::Transformation2D(nullptr, 0, &size, nullptr, 0, &pos));
+    batch->Draw(picture.get(), nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    batch->End();
+    return device->ReadPixels();
+  };
+  const std::vector<uint32_t> first = frame();
+  const std::vector<uint32_t> second = frame();
+  ASSERT_EQ(first.size(), second.size());
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(At(first, x, y), At(second, x, y)) << x << "," << y;
+}
+
 TEST_F(GlDeviceTest, QuadsOfOneColourDrawTheSamePictureAsQuadsOfMixedColours) {
   // A draw whose quads all have one colour takes a cheaper program (the texture alone, or times
   // the colour as a uniform) unless it tests alpha without blending; a second quad of another
