@@ -547,6 +547,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window->Native()));
     BindTarget();
     DropUploadedCopies();
+    LetGoUnpacked();
     if (++m_presents % kIdleSweepPresents == 0) ForgetIdleCopies();
     m_recording = HoldsFramesBack();
     return true;
@@ -806,9 +807,19 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     return glGetError() == GL_NO_ERROR;
   }
 
+  // A packed picture unpacked for this frame's uploads is let go once the frame is presented.
+  void NoteUnpacked(Texture* texture) {
+    if (texture->HoldsUnpacked()) m_unpacked.insert(texture);
+  }
+  void LetGoUnpacked() {
+    for (Texture* texture : m_unpacked) texture->LetGoUnpacked();
+    m_unpacked.clear();
+  }
+
   void Forget(Texture* texture, GLuint name) {
     m_textures.erase(texture);
     m_uploaded.erase(texture);
+    m_unpacked.erase(texture);
     if (m_boundTexture == name) m_boundTexture = 0;
   }
   void BindTexture(GLuint name) {
@@ -1064,16 +1075,22 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       }
       // A picture that gave its copy back (its device copy went for one without level 0) is
       // read again for the upload alone: the device holds it whole again.
-      texture->LookAtPixels([&](const uint32_t* held) {
-        std::unique_ptr<void, decltype(&std::free)> zeros(nullptr, &std::free);
-        const void* pixels = held;
-        if (!pixels) {
-          zeros.reset(std::calloc(size_t(texture->Width()) * size_t(texture->Height()), sizeof(uint32_t)));
-          pixels = zeros.get();
-        }
-        glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, texture->Width(), texture->Height(), 0, GL_BGRA,
-                     kUploadType, pixels);
-      });
+      // A packed one stays unpacked until the frame is presented: the smaller levels, should
+      // the draw need them, are made from the same pixels.
+      texture->LookAtPixels(
+          [&](const uint32_t* held) {
+            std::unique_ptr<void, decltype(&std::free)> zeros(nullptr, &std::free);
+            const void* pixels = held;
+            if (!pixels) {
+              zeros.reset(
+                  std::calloc(size_t(texture->Width()) * size_t(texture->Height()), sizeof(uint32_t)));
+              pixels = zeros.get();
+            }
+            glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, texture->Width(), texture->Height(), 0, GL_BGRA,
+                         kUploadType, pixels);
+          },
+          true);
+      NoteUnpacked(texture);
       gpu->chainStale = texture->Levels() > 1;
       texture->ClearDirty();
       if (texture->HasRefill()) m_uploaded.insert(texture);
@@ -1084,10 +1101,13 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       BindTexture(gpu->name);
       int32_t y0 = texture->DirtyBegin(), y1 = texture->DirtyEnd();
       // A packed picture is unpacked for the upload alone.
-      texture->LookAtPixels([&](const uint32_t* held) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, texture->Width(), y1 - y0, GL_BGRA, kUploadType,
-                        held + size_t(y0) * size_t(texture->Width()));
-      });
+      texture->LookAtPixels(
+          [&](const uint32_t* held) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, texture->Width(), y1 - y0, GL_BGRA, kUploadType,
+                            held + size_t(y0) * size_t(texture->Width()));
+          },
+          true);
+      NoteUnpacked(texture);
       gpu->chainStale = texture->Levels() > 1;
       texture->ClearDirty();
     }
@@ -1119,30 +1139,33 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     }
     // The levels are made once per change: a picture that gave its copy back is read again
     // for them alone.
-    texture->LookAtPixels([&](const uint32_t* from) {
-      if (!from) {
-        glGenerateMipmap(GL_TEXTURE_2D);
-        return;
-      }
-      int32_t w = width, h = height;
-      // Two levels at a time: the one read and the one made.
-      const size_t half = size_t(std::max(1, w / 2)) * size_t(std::max(1, h / 2));
-      const auto levels = std::make_unique_for_overwrite<uint32_t[]>(2 * half);
-      int32_t pitch = w;
-      for (int32_t level = 1; level < texture->Levels(); ++level) {
-        uint32_t* to = levels.get() + (level % 2 ? 0 : half);
-        HalveLevel(from, w, h, pitch, to);
-        w = std::max(1, w / 2);
-        h = std::max(1, h / 2);
-        const GLint held = level - gpu->leftOut;
-        if (first)
-          glTexImage2D(GL_TEXTURE_2D, held, kStoredFormat, w, h, 0, GL_BGRA, kUploadType, to);
-        else
-          glTexSubImage2D(GL_TEXTURE_2D, held, 0, 0, w, h, GL_BGRA, kUploadType, to);
-        from = to;
-        pitch = w;
-      }
-    });
+    texture->LookAtPixels(
+        [&](const uint32_t* from) {
+          if (!from) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            return;
+          }
+          int32_t w = width, h = height;
+          // Two levels at a time: the one read and the one made.
+          const size_t half = size_t(std::max(1, w / 2)) * size_t(std::max(1, h / 2));
+          const auto levels = std::make_unique_for_overwrite<uint32_t[]>(2 * half);
+          int32_t pitch = w;
+          for (int32_t level = 1; level < texture->Levels(); ++level) {
+            uint32_t* to = levels.get() + (level % 2 ? 0 : half);
+            HalveLevel(from, w, h, pitch, to);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            const GLint held = level - gpu->leftOut;
+            if (first)
+              glTexImage2D(GL_TEXTURE_2D, held, kStoredFormat, w, h, 0, GL_BGRA, kUploadType, to);
+            else
+              glTexSubImage2D(GL_TEXTURE_2D, held, 0, 0, w, h, GL_BGRA, kUploadType, to);
+            from = to;
+            pitch = w;
+          }
+        },
+        true);
+    NoteUnpacked(texture);
   }
 
   // Whether drawing the quads with the texture's chain reads no texel of its level 0 where
@@ -1282,6 +1305,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   uint64_t m_presents = 0;
   // Pictures with a refill uploaded whole since the last Present (DropUploadedCopies).
   std::unordered_set<Texture*> m_uploaded;
+  // Packed pictures holding the pixels unpacked for this frame's uploads.
+  std::unordered_set<Texture*> m_unpacked;
   gl::EffectPassDrawer* m_effectPass = nullptr;
   std::unordered_set<gl::EffectPassDrawer*> m_effects;
   // The frame held back (FrameOp), and the one the window shows.

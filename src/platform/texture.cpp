@@ -28,10 +28,89 @@ size_t PageBytes(int32_t width, int32_t height) {
 // once (stamping jobs) read its file once.
 std::mutex g_readBackMutex;
 
+// Level 0 of `words` pixels from its packed bytes; false when they do not hold it whole.
+bool Unpack(const std::vector<uint8_t>& packed, uint32_t* pixels, size_t words) {
+  const uLong bytes = uLong(words * sizeof(uint32_t));
+  uLongf out = bytes;
+  return uncompress(reinterpret_cast<Bytef*>(pixels), &out, packed.data(), uLong(packed.size())) == Z_OK &&
+         out == bytes;
+}
+
+// The memory packed pictures are unpacked into for a draw: a few stores of a size are kept,
+// their pages in place, from one unpacking to the next, rather than each being mapped,
+// faulted in and given back to the system (a camera that comes to a part of the world not
+// seen for a while has a dozen tiles or more unpacked at once). Never torn down: a texture
+// may give its store back while the program ends.
+class UnpackPool {
+ public:
+  static UnpackPool& Get() {
+    static UnpackPool* pool = new UnpackPool;
+    return *pool;
+  }
+
+  std::unique_ptr<ZeroPages> Take(size_t bytes) {
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+        if ((*it)->Size() != ZeroPages::RoundUp(bytes)) continue;
+        std::unique_ptr<ZeroPages> pages = std::move(*it);
+        m_kept.erase(it);
+        return pages;
+      }
+    }
+    auto pages = std::make_unique<ZeroPages>(bytes);
+    pages->Populate(0, pages->Size());
+    return pages;
+  }
+
+  void Give(std::unique_ptr<ZeroPages> pages) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (pages && m_kept.size() < kKept) m_kept.push_back(std::move(pages));
+  }
+
+ private:
+  // Two tiles of each of a few layers: 2 MB of 256 x 256 tiles.
+  static constexpr size_t kKept = 8;
+  std::mutex m_mutex;
+  std::vector<std::unique_ptr<ZeroPages>> m_kept;
+};
+
 }  // namespace
 
-// A picture read on the reader thread, into memory of its own that the texture takes over.
+// A picture read on the reader thread, into memory of its own that the texture takes over;
+// or a packed picture unpacked for looks (pooled: its memory comes from and goes back to the
+// unpack pool).
 struct Texture::AheadRead {
+  ~AheadRead() {
+    if (pooled && pages) UnpackPool::Get().Give(std::move(pages));
+  }
+
+  // Where the pixels were read to.
+  const uint32_t* Pixels() const {
+    return pages ? static_cast<const uint32_t*>(pages->Data()) : small.data();
+  }
+
+  // The memory to read into.
+  uint32_t* Allocate() {
+    if (words * sizeof(uint32_t) >= kPagedBytes) {
+      if (pooled) {
+        pages = UnpackPool::Get().Take(words * sizeof(uint32_t));
+      } else {
+        pages = std::make_unique<ZeroPages>(words * sizeof(uint32_t));
+        pages->Populate(0, pages->Size());
+      }
+      return static_cast<uint32_t*>(pages->Data());
+    }
+    small.assign(words, 0u);
+    return small.data();
+  }
+
+  // A read not begun is not begun at all; one under way goes on and ends unseen.
+  void CallOff() {
+    std::lock_guard<std::mutex> hold(mutex);
+    if (state == State::kQueued) state = State::kCalledOff;
+  }
+
   enum class State { kQueued, kReading, kRead, kCalledOff };
 
   // On the reader thread: reads the picture unless its texture called the read off first.
@@ -41,16 +120,7 @@ struct Texture::AheadRead {
       if (state != State::kQueued) return;
       state = State::kReading;
     }
-    uint32_t* pixels = nullptr;
-    if (words * sizeof(uint32_t) >= kPagedBytes) {
-      pages = std::make_unique<ZeroPages>(words * sizeof(uint32_t));
-      pages->Populate(0, pages->Size());
-      pixels = static_cast<uint32_t*>(pages->Data());
-    } else {
-      small.assign(words, 0u);
-      pixels = small.data();
-    }
-    const bool read = refill(pixels);
+    const bool read = refill(Allocate());
     refill = nullptr;
     {
       std::lock_guard<std::mutex> hold(mutex);
@@ -81,6 +151,7 @@ struct Texture::AheadRead {
   std::unique_ptr<ZeroPages> pages;
   std::vector<uint32_t> small;
   bool ok = false;
+  bool pooled = false;
 };
 
 namespace {
@@ -333,13 +404,7 @@ bool Texture::AdoptPacked(std::vector<uint8_t> packed, uint64_t changeCount) {
 }
 
 bool Texture::ReadDroppedInto(uint32_t* pixels) const {
-  if (m_droppedToPacked) {
-    const uLong bytes = uLong(m_width) * uLong(m_height) * sizeof(uint32_t);
-    uLongf out = bytes;
-    return uncompress(reinterpret_cast<Bytef*>(pixels), &out, m_packed.data(), uLong(m_packed.size())) ==
-               Z_OK &&
-           out == bytes;
-  }
+  if (m_droppedToPacked) return Unpack(m_packed, pixels, size_t(m_width) * size_t(m_height));
   if (m_droppedToDevice) return m_gpu && m_gpu->ReadLevelZero(pixels);
   return m_refill(pixels);
 }
@@ -350,7 +415,15 @@ void Texture::ReadDroppedCopy(bool forReader) const {
   // Textures are made as mutable objects: only such a texture can have dropped its copy.
   auto* self = const_cast<Texture*>(this);
   bool read = false;
-  if (!self->TakeReadAhead()) {
+  if (const std::shared_ptr<AheadRead> unpacked = TakeUnpacked()) {
+    // Unpacked for looks: the copy takes those pixels.
+    self->m_ahead.reset();
+    self->MakeCpuCopy();
+    if (self->m_ownedPages) self->m_ownedPages->Populate(0, self->m_ownedPages->Size());
+    if (self->m_callerPages) self->m_callerPages->Populate(m_callerOffset, PageBytes(m_width, m_height));
+    std::copy_n(unpacked->Pixels(), unpacked->words, self->m_pixels);
+    read = true;
+  } else if (!self->TakeReadAhead()) {
     self->MakeCpuCopy();
     if (self->m_ownedPages) self->m_ownedPages->Populate(0, self->m_ownedPages->Size());
     if (self->m_callerPages) self->m_callerPages->Populate(m_callerOffset, PageBytes(m_width, m_height));
@@ -381,9 +454,30 @@ void Texture::ReadDroppedCopy(bool forReader) const {
   m_dropped.store(false, std::memory_order_release);
 }
 
-void Texture::LookAtPixels(const std::function<void(const uint32_t*)>& look) const {
+void Texture::LookAtPixels(const std::function<void(const uint32_t*)>& look, bool keepUnpacked) const {
   if (!m_dropped.load(std::memory_order_acquire) || m_deferred) {
     look(Pixels());
+    return;
+  }
+  std::shared_ptr<AheadRead> unpacked;
+  {
+    std::lock_guard<std::mutex> lock(g_readBackMutex);
+    if (m_dropped.load(std::memory_order_relaxed) && m_droppedToPacked) {
+      unpacked = TakeUnpacked();
+      if (!unpacked) {
+        // Unpacked here, and kept for the looks that follow as if unpacked ahead.
+        auto made = std::make_shared<AheadRead>();
+        made->pooled = true;
+        made->words = size_t(m_width) * size_t(m_height);
+        made->state = AheadRead::State::kRead;
+        made->ok = Unpack(m_packed, made->Allocate(), made->words);
+        if (made->ok) m_ahead = unpacked = std::move(made);
+      }
+    }
+  }
+  if (unpacked) {
+    look(unpacked->Pixels());
+    if (!keepUnpacked) LetGoUnpacked();
     return;
   }
   const size_t words = size_t(m_width) * size_t(m_height);
@@ -428,7 +522,49 @@ bool Texture::ReadAhead() {
 
 bool Texture::IsReadingAhead() const {
   std::lock_guard<std::mutex> lock(g_readBackMutex);
-  return m_ahead != nullptr;
+  return m_ahead != nullptr && !m_ahead->pooled;
+}
+
+bool Texture::UnpackAhead() {
+  std::lock_guard<std::mutex> lock(g_readBackMutex);
+  if (!m_dropped.load(std::memory_order_relaxed) || !m_droppedToPacked || m_ahead) return false;
+  auto ahead = std::make_shared<AheadRead>();
+  ahead->pooled = true;
+  ahead->words = size_t(m_width) * size_t(m_height);
+  // The packed bytes go with the unpacking: the texture may change or go meanwhile.
+  ahead->refill = [packed = m_packed, words = ahead->words](uint32_t* pixels) {
+    return Unpack(packed, pixels, words);
+  };
+  m_ahead = ahead;
+  AheadReader::Get().Queue(std::move(ahead));
+  return true;
+}
+
+std::shared_ptr<Texture::AheadRead> Texture::TakeUnpacked() const {
+  if (!m_ahead || !m_ahead->pooled) return nullptr;
+  // Not begun: the caller unpacks it sooner itself.
+  if (!m_ahead->Finish() || !m_ahead->ok) {
+    m_ahead.reset();
+    return nullptr;
+  }
+  return m_ahead;
+}
+
+void Texture::LetGoUnpacked() const {
+  std::shared_ptr<AheadRead> ahead;
+  {
+    std::lock_guard<std::mutex> lock(g_readBackMutex);
+    if (!m_ahead || !m_ahead->pooled) return;
+    ahead = std::move(m_ahead);
+    m_ahead.reset();
+  }
+  // Its memory goes back to the pool when the reader is done with it, if it reads it now.
+  ahead->CallOff();
+}
+
+bool Texture::HoldsUnpacked() const {
+  std::lock_guard<std::mutex> lock(g_readBackMutex);
+  return m_ahead != nullptr && m_ahead->pooled;
 }
 
 bool Texture::TakeReadAhead() {

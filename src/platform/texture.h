@@ -108,7 +108,10 @@ class Texture {
   // remember what they learnt (a measure, the smaller levels made once), so that the copy
   // does not stay as for a reader that comes back. A picture never read yet (DeferPixels) is
   // read for keeps, as Pixels would: its first upload gives it back.
-  void LookAtPixels(const std::function<void(const uint32_t* pixels)>& look) const;
+  // A packed copy (IsPacked) is unpacked for the look, or taken from UnpackAhead; with
+  // keepUnpacked it stays for the looks that follow until LetGoUnpacked (a device's upload
+  // and the smaller levels it makes then), else it is let go after the look.
+  void LookAtPixels(const std::function<void(const uint32_t* pixels)>& look, bool keepUnpacked = false) const;
   // Level 0 as Pixels gives it, for a reader of its first `rows` rows alone (the words
   // further on are not to be read). A large picture whose copy was dropped for a refill that
   // can stop early (see SetRefill) is read only that far, into rows the texture keeps beside
@@ -153,6 +156,17 @@ class Texture {
   bool ReadAhead();
   // Whether a read ahead was started that the picture's first need has not taken yet.
   bool IsReadingAhead() const;
+  // Starts unpacking a packed copy (IsPacked) on the thread that reads pictures ahead, for a
+  // draw about to upload it: the next look (LookAtPixels) takes the pixels unpacked, waiting
+  // for an unpacking under way, or unpacks the picture itself if it has not begun. A reader
+  // or writer of the pixels takes them as its copy. False, and nothing started, for a
+  // picture not packed or already being read or unpacked.
+  bool UnpackAhead();
+  // Lets go of the pixels unpacked for looks (back to a small pool the unpacking takes its
+  // memory from), and calls off an unpacking not begun.
+  void LetGoUnpacked() const;
+  // Whether pixels unpacked for looks are held, or an unpacking was started.
+  bool HoldsUnpacked() const;
   // A read ahead, as the reading thread holds it (texture.cpp).
   struct AheadRead;
   // A released texture with a refill gets its pixels again (the graphics device asks before
@@ -209,6 +223,7 @@ class Texture {
   // A copy the device alone held (LetDeviceKeep) is read back first.
   void DropGpu() {
     NoteChange();
+    LetGoUnpacked();
     if (m_droppedToDevice && m_dropped.load(std::memory_order_acquire)) ReadDroppedCopy(false);
     m_gpu.reset();
   }
@@ -241,6 +256,9 @@ class Texture {
   bool TakeReadAhead();
   // Calls off a read ahead not begun, waits for one under way, and lets go of what it read.
   void DropReadAhead();
+  // The unpacking ahead (UnpackAhead), waited for where it is under way, or null when there
+  // is none or it was called off; on the caller's side of g_readBackMutex.
+  std::shared_ptr<AheadRead> TakeUnpacked() const;
   // The dropped picture read again into the words, from where it was dropped to.
   bool ReadDroppedInto(uint32_t* pixels) const;
   // Forgets the rows TopRows read and takes the refill that reads them.
@@ -291,8 +309,9 @@ class Texture {
   mutable std::unique_ptr<ZeroPages> m_topPages;
   mutable int32_t m_topRows = 0;
   std::unique_ptr<TextureGpu> m_gpu;
-  // The read ahead (ReadAhead) until the picture's first need takes it.
-  std::shared_ptr<AheadRead> m_ahead;
+  // The read ahead (ReadAhead) until the picture's first need takes it, or the unpacking
+  // ahead (UnpackAhead) until it is let go.
+  mutable std::shared_ptr<AheadRead> m_ahead;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -892,3 +892,89 @@ TEST(Texture, APicturePackedOnAnotherThreadReadsTheSameAndAWriteInBetweenKeepsIt
     EXPECT_TRUE(holds(picture));
   }
 }
+
+TEST(Texture, APackedPictureUnpackedAheadServesItsLooksReadersAndWritersAsItsPackedCopyWould) {
+  // A tile's size over its caller's pages, as a layer's tile; and a small picture of its own.
+  constexpr int32_t kTile = 256, kSmall = 16;
+  for (const int32_t side : {kTile, kSmall}) {
+    SCOPED_TRACE(side);
+    const size_t words = size_t(side) * size_t(side), bytes = words * sizeof(uint32_t);
+    std::vector<uint32_t> picture(words);
+    uint32_t seed = 77u + uint32_t(side);
+    for (uint32_t& p : picture) p = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
+    platform::ZeroPages pages(side == kTile ? bytes : 0);
+    auto packed = [&] {
+      auto t = side == kTile ? std::make_unique<Texture>(side, side, 0, platform::kUsageAutoGenMipmap,
+                                                         static_cast<uint32_t*>(pages.Data()))
+                             : std::make_unique<Texture>(side, side, 0);
+      t->Assign(picture.data());
+      t->LetDeviceKeep(side == kTile ? &pages : nullptr, 0);
+      t->SetPackPending();
+      EXPECT_TRUE(t->AdoptPacked(t->PackHeldPixels(), t->ChangeCount()));
+      return t;
+    };
+    auto sees = [&](const Texture& t, const std::vector<uint32_t>& want, bool keep) {
+      bool same = false;
+      t.LookAtPixels([&](const uint32_t* seen) { same = seen && std::equal(want.begin(), want.end(), seen); },
+                     keep);
+      return same;
+    };
+
+    // Looks, kept for the looks after until let go; the packed copy stays the texture's.
+    auto texture = packed();
+    EXPECT_TRUE(texture->UnpackAhead());
+    EXPECT_FALSE(texture->UnpackAhead()) << "once under way";
+    EXPECT_FALSE(texture->IsReadingAhead()) << "no picture read from its file";
+    EXPECT_TRUE(sees(*texture, picture, true));
+    EXPECT_TRUE(texture->HoldsUnpacked());
+    EXPECT_TRUE(sees(*texture, picture, true));
+    EXPECT_TRUE(texture->IsPacked());
+    EXPECT_FALSE(texture->HasCpuCopy());
+    texture->LetGoUnpacked();
+    EXPECT_FALSE(texture->HoldsUnpacked());
+    EXPECT_TRUE(sees(*texture, picture, false)) << "unpacked again for a look of its own";
+    EXPECT_FALSE(texture->HoldsUnpacked());
+    if (side == kTile && test_support::PagesCanBeTold()) {
+      EXPECT_EQ(test_support::TouchedBytes(pages.Data(), bytes), 0u) << "the looks leave the tile's pages be";
+    }
+
+    // A reader takes the pixels unpacked as its copy, in the tile's own pages; a writer's
+    // change is kept and the packed copy, now out of date, is not dropped to.
+    EXPECT_TRUE(texture->UnpackAhead());
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), texture->Pixels()));
+    EXPECT_FALSE(texture->HoldsUnpacked());
+    if (side == kTile) {
+      EXPECT_EQ(texture->HeldPixels(), pages.Data());
+    }
+    ASSERT_TRUE(texture->DropCpuCopy());
+    EXPECT_TRUE(texture->UnpackAhead());
+    int32_t pitch = 0;
+    const Rect first{0, 0, 3, 1};
+    std::fill_n(texture->Lock(&first, pitch), 3, 0u);
+    texture->Unlock();
+    std::fill_n(picture.begin(), 3, 0u);
+    EXPECT_FALSE(texture->IsPacked());
+    EXPECT_FALSE(texture->UnpackAhead()) << "not packed";
+    EXPECT_TRUE(sees(*texture, picture, true));
+    EXPECT_FALSE(texture->DropCpuCopy()) << "the device holds nothing, the packed copy is old";
+    texture.reset();
+
+    // Packed bytes that do not unpack read clear, as they did, however they were unpacked;
+    // and a texture that goes while it is unpacked ahead leaves nothing behind.
+    for (const bool ahead : {false, true}) {
+      auto broken = side == kTile ? std::make_unique<Texture>(side, side, 1, platform::kUsageNone,
+                                                              static_cast<uint32_t*>(pages.Data()))
+                                  : std::make_unique<Texture>(side, side, 1);
+      broken->Assign(picture.data());
+      broken->LetDeviceKeep(side == kTile ? &pages : nullptr, 0);
+      broken->SetPackPending();
+      ASSERT_TRUE(broken->AdoptPacked(std::vector<uint8_t>(40, 0x5A), broken->ChangeCount()));
+      if (ahead) {
+        EXPECT_TRUE(broken->UnpackAhead());
+      }
+      EXPECT_TRUE(sees(*broken, std::vector<uint32_t>(words, 0u), true));
+      EXPECT_FALSE(broken->HoldsUnpacked());
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(packed()->UnpackAhead());
+  }
+}

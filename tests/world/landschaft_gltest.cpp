@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "world/battleworld/welt.h"
 #include "world/terrain/landstamp.h"
+#include "world/terrain/tilepacker.h"
 
 namespace {
 
@@ -21,13 +22,13 @@ constexpr Rect kRect{-64, -32, 448, 288};  // 2 x 2 tiles, the lower ones 64 row
 constexpr int kW = 512, kH = 320;
 constexpr uint32_t kSky = 0xFF5A8FC8;
 
-std::unique_ptr<Landschaft> Ground(APIGraphics* graphics) {
-  auto land = std::make_unique<Landschaft>(kRect);
+std::unique_ptr<Landschaft> Ground(APIGraphics* graphics, const Rect& rect = kRect) {
+  auto land = std::make_unique<Landschaft>(rect);
   land->SetGraphics(graphics);
   land->CreateTiles();
-  for (int32_t x = kRect.left; x < kRect.right; ++x) {
+  for (int32_t x = rect.left; x < rect.right; ++x) {
     int32_t top = 150 + int32_t(40.0 * std::sin(x * 0.015) + 12.0 * std::sin(x * 0.11));
-    for (int32_t y = std::max(top, kRect.top); y < kRect.bottom; ++y) {
+    for (int32_t y = std::max(top, rect.top); y < rect.bottom; ++y) {
       uint32_t depth = uint32_t(std::min(y - top, 120));
       uint32_t r = 150 - depth / 2, g = 105 - depth / 3, b = 60 - depth / 4;
       bool grass = y - top < 6;
@@ -171,5 +172,78 @@ TEST(LandschaftFrame, ACopyLayerLeftToTheDeviceDrawsAndIsCutAsAHeldOne) {
   }
   EXPECT_TRUE(copy.IsEmptyAt(100, 180));
   same("after a crater");
+  graphics.Release();
+}
+
+TEST(LandschaftFrame, PackedTilesOnAndBesideTheScreenAreUnpackedAheadAndDrawAsHeldOnes) {
+  APIContext context;
+  DisplayEnvironment env;
+  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
+  APIGraphics graphics(context, env);
+  auto window = platform::Window::Create(u"terrain", 1024, 768);
+  ASSERT_NE(window, nullptr);
+  context.mainWindow = window.get();
+  ASSERT_EQ(graphics.Create(), kResultOk);
+  platform::GraphicsDevice* device = graphics.GetDevice();
+  SpriteRenderer* sprites = graphics.GetSpriteRenderer();
+
+  // A row of eight tiles, each with ground, packed as a background layer's are; `held` keeps
+  // the same pixels whole.
+  constexpr Rect kRow{0, 0, 2048, 256};
+  auto land = Ground(&graphics, kRow);
+  Landschaft held(*land);
+  held.UnlockAll();
+  land->LetDeviceKeep();
+  {
+    TilePacker packer;
+    packer.Add(*land);
+    packer.Finish();
+  }
+  const auto& tiles = land->Tiles();
+  ASSERT_EQ(tiles.size(), 8u);
+  for (const auto& tile : tiles) ASSERT_TRUE(tile->GetTexture()->IsPacked());
+  auto holding = [&] {
+    std::vector<bool> h;
+    for (const auto& tile : tiles) h.push_back(tile->GetTexture()->HoldsUnpacked());
+    return h;
+  };
+  auto draw = [&](Landschaft& layer, const Vector2& camera, bool ahead) {
+    device->Clear(platform::kClearTarget, kSky, 1.0f, 0);
+    size_t beside = 1;
+    if (ahead) layer.UnpackAhead(camera, Vector2(1.0f, 1.0f), beside);
+    EXPECT_EQ(sprites->Begin(SpriteRenderer::kAlphaBlend), kResultOk);
+    layer.Draw(camera, Vector2(1.0f, 1.0f), 0xFFFFFFFF);
+    EXPECT_EQ(sprites->End(), kResultOk);
+    return device->ReadPixels();
+  };
+
+  // The screen shows the world from x 100 to 1124, the first five tiles; the sixth lies
+  // beside it, and with room for one beside the screen it is unpacked too, the rest not.
+  const Vector2 camera(-100.0f, 0.0f);
+  size_t beside = 1;
+  EXPECT_EQ(land->UnpackAhead(camera, Vector2(1.0f, 1.0f), beside), 6u);
+  EXPECT_EQ(beside, 0u);
+  EXPECT_EQ(holding(), (std::vector<bool>{true, true, true, true, true, true, false, false}));
+  beside = 1;
+  EXPECT_EQ(land->UnpackAhead(camera, Vector2(1.0f, 1.0f), beside), 0u) << "all under way";
+  EXPECT_EQ(beside, 0u) << "the one beside still counts";
+
+  EXPECT_EQ(draw(*land, camera, true), draw(held, camera, false));
+  ASSERT_TRUE(device->Present());
+  // The drawn ones were let go with the frame; the one beside is kept for its draw.
+  EXPECT_EQ(holding(), (std::vector<bool>{false, false, false, false, false, true, false, false}));
+  for (const auto& tile : tiles) EXPECT_TRUE(tile->GetTexture()->IsPacked());
+
+  // The camera moves on by two tiles: the sixth is drawn from what was unpacked, the seventh
+  // unpacked for its draw, and the eighth comes beside the screen.
+  const Vector2 on(-612.0f, 0.0f);
+  EXPECT_EQ(draw(*land, on, true), draw(held, on, false));
+  ASSERT_TRUE(device->Present());
+  EXPECT_EQ(holding(), (std::vector<bool>{false, false, false, false, false, false, false, true}));
+  // Back where it began, the eighth is two tiles off the screen and let go.
+  beside = 1;
+  EXPECT_EQ(land->UnpackAhead(camera, Vector2(1.0f, 1.0f), beside), 0u);
+  EXPECT_FALSE(tiles[7]->GetTexture()->HoldsUnpacked());
+  for (const auto& tile : tiles) EXPECT_TRUE(tile->GetTexture()->IsPacked());
   graphics.Release();
 }

@@ -112,6 +112,8 @@ void LevelRenderer::RenderPass() {
   }
   const View v = CameraView(m_globals);
   Welt* world = m_globals->GetWelt();
+  // Tiles about to be drawn that must be unpacked first are unpacked beside the drawing.
+  if (world) world->UnpackNearTiles(v.offset, v.scale);
   PartikelListe* particles = m_globals->GetPartikelListe();
   WasserManager* water = m_globals->GetWasserManager();
   {
@@ -249,6 +251,8 @@ bool LevelRenderer::RenderForEffect(const std::u16string& name) {
   if (!renderer || !Succeeded(renderer->Begin(SpriteRenderer::kAlphaBlend))) return false;
   const View v = CameraView(m_globals);
   Welt* world = m_globals->GetWelt();
+  // Tiles about to be drawn that must be unpacked first are unpacked beside the drawing.
+  if (world) world->UnpackNearTiles(v.offset, v.scale);
   PartikelListe* particles = m_globals->GetPartikelListe();
   WasserManager* water = m_globals->GetWasserManager();
   bool drew = false;

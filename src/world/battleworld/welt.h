@@ -155,6 +155,11 @@ class Welt : public WorldBounds {
   void DrawBackdrop(const Vector2& zoom, const Vector2& scrollFraction, Argb colour,
                     const ScreenCover* cover = nullptr);
   void DrawGameLayers(const Vector2& camera, const Vector2& zoom, Argb colour);
+  // Has every layer's packed tiles on the screen that the device holds no copy of unpacked
+  // ahead, and up to kTilesUnpackedBeside of those beside it (see Landschaft::UnpackAhead):
+  // for a frame about to draw at the camera, before it draws. Returns how many were started.
+  static constexpr size_t kTilesUnpackedBeside = 8;
+  size_t UnpackNearTiles(const Vector2& camera, const Vector2& zoom);
   // What the game layers will paint over with opaque texels, as the last DrawBackground with
   // gameLayersFollow worked it out, for as long as DrawGameLayers has not taken it; null
   // when none is held (hidden parts drawn, or no cover made). Whatever is drawn there before

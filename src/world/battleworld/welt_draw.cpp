@@ -208,6 +208,17 @@ void Welt::DrawGameLayers(const Vector2& camera, const Vector2& zoom, Argb colou
   DrawGroupLeavingOut(m_gameLayers, camera, zoom, colour, same ? &held->behind : nullptr, true);
 }
 
+size_t Welt::UnpackNearTiles(const Vector2& camera, const Vector2& zoom) {
+  size_t started = 0;
+  // Tiles beside the screen held unpacked at once: a standing camera keeps no more than these
+  // (a quarter of a megabyte each) unpacked for nothing.
+  size_t beside = kTilesUnpackedBeside;
+  // In the order they are drawn: the background first.
+  for (const LayerGroup* group : {&m_backgroundLayers, &m_gameLayers, &m_foregroundLayers})
+    for (size_t i = group->size(); i-- > 0;) started += (*group)[i]->UnpackAhead(camera, zoom, beside);
+  return started;
+}
+
 void Welt::DrawForegroundLayers(const Vector2& camera, const Vector2& zoom, Argb colour) {
   DrawGroupLeavingOut(m_foregroundLayers, camera, zoom, colour);
 }

@@ -353,6 +353,7 @@ void Landschaft::MakePages(const std::vector<Rect>& rects, std::vector<size_t>& 
 void Landschaft::CreateTiles() {
   m_blocks.reset();
   m_tiles.clear();
+  m_unpackedAhead.clear();
   m_grid.clear();
   m_pages.reset();
   m_columns = m_rows = 0;
@@ -619,6 +620,54 @@ void Landschaft::Draw(const Vector2& camera, const Vector2& zoom, Argb colour, c
   m_animationSteps.Apply(m_animations);
   for (size_t i = m_animations.size(); i-- > 0;)
     if (m_animations[i]) m_animations[i]->RenderTransformed(p.origin, p.scale, colour);
+}
+
+size_t Landschaft::UnpackAhead(const Vector2& camera, const Vector2& zoom, size_t& beside) {
+  if (!m_graphics) return 0;
+  const LayerPlacement p = Place(*m_graphics, camera, zoom, m_parallax, m_offset);
+  const float screenW = float(m_graphics->GetScreenWidth()), screenH = float(m_graphics->GetScreenHeight());
+  // 0: on the screen; 1: within a tile's size of it; 2: further.
+  auto where = [&](const LandschaftTile& tile) {
+    const Rect& r = tile.LockRect();
+    const float x0 = tile.Position().x * p.scale.x + p.origin.x,
+                y0 = tile.Position().y * p.scale.y + p.origin.y;
+    const float x1 = x0 + float(r.right) * p.scale.x, y1 = y0 + float(r.bottom) * p.scale.y;
+    const float left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1),
+                bottom = std::max(y0, y1);
+    if (right > 0.0f && left < screenW && bottom > 0.0f && top < screenH) return 0;
+    const float w = right - left, h = bottom - top;
+    if (right + w > 0.0f && left - w < screenW && bottom + h > 0.0f && top - h < screenH) return 1;
+    return 2;
+  };
+  // Those started before: gone from the list once drawn (the device lets them go) or read,
+  // let go where the camera left them behind, and counted where they are still beside.
+  std::erase_if(m_unpackedAhead, [&](size_t i) {
+    if (i >= m_tiles.size()) return true;
+    platform::Texture* texture = m_tiles[i]->GetTexture();
+    if (!texture || texture->Gpu() || !texture->HoldsUnpacked()) return true;
+    const int at = where(*m_tiles[i]);
+    if (at == 2) {
+      texture->LetGoUnpacked();
+      return true;
+    }
+    if (at == 1 && beside > 0) --beside;
+    return false;
+  });
+  size_t started = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < m_tiles.size(); ++i) {
+      if (pass == 1 && beside == 0) break;
+      LandschaftTile& tile = *m_tiles[i];
+      platform::Texture* texture = tile.GetTexture();
+      if (!texture || !texture->IsPacked() || texture->Gpu() || tile.ShowsNothing() || where(tile) != pass ||
+          !texture->UnpackAhead())
+        continue;
+      m_unpackedAhead.push_back(i);
+      ++started;
+      if (pass == 1) --beside;
+    }
+  }
+  return started;
 }
 
 void Landschaft::HideOpaque(ScreenCover& cover, const Vector2& camera, const Vector2& zoom) {

@@ -479,6 +479,14 @@ class Landschaft {
   // renderer, inside the caller's Begin/End.
   // With a cover (what the layers in front hide), the tiles' hidden parts are left out.
   void Draw(const Vector2& camera, const Vector2& zoom, Argb colour, const ScreenCover* cover = nullptr);
+  // Has the packed tiles that the device holds no copy of and that lie on the screen, placed
+  // as Draw places them, unpacked ahead on another thread (see
+  // platform::Texture::UnpackAhead), and then those within a tile of the screen while
+  // `beside` (counted down, shared by the layers of a frame) lasts. A camera that comes to a
+  // part of the world not drawn for a while finds them unpacked rather than unpacks a dozen
+  // or more in one frame. Those unpacked beside the screen that are a tile or more off it now
+  // are let go. Returns how many were started.
+  size_t UnpackAhead(const Vector2& camera, const Vector2& zoom, size_t& beside);
   // Hides on the cover what the layer's tiles paint over with opaque texels, placed as Draw
   // places them.
   void HideOpaque(ScreenCover& cover, const Vector2& camera, const Vector2& zoom);
@@ -597,6 +605,8 @@ class Landschaft {
   // The tiles' pixels; declared before them so that it outlives them.
   std::unique_ptr<platform::ZeroPages> m_pages;
   std::vector<std::unique_ptr<LandschaftTile>> m_tiles;
+  // The tiles (by index) UnpackAhead started unpacking that were not drawn yet.
+  std::vector<size_t> m_unpackedAhead;
   std::vector<LandschaftTile*> m_grid;
   int32_t m_columns = 0;
   int32_t m_rows = 0;
