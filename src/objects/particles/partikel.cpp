@@ -328,22 +328,24 @@ void Partikel::Update(bool animate) {
     m_state |= DeathParam::kAtRest;
   else
     m_state &= ~uint32_t(DeathParam::kAtRest);
-  if (services.world) {
-    const Rect box{platform::TruncToInt(m_position.x - m_size.x / 2.0f),
-                   platform::TruncToInt(m_position.y - m_size.y / 2.0f),
-                   platform::TruncToInt(m_position.x + m_size.x / 2.0f),
-                   platform::TruncToInt(m_position.y + m_size.y / 2.0f)};
-    const double above = double(services.world->GetWorldRect().top) - double(box.bottom);
-    if (services.world->OutsideCode(box) != 0 || GoneAbove(above, -double(m_speed.y), double(acceleration.y),
-                                                           double(gravity.y) * m_gravity, m_maxSpeed))
-      m_state |= DeathParam::kOutside;
-  }
+  if (services.world) MarkIfOutside(*services.world, double(acceleration.y), double(gravity.y));
   if (!(m_state & DeathParam::kAge)) {
     m_lifetimeLeft -= dt;
     if (m_lifetimeLeft <= 0.0) m_state |= DeathParam::kAge;
   }
 
   SpawnChildren(dt);
+}
+
+void Partikel::MarkIfOutside(const Welt& world, double pull, double gravityY) {
+  const Rect box{platform::TruncToInt(m_position.x - m_size.x / 2.0f),
+                 platform::TruncToInt(m_position.y - m_size.y / 2.0f),
+                 platform::TruncToInt(m_position.x + m_size.x / 2.0f),
+                 platform::TruncToInt(m_position.y + m_size.y / 2.0f)};
+  const double above = double(world.GetWorldRect().top) - double(box.bottom);
+  if (world.OutsideCode(box) != 0 ||
+      GoneAbove(above, -double(m_speed.y), pull, gravityY * m_gravity, m_maxSpeed))
+    m_state |= DeathParam::kOutside;
 }
 
 bool Partikel::GoneAbove(double above, double rise, double pull, double weight, double maxSpeed) {
@@ -416,16 +418,7 @@ bool Partikel::UpdateInOpenAir(const AirStep& air) {
   m_angle += dt * m_spin;
   m_position = target;
   m_state &= ~uint32_t(DeathParam::kAtRest);
-  if (air.world) {
-    const Rect box{platform::TruncToInt(m_position.x - m_size.x / 2.0f),
-                   platform::TruncToInt(m_position.y - m_size.y / 2.0f),
-                   platform::TruncToInt(m_position.x + m_size.x / 2.0f),
-                   platform::TruncToInt(m_position.y + m_size.y / 2.0f)};
-    const double above = double(air.world->GetWorldRect().top) - double(box.bottom);
-    if (air.world->OutsideCode(box) != 0 || GoneAbove(above, -double(m_speed.y), double(acceleration.y),
-                                                      double(air.gravity.y) * m_gravity, m_maxSpeed))
-      m_state |= DeathParam::kOutside;
-  }
+  if (air.world) MarkIfOutside(*air.world, double(acceleration.y), double(air.gravity.y));
   if (!(m_state & DeathParam::kAge)) {
     m_lifetimeLeft -= dt;
     if (m_lifetimeLeft <= 0.0) m_state |= DeathParam::kAge;

@@ -182,6 +182,9 @@ class Partikel : public Objekt {
   void SpawnChildren(double dt);
 
  private:
+  // Marks the particle outside when its box leaves the world at a side or below, or it has
+  // gone above it beyond any way back (GoneAbove); `pull` is its acceleration downwards now.
+  void MarkIfOutside(const Welt& world, double pull, double gravityY);
   // The children whose time has come (the spawn rate is above 0).
   void SpawnDue();
   // One child of a type picked from the type's list.
