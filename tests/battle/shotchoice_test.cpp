@@ -446,6 +446,91 @@ TEST(ShotChoice, AFlightThatShavesTheGroundNearTheShooterCountsAsGoingOffThere) 
   EXPECT_GT(out[0].impact.x, 202.0f);
 }
 
+namespace {
+
+// Whether the flight passes the ground near the shooter, every pixel within the margin of
+// every point asked of the snapshot one by one.
+bool PlainGraze(const ShotCandidate& c, const ShotWeapon& weapon, double gravity,
+                const TerrainSnapshot& terrain, const ShotSetup& setup, Vector2& at) {
+  const Vector2 centre = setup.worms[size_t(setup.shooter)].centre;
+  const double g = gravity * weapon.gravityFactor, a = c.angle * 0.01745329238474369,
+               v = weapon.speed * c.strength, sx = c.facingRight ? 1.0 : -1.0;
+  auto distance = [](const Vector2& p, const Vector2& q) {
+    return std::hypot(double(p.x) - q.x, double(p.y) - q.y);
+  };
+  for (int n = 1; n < 4096; ++n) {
+    const double t = double(n) / std::max(v, 1.0);
+    const double px = double(c.from.x) + sx * v * std::cos(a) * t,
+                 py = double(c.from.y) - v * std::sin(a) * t + 0.5 * g * t * t;
+    const Vector2 p{float(px), float(py)};
+    if (distance(p, centre) > weapon.clearance || distance(p, c.from) >= distance(c.impact, c.from))
+      return false;
+    if (distance(p, centre) > distance(c.impact, centre) && distance(p, c.impact) < kGrazeMargin)
+      return false;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        if (dx * dx + dy * dy <= 9 &&
+            terrain.IsSolid(int64_t(std::floor(px)) + dx, int64_t(std::floor(py)) + dy)) {
+          at = p;
+          return true;
+        }
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(ShotChoice, APassNearTheShooterFindsTheGroundAPlainLookAtEveryPixelFinds) {
+  // A small world with scattered pixels and a wall down its right edge, the shooter close
+  // to its corners: the points near the shooter lie within the margin of every edge, where
+  // a row read past its left end would find the wall at the end of the row before.
+  std::mt19937 rng(23);
+  const int w = 48, h = 40;
+  std::vector<std::string> art(size_t(h), std::string(size_t(w), '.'));
+  for (int y = 0; y < h; ++y) {
+    art[size_t(y)][size_t(w - 1)] = art[size_t(y)][size_t(w - 2)] = '#';
+    for (int k = 0; k < 2; ++k) art[size_t(y)][rng() % unsigned(w - 8)] = '#';
+  }
+  std::vector<const char*> rows;
+  for (auto& r : art) rows.push_back(r.c_str());
+  const auto terrain = TerrainSnapshot::FromRows(rows, -10, 5);
+  int grazed = 0, compared = 0;
+  for (const float cx : {-11.0f, -9.5f, -7.0f, 30.0f})
+    for (const float cy : {3.0f, 6.5f, 25.0f, 44.0f, 47.0f}) {
+      ShotSetup s;
+      ShotWorm me;
+      me.position = me.shotPosition = Vector2(cx, cy);
+      me.centre = Vector2(cx, cy - 2.0f);
+      me.radius = 5.0;
+      me.shooter = true;
+      s.worms = {me};
+      s.shooter = 0;
+      ShotWeapon weapon;
+      weapon.speed = 200.0;
+      weapon.clearance = 25.0;
+      for (double angle = -80.0; angle <= 80.0; angle += 20.0)
+        for (const bool right : {true, false}) {
+          ShotCandidate c;
+          c.from = Vector2(cx, cy);
+          c.angle = angle;
+          c.facingRight = right;
+          c.strength = 0.7;
+          c.impact = Vector2(right ? cx + 300.0f : cx - 300.0f, cy);
+          Vector2 at, expectedAt;
+          const bool expected = PlainGraze(c, weapon, 100.0, terrain, s, expectedAt);
+          ASSERT_EQ(GrazesNearShooter(c, weapon, 100.0, terrain, s, &at), expected)
+              << cx << "," << cy << " " << angle;
+          if (expected) {
+            EXPECT_EQ(at, expectedAt) << cx << "," << cy << " " << angle;
+          }
+          grazed += expected;
+          ++compared;
+        }
+    }
+  EXPECT_GT(grazed, compared / 4);
+  EXPECT_LT(grazed, compared);
+}
+
 TEST(ShotChoice, AFusedShellGoesOffWhereItsWholeSecondsOfFuseLeaveIt) {
   ShotWeapon grenade;
   grenade.speed = 500.0;

@@ -2,6 +2,7 @@
 #include "battle/computer/shotchoice.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "battle/computer/terrainsnapshot.h"
@@ -244,22 +245,44 @@ bool GrazesNearShooter(const ShotCandidate& c, const ShotWeapon& weapon, double 
   const double dt = 1.0 / std::max(v, 1.0);
   const int32_t m = int32_t(std::ceil(kGrazeMargin));
   const double impactFromCentre = Distance(c.impact, centre);
+  const double impactFromMuzzle = Distance(c.impact, c.from);
+  // The pixels within the margin of a point, row by row: the columns either side of it each
+  // row holds. Where they all lie inside the copy, its bytes are read straight.
+  static_assert(kGrazeMargin <= 7.0);
+  std::array<int32_t, 16> halfWidth{};
+  for (int32_t dy = -m; dy <= m; ++dy) {
+    int32_t w = -1;
+    for (int32_t dx = 0; dx <= m; ++dx)
+      if (double(dx) * dx + double(dy) * dy <= kGrazeMargin * kGrazeMargin) w = dx;
+    halfWidth[size_t(dy + m)] = w;
+  }
+  const Rect& rect = terrain.GetRect();
+  const uint8_t* bytes = terrain.Bytes();
+  const int64_t width = terrain.Width();
   for (int32_t n = 1; n < 4096; ++n) {
     const double t = double(n) * dt;
     const double px = double(c.from.x) + vx * t, py = double(c.from.y) + vy * t + 0.5 * g * t * t;
     const Vector2 p{float(px), float(py)};
     const double fromCentre = Distance(p, centre);
     // Out of the blast's reach, or as far as the flight goes: what lies beyond is the flight's.
-    if (fromCentre > weapon.clearance || Distance(p, c.from) >= Distance(c.impact, c.from)) return false;
+    if (fromCentre > weapon.clearance || Distance(p, c.from) >= impactFromMuzzle) return false;
     if (fromCentre > impactFromCentre && Distance(p, c.impact) < kGrazeMargin) return false;
     const int64_t cx = int64_t(std::floor(px)), cy = int64_t(std::floor(py));
-    for (int32_t dy = -m; dy <= m; ++dy)
-      for (int32_t dx = -m; dx <= m; ++dx)
-        if (double(dx) * dx + double(dy) * dy <= kGrazeMargin * kGrazeMargin &&
-            terrain.IsSolid(cx + dx, cy + dy)) {
-          if (at) *at = p;
-          return true;
-        }
+    bool met = false;
+    if (cx - m >= rect.left && cx + m < rect.right && cy - m >= rect.top && cy + m < rect.bottom) {
+      const uint8_t* row = bytes + (cy - m - rect.top) * width + (cx - rect.left);
+      for (int32_t dy = -m; dy <= m && !met; ++dy, row += width)
+        for (int32_t dx = -halfWidth[size_t(dy + m)]; dx <= halfWidth[size_t(dy + m)]; ++dx)
+          met |= row[dx] != 0;
+    } else {
+      for (int32_t dy = -m; dy <= m && !met; ++dy)
+        for (int32_t dx = -halfWidth[size_t(dy + m)]; dx <= halfWidth[size_t(dy + m)] && !met; ++dx)
+          met = terrain.IsSolid(cx + dx, cy + dy);
+    }
+    if (met) {
+      if (at) *at = p;
+      return true;
+    }
   }
   return false;
 }
