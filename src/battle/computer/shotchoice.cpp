@@ -166,6 +166,21 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
       body.first = -INFINITY, body.last = INFINITY;
     bodies.push_back(body);
   }
+  // The stretches of steps where some body may hold the point, joined where they meet, in
+  // order: once the flight has left its shooter, a step outside them meets no body.
+  std::vector<std::array<double, 2>> nearBodies;
+  nearBodies.reserve(bodies.size());
+  for (const Body& body : bodies) nearBodies.push_back({body.first, body.last});
+  std::sort(nearBodies.begin(), nearBodies.end());
+  size_t joined = 0;
+  for (size_t k = 1; k < nearBodies.size(); ++k) {
+    if (nearBodies[k][0] <= nearBodies[joined][1])
+      nearBodies[joined][1] = std::max(nearBodies[joined][1], nearBodies[k][1]);
+    else
+      nearBodies[++joined] = nearBodies[k];
+  }
+  nearBodies.resize(std::min(nearBodies.size(), joined + 1));
+  size_t nextBodies = 0;
   bool leftShooter = false;
   // The flight ends at `p`: the time it took to get there is the setting.
   auto end = [&](const Vector2& p, double error, double steps) {
@@ -211,7 +226,10 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
       c.drowned = true;
       return end(point, Distance(c.to, point), di);
     }
-    for (const Body& body : bodies) {
+    while (nextBodies < nearBodies.size() && nearBodies[nextBodies][1] < di) ++nextBodies;
+    const bool nearBody = nextBodies < nearBodies.size() && di >= nearBodies[nextBodies][0];
+    for (size_t b = leftShooter && !nearBody ? bodies.size() : 0; b < bodies.size(); ++b) {
+      const Body& body = bodies[b];
       const ShotWorm& w = *body.worm;
       // A body farther across than its radius holds no point of it (its square is no less).
       const bool holds = di >= body.first && di <= body.last &&
