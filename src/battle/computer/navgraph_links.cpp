@@ -44,6 +44,33 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
   for (const auto& o : fan.pixels) fanSteps.push_back(int64_t(o[1]) * stride + o[0]);
   const int32_t reach = int32_t(kRayLength) + 2;
 
+  // A flight from one start pixel is asked for again by the places beside it (their flights
+  // from a little either side) and soon, as the queue goes on along the ground: the last
+  // flights are kept by their jump and start, one to a slot, and a slot's flight is worked
+  // out again when another took its place.
+  struct Flight {
+    int32_t jump = -1;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t last = -1;
+    Vector2 landing;
+    std::array<int64_t, 4> reach{};
+  };
+  constexpr size_t kFlightSlots = size_t(1) << 13;
+  std::vector<Flight> flights(kFlightSlots);
+  auto fly = [&](int j, int32_t x, int32_t y, std::array<int64_t, 4>& box, int& last) {
+    const uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u ^ uint32_t(j) * 0xC2B2AE3Du;
+    Flight& f = flights[(h ^ (h >> 15)) & (kFlightSlots - 1)];
+    if (f.jump == j && f.x == x && f.y == y) {
+      box = f.reach;
+      last = f.last;
+      return f.landing;
+    }
+    const Vector2 landing = LandArc(terrain, tops, arcs[size_t(j)], x, y, &box, &last);
+    f = {j, x, y, last, landing, box};
+    return landing;
+  };
+
   // First in, first out: every node is put in once, so the list is the queue's whole history.
   std::vector<int32_t> queue;
   queue.reserve(m_nodes.size());
@@ -108,7 +135,7 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
       if (!(kept.have & (1u << j))) {
         std::array<int64_t, 4> box{};
         int last = -1;
-        const Vector2 landing = LandArc(terrain, tops, arcs[size_t(j)], nx, ny - 1, &box, &last);
+        const Vector2 landing = fly(j, nx, ny - 1, box, last);
         kept.landing[size_t(j)] = {int32_t(landing.x), int32_t(landing.y)};
         // The same flight from a little either side: a jump that grazes a lip or a spike
         // lands there only just, and the worm, never quite where the plan has it (the
@@ -124,7 +151,7 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
           const int32_t off = offsets[k];
           std::array<int64_t, 4> near{};
           int nearLast = -1;
-          const Vector2 l = LandArc(terrain, tops, arcs[size_t(j)], nx + off, ny - 1, &near, &nearLast);
+          const Vector2 l = fly(j, nx + off, ny - 1, near, nearLast);
           box = {std::min(box[0], near[0]), std::min(box[1], near[1]), std::max(box[2], near[2]),
                  std::max(box[3], near[3])};
           const bool offWorld = nearLast < 0 || l.x < float(rect.left) || l.x >= float(rect.right);
