@@ -21,6 +21,7 @@
 
 #include "engine/graphics/gfxtypes.h"
 #include "objects/persons/personeigenschaften.h"
+#include "platform/zeropages.h"
 
 class TerrainSnapshot;
 
@@ -313,7 +314,10 @@ class NavGraph {
     Rect rect{0, 0, 0, 0};
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint8_t> bytes;
+    // The bytes, in pages of their own that are given their memory in one call when the copy
+    // is made rather than a fault at a time as it is written (a world is megabytes).
+    std::unique_ptr<platform::ZeroPages> pages;
+    uint8_t* bytes = nullptr;
     Tops tops;
     std::array<Vector2, 8> jumps{};
     double gravity = 0.0;

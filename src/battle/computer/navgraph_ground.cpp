@@ -21,7 +21,11 @@ void NavGraph::Memo::Fresh(const TerrainSnapshot& terrain) {
   rect = terrain.GetRect();
   width = terrain.Width();
   height = width > 0 ? rect.bottom - rect.top : 0;
-  bytes.assign(terrain.Bytes(), terrain.Bytes() + size_t(width) * size_t(height));
+  const size_t size = size_t(width) * size_t(height);
+  if (!pages || pages->Size() < size) pages = std::make_unique<platform::ZeroPages>(size);
+  pages->Populate(0, size);
+  bytes = static_cast<uint8_t*>(pages->Data());
+  if (size > 0) std::memcpy(bytes, terrain.Bytes(), size);
   tops.left = rect.left;
   tops.bottom = rect.bottom;
   tops.levels.assign(1, std::vector<int32_t>(size_t(width), rect.bottom));
@@ -313,7 +317,7 @@ bool NavGraph::SegmentBlocked(const Memo& ground, const Vector2& from, const Vec
   const Rect& rect = ground.rect;
   const Tops& tops = ground.tops;
   const int32_t* top = tops.levels[0].data();
-  const uint8_t* bytes = ground.bytes.data();
+  const uint8_t* bytes = ground.bytes;
   const int64_t width = ground.width;
   // Below the highest ground of its column and inside the copy (whose columns all lie
   // within its rectangle, and whose tops are never above it).
