@@ -584,10 +584,10 @@ TEST(CpuKeys, AnAngleStepOfNothingIsRefused) {
 }
 
 TEST(CpuTeleport, TheDestinationIsTheFreePlaceNearestTheApproachDistanceFromAnEnemyInSight) {
-  // 400 x 100: ground from row 90 and a wall at x 200 .. 203 up to row 20; the enemy's
+  // 440 x 100: ground from row 90 and a wall at x 200 .. 203 up to row 20; the enemy's
   // head is at (300, 80). The places of the graph stand on the ground (row 89).
-  std::vector<std::string> rows(100, std::string(400, '.'));
-  for (int y = 90; y < 100; ++y) rows[size_t(y)] = std::string(400, '#');
+  std::vector<std::string> rows(100, std::string(440, '.'));
+  for (int y = 90; y < 100; ++y) rows[size_t(y)] = std::string(440, '#');
   for (int y = 20; y < 90; ++y)
     for (int x = 200; x < 204; ++x) rows[size_t(y)][size_t(x)] = '#';
   auto snapshot = [&] {
@@ -651,11 +651,15 @@ TEST(CpuTeleport, TheDestinationIsTheFreePlaceNearestTheApproachDistanceFromAnEn
 }
 
 TEST(CpuTeleport, NoPlaceFromWhichTheEnemyLiesBeyondTheAnglesItAimsWithin) {
-  // Open air over ground from row 290; the places stand on the ground, or in the air at
-  // row 100 (the head 30 rows over them). The nearer place has the enemy nearest the
-  // approach distance, but almost straight over or under the head; the other at a slant.
+  // Open air over ground from row 290; the places stand on the ground, or on shelves at
+  // row 101 that reach out from them away from the enemy (the head 30 rows over them). The
+  // nearer place has the enemy nearest the approach distance, but almost straight over or
+  // under the head; the other at a slant.
   std::vector<std::string> rows(300, std::string(400, '.'));
   for (int y = 290; y < 300; ++y) rows[size_t(y)] = std::string(400, '#');
+  for (int x : {60, 290})
+    rows[101].replace(size_t(x - CPUSteuerung::kFooting - 2), size_t(CPUSteuerung::kFooting + 3),
+                      size_t(CPUSteuerung::kFooting + 3), '#');
   std::vector<const char*> p;
   for (auto& r : rows) p.push_back(r.c_str());
   const TerrainSnapshot open = TerrainSnapshot::FromRows(p);
@@ -681,6 +685,48 @@ TEST(CpuTeleport, NoPlaceFromWhichTheEnemyLiesBeyondTheAnglesItAimsWithin) {
         graph, open, {k.enemy}, 1e30, 30.0, CPUSteuerung::kTeleportNearest, {}, false, k.aims);
     ASSERT_TRUE(to);
     EXPECT_EQ(to->x, k.expected);
+  }
+}
+
+TEST(CpuTeleport, NoPlaceWithoutGroundToStandOnAwayFromTheEnemy) {
+  // The enemy stands on a table top (rows 60 .., x 100 .. 219) over a wide floor (row 90);
+  // the places are 100 px to its right, where a blast at the enemy throws the worm further
+  // right. The destination's footing is what lies to the right of each place.
+  const struct {
+    const char* what;
+    const char* ground;  // columns 320 .. 351 of row 90 and under: '#' ground, '.' a gap
+    int32_t step;        // rows the ground drops at column 336 (negative: rises)
+    bool taken;
+  } cases[] = {
+      {"a floor", "################################", 0, true},
+      {"a floor that steps down within the slack", "################################", 4, true},
+      {"a step up within the slack", "################################", -3, true},
+      {"a notch: the ground ends at the place", "#...............................", 0, false},
+      {"a gap a few columns on", "########.....###################", 0, false},
+      {"a drop beyond the slack", "################################", 9, false},
+      {"a wall that rises beyond the slack", "################################", -20, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<std::string> rows(120, std::string(400, '.'));
+    for (int y = 60; y < 120; ++y)
+      for (int x = 100; x < 220; ++x) rows[size_t(y)][size_t(x)] = '#';
+    for (int x = 220; x < 400; ++x) {
+      const bool ground = x < 320 || x > 351 || k.ground[x - 320] == '#';
+      const int top = 90 + (x >= 336 && x <= 351 ? k.step : 0);
+      for (int y = top; y < 120 && ground; ++y) rows[size_t(y)][size_t(x)] = '#';
+    }
+    std::vector<const char*> p;
+    for (auto& r : rows) p.push_back(r.c_str());
+    const TerrainSnapshot terrain = TerrainSnapshot::FromRows(p);
+    EXPECT_EQ(CPUSteuerung::HasFooting(terrain, 320, 89, 1), k.taken);
+    // Towards the enemy the table's wall is no footing either way: only the far side counts.
+    NavGraph graph;
+    graph.AddNode(320, 89);
+    graph.BuildColumnIndex();
+    const std::optional<Vector2> to =
+        CPUSteuerung::TeleportDestination(graph, terrain, {Vector2(220.0f, 50.0f)}, 1e30, 20.0);
+    EXPECT_EQ(to.has_value(), k.taken);
   }
 }
 

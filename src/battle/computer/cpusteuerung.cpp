@@ -904,10 +904,29 @@ std::optional<Vector2> CPUSteuerung::TeleportDestination(const NavGraph& graph,
       bool free = true;
       for (int32_t k = 0; k < room && free; ++k) free = !terrain.IsSolid(n.x, int64_t(n.y) - k);
       if (!free || (!blind && terrain.TraceSegment(head, *target, nullptr))) continue;
+      // Ground to stand and fight on: a notch in a cliff's face leaves a worm nothing to do
+      // but wait, as every blast at its enemy throws it off.
+      if (!HasFooting(terrain, n.x, n.y, n.x >= int32_t(target->x) ? 1 : -1)) continue;
       best = Vector2(float(n.x), float(n.y - 1));
       bestOff = off;
     }
   return best;
+}
+
+bool CPUSteuerung::HasFooting(const TerrainSnapshot& terrain, int32_t x, int32_t y, int32_t away) {
+  const int32_t step = away >= 0 ? 1 : -1;
+  int64_t row = y;
+  for (int32_t k = 1; k <= kFooting; ++k) {
+    const int64_t column = int64_t(x) + int64_t(step) * k;
+    // The standing place in the next column nearest the last one's, within the slack.
+    bool found = false;
+    for (int32_t d = 0; d <= NavGraph::kStandSlack && !found; ++d)
+      for (const int64_t r : {row + d, row - d})
+        if (!found && !terrain.IsSolid(column, r) && terrain.IsSolid(column, r + 1)) row = r, found = true;
+    // Rock rising beyond the slack backs the worm: a throw that way ends against it.
+    if (!found) return terrain.IsSolid(column, row);
+  }
+  return true;
 }
 
 bool CPUSteuerung::ChooseTeleport() {

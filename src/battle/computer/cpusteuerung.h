@@ -189,6 +189,15 @@ class CPUSteuerung : public Steuerung {
                                           int32_t halfWidth, const Vector2& at, double radius, double gravity,
                                           double waterY, const Rect& world);
 
+  // A place to teleport to has ground under the body for kFooting columns on the side away
+  // from its enemy, each within NavGraph::kStandSlack rows of the one before, or rock rising
+  // beyond that: a blast at the enemy throws the worm that way, and from a notch in a cliff's
+  // face (or a ledge over the water at a pillar's foot) it would throw it off, so that no
+  // shot is left to take there.
+  static constexpr int32_t kFooting = 24;
+  // Whether the standing place at (x, y) (an empty pixel over ground) has such ground
+  // towards `away` (+1 right, -1 left).
+  static bool HasFooting(const TerrainSnapshot& terrain, int32_t x, int32_t y, int32_t away);
   // Where a teleport takes the worm when walking got it nowhere near a shot: the standing
   // place of the graph (above the water by kTeleportAboveWater, with `headroom` free rows
   // over it and a free line from there to its nearest enemy, who is at least
@@ -206,7 +215,7 @@ class CPUSteuerung : public Steuerung {
   // blast on the wall reaches it, or a dig does. No place is taken from which the line to
   // that enemy lies outside the angles the control `aims` within (smallest, largest, in
   // degrees, up positive): an enemy straight over the head of one that aims no steeper
-  // than 80 degrees is out of its reach however near.
+  // than 80 degrees is out of its reach however near. Nor one without footing (above).
   static std::optional<Vector2> TeleportDestination(const NavGraph& graph, const TerrainSnapshot& terrain,
                                                     const std::vector<Vector2>& enemies, double waterY,
                                                     double headroom, double nearestAllowed = kTeleportNearest,
