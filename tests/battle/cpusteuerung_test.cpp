@@ -362,12 +362,17 @@ TEST(CpuThrow, AThrowThatEndsInTheWaterOrOffTheWorldIsNoLanding) {
     bool lands;
     double speed;  // about, when it lands
   } cases[] = {
-      {"straight up, back down where it stood", {40, 89}, {0, -100}, true, 100.0},
-      {"pushed into the ground, at once", {40, 89}, {30, 150}, true, 153.0},
+      // The body leaves the ground as it is thrown: it comes down a little below where it
+      // went up, a little faster.
+      {"straight up, back down where it stood", {40, 89}, {0, -100}, true, 110.0},
+      {"pushed into the ground, at once", {40, 89}, {30, 150}, true, 160.0},
       {"against the wall, stopped there", {50, 89}, {200, -50}, true, 200.0},
       {"over the edge into the water", {140, 89}, {120, -60}, false, 0.0},
+      // Pushed down and sideways a few pixels short of the edge: carried along its ground
+      // and over the edge, not stopped where it stood.
+      {"along the ground, over the edge into the water", {146, 89}, {120, 75}, false, 0.0},
       {"off the world's left side", {10, 89}, {-300, -100}, false, 0.0},
-      {"short of the edge", {100, 89}, {40, -100}, true, 100.0},
+      {"short of the edge", {100, 89}, {40, -100}, true, 110.0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);

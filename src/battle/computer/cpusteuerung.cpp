@@ -504,7 +504,7 @@ std::optional<double> CPUSteuerung::ThrowLanding(const TerrainSnapshot& terrain,
                                                  const Vector2& velocity, double gravity, double waterY,
                                                  const Rect& world) {
   constexpr double kStep = 0.01;
-  double x = feet.x, y = feet.y, vx = velocity.x, vy = velocity.y;
+  double x = feet.x, y = double(feet.y) - kThrowLift, vx = velocity.x, vy = velocity.y;
   if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(vx) && std::isfinite(vy))) return std::nullopt;
   for (double t = 0.0; t < kLongestThrow; t += kStep) {
     const double nx = x + vx * kStep, ny = y + vy * kStep + 0.5 * gravity * kStep * kStep;

@@ -176,7 +176,12 @@ class CPUSteuerung : public Steuerung {
   // with, or nothing when it comes down in the water (at or below `waterY`), leaves the
   // `world` by a side or its bottom, or is still in the air after kLongestThrow seconds.
   // A blast that throws a worm of its own side so is as bad as one that kills it.
+  // The throw lifts the body off the ground it stood on: it is flown from kThrowLift above
+  // the feet, so that a worm pushed sideways along its ground is not stopped by the pixel
+  // under it but carried on, over the edge where the ground ends (a worm thrown at its
+  // own dig slid off the ledge it stood on, where the flight from its feet had it stop).
   static constexpr double kLongestThrow = 10.0;
+  static constexpr double kThrowLift = 2.0;
   static std::optional<double> ThrowLanding(const TerrainSnapshot& terrain, const Vector2& feet,
                                             const Vector2& velocity, double gravity, double waterY,
                                             const Rect& world);
