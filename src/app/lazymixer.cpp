@@ -3,8 +3,8 @@
 // GLib, JACK, libsndfile and its codecs: some 25 libraries SDL2 does not need) would be
 // loaded and relocated before main, on the start's one busy thread; the program is linked
 // with --as-needed, so with every function it calls defined here it does not name the
-// library, and the driver preload loads it on its own thread after the graphics driver
-// (kMixerLibrary), long before the sound opens.
+// library, and the driver preload's thread loads it (kMixerLibrary) once the window and the
+// graphics device are made, while the fonts are read before the sound opens.
 #include "app/lazymixer.h"
 
 #include <SDL2/SDL_mixer.h>

@@ -150,10 +150,8 @@ void TellDamagedContent() {
 }  // namespace
 
 int WinMain() {
-  // The graphics driver loads on a second core while the display, archive and settings open,
-  // and the sound mixer after it, while the window opens.
-  static const char* const kLater[] = {kMixerLibrary, nullptr};
-  platform::StartDriverPreload(kLater);
+  // The graphics driver loads on a second core while the display, archive and settings open.
+  platform::StartDriverPreload();
   platform::SRand(platform::TickCount());
   platform::InitVideo();
   if (const std::u16string missing = MissingGameData(); !missing.empty()) {
@@ -202,13 +200,18 @@ int WinMain() {
     // The failure must show in the exit code, so scripts and launchers see it.
     return kExitStartupFailed;
   }
-  myGlobals->RegisterFonts();
   if (context->input->Init() < 0) {
     platform::ShowMessageBox(u"Fehler!", u"DirectInput konnte nicht initialisiert werden",
                              platform::MessageBoxIcon::Error);
     Shutdown(context);
     return kExitStartupFailed;
   }
+  // The sound mixer loads on the driver's thread while the fonts are read: after the window,
+  // the device and the input (whose game controllers' library loads too), so that nothing
+  // they load waits behind it; the sound's start then finds it loaded or nearly.
+  static const char* const kLater[] = {kMixerLibrary, nullptr};
+  platform::PreloadLater(kLater);
+  myGlobals->RegisterFonts();
   if (context->sound->Init() < 0)
     platform::ShowMessageBox(u"Fehler!", u"DirectSound konnte nicht initialisiert werden",
                              platform::MessageBoxIcon::Error);

@@ -27,9 +27,13 @@ struct Preloader {
 
 std::mutex g_lock;
 std::condition_variable g_driverIn;
-Preloader g_preloader;
 bool g_started = false;
 bool g_driverLoaded = false;
+// What PreloadLater was given, and whether the preload's thread has loaded it.
+const char* const* g_later = nullptr;
+bool g_laterLoaded = false;
+// After the state above: the thread is joined before the state it reads goes.
+Preloader g_preloader;
 
 // Mesa's drivers are one file under many names (swrast_dri.so, iris_dri.so, ...), so the
 // software one is the same object the hardware names load; the loader knows a file it has
@@ -49,7 +53,7 @@ bool WantsOpenGlLibrary() {
   return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-void Preload(const char* const* thereafter) {
+void Preload() {
   // The handles are kept for the whole run: the window's own loads take the same objects.
   dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
   const std::string driver = DriverFile();
@@ -59,7 +63,6 @@ void Preload(const char* const* thereafter) {
     g_driverLoaded = true;
   }
   g_driverIn.notify_all();
-  for (; thereafter && *thereafter; ++thereafter) dlopen(*thereafter, RTLD_NOW | RTLD_LOCAL);
 }
 
 }  // namespace
@@ -70,16 +73,42 @@ const char* const* PreloadedFiles() {
   return files;
 }
 
-void StartDriverPreload(const char* const* thereafter) {
+void StartDriverPreload() {
   std::lock_guard<std::mutex> hold(g_lock);
   if (g_started || !WantsOpenGlLibrary()) return;
   g_started = true;
-  g_preloader.thread = std::thread(Preload, thereafter);
+  g_preloader.thread = std::thread(Preload);
 }
 
 void FinishDriverPreload() {
   std::unique_lock<std::mutex> hold(g_lock);
   g_driverIn.wait(hold, [] { return !g_started || g_driverLoaded; });
+}
+
+void PreloadLater(const char* const* libraries) {
+  std::thread driverThread;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!g_started || g_later || !libraries) return;
+    g_later = libraries;
+    driverThread = std::move(g_preloader.thread);
+  }
+  // The later loads follow the driver's on a thread of their own (the driver's may still run:
+  // it is joined there first, so the loads keep their order).
+  g_preloader.thread = std::thread([libraries, driverThread = std::move(driverThread)]() mutable {
+    if (driverThread.joinable()) driverThread.join();
+    for (const char* const* name = libraries; *name; ++name) dlopen(*name, RTLD_NOW | RTLD_LOCAL);
+    {
+      std::lock_guard<std::mutex> hold(g_lock);
+      g_laterLoaded = true;
+    }
+    g_driverIn.notify_all();
+  });
+}
+
+void FinishLaterPreload() {
+  std::unique_lock<std::mutex> hold(g_lock);
+  g_driverIn.wait(hold, [] { return !g_later || g_laterLoaded; });
 }
 
 const char* RasteriserThreadsFor(int cores, int64_t backBufferPixels, const char* given) {

@@ -10,13 +10,20 @@
 namespace platform {
 
 // Starts the loading (once; nothing where the video driver needs no OpenGL library of ours,
-// as SDL's offscreen and dummy drivers). `thereafter`: more libraries (a null-ended list of
-// names kept for the program's life) the same thread loads once the driver is in, which the
-// window does not wait for; where the preload does not start, they are left to their users.
-void StartDriverPreload(const char* const* thereafter = nullptr);
+// as SDL's offscreen and dummy drivers).
+void StartDriverPreload();
 // Waits for the OpenGL library and the driver; the window is made after this. Harmless when
 // the preload never started.
 void FinishDriverPreload();
+// More libraries (a null-ended list of names kept for the program's life) loaded on the
+// preload's thread once the driver is in and this is called, which nothing the start draws
+// waits for. The process's loader takes one load at a time and every other thread's load,
+// symbol lookup or new thread waits for it: the start asks for these once the window and the
+// graphics device are made, so that neither waits behind them. Where the preload did not
+// start, they are left to their users.
+void PreloadLater(const char* const* libraries);
+// Waits until the libraries PreloadLater was given are in (for tests; harmless without).
+void FinishLaterPreload();
 // The number of threads of its own the software rasteriser (Mesa's llvmpipe) draws with,
 // where the player has not set it ($LP_NUM_THREADS). On a machine, or a process limited to,
 // at most two cores, and a back buffer of at most kSmallFramePixels, none: the driver then

@@ -176,8 +176,14 @@ int OnDisplayLost(void*) {
   _exit(g_displayLostExit);
 }
 
-// SDL loads Xlib itself; its handler setter is found in the library already loaded.
+// SDL loads Xlib itself; its handler setter is found in the library already loaded. That
+// asks the process's loader, which takes one thing at a time: it is done once, when the first
+// window is made (the graphics driver the window needs is in by then), so that the start does
+// not wait here while the driver loads on the preload's thread.
 void InstallDisplayLostHandler() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return;
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
@@ -200,7 +206,6 @@ bool InitVideo() {
   g_videoTried = true;
   g_videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (!g_videoOk) std::fprintf(stderr, "Krumbolt: no video: %s\n", SDL_GetError());
-  if (g_videoOk) InstallDisplayLostHandler();
   return g_videoOk;
 }
 
@@ -368,6 +373,7 @@ std::unique_ptr<Window> Window::Create(std::u16string_view title, int32_t client
     if (error) *error = SDL_GetError();
     return nullptr;
   }
+  InstallDisplayLostHandler();
   std::unique_ptr<Window> window(new Window());
   window->m_native = native;
   window->m_id = SDL_GetWindowID(native);

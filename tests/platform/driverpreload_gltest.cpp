@@ -50,6 +50,34 @@ TEST(DriverPreload, LoadsTheOpenGlLibraryAndTheDriverTheWindowWillAskFor) {
   platform::FinishDriverPreload();
 }
 
+// The libraries the start asks for later (the sound mixer) are not loaded with the driver,
+// where the window's own loads would wait behind them, but once asked for, after the driver.
+// libGLX_mesa stands in for them: a window on the display loads it, the preload does not.
+TEST(DriverPreload, LoadsTheLaterLibrariesOnlyOnceAskedFor) {
+  static const char* const later[] = {"libGLX_mesa.so.0", nullptr};
+  ASSERT_FALSE(platform::LibraryLoaded(later[0]));
+  VideoDriverSetting x11("x11");
+  platform::StartDriverPreload();
+  platform::FinishDriverPreload();
+  EXPECT_FALSE(platform::LibraryLoaded(later[0]));
+  platform::PreloadLater(later);
+  platform::FinishLaterPreload();
+  EXPECT_TRUE(platform::LibraryLoaded(later[0]));
+  for (const char* const* file = platform::PreloadedFiles(); *file; ++file)
+    EXPECT_TRUE(platform::LibraryLoaded(*file)) << *file;
+}
+
+// Without a display to draw on (SDL's offscreen driver) nothing is preloaded, later or not:
+// the libraries are left to their users, and waiting for them returns at once.
+TEST(DriverPreload, LeavesTheLaterLibrariesToTheirUsersWithoutADisplay) {
+  static const char* const later[] = {"libGLX_mesa.so.0", nullptr};
+  VideoDriverSetting offscreen("offscreen");
+  platform::StartDriverPreload();
+  platform::PreloadLater(later);
+  platform::FinishLaterPreload();
+  EXPECT_FALSE(platform::LibraryLoaded(later[0]));
+}
+
 // A process limited to two cores drawing a small frame draws with no rasteriser thread besides
 // its own: the driver takes the choice made before it draws first (each test runs in a process
 // of its own, so it has not drawn yet), after the setting's place was reserved.
