@@ -75,6 +75,20 @@ void ZeroPages::Populate(size_t offset, size_t bytes) {
 #endif
 }
 
+void PopulatePages(void* start, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  if (!start || bytes == 0) return;
+  const size_t page = ZeroPages::PageSize();
+  const uintptr_t from = uintptr_t(start), first = (from + page - 1) / page * page,
+                  end = (from + bytes) / page * page;
+  // An older system refuses; the pages then come one fault at a time, as without this.
+  if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)start;
+  (void)bytes;
+#endif
+}
+
 void ZeroPages::GiveBackZeroPages() {
   if (!m_data) return;
   auto* base = static_cast<uint8_t*>(m_data);

@@ -53,6 +53,11 @@ class ZeroPages {
 // system cannot tell, every page counts as touched.
 void TouchedPages(const void* start, size_t bytes, std::vector<unsigned char>& touched);
 
+// Gives the whole pages that lie inside [start, start + bytes) their memory now, in one call,
+// where the system can: for a fresh store about to be written throughout, whose pages would
+// otherwise each come with a fault of their own. What the pages hold is not changed.
+void PopulatePages(void* start, size_t bytes);
+
 // Copies `bytes` from source to a destination that holds zeros, page by page, leaving out
 // the pages of source that are all zero, so the destination's untouched pages stay
 // untouched. Both must start on a page boundary; the source's untouched pages are not read.

@@ -8,6 +8,7 @@
 #include "platform/numeric.h"
 #include "platform/texture.h"
 #include "platform/workers.h"
+#include "platform/zeropages.h"
 #include "world/terrain/landschaft.h"
 #include "world/terrain/linewalk.h"
 #include "world/terrain/navnode.h"
@@ -105,8 +106,16 @@ void TerrainSnapshot::Retake(const Landschaft& land) {
     s.m_solid.clear();
     return;
   }
-  // Each job clears its own rows: the main thread does not go over the whole copy twice.
-  s.m_solid.resize(size_t(s.m_width) * size_t(height));
+  // A copy larger than the store it has is made in a new one whose pages are given their
+  // memory in one call before anything is written (megabytes, a fault a page otherwise).
+  const size_t size = size_t(s.m_width) * size_t(height);
+  if (s.m_solid.capacity() < size) {
+    std::vector<uint8_t>().swap(s.m_solid);
+    s.m_solid.reserve(size);
+    platform::PopulatePages(s.m_solid.data(), s.m_solid.capacity());
+  }
+  // Each job clears its own rows as well.
+  s.m_solid.resize(size);
   const int n = std::max(1, std::min(platform::ProcessorCount(), height));
   auto job = [&](int i) {
     const int32_t y0 = s.m_rect.top + int32_t(int64_t(height) * i / n);
