@@ -4,7 +4,9 @@
 // not swing at nothing but walks to where it reaches it. With the shipped weapons, a team
 // mate standing in the line of its rifle does not make it hold its fire: it lobs a shell
 // over the mate, or walks past it to a place with a free line; a line that passes the mate
-// by a hair counts as meeting it.
+// by a hair counts as meeting it. A worm low on health whose every shot at its enemy costs
+// more than it may pay waits at first, and once its team has long made no progress digs at
+// another angle, nearer the enemy, at a cost it may pay.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -258,6 +260,67 @@ TEST_F(CpuShipped, AWormWalledInUnderARoofBoresTowardsItsEnemyTurnAfterTurnUntil
     globals->GetWelt()->CarveCrater(c.impact, estimate->crater, nullptr, -1, true);
   }
   EXPECT_GT(hitIn, 0);
+}
+
+TEST_F(CpuShipped, AWormLowOnHealthWhoseEveryShotAtItsEnemyCostsTooMuchDigsAtAnotherAngleOnceLongStuck) {
+  // A cave: rock over row 200, the worm on a pillar over a pit to the world's bottom, a knob
+  // of rock in its line to the enemy, who never moves, in a pocket of the far wall. The
+  // rifle's only line at the enemy goes off at the knob, whose blast costs the worm more
+  // than one low on health may pay for a dig; nothing else is aimed at the enemy, and no walk
+  // leads anywhere. At first its turns run out; once its team has long made no progress it
+  // fires over the knob into the rock nearer the enemy, at a cost it may pay.
+  std::vector<std::string> art;
+  for (int y = 0; y < 400; ++y) {
+    std::string row(900, y < 200 ? '#' : '.');
+    row.replace(0, 20, std::string(20, '#'));
+    if (y >= 300) row.replace(112, 25, std::string(25, '#'));
+    if (y >= 240 && y < 300) row.replace(146, 26, std::string(26, '#'));
+    row.replace(300, 600, std::string(600, '#'));
+    if (y < 250) row.replace(650, 100, std::string(100, '.'));
+    art.push_back(row);
+  }
+  SetWorld(art);
+  *shooter->GetPosition() = Vector2(124.0f, 299.0f);
+  shooter->SetHealth(40.0);
+  Worm* target = AddWorm({700.0f, 249.0f}, enemy);
+  control.SetThreaded(false);
+  control.weapons = {u"Gewehr"};
+  control.angles = {-30.0, 80.0, 10.0};
+  control.movement = 0.0;
+  shooter->SetCurrent(true);
+  for (int turn = 0; turn <= CPUSteuerung::kIdleTurnsBeforeDeepDig + 1; ++turn) {
+    SCOPED_TRACE(turn);
+    control.TakeOver(shooter);
+    for (int frame = 0;
+         frame < 4000 && control.GetMode() != CPUSteuerung::kAimAndFire && !control.IsTurnDone(); ++frame) {
+      control.Update();
+      if (control.GetMode() == CPUSteuerung::kWalk && !control.GetRoute().empty())
+        *shooter->GetPosition() = control.GetRoute().back().to;
+    }
+    // It stays on its pillar.
+    EXPECT_NEAR(shooter->GetPosition()->x, 124.0f, 16.0f);
+    const double allowance = CPUSteuerung::DigAllowance(turn, shooter->GetHealth());
+    // The line at the enemy ends at the knob and costs more than it may pay.
+    bool knob = false;
+    for (const ShotCandidate& c : control.GetCandidates())
+      knob |= c.kind == ShotKind::kStraight && c.impact.x < 180.0f && c.impact.y > 235.0f &&
+              c.ownDamage > allowance;
+    EXPECT_TRUE(knob);
+    if (turn < CPUSteuerung::kIdleTurnsBeforeDeepDig) {
+      EXPECT_TRUE(control.IsTurnDone());
+      continue;
+    }
+    ASSERT_EQ(control.GetMode(), CPUSteuerung::kAimAndFire);
+    const ShotCandidate& c = control.GetCandidates()[size_t(control.GetChosenCandidate())];
+    EXPECT_EQ(c.kind, ShotKind::kStraight);
+    // Past the knob, into the roof or the far wall, nearer the enemy than the worm stands.
+    EXPECT_TRUE(c.impact.x > 172.0f || c.impact.y < 240.0f) << c.impact.x << "," << c.impact.y;
+    const double standsOff = (*target->GetPosition() - *shooter->GetPosition()).Length();
+    EXPECT_LT((c.impact - *target->GetPosition()).Length(), standsOff - CPUSteuerung::kDigProgress);
+    EXPECT_LE(c.ownDamage, allowance);
+    shooter->SetCurrent(false);
+    shooter->SetCurrent(true);
+  }
 }
 
 // A rocket of an earlier turn still in the air (blown up into the sky, where it may stay for

@@ -8,7 +8,7 @@
 // come down on a target behind cover from above, but not through a roof; a flight that
 // shaves the ground near the shooter counts as going off there, a fused shell goes off
 // where its whole seconds of fuse leave it, and a flight that ends in the water is taken
-// only when every flight does.
+// only when every flight does; digs at every angle are those that go off in the ground.
 #include "battle/computer/shotchoice.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +313,60 @@ TEST(ShotChoice, StraightShotsStopAtTerrainAndAtTheEndOfTheirLife) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NEAR(out[0].error, 150.0, 1e-3);
   EXPECT_NEAR(out[0].impact.x, 200.0f, 1e-3);
+}
+
+TEST(ShotChoice, DigsAtEveryAngleAreThoseThatGoOffInTheGroundNearestTheEnemyFirst) {
+  // The enemy beyond the wall; the sky open. A line to the right at 10 and 20 degrees meets
+  // the wall's face, a steeper one leaves the world through the sky and digs nothing; a line
+  // down meets the ground. Each dig's target is the enemy nearest where it goes off.
+  TerrainSnapshot terrain = Field(true);
+  ShotSetup s = Duel({-30.0, 80.0, 10.0});
+  s.worms.push_back(At(20.0f, true));  // a second enemy, behind the shooter
+  s.weapons[0].kind = ShotKind::kStraight;
+  s.weapons[0].speed = 1500.0;
+  std::vector<ShotCandidate> digs = EvaluateDigs(terrain, s);
+  ASSERT_FALSE(digs.empty());
+  int wall = 0;
+  for (const ShotCandidate& c : digs) {
+    SCOPED_TRACE(c.angle);
+    const int64_t x = int64_t(std::floor(c.impact.x)), y = int64_t(std::floor(c.impact.y));
+    EXPECT_TRUE(terrain.IsSolid(x, y) || terrain.IsSolid(x + 1, y) || terrain.IsSolid(x - 1, y) ||
+                terrain.IsSolid(x, y + 1) || terrain.IsSolid(x, y - 1));
+    ASSERT_GE(c.target, 1);
+    const ShotWorm& target = s.worms[size_t(c.target)];
+    EXPECT_TRUE(target.enemy);
+    for (const ShotWorm& w : s.worms) {
+      if (w.enemy) {
+        EXPECT_LE((target.position - c.impact).Length(), (w.position - c.impact).Length());
+      }
+    }
+    EXPECT_NEAR(c.error, (target.position - c.impact).Length(), 1e-3);
+    EXPECT_FALSE(c.facingRight && c.angle > 25.0) << "a line into the open sky";
+    if (c.facingRight && c.angle > 5.0 && c.angle < 25.0) {
+      EXPECT_NEAR(c.impact.x, 198.0f, 1.0f);
+      EXPECT_EQ(c.target, 1);
+      ++wall;
+    }
+  }
+  EXPECT_EQ(wall, 2);
+
+  // Shells too: each at ground it goes off in, calm or in the wind.
+  ShotSetup lob = Duel({-30.0, 80.0, 10.0});
+  lob.wind = Vector2(-30.0f, 0.0f);
+  lob.weapons[0].windFactor = 1.0;
+  digs = EvaluateDigs(terrain, lob);
+  bool wallHit = false;
+  for (const ShotCandidate& c : digs) {
+    for (const Vector2& p : {c.impact, c.windImpact}) {
+      const int64_t x = int64_t(std::floor(p.x)), y = int64_t(std::floor(p.y));
+      bool ground = false;
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dx = -1; dx <= 1; ++dx) ground |= terrain.IsSolid(x + dx, y + dy);
+      EXPECT_TRUE(ground) << p.x << "," << p.y;
+    }
+    wallHit |= std::fabs(c.impact.x - 198.0f) <= 1.0f && c.impact.y < 95.0f;
+  }
+  EXPECT_TRUE(wallHit);
 }
 
 TEST(ShotChoice, AStraightShotStopsAtTheFirstBodyInItsLine) {

@@ -611,64 +611,86 @@ void CPUSteuerung::TakeUpRoute(PlanResult& result) {
   ++m_planCount;
 }
 
+int32_t CPUSteuerung::Score(ShotCandidate& c) const {
+  MyGlobals* g = Globals();
+  const double radius = m_person ? m_person->GetEigenschaften().radius : 0.0;
+  const Vector2 here = m_person ? *m_person->GetPosition() : Vector2(0.0f, 0.0f);
+  const Waffe* weapon = m_usable[size_t(c.weapon)];
+  const Vector2 wind = ShellWind(size_t(c.weapon));
+  for (const ShotRecord& r : m_spent)
+    if (r.worm == m_person && r.weapon == weapon && (r.at - here).Length() <= kSameSpot &&
+        (r.impact - c.impact).Length() <= kSameImpact && (r.wind - wind).Length() <= kSameWind)
+      c.repeat = true;
+  const std::optional<DamageEstimate> estimate = g ? EstimateDamage(*weapon, *g, radius) : std::nullopt;
+  if (!estimate || c.unknown || c.drowned) return 0;
+  for (Worm* e : m_enemies) {
+    c.enemyDamage += e->DistanceFalloff(c.impact, &estimate->ramp);
+    for (const Vector2& p : c.moreImpacts) c.enemyDamage += e->DistanceFalloff(p, &estimate->ramp);
+  }
+  // What its own side would take: where it aims, or where the wind may carry it, the worse;
+  // a worm of its own it would kill (what it has booked this turn counted) costs far more.
+  double own = 0.0, carried = 0.0, kills = 0.0;
+  const double margin = MarginOf(c.kind);
+  DistanceRamp feared = estimate->ramp;
+  if (!estimate->sparesShooter) feared.farDistance += margin;
+  for (Worm* o : m_ownTeam)
+    if (!(estimate->sparesShooter && o == m_person)) {
+      // A throw that ends in the water or off the world costs all the worm has left,
+      // whatever the blast did; a hard landing adds its damage.
+      bool lost = false;
+      auto landing = [&](const Vector2& p) {
+        const std::optional<double> d =
+            ThrowDamage(*o, *o->GetPosition(), estimate->impulse, p, estimate->crater, margin);
+        lost |= !d;
+        return d ? *d : std::max(0.0, o->GetHealth() - o->GetPendingDamage());
+      };
+      double more = 0.0;
+      for (const Vector2& p : c.moreImpacts) more += o->DistanceFalloff(p, &feared) + landing(p);
+      const double at = o->DistanceFalloff(c.impact, &feared) + landing(c.impact) + more;
+      // The wind's pull is read, not known: the shell may come down anywhere between
+      // where it is aimed and where the wind would carry it.
+      const Vector2 centre = *o->GetPosition() + o->GetPersonEigenschaften().centre;
+      Vector2 blownAt = NearestOnSegment(c.impact, c.windImpact, centre);
+      // A shell that bounces on may go off anywhere within its spread of there.
+      if (c.spread > 0.0) {
+        const Vector2 towards = centre - blownAt;
+        const double length = towards.Length();
+        blownAt = length <= c.spread ? centre : blownAt + towards * float(c.spread / length);
+      }
+      const double blown = o->DistanceFalloff(blownAt, &feared) + landing(blownAt) + more;
+      own += at;
+      carried += blown;
+      if (lost ||
+          (std::max(at, blown) > 0.0 && std::max(at, blown) >= o->GetHealth() - o->GetPendingDamage()))
+        kills += 1.0;
+    }
+  c.ownDamage = std::max(own, carried);
+  c.score = c.enemyDamage - 2.0 * c.ownDamage - kOwnKillCost * kills;
+  return int32_t(kills);
+}
+
+int32_t CPUSteuerung::ChooseDig(double allowance) {
+  if (!m_terrain || m_setup.shooter < 0 || m_setup.weapons.size() != m_usable.size()) return -1;
+  const ShotWorm& me = m_setup.worms[size_t(m_setup.shooter)];
+  double nearest = INFINITY;
+  for (const ShotWorm& w : m_setup.worms)
+    if (w.enemy) nearest = std::min(nearest, double((w.position - me.position).Length()));
+  std::optional<ShotCandidate> best;
+  for (ShotCandidate& c : EvaluateDigs(*m_terrain, m_setup)) {
+    const int32_t kills = Score(c);
+    if (c.repeat || kills > 0 || c.ownDamage > allowance || !(c.error < nearest - kDigProgress)) continue;
+    if (!best || c.error < best->error || (c.error == best->error && c.ownDamage < best->ownDamage)) best = c;
+  }
+  if (!best) return -1;
+  m_candidates.push_back(*best);
+  return int32_t(m_candidates.size()) - 1;
+}
+
 void CPUSteuerung::TakeUpShots(PlanResult& result) {
   m_candidates = std::move(result.candidates);
   MyGlobals* g = Globals();
   const double radius = m_person ? m_person->GetEigenschaften().radius : 0.0;
-  const Vector2 here = m_person ? *m_person->GetPosition() : Vector2(0.0f, 0.0f);
-  for (ShotCandidate& c : m_candidates) {
-    const Waffe* weapon = m_usable[size_t(c.weapon)];
-    const Vector2 wind = ShellWind(size_t(c.weapon));
-    for (const ShotRecord& r : m_spent)
-      if (r.worm == m_person && r.weapon == weapon && (r.at - here).Length() <= kSameSpot &&
-          (r.impact - c.impact).Length() <= kSameImpact && (r.wind - wind).Length() <= kSameWind)
-        c.repeat = true;
-    const std::optional<DamageEstimate> estimate = g ? EstimateDamage(*weapon, *g, radius) : std::nullopt;
-    if (!estimate || c.unknown || c.drowned) continue;
-    for (Worm* e : m_enemies) {
-      c.enemyDamage += e->DistanceFalloff(c.impact, &estimate->ramp);
-      for (const Vector2& p : c.moreImpacts) c.enemyDamage += e->DistanceFalloff(p, &estimate->ramp);
-    }
-    // What its own side would take: where it aims, or where the wind may carry it, the worse;
-    // a worm of its own it would kill (what it has booked this turn counted) costs far more.
-    double own = 0.0, carried = 0.0, kills = 0.0;
-    const double margin = MarginOf(c.kind);
-    DistanceRamp feared = estimate->ramp;
-    if (!estimate->sparesShooter) feared.farDistance += margin;
-    for (Worm* o : m_ownTeam)
-      if (!(estimate->sparesShooter && o == m_person)) {
-        // A throw that ends in the water or off the world costs all the worm has left,
-        // whatever the blast did; a hard landing adds its damage.
-        bool lost = false;
-        auto landing = [&](const Vector2& p) {
-          const std::optional<double> d =
-              ThrowDamage(*o, *o->GetPosition(), estimate->impulse, p, estimate->crater, margin);
-          lost |= !d;
-          return d ? *d : std::max(0.0, o->GetHealth() - o->GetPendingDamage());
-        };
-        double more = 0.0;
-        for (const Vector2& p : c.moreImpacts) more += o->DistanceFalloff(p, &feared) + landing(p);
-        const double at = o->DistanceFalloff(c.impact, &feared) + landing(c.impact) + more;
-        // The wind's pull is read, not known: the shell may come down anywhere between
-        // where it is aimed and where the wind would carry it.
-        const Vector2 centre = *o->GetPosition() + o->GetPersonEigenschaften().centre;
-        Vector2 blownAt = NearestOnSegment(c.impact, c.windImpact, centre);
-        // A shell that bounces on may go off anywhere within its spread of there.
-        if (c.spread > 0.0) {
-          const Vector2 towards = centre - blownAt;
-          const double length = towards.Length();
-          blownAt = length <= c.spread ? centre : blownAt + towards * float(c.spread / length);
-        }
-        const double blown = o->DistanceFalloff(blownAt, &feared) + landing(blownAt) + more;
-        own += at;
-        carried += blown;
-        if (lost ||
-            (std::max(at, blown) > 0.0 && std::max(at, blown) >= o->GetHealth() - o->GetPendingDamage()))
-          kills += 1.0;
-      }
-    c.ownDamage = std::max(own, carried);
-    c.score = c.enemyDamage - 2.0 * c.ownDamage - kOwnKillCost * kills;
-  }
+  for (ShotCandidate& c : m_candidates) Score(c);
   // A charge at its own feet spares the layer only if it can walk out of its reach in time.
   for (ShotCandidate& c : m_candidates) {
     double seconds = 0.0;
@@ -724,6 +746,10 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
     // progress, one that costs a little); with none, the turn runs out.
     const double left = m_person ? m_person->GetHealth() - m_person->GetPendingDamage() : 0.0;
     if (m_chosen < 0) m_chosen = PickCandidate(m_candidates, draw, true, DigAllowance(m_idleTurns, left));
+    // Long without progress, with nothing to take at its enemies from here: a dig at any
+    // angle it aims at, towards the nearest of them.
+    if (m_chosen < 0 && m_idleTurns >= kIdleTurnsBeforeDeepDig && m_shotsTaken == 0)
+      m_chosen = ChooseDig(DigAllowance(m_idleTurns, left));
     if (m_chosen < 0) {
       m_turnDone = true;
       return;

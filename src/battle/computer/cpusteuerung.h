@@ -157,6 +157,9 @@ class CPUSteuerung : public Steuerung {
   // What a dig may cost its own side after `idleTurns` turns of its team without progress,
   // with `left` health left to the worm once what it has booked this turn is counted.
   static double DigAllowance(int32_t idleTurns, double left);
+  // A dig at any angle (see EvaluateDigs) goes off at least this much nearer the nearest
+  // enemy than the shooter stands.
+  static constexpr double kDigProgress = 24.0;
   // What a shot's score takes off for each worm of its own side it would kill (the damage
   // it does counts as well).
   static constexpr double kOwnKillCost = 100.0;
@@ -288,6 +291,16 @@ class CPUSteuerung : public Steuerung {
   bool CollectPlan();
   void TakeUpRoute(PlanResult& result);
   void TakeUpShots(PlanResult& result);
+  // Marks the candidate a repeat of a shot that did nothing and scores it: the damage it does
+  // its enemies less twice what it costs its own side, less kOwnKillCost for each of its own
+  // it would kill; returns how many that is.
+  int32_t Score(ShotCandidate& c) const;
+  // When a worm long without progress has no shot at its enemies and no dig aimed at them it
+  // may take: of the digs at any angle it aims at (see EvaluateDigs), the one that goes off
+  // nearest its nearest enemy, at least kDigProgress nearer than it stands, costing its own
+  // side no more than `allowance` and killing none of them, and no repeat. Added to the
+  // candidates; its index, or -1 for none.
+  int32_t ChooseDig(double allowance);
   // Once a turn, with no shot taken yet: a teleport in the weapon list, with ammunition,
   // to a place near the enemies (see TeleportDestination) becomes the turn's shot.
   bool ChooseTeleport();

@@ -743,3 +743,99 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
   }
   return out;
 }
+
+namespace {
+
+// A shot goes off in the ground: solid ground at or next to where it ends.
+bool InGround(const TerrainSnapshot& terrain, const Vector2& at) {
+  const int64_t x = int64_t(std::floor(double(at.x))), y = int64_t(std::floor(double(at.y)));
+  for (int64_t dy = -1; dy <= 1; ++dy)
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      if (terrain.IsSolid(x + dx, y + dy)) return true;
+  return false;
+}
+
+// The enemy nearest `at`: its index in the setup's worms and its distance, -1 without one.
+int32_t NearestEnemy(const ShotSetup& setup, const Vector2& at, double& distance) {
+  int32_t nearest = -1;
+  distance = INFINITY;
+  for (size_t i = 0; i < setup.worms.size(); ++i) {
+    if (!setup.worms[i].enemy) continue;
+    const double d = Distance(setup.worms[i].position, at);
+    if (d < distance) distance = d, nearest = int32_t(i);
+  }
+  return nearest;
+}
+
+}  // namespace
+
+std::vector<ShotCandidate> EvaluateDigs(const TerrainSnapshot& terrain, const ShotSetup& setup,
+                                        ShotStats* stats) {
+  std::vector<ShotCandidate> out;
+  if (setup.shooter < 0 || setup.shooter >= int32_t(setup.worms.size())) return out;
+  const double lo = setup.angles[0], hi = setup.angles[1], step = setup.angles[2];
+  const int64_t angleCount =
+      (step > 0.0 && std::isfinite(step) && hi >= lo) ? int64_t(std::floor((hi - lo) / step + 1e-9)) + 1 : 1;
+  // Far enough across that no flight in the world is cut short by it.
+  const Rect& rect = terrain.GetRect();
+  const double across = double(rect.right) - double(rect.left) + 2.0;
+  for (size_t wi = 0; wi < setup.weapons.size(); ++wi) {
+    const ShotWeapon& weapon = setup.weapons[wi];
+    if (weapon.kind != ShotKind::kBallistic && weapon.kind != ShotKind::kStraight) continue;
+    for (int64_t n = 0; n < angleCount; ++n)
+      for (const bool right : {true, false}) {
+        ShotCandidate c;
+        c.weapon = int32_t(wi);
+        c.kind = weapon.kind;
+        c.facingRight = right;
+        c.angle = lo + double(n) * step;
+        const double a = c.angle * kRadiansPerDegree;
+        const double sx = right ? 1.0 : -1.0;
+        auto finish = [&](ShotCandidate& d) {
+          if (!std::isfinite(d.impact.x) || !std::isfinite(d.impact.y) || d.drowned ||
+              !InGround(terrain, d.impact) || !InGround(terrain, d.windImpact))
+            return;
+          double error = 0.0, windError = 0.0;
+          d.target = NearestEnemy(setup, d.impact, error);
+          NearestEnemy(setup, d.windImpact, windError);
+          if (d.target < 0) return;
+          d.to = setup.worms[size_t(d.target)].position;
+          d.aimPoint = d.impact;
+          d.error = std::max(error, windError);
+          out.push_back(d);
+        };
+        if (weapon.kind == ShotKind::kStraight) {
+          const double reach =
+              weapon.life > 0.0 && weapon.speed > 0.0 ? std::min(weapon.life * weapon.speed, across) : across;
+          for (int k = 0; k < 2; ++k) {
+            c.from = ShotOrigin(setup, weapon, right, c.angle);
+            c.to = Vector2(float(double(c.from.x) + sx * reach * std::cos(a)),
+                           float(double(c.from.y) - reach * std::sin(a)));
+            SolveStraight(c, weapon, terrain);
+          }
+          SolveStraightPastBodies(c, setup);
+          c.windImpact = c.impact;
+          finish(c);
+          continue;
+        }
+        c.from = ShotOrigin(setup, weapon, right, c.angle);
+        c.to = Vector2(float(double(c.from.x) + sx * across), c.from.y);
+        for (const double strength : kDigStrengths) {
+          ShotCandidate d = c;
+          d.strength = strength;
+          SimulateFlight(d, weapon, setup.gravity, terrain, setup, stats);
+          ApplyFuse(d, weapon, setup.gravity);
+          Vector2 graze;
+          if (GrazesNearShooter(d, weapon, setup.gravity, terrain, setup, &graze)) d.impact = graze;
+          ShotCandidate carried = d;
+          if (TakesWind(weapon, setup)) {
+            carried.impact = d.from;
+            SimulateFlightInWind(carried, weapon, setup.gravity, terrain, setup, stats);
+          }
+          d.windImpact = carried.impact;
+          finish(d);
+        }
+      }
+  }
+  return out;
+}

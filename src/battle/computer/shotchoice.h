@@ -169,6 +169,16 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
                                          const std::atomic<bool>* cancel = nullptr,
                                          ShotStats* stats = nullptr);
 
+// Shots that dig rather than hit: for each weapon of the ballistic or straight kind, every
+// angle of the setup's range facing either way, launched at each of kDigStrengths of its full
+// speed (a straight one over its whole reach), and flown to where it goes off. Each that goes
+// off in the ground (not in the air, the water or out of the world) is a candidate whose
+// target is the enemy nearest where it goes off, and whose error is how far from that enemy
+// it does (the worse of its flight in calm air and in the turn's wind).
+constexpr std::array<double, 4> kDigStrengths{0.35, 0.6, 0.8, 1.0};
+std::vector<ShotCandidate> EvaluateDigs(const TerrainSnapshot& terrain, const ShotSetup& setup,
+                                        ShotStats* stats = nullptr);
+
 // Where the shooter's weapon lets a shot go when it faces that way and aims `angle` degrees
 // above the horizontal.
 Vector2 ShotOrigin(const ShotSetup& setup, const ShotWeapon& weapon, bool facingRight, double angle);
