@@ -2,7 +2,13 @@
 // battle to a winner and the same seed plays it the same way again; with the planner on
 // its own thread, a turn that runs out while the computer thinks and a battle torn down
 // while it thinks both stop and join the plan, and no planner thread outlives a battle.
+// On ground drawn for the case, a worm beside its enemy lays a charge and walks out of its
+// reach before it goes off, and on an open line it fires its rocket instead.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "battle/computer/cpusteuerung.h"
 #include "battle/computer/routeplanner.h"
@@ -11,6 +17,7 @@
 #include "engine/core/myglobals.h"
 #include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
+#include "objects/weapon/waffe.h"
 #include "platform/text.h"
 #include "support/user_folder.h"
 #include "world/battleworld/welt.h"
@@ -215,6 +222,127 @@ TEST_F(CpuBattle, WormsInCaveChambersWalkingCannotJoinStillFightItOut) {
   const HeadlessBattleResult r = battle.Run();
   ASSERT_TRUE(r.started) << platform::U16ToUtf8(r.error);
   EXPECT_TRUE(r.decided) << r.cappedBy << " after " << r.turns << " turns";
+}
+
+// The computer's worm facing an idle one on a picture of its own: the menu level's world
+// cleared and this drawn over its middle, 16 px a character, '#' earth, 'C' where the
+// computer's worm stands and 'E' where its enemy does (on the earth under the letter). Its
+// turn is begun again on that ground with `weapons` and no walk before the shot.
+class CpuArena : public CpuBattle {
+ protected:
+  static constexpr int32_t kCell = 16;
+
+  void Play(const std::vector<std::string>& art, std::vector<std::u16string> weapons) {
+    HeadlessBattleConfig config = Computers(u"CPU_MITTEL", 1, 1);
+    config.playingWorms = 1;
+    config.teams[1].control = HeadlessBattleConfig::Control::kIdle;
+    battle = std::make_unique<HeadlessBattle>(config);
+    ASSERT_TRUE(battle->Start()) << platform::U16ToUtf8(battle->Result().error);
+    cpu = Control(*battle, u"CPU_MITTEL");
+    ASSERT_NE(cpu, nullptr);
+    me = battle->Teams()[0]->PlayOrder()[0];
+    enemy = battle->Teams()[1]->PlayOrder()[0];
+    while (battle->GetLevel().GetActiveWorm() != me && battle->Step()) {
+    }
+    ASSERT_EQ(battle->GetLevel().GetActiveWorm(), me);
+    Landschaft* land = battle->Globals().GetWelt()->GetGameLandschaft();
+    // How far above the ground under its feet a worm stands.
+    int32_t ground = 0;
+    ASSERT_TRUE(land->FindSurfaceY(int32_t(me->GetPosition()->x), int32_t(me->GetPosition()->y), 80, ground));
+    const int32_t above = ground - int32_t(me->GetPosition()->y);
+    const Rect r = land->GetRect();
+    const int32_t left = (r.left + r.right) / 2 - int32_t(art[0].size()) * kCell / 2;
+    const int32_t top = (r.top + r.bottom) / 2 - int32_t(art.size()) * kCell;
+    auto cell = [&](int32_t x, int32_t y) {
+      const int32_t col = (x - left) / kCell, row = (y - top) / kCell;
+      if (x < left || y < top || row >= int32_t(art.size()) || col >= int32_t(art[0].size())) return '.';
+      return art[size_t(row)][size_t(col)];
+    };
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right;) {
+        int32_t count = 0;
+        uint32_t* row = land->LockedRow(x, y, count);
+        if (!row) break;
+        for (int32_t i = 0; i < count; ++i) row[i] = cell(x + i, y) == '#' ? 0xFF6B4A2Bu : 0u;
+        x += count;
+      }
+    land->UnlockAll();
+    land->Decorations().clear();
+    for (size_t row = 0; row < art.size(); ++row)
+      for (size_t col = 0; col < art[row].size(); ++col) {
+        Worm* w = art[row][col] == 'C' ? me : art[row][col] == 'E' ? enemy : nullptr;
+        if (!w) continue;
+        *w->GetPosition() = Vector2(float(left + int32_t(col) * kCell + kCell / 2),
+                                    float(top + int32_t(row + 1) * kCell - above));
+        *w->GetSpeed() = Vector2(0.0f, 0.0f);
+      }
+    cpu->weapons = std::move(weapons);
+    cpu->movement = 0.0;
+    cpu->TakeOver(nullptr);
+    cpu->TakeOver(me);
+    laidAt = *me->GetPosition();
+    for (int frame = 0; frame < 2000 && cpu->GetChosenCandidate() < 0 && battle->Step(); ++frame) {
+    }
+    ASSERT_GE(cpu->GetChosenCandidate(), 0);
+    ASSERT_NE(me->GetWeapon(), nullptr);
+  }
+
+  // The turn played out (or the battle over), within a minute of game time.
+  void PlayTurnOut() {
+    for (int frame = 0; frame < 6000 && battle->GetLevel().GetActiveWorm() == me && battle->Step(); ++frame) {
+    }
+  }
+  // What a worm has left once the damage it has taken this turn is booked.
+  static double Left(Worm* w) { return w->GetHealth() - w->GetPendingDamage(); }
+
+  std::unique_ptr<HeadlessBattle> battle;
+  CPUSteuerung* cpu = nullptr;
+  Worm* me = nullptr;
+  Worm* enemy = nullptr;
+  Vector2 laidAt;
+};
+
+TEST_F(CpuArena, BesideItsEnemyItLaysDynamiteAndWalksOutOfItsReachBeforeItGoesOff) {
+  // A rocket at the enemy a step away would go off within its own blast; the dynamite goes
+  // off once the worm has walked away, which the open floor behind it lets it do in time.
+  Play({"#..............................#",  //
+        "#..............................#",  //
+        "#..............................#",  //
+        "#..............................#",  //
+        "#..............................#",  //
+        "#..............................#",  //
+        "#...................CE.........#",  //
+        "################################"},
+       {u"Bazooka", u"Dynamit"});
+  const ShotCandidate& chosen = cpu->GetCandidates()[size_t(cpu->GetChosenCandidate())];
+  EXPECT_EQ(me->GetWeapon()->GetName(), u"Dynamit");
+  EXPECT_EQ(chosen.kind, ShotKind::kAtFeet);
+  EXPECT_GT(chosen.score, 0.0);
+  const double health = Left(me), enemyHealth = Left(enemy);
+  PlayTurnOut();
+  EXPECT_LT(Left(enemy), enemyHealth - 40.0);
+  EXPECT_EQ(Left(me), health);
+  // Out of the blast's reach (65 px from the body's rim) of where it laid the charge.
+  EXPECT_GT((*me->GetPosition() - laidAt).Length(), 65.0f + float(me->GetEigenschaften().radius));
+}
+
+TEST_F(CpuArena, OnAnOpenLineTheRocketBeatsTheDynamite) {
+  Play({"#..............................#",  //
+        "#..............................#",  //
+        "#..............................#",  //
+        "#..............................#",  //
+        "#..............................#",  //
+        "#..............................#",  //
+        "#.......C...............E......#",  //
+        "################################"},
+       {u"Bazooka", u"Dynamit"});
+  EXPECT_EQ(me->GetWeapon()->GetName(), u"Bazooka");
+  // The charge reaches nobody from here: it is not among the shots worth taking.
+  for (const ShotCandidate& c : cpu->GetCandidates()) {
+    if (c.kind == ShotKind::kAtFeet) {
+      EXPECT_LE(c.score, 0.0);
+    }
+  }
 }
 
 }  // namespace

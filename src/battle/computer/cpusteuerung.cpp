@@ -338,6 +338,11 @@ std::vector<RouteStep> CPUSteuerung::SpotRoute(NavGraph& graph, const TerrainSna
     const ShotSetup moved = MovedTo(setup, feet);
     for (const ShotCandidate& c : EvaluateShots(terrain, moved, cancel)) {
       if (c.unknown || c.drowned) continue;
+      // A charge is laid only where its layer can walk out of its blast in time.
+      const ShotWeapon& weapon = moved.weapons[size_t(c.weapon)];
+      if (weapon.laidWalk > 0.0 && !Retreat(terrain, feet, moved.climb, moved.pace, moved.waterY, feet,
+                                            weapon.laidReach, weapon.laidWalk))
+        continue;
       double own = 0.0;
       const double score = RoughScore(c, moved, &own);
       if (score > bestScore) best = spot, bestScore = score;
@@ -408,6 +413,8 @@ void CPUSteuerung::ChooseShot() {
   for (Worm* w : m_ownTeam) add(w, false);
   for (Worm* w : m_enemies) add(w, true);
   setup.shooterSize = *m_person->GetSize();
+  setup.climb = m_person->GetPersonEigenschaften().maxStep;
+  setup.pace = m_person->GetPersonEigenschaften().walkSpeed;
   // The wind of this turn, as the meter shows it to a player.
   if (WindManager* wind = g ? g->GetWindManager() : nullptr)
     if (const Wind* current = wind->GetCurrentWind())
@@ -453,6 +460,11 @@ void CPUSteuerung::ChooseShot() {
         sw.hurts = true;
         sw.ramp = estimate->ramp;
         sw.sparesShooter = estimate->sparesShooter;
+        double seconds = 0.0;
+        if (IsCharge(w, &seconds) && seconds > 0.0) {
+          sw.laidWalk = seconds;
+          sw.laidReach = ChargeReach(*estimate, m_person->GetEigenschaften().radius, false, 0.0);
+        }
       }
     }
     setup.weapons.push_back(sw);
@@ -627,6 +639,20 @@ int32_t CPUSteuerung::Score(ShotCandidate& c) const {
     c.enemyDamage += e->DistanceFalloff(c.impact, &estimate->ramp);
     for (const Vector2& p : c.moreImpacts) c.enemyDamage += e->DistanceFalloff(p, &estimate->ramp);
   }
+  // A charge laid at its feet goes off when its layer has walked away from it: what it
+  // costs the layer is reckoned where that walk ends. Without a way out, where it stands.
+  double seconds = 0.0;
+  std::optional<RouteStep> away;
+  if (c.kind == ShotKind::kAtFeet && IsCharge(weapon, &seconds) && c.enemyDamage > 0.0)
+    away = ChargeRetreat(c.impact, *estimate, seconds);
+  auto feetOf = [&](Worm* o) { return o == m_person && away ? away->to : *o->GetPosition(); };
+  // The damage of a blast at `p` by the ramp to the rim of the body standing at `feet`.
+  auto falloff = [&](Worm* o, const Vector2& feet, const Vector2& p, const DistanceRamp& ramp) {
+    if (o != m_person || !away) return o->DistanceFalloff(p, &ramp);
+    const Vector2 centre = feet + o->GetPersonEigenschaften().centre;
+    const double rim = std::max(0.0, double((centre - p).Length()) - o->GetEigenschaften().radius);
+    return ramp.nearDistance <= rim && rim <= ramp.farDistance ? ramp.Interpolate(rim) : 0.0;
+  };
   // What its own side would take: where it aims, or where the wind may carry it, the worse;
   // a worm of its own it would kill (what it has booked this turn counted) costs far more.
   double own = 0.0, carried = 0.0, kills = 0.0;
@@ -638,18 +664,18 @@ int32_t CPUSteuerung::Score(ShotCandidate& c) const {
       // A throw that ends in the water or off the world costs all the worm has left,
       // whatever the blast did; a hard landing adds its damage.
       bool lost = false;
+      const Vector2 feet = feetOf(o);
       auto landing = [&](const Vector2& p) {
-        const std::optional<double> d =
-            ThrowDamage(*o, *o->GetPosition(), estimate->impulse, p, estimate->crater, margin);
+        const std::optional<double> d = ThrowDamage(*o, feet, estimate->impulse, p, estimate->crater, margin);
         lost |= !d;
         return d ? *d : std::max(0.0, o->GetHealth() - o->GetPendingDamage());
       };
       double more = 0.0;
-      for (const Vector2& p : c.moreImpacts) more += o->DistanceFalloff(p, &feared) + landing(p);
-      const double at = o->DistanceFalloff(c.impact, &feared) + landing(c.impact) + more;
+      for (const Vector2& p : c.moreImpacts) more += falloff(o, feet, p, feared) + landing(p);
+      const double at = falloff(o, feet, c.impact, feared) + landing(c.impact) + more;
       // The wind's pull is read, not known: the shell may come down anywhere between
       // where it is aimed and where the wind would carry it.
-      const Vector2 centre = *o->GetPosition() + o->GetPersonEigenschaften().centre;
+      const Vector2 centre = feet + o->GetPersonEigenschaften().centre;
       Vector2 blownAt = NearestOnSegment(c.impact, c.windImpact, centre);
       // A shell that bounces on may go off anywhere within its spread of there.
       if (c.spread > 0.0) {
@@ -657,7 +683,7 @@ int32_t CPUSteuerung::Score(ShotCandidate& c) const {
         const double length = towards.Length();
         blownAt = length <= c.spread ? centre : blownAt + towards * float(c.spread / length);
       }
-      const double blown = o->DistanceFalloff(blownAt, &feared) + landing(blownAt) + more;
+      const double blown = falloff(o, feet, blownAt, feared) + landing(blownAt) + more;
       own += at;
       carried += blown;
       if (lost ||
@@ -691,30 +717,6 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
   MyGlobals* g = Globals();
   const double radius = m_person ? m_person->GetEigenschaften().radius : 0.0;
   for (ShotCandidate& c : m_candidates) Score(c);
-  // A charge at its own feet spares the layer only if it can walk out of its reach in time.
-  for (ShotCandidate& c : m_candidates) {
-    double seconds = 0.0;
-    const Waffe* weapon = m_usable[size_t(c.weapon)];
-    if (c.kind != ShotKind::kAtFeet || !IsCharge(weapon, &seconds) || !g || !(c.enemyDamage > 0.0)) continue;
-    const std::optional<DamageEstimate> estimate = EstimateDamage(*weapon, *g, radius);
-    if (!estimate) continue;
-    const double reach = std::max(estimate->ramp.nearDistance, estimate->ramp.farDistance) + kCautionMargin;
-    const std::optional<RouteStep> away = Retreat(c.impact, reach, seconds);
-    // Out of its reach but thrown into the water by it is no way out.
-    if (!away || !ThrowDamage(*m_person, away->to, estimate->impulse, c.impact, estimate->crater)) continue;
-    DistanceRamp feared = estimate->ramp;
-    feared.farDistance += kCautionMargin;
-    const double self = m_person->DistanceFalloff(c.impact, &feared);
-    if (self <= 0.0) continue;
-    c.ownDamage = std::max(0.0, c.ownDamage - self);
-    const bool killed = self >= m_person->GetHealth() - m_person->GetPendingDamage();
-    c.score = c.enemyDamage - 2.0 * c.ownDamage;
-    // The other worms of its side it would still kill stay counted.
-    for (Worm* o : m_ownTeam)
-      if (o != m_person && o->DistanceFalloff(c.impact, &feared) >= o->GetHealth() - o->GetPendingDamage())
-        c.score -= kOwnKillCost;
-    (void)killed;
-  }
   std::stable_sort(m_candidates.begin(), m_candidates.end(),
                    [](const ShotCandidate& a, const ShotCandidate& b) { return a.score > b.score; });
   const int32_t draw = m_candidates.empty() ? 0 : platform::Rand();
@@ -769,9 +771,7 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
   const ShotCandidate& chosen = m_candidates[size_t(m_chosen)];
   if (chosen.kind == ShotKind::kAtFeet && IsCharge(m_chosenWeapon, &seconds) && g)
     if (const std::optional<DamageEstimate> estimate = EstimateDamage(*m_chosenWeapon, *g, radius))
-      m_retreat = Retreat(chosen.impact,
-                          std::max(estimate->ramp.nearDistance, estimate->ramp.farDistance) + kCautionMargin,
-                          seconds);
+      m_retreat = ChargeRetreat(chosen.impact, *estimate, seconds);
 }
 
 std::optional<double> CPUSteuerung::ThrowDamage(Worm& w, const Vector2& feet, const DistanceRamp& impulse,
@@ -834,6 +834,38 @@ bool CPUSteuerung::IsCharge(const Waffe* weapon, double* seconds) {
     return false;
   if (seconds) *seconds = s;
   return true;
+}
+
+double CPUSteuerung::ChargeReach(const DamageEstimate& estimate, double radius, bool thrown, double margin) {
+  double rim = std::max({0.0, estimate.ramp.nearDistance, estimate.ramp.farDistance});
+  if (thrown) {
+    // The throw lifts a worm wherever its impulse is above what moves one at all.
+    const DistanceRamp& i = estimate.impulse;
+    double lifts = 0.0;
+    if (i.farDistance > i.nearDistance && std::max(i.nearValue, i.farValue) > Worm::kThrowImpulse) {
+      if (i.farValue > Worm::kThrowImpulse)
+        lifts = i.farDistance;
+      else
+        lifts = i.nearDistance + (i.farDistance - i.nearDistance) * (i.nearValue - Worm::kThrowImpulse) /
+                                     (i.nearValue - i.farValue);
+    }
+    rim = std::max(rim, lifts);
+  }
+  return rim + std::max(0.0, radius) + std::max(0.0, margin);
+}
+
+std::optional<RouteStep> CPUSteuerung::ChargeRetreat(const Vector2& at, const DamageEstimate& estimate,
+                                                     double seconds) const {
+  if (!m_person) return std::nullopt;
+  const double radius = m_person->GetEigenschaften().radius;
+  // As far towards the end of its throw as the time takes it, but out of its blast.
+  const double thrown = ChargeReach(estimate, radius, true, kCautionMargin);
+  const double feared = ChargeReach(estimate, radius, false, kCautionMargin);
+  for (double reach = thrown; reach > feared; reach -= kRetreatStep)
+    if (std::optional<RouteStep> away = Retreat(at, reach, seconds)) return away;
+  for (double reach : {feared, ChargeReach(estimate, radius, false, 0.0)})
+    if (std::optional<RouteStep> away = Retreat(at, reach, seconds)) return away;
+  return std::nullopt;
 }
 
 std::optional<RouteStep> CPUSteuerung::Retreat(const Vector2& at, double reach, double seconds) const {

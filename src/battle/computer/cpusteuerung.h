@@ -239,6 +239,18 @@ class CPUSteuerung : public Steuerung {
   // `reach` of `at`, no further than it walks in most of `seconds` at `pace` pixels a
   // second. Nothing when neither side has one.
   std::optional<RouteStep> Retreat(const Vector2& at, double reach, double seconds) const;
+  // How far from a charge its layer's feet must be to stand out of its blast (with `thrown`,
+  // out of its throw too), feared `margin` further than it reaches, for a body whose rim is
+  // `radius` from its centre.
+  static double ChargeReach(const DamageEstimate& estimate, double radius, bool thrown, double margin);
+  // The walk away from a charge laid at `at`: out of its throw as well as its blast (feared
+  // kCautionMargin further) when the worm gets so far in the time, else as near that as it
+  // gets (kRetreatStep pixels a try) out of the blast so feared, else out of the blast
+  // itself. What the blast or its throw may still do to the worm there is counted by the
+  // shot's choice. Nothing when none can be reached.
+  static constexpr double kRetreatStep = 8.0;
+  std::optional<RouteStep> ChargeRetreat(const Vector2& at, const DamageEstimate& estimate,
+                                         double seconds) const;
   // The route to the place to shoot from: of the places the worm reaches within
   // kSpotCost of path cost (one of each kSpotSpacing columns, at most kMostSpots, none
   // beside a team mate), the one whose best shot (angles at least kSpotAngleStep apart)

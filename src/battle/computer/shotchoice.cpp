@@ -591,7 +591,7 @@ double RoughScore(const ShotCandidate& c, const ShotSetup& setup, double* ownDam
   };
   double enemy = 0.0, own = 0.0;
   for (const ShotWorm& w : setup.worms) {
-    if (w.shooter && weapon.sparesShooter) continue;
+    if (w.shooter && (weapon.sparesShooter || weapon.laidWalk > 0.0)) continue;
     double d = at(w, c.impact);
     for (const Vector2& p : c.moreImpacts) d += at(w, p);
     (w.enemy ? enemy : own) += d;

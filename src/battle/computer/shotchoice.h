@@ -79,6 +79,10 @@ struct ShotWeapon {
   // up to `longestFuse`), not where it strikes: it bounces on after, or goes off in the air.
   bool fused = false;
   double longestFuse = 10.0;
+  // A charge laid at the feet (dynamite, a mine): the seconds its layer has to walk away
+  // before it goes off (0: not laid), and how far from it the layer must then stand.
+  double laidWalk = 0.0;
+  double laidReach = 0.0;
   // Aimed at a point: how, and the figures of the weapon that tell where its shots go.
   PointShot point = PointShot::kNone;
   // Air strike: the warheads, the row's width, its slant (across per pixel down), the
@@ -119,6 +123,10 @@ struct ShotSetup {
   // The water line: a shell that reaches it splashes in and sinks, and goes off (if at all)
   // under the water, where it reaches nobody and digs no way.
   double waterY = INFINITY;
+  // How high the shooter steps and how fast it walks (pixels / s): the walk away from a
+  // charge it lays.
+  int32_t climb = 1;
+  double pace = 0.0;
 };
 
 struct ShotCandidate {
@@ -217,7 +225,8 @@ void SolvePointShot(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSna
 ShotSetup MovedTo(const ShotSetup& setup, const Vector2& feet);
 // A rough worth of a candidate for comparing places to shoot from: the damage its blasts
 // do to the enemies less twice what they do to its own side (the shooter too, unless the
-// weapon spares it), each worm's damage taken at the rim of its body.
+// weapon spares it or is a charge it lays and walks away from), each worm's damage taken
+// at the rim of its body.
 double RoughScore(const ShotCandidate& c, const ShotSetup& setup, double* own = nullptr);
 
 // The number action (12 .. 21) that hands a setting to the worm.
