@@ -2,7 +2,8 @@
 // angle that clears a wall, a team mate or the shooter itself in the way spoils a flight
 // where it meets it, flights start at the weapon's muzzle for their aim and facing and meet
 // the ground from their first pixel, straight shots stop at terrain, at the first body in
-// their line and at the end of their shell's life, shots at the feet go off at the shooter,
+// their line and at the end of their shell's life and are aimed only within the control's
+// angles, shots at the feet go off at the shooter,
 // and the angles and pulls that have no flight are skipped rather than computed; flights
 // end where a plain segment-by-segment trace ends them; an air strike and a homing missile
 // come down on a target behind cover from above, but not through a roof; a flight that
@@ -297,7 +298,7 @@ TEST(ShotChoice, ReadInTheWindTheAngleIsTheOneTheWindCarriesNearestTheTarget) {
 
 TEST(ShotChoice, StraightShotsStopAtTerrainAndAtTheEndOfTheirLife) {
   TerrainSnapshot terrain = Field(true);
-  ShotSetup s = Duel({10.0, 80.0, 10.0});
+  ShotSetup s = Duel({-30.0, 80.0, 10.0});
   s.weapons[0].kind = ShotKind::kStraight;
   s.weapons[0].speed = 1500.0;
   auto out = EvaluateShots(terrain, s);
@@ -386,7 +387,7 @@ TEST(ShotChoice, AStraightShotStopsAtTheFirstBodyInItsLine) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    ShotSetup s = Duel({10.0, 80.0, 10.0});
+    ShotSetup s = Duel({-30.0, 80.0, 10.0});
     s.weapons[0].kind = ShotKind::kStraight;
     s.weapons[0].speed = 1500.0;
     // Only the last enemy is aimed at.
@@ -399,6 +400,107 @@ TEST(ShotChoice, AStraightShotStopsAtTheFirstBodyInItsLine) {
     const ShotCandidate& last = out.back();
     EXPECT_NEAR(last.impact.x, k.impactX, 0.5f);
     EXPECT_NEAR(last.error, k.error, 1.0);
+  }
+}
+
+TEST(ShotChoice, AStraightShotIsAimedOnlyWithinTheControlsAngles) {
+  // A rifle aims no further than the control's angles let it: a target further below or
+  // above is shot at along the nearest angle it may take, and that line's end is the shot's.
+  // Ground from row 100 with a pit (x 250 .. 300) down to row 200; the shooter on the
+  // ground at the pit's edge, its muzzle 10 rows over its feet.
+  static std::vector<std::string> rows;
+  rows.assign(240, std::string(400, '.'));
+  for (int y = 100; y < 240; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (y >= 200 || x < 250 || x >= 300) rows[size_t(y)][size_t(x)] = '#';
+  std::vector<const char*> p;
+  for (auto& r : rows) p.push_back(r.c_str());
+  const TerrainSnapshot terrain = TerrainSnapshot::FromRows(p);
+  auto body = [](float x, float feet, bool enemy, bool shooter) {
+    ShotWorm w;
+    w.position = Vector2(x, feet);
+    w.shotPosition = Vector2(x, feet - 10.0f);
+    w.centre = w.shotPosition;
+    w.radius = 8.0;
+    w.enemy = enemy;
+    w.shooter = shooter;
+    return w;
+  };
+  const struct {
+    const char* what;
+    std::array<double, 3> angles;
+    ShotWorm target;
+    double waterY;
+    double angle;  // degrees up
+    bool hits, unknown, drowned;
+  } cases[] = {
+      {"in the pit, steeper down than it may aim: into the pit's far wall",
+       {-30.0, 80.0, 10.0},
+       body(280.0f, 199.0f, true, false),
+       INFINITY,
+       -30.0,
+       false,
+       false,
+       false},
+      {"the same with every angle: a hit",
+       {-90.0, 90.0, 1.0},
+       body(280.0f, 199.0f, true, false),
+       INFINITY,
+       -72.3,
+       true,
+       false,
+       false},
+      {"the same with water in the pit: the line ends in it",
+       {-30.0, 80.0, 10.0},
+       body(280.0f, 199.0f, true, false),
+       110.0,
+       -30.0,
+       false,
+       false,
+       true},
+      {"straight above in the open: the steepest it may take flies off into the sky",
+       {-30.0, 80.0, 10.0},
+       body(250.0f, 20.0f, true, false),
+       INFINITY,
+       80.0,
+       false,
+       true,
+       false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ShotSetup s;
+    s.worms = {body(248.0f, 99.0f, false, true), k.target};
+    s.shooter = 0;
+    s.shooterSize = Vector2(0.0f, 20.0f);
+    ShotWeapon rifle;
+    rifle.kind = ShotKind::kStraight;
+    rifle.speed = 1500.0;
+    s.weapons = {rifle};
+    s.angles = k.angles;
+    s.waterY = k.waterY;
+    const std::vector<ShotCandidate> out = EvaluateShots(terrain, s);
+    ASSERT_EQ(out.size(), 1u);
+    const ShotCandidate& c = out[0];
+    EXPECT_GE(c.angle, k.angles[0]);
+    EXPECT_LE(c.angle, k.angles[1]);
+    EXPECT_NEAR(c.angle, k.angle, 1.0);
+    EXPECT_EQ(c.error == 0.0, k.hits);
+    EXPECT_EQ(c.unknown, k.unknown);
+    EXPECT_EQ(c.drowned, k.drowned);
+    if (k.hits || k.unknown) continue;
+    // Where the line it may take ends, from the muzzle along that angle.
+    const double a = c.angle * 0.017453292519943295;
+    const Vector2 along = c.impact - c.from;
+    EXPECT_NEAR(std::atan2(-double(along.y), double(along.x)), a, 0.02);
+    EXPECT_NEAR(c.error, std::hypot(double(c.to.x - c.impact.x), double(c.to.y - c.impact.y)), 1e-3);
+    if (k.drowned) {
+      EXPECT_NEAR(c.impact.y, 110.0f, 1.0f);
+    } else {
+      // The pit's far wall, well above the target.
+      EXPECT_NEAR(c.impact.x, 300.0f, 2.0f);
+      EXPECT_LT(c.impact.y, 199.0f - 40.0f);
+    }
   }
 }
 

@@ -386,6 +386,45 @@ void SolveStraightPastBodies(ShotCandidate& c, const ShotSetup& setup) {
   }
 }
 
+void LimitStraightAngle(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain,
+                        const ShotSetup& setup) {
+  const double lo = setup.angles[0], hi = setup.angles[1];
+  if (!(lo <= hi) || !std::isfinite(c.angle) || (c.angle >= lo && c.angle <= hi)) return;
+  c.angle = std::clamp(c.angle, lo, hi);
+  c.from = ShotOrigin(setup, weapon, c.facingRight, c.angle);
+  const double a = c.angle * kRadiansPerDegree, sx = c.facingRight ? 1.0 : -1.0;
+  const Rect& rect = terrain.GetRect();
+  // Far enough to leave the world from anywhere in it, or as far as the shell lives.
+  double reach = double(rect.right - rect.left) + double(rect.bottom - rect.top) + 1.0;
+  const bool lives = weapon.life != -1.0 && weapon.speed > 0.0 && weapon.life * weapon.speed < reach;
+  if (lives) reach = std::max(0.0, weapon.life * weapon.speed);
+  Vector2 end(float(double(c.from.x) + sx * std::cos(a) * reach),
+              float(double(c.from.y) - std::sin(a) * reach));
+  c.strength = 1.0;
+  c.drowned = false;
+  c.unknown = false;
+  Vector2 hit;
+  const bool ground = terrain.TraceSegment(c.from, end, &hit);
+  if (ground) end = hit;
+  // The water stops it first where the line goes down into it.
+  if (double(end.y) >= setup.waterY && double(c.from.y) < setup.waterY) {
+    const double t = (setup.waterY - double(c.from.y)) / (double(end.y) - double(c.from.y));
+    end = Vector2(float(double(c.from.x) + t * (double(end.x) - c.from.x)), float(setup.waterY));
+    c.drowned = true;
+  }
+  c.impact = end;
+  c.error = Distance(c.to, end);
+  c.setting = weapon.speed > 0.0 ? Distance(c.from, end) / weapon.speed : 10.0;
+  Vector2 at;
+  if (const ShotWorm* met = FirstBodyOnSegment(c.from, end, setup, at)) {
+    c.impact = at;
+    c.error = met->enemy ? 0.0 : Distance(c.to, c.from);
+    c.drowned = false;
+  } else if (!ground && !c.drowned && !lives) {
+    c.unknown = true;
+  }
+}
+
 namespace {
 
 // Where a line from `from` along `direction` (any length) first meets the ground or a body
@@ -710,6 +749,7 @@ std::vector<ShotCandidate> EvaluateShots(const TerrainSnapshot& terrain, const S
             c.impact = c.to;
             SolveStraight(c, weapon, terrain);
           }
+          LimitStraightAngle(c, weapon, terrain, setup);
           SolveStraightPastBodies(c, setup);
           c.windImpact = c.impact;
           out.push_back(c);

@@ -215,6 +215,13 @@ void SolveStraight(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnap
 // A straight shot stops at the first body (not the shooter's) on its line to its impact:
 // the impact moves there, and a worm of its own side there makes it the worst of misses.
 void SolveStraightPastBodies(ShotCandidate& c, const ShotSetup& setup);
+// A straight shot whose line to its target lies outside the setup's angles (a target
+// further below or above than the control aims) is aimed at the nearest angle it may take
+// and followed along that line, from the muzzle for that aim, to the ground, the first body
+// or the water, or to the end of its shell's life: it misses by as much as that line does.
+// A line that meets nothing is a flight to nowhere (`unknown`).
+void LimitStraightAngle(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain,
+                        const ShotSetup& setup);
 // A weapon aimed at a point, at the target's position: where its blasts go off, from the
 // better of the two sides (air strike) or of a few launches (homing missile).
 void SolvePointShot(ShotCandidate& c, const ShotWeapon& weapon, const TerrainSnapshot& terrain,
