@@ -296,6 +296,54 @@ TEST(ShotChoice, ReadInTheWindTheAngleIsTheOneTheWindCarriesNearestTheTarget) {
   }
 }
 
+TEST(ShotChoice, AShellTheWindCarriesPastItsTargetFliesOnToWhereItComesDown) {
+  // Ground 800 across from row 100; the target 300 to the right of the shooter. The launch
+  // for calm air at 60 degrees, flown in a tail wind, passes high over the target: it goes
+  // off where it comes down beyond, not in the air above the target; a gale carries it out
+  // past the ground's end, where it does nothing.
+  static std::vector<std::string> rows;
+  rows.assign(120, std::string(800, '.'));
+  for (int y = 100; y < 120; ++y) rows[size_t(y)] = std::string(800, '#');
+  std::vector<const char*> p;
+  for (auto& r : rows) p.push_back(r.c_str());
+  const TerrainSnapshot ground = TerrainSnapshot::FromRows(p);
+  ShotSetup s = Duel({60.0, 60.0, 1.0});
+  s.weapons[0].windFactor = 1.0;
+  const struct {
+    const char* what;
+    float wind;
+    bool gone;
+  } cases[] = {
+      {"a breeze: down on the ground beyond the target", 20.0f, false},
+      {"a gale: out past the ground's end", 150.0f, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    s.wind = Vector2(k.wind, 0.0f);
+    ShotCandidate c;
+    c.from = s.worms[0].shotPosition;
+    c.to = s.worms[1].position;
+    c.angle = 60.0;
+    ASSERT_TRUE(SolveBallistic(c, s.weapons[0], s.gravity));
+    SimulateFlightInWind(c, s.weapons[0], s.gravity, ground, s);
+    EXPECT_EQ(c.drowned, k.gone);
+    EXPECT_NEAR(c.error, std::hypot(double(c.impact.x - c.to.x), double(c.impact.y - c.to.y)), 1e-3);
+    if (k.gone) {
+      EXPECT_GE(c.impact.x, 799.0f);
+    } else {
+      EXPECT_GT(c.impact.x, 380.0f);
+      EXPECT_TRUE(ground.IsSolid(int64_t(c.impact.x), int64_t(c.impact.y)));
+    }
+    // Read in the wind, the search takes no flight for a hit that comes down nowhere near.
+    s.readWind = true;
+    const std::vector<ShotCandidate> out = EvaluateShots(ground, s);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].impact, c.impact);
+    EXPECT_EQ(out[0].drowned, k.gone);
+    s.readWind = false;
+  }
+}
+
 TEST(ShotChoice, StraightShotsStopAtTerrainAndAtTheEndOfTheirLife) {
   TerrainSnapshot terrain = Field(true);
   ShotSetup s = Duel({-30.0, 80.0, 10.0});

@@ -73,14 +73,17 @@ namespace {
 // A flight with the wind's pull across as well: followed in time, a pixel and a half of
 // path a step, each step's segment traced through the ground and its end looked for in the
 // bodies (the shooter's once the flight has left it). It ends at the ground, a body, the
-// world's bottom, past the target across, or after a minute of flight.
+// world's bottom or the water, or after a minute of flight; a shell the wind carries past
+// its target flies on to where it comes down (a gale takes a lob that passes over the
+// target far beyond it), and one carried out of the ground's sides is gone: it does
+// nothing, as one that ends in the water (`drowned`).
 void FlyInWind(ShotCandidate& c, double v, double a, double g, double windX, double windY,
                const TerrainSnapshot& terrain, const ShotSetup& setup, ShotStats* stats) {
   constexpr double kStepLength = 1.5;
   constexpr double kLongestFlight = 60.0;
   const double sx = c.facingRight ? 1.0 : -1.0;
-  const double dx = std::fabs(double(c.to.x) - c.from.x);
-  const double bottom = double(terrain.GetRect().bottom) + 1.0;
+  const Rect& rect = terrain.GetRect();
+  const double bottom = double(rect.bottom) + 1.0;
   double px = c.from.x, py = c.from.y;
   double vx = sx * v * std::cos(a), vy = -v * std::sin(a);
   const double ax = windX, ay = g + windY;
@@ -119,7 +122,10 @@ void FlyInWind(ShotCandidate& c, double v, double a, double g, double windX, dou
       if (holds) return end(point, w.enemy ? 0.0 : Distance(c.to, c.from));
     }
     previous = point;
-    if (sx * (px - double(c.from.x)) >= dx) break;
+    if (px < double(rect.left) - 1.0 || px > double(rect.right) + 1.0) {
+      c.drowned = true;
+      return end(previous, Distance(c.to, previous));
+    }
   }
   end(previous, Distance(c.to, previous));
 }

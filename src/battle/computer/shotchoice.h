@@ -158,8 +158,9 @@ struct ShotCandidate {
   // No flight of the weapon was found that goes anywhere near (the candidate keeps its
   // defaults): where it would go is not known, so it is not to be taken.
   bool unknown = false;
-  // The flight ends in the water (its impact is where it splashes in): it does nothing, so
-  // it is neither a hit nor a dig, and not to be taken.
+  // The flight ends in the water (its impact is where it splashes in), or the wind carries
+  // it out of the world: it does nothing, so it is neither a hit nor a dig, and not to be
+  // taken.
   bool drowned = false;
   double enemyDamage = 0.0;
   double ownDamage = 0.0;
