@@ -2,15 +2,56 @@
 #include "platform/zeropages.h"
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
+#include "platform/largepages.h"
+
 namespace platform {
+
+namespace {
+
+std::atomic<bool> g_largePages{false};
+// The large page of x86-64 and of most 64-bit ARM systems; a system with other sizes takes
+// what the hint gives it.
+constexpr size_t kLargePage = size_t(2) << 20;
+
+}  // namespace
+
+void SetLargePages(bool on) { g_largePages.store(on, std::memory_order_relaxed); }
+bool LargePages() { return g_largePages.load(std::memory_order_relaxed); }
+
+void UseLargePageHeap() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  static std::once_flag once;
+  std::call_once(once, [] {
+    constexpr int kStep = 64 << 20;
+    // Blocks up to half a step come from the heap, which grows a step beyond each need and
+    // gives back only what lies beyond a step.
+    mallopt(M_MMAP_THRESHOLD, kStep / 2);
+    mallopt(M_TOP_PAD, kStep);
+    mallopt(M_TRIM_THRESHOLD, kStep);
+    // A block the heap's top cannot hold makes it grow by the step now; the large pages
+    // inside what it then spans are asked for.
+    void* probe = std::malloc(size_t(1) << 20);
+    const uintptr_t first = (uintptr_t(probe) + kLargePage - 1) / kLargePage * kLargePage;
+    const uintptr_t end = uintptr_t(sbrk(0)) / kLargePage * kLargePage;
+    if (probe && end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    std::free(probe);
+  });
+#endif
+}
 
 size_t ZeroPages::PageSize() {
   static const size_t size = [] {
@@ -31,8 +72,9 @@ ZeroPages::ZeroPages(size_t bytes) {
   void* p = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   m_data = p;
-  // Huge pages would make one written pixel take two megabytes: the memory is sparse.
-  madvise(p, m_size, MADV_NOHUGEPAGE);
+  // Huge pages would make one written pixel take two megabytes: the memory is sparse (unless
+  // the process asked for them).
+  madvise(p, m_size, LargePages() && m_size >= kLargePage ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 }
 
 ZeroPages::~ZeroPages() {
@@ -81,6 +123,8 @@ void PopulatePages(void* start, size_t bytes) {
   const size_t page = ZeroPages::PageSize();
   const uintptr_t from = uintptr_t(start), first = (from + page - 1) / page * page,
                   end = (from + bytes) / page * page;
+  if (LargePages() && first < end && end - first >= kLargePage)
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
   // An older system refuses; the pages then come one fault at a time, as without this.
   if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/largepages.h"
 #include "support/resident.h"
 
 using platform::ZeroPages;
@@ -156,4 +157,32 @@ TEST(ZeroPages, PopulatedPagesReadAsZerosAndTheClearOnesGoBackAfterwards) {
   for (size_t p = firstWhole; p < endWhole; ++p)
     ASSERT_EQ(bytes[p * page + 7], (p - firstWhole) % 16 == 0 ? uint8_t(p) : 0) << "page " << p;
   EXPECT_EQ(bytes[60 * kMiB], 0xEE);
+}
+
+// With large pages asked for, a store's bytes are what was written to them: ranges made zero
+// across a large page's borders (the system splits the page), pages handed back, and a
+// buffer of the heap given its memory keeps what it held.
+TEST(ZeroPages, LargePagesKeepEveryByte) {
+  struct Restore {
+    ~Restore() { platform::SetLargePages(false); }
+  } restore;
+  platform::SetLargePages(true);
+  ASSERT_TRUE(platform::LargePages());
+  const size_t page = ZeroPages::PageSize();
+  ZeroPages pages(9 * kMiB);
+  auto* bytes = static_cast<uint8_t*>(pages.Data());
+  EXPECT_TRUE(AllZero(bytes, pages.Size()));
+  pages.Populate(0, pages.Size());
+  for (size_t i = 0; i < pages.Size(); i += 997) bytes[i] = uint8_t(i % 251 + 1);
+  // From inside the first large page to inside the fourth (wherever they lie in the range).
+  const size_t from = kMiB + page / 3, to = 7 * kMiB + 5;
+  pages.Zero(from, to - from);
+  pages.GiveBackZeroPages();
+  for (size_t i = 0; i < pages.Size(); ++i)
+    ASSERT_EQ(bytes[i], (i % 997 == 0 && (i < from || i >= to)) ? uint8_t(i % 251 + 1) : 0) << i;
+
+  std::vector<uint8_t> heap(6 * kMiB + 123);
+  for (size_t i = 0; i < heap.size(); ++i) heap[i] = uint8_t(i * 7 + 3);
+  platform::PopulatePages(heap.data(), heap.size());
+  for (size_t i = 0; i < heap.size(); ++i) ASSERT_EQ(heap[i], uint8_t(i * 7 + 3)) << i;
 }

@@ -59,6 +59,7 @@
 #include "objects/persons/person.h"
 #include "objects/persons/worm.h"
 #include "objects/weapon/waffe.h"
+#include "platform/largepages.h"
 #include "platform/text.h"
 #include "world/level/levelinfo.h"
 
@@ -793,6 +794,11 @@ int TallyFiles(int count, char** files) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--tally") == 0) return TallyFiles(argc - 2, argv + 2);
+  // A battle fills the stores of its world, its planner's copies and its pictures, and ends:
+  // large pages reach those megabytes in far fewer first touches, each of which costs tens of
+  // microseconds on a virtual machine that maps its guest's pages as they are first used.
+  platform::SetLargePages(true);
+  platform::UseLargePageHeap();
   if (argc < 3) return Usage();
   const std::u16string level = platform::Utf8ToU16(argv[1]);
   long first = 0, last = 0;
