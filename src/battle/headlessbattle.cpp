@@ -15,6 +15,7 @@
 #include "engine/data/kvnode.h"
 #include "engine/data/sprache.h"
 #include "engine/graphics/apigraphics.h"
+#include "engine/graphics/texturdefcache.h"
 #include "objects/persons/mannschaft.h"
 #include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
@@ -170,6 +171,10 @@ bool HeadlessBattle::Start() {
     return false;
   }
   context.graphics = m_graphics.get();
+  // Nothing is drawn on the null device: the weapons' icons and the like are never decoded,
+  // and a picture the battle reads (a corpse's frame, a ground pattern) when it is read.
+  if (!m_config.openGL)
+    if (TexturDefCache* textures = m_graphics->GetTexturDefCache()) textures->DecodeWhenRead(true);
   context.timer = std::make_unique<FrameTimer>();
   context.timer->gameStep = context.timer->realStep = kFrameStep;
   context.language = std::make_unique<Sprache>(context.configuration.get());

@@ -414,6 +414,28 @@ TEST_F(TextureDefinitions, ADeferredSheetIsSizedFromItsFileAndDecodedAtItsFirstN
   EXPECT_EQ(deferred(notImage, nullptr, nullptr, nullptr), nullptr);
 }
 
+TEST_F(TextureDefinitions, ACacheThatDecodesWhenReadTakesEveryRequestAsDeferred) {
+  TexturDefCache lazy(graphics.get());
+  lazy.DecodeWhenRead(true);
+  // Requests that would decode at once (a definition's sheet, a loose file) wait for their
+  // first read and then read as they would have; a missing image is still missing.
+  const SearchPath root = Folders({u"", u"Texturen", u"alt"});
+  const std::u16string ganzName = u"GANZ", nie = u"Nie";
+  const TexturPart* ganz = lazy.Get(u"misc.prt", &root, &ganzName, full.get());
+  ASSERT_NE(ganz, nullptr);
+  EXPECT_TRUE(ganz->texture->IsDeferred());
+  EXPECT_EQ(ganz->texture->PixelAt(100, 90), Tagged(0x22, 100, 90));
+  EXPECT_FALSE(ganz->texture->IsDeferred());
+  const std::u16string loose = dir.File("loose.png");
+  ASSERT_TRUE(
+      platform::WriteFileAtomic(loose, MakePng(4, 2, [](int x, int y) { return Tagged(0x33, x, y); })));
+  const TexturPart* fromDisk = lazy.Get(loose, nullptr, nullptr, nullptr);
+  ASSERT_NE(fromDisk, nullptr);
+  EXPECT_TRUE(fromDisk->texture->IsDeferred());
+  EXPECT_EQ(fromDisk->texture->PixelAt(3, 1), Tagged(0x33, 3, 1));
+  EXPECT_EQ(lazy.Get(u"misc.prt", &root, &nie, full.get()), nullptr);
+}
+
 TEST_F(TextureDefinitions, OwnCopiesHoldTheirPartsWithTheSheetAroundThemAndLeaveTheSheetUnread) {
   const SearchPath root = Folders({u"", u"Texturen", u"alt"});
   const SearchPath defs = Folders({u"defs", u"Texturen"});

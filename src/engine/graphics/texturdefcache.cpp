@@ -165,6 +165,11 @@ const TexturPart* TexturDefCache::Get(const std::u16string& file, const SearchPa
 
 const TexturPart* TexturDefCache::Get(const TexturRequest& request) {
   if (!request.file) return nullptr;
+  if (!request.deferDecode && m_decodeWhenRead) {
+    TexturRequest deferred = request;
+    deferred.deferDecode = true;
+    return Get(deferred);
+  }
   for (const auto& record : m_records)
     if (const TexturPart* found = record->Match(request)) return found;
   if (request.partName) return LoadTexturDef(request);

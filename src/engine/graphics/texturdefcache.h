@@ -118,6 +118,10 @@ class TexturDefCache {
   // Convenience for the common call: a whole image, or a part when partName is given.
   const TexturPart* Get(const std::u16string& file, const SearchPath* searchPath,
                         const std::u16string* partName, const DataArchive* archive);
+  // From now on every picture is decoded when its pixels are first read, as a deferred
+  // request's is: for a process that draws nothing (the headless battle), which reads the
+  // pixels of a few.
+  void DecodeWhenRead(bool on) { m_decodeWhenRead = on; }
 
   // For pictures that are not drawn for a while (the loading screens' between loadings, the
   // backdrops of settings not shown): the image the record shows gives back its pixels'
@@ -157,4 +161,5 @@ class TexturDefCache {
 
   APIGraphics* m_graphics;
   std::vector<std::unique_ptr<TexturPart>> m_records;
+  bool m_decodeWhenRead = false;
 };
