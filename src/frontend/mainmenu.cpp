@@ -318,6 +318,10 @@ bool MainMenu::StartLevelWith(MatchSetup& setup, bool newGame, uint32_t seed, bo
   // and they are read again when a page is next drawn.
   if (m_battle) m_battle->GetDisplay().GetHud().TakeOwnCopies();
   if (m_context->graphics) ReleaseMenuBackdrops(m_context->graphics->GetTexturDefCache());
+  // Nor do the pages' other pictures: the device's copies of those read again from their files
+  // go now rather than half a minute into the battle, so the two are not held at once.
+  if (newGame && m_context->graphics)
+    if (platform::GraphicsDevice* device = m_context->graphics->GetDevice()) device->ForgetRereadCopies();
   bool started = false;
   if (!LoadLevel(setup, newGame, seed, reuseWorld, &started) || !started) return false;
   if (newGame) {

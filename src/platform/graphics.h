@@ -202,6 +202,12 @@ class GraphicsDevice {
   virtual uint64_t KeptFrames() const { return 0; }
   virtual void HoldFramesBack(bool hold) { (void)hold; }
 
+  // A change of scene whose pictures are others (a battle after the menus): the device copies
+  // of pictures read again from their files when needed, which are the only copies they have,
+  // go now rather than after a long while undrawn, unless the frame being drawn draws them. A
+  // picture drawn again is read again first, as after any such while.
+  virtual void ForgetRereadCopies() {}
+
   // Null backend: every quad drawn since the last ClearRecordedDraws. Empty elsewhere.
   virtual const std::vector<DrawRecord>& RecordedDraws() const;
   virtual void ClearRecordedDraws() {}

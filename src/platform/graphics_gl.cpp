@@ -877,7 +877,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   // after a while unused and is made again from the pixels, levels and all, at the picture's
   // next draw. Pictures read again from their files when needed keep theirs far longer:
   // reading costs more.
-  void ForgetIdleCopies() {
+  void ForgetIdleCopies(uint64_t rereadPresents = kIdleRereadPresents) {
     std::vector<Texture*> idle;
     for (Texture* texture : m_textures) {
       const auto* gpu = static_cast<const GlTexture*>(texture->Gpu());
@@ -885,11 +885,17 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       const uint64_t unused = m_presents - gpu->lastUse;
       if ((unused >= kIdlePresents &&
            (texture->IsPacked() || (!texture->CpuCopyDropped() && texture->HeldPixels()))) ||
-          (unused >= kIdleRereadPresents && texture->CpuCopyDropped() && texture->HasRefill() &&
+          (unused >= rereadPresents && texture->CpuCopyDropped() && texture->HasRefill() &&
            !texture->DeviceMayKeep() && !texture->IsPacked()))
         idle.push_back(texture);
     }
     for (Texture* texture : idle) texture->DropGpu();
+  }
+
+  // What the frame being drawn draws was used at this count of presents: the rest goes.
+  void ForgetRereadCopies() override {
+    MakeCurrent();
+    ForgetIdleCopies(1);
   }
 
   // A frame drawn into the back buffer alone, with pictures and copies of render targets, is

@@ -1280,6 +1280,46 @@ TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) 
   EXPECT_EQ(Channel(DrawScaled(target.get(), 1.0f)[size_t(5) * 64 + 6], 8), 0xFF);
 }
 
+TEST_F(GlDeviceTest, AChangeOfSceneLetsGoOfThePicturesReadAgainThatTheFrameDoesNotDraw) {
+  // `menu` and `drawnNow` would be read again from their files; `menu` was drawn in the last
+  // frame shown, `drawnNow` in the frame being drawn. `tile` keeps its pixels in memory.
+  std::vector<uint32_t> picture(64 * 32);
+  uint32_t seed = 99;
+  for (uint32_t& p : picture) p = seed = seed * 1664525u + 1013904223u;
+  int reads = 0;
+  auto make = [&](bool rereads) {
+    auto t = std::make_shared<Texture>(64, 32, 0);
+    std::copy(picture.begin(), picture.end(), t->MutablePixels());
+    t->MarkAllDirty();
+    if (rereads)
+      t->SetRefill([&](uint32_t* p) {
+        ++reads;
+        std::copy(picture.begin(), picture.end(), p);
+        return true;
+      });
+    return t;
+  };
+  auto menu = make(true), drawnNow = make(true), tile = make(false);
+  const auto ownSize = DrawScaled(menu.get(), 1.0f), shrunk = DrawScaled(menu.get(), 0.37f);
+  DrawScaled(drawnNow.get(), 1.0f);
+  DrawScaled(tile.get(), 1.0f);
+  ASSERT_TRUE(device->Present());
+  ASSERT_TRUE(menu->CpuCopyDropped());
+  ASSERT_TRUE(drawnNow->CpuCopyDropped());
+  DrawScaled(drawnNow.get(), 1.0f);
+
+  device->ForgetRereadCopies();
+  EXPECT_EQ(menu->Gpu(), nullptr);
+  EXPECT_NE(drawnNow->Gpu(), nullptr) << "the frame being drawn draws it";
+  EXPECT_NE(tile->Gpu(), nullptr) << "not read again from a file";
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(DrawScaled(menu.get(), 0.37f), shrunk) << "read again, levels and all";
+  EXPECT_EQ(DrawScaled(menu.get(), 1.0f), ownSize);
+  EXPECT_GE(reads, 1);
+  ASSERT_TRUE(device->Present());
+  EXPECT_EQ(DrawScaled(drawnNow.get(), 1.0f), ownSize);
+}
+
 TEST_F(GlDeviceTest, ASpriteWhollyOffTheTargetSendsNothingToTheDevice) {
   auto texture = Pattern(16, 16);
   struct Case {
