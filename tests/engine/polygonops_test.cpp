@@ -227,3 +227,54 @@ TEST(PolygonOps, DisplacingEveryMidpointIsSplittingEachEdgeInTurn) {
     EXPECT_EQ(pass.edges.size(), size_t(corners) * 32);
   }
 }
+
+// A pass that cuts every corner gives what cutting the point at the front of the list, once
+// per point and appending, gives: for rings whose point list runs in another order than
+// their edges, several rings, a point on a loop of its own, and a point without edges
+// (which stops both before it).
+TEST(PolygonOps, CuttingEveryCornerIsCuttingTheFrontPointInTurn) {
+  struct Case {
+    const char* name;
+    std::vector<Vector2> corners;
+    std::vector<std::pair<int, int>> edges;  // point indices
+  };
+  std::vector<Vector2> ring;
+  for (int i = 0; i < 30; ++i)
+    ring.emplace_back(float(std::sin(i * 0.9) * 40.0), float(std::cos(i * 0.4) * 25.0));
+  std::vector<std::pair<int, int>> ringEdges, shuffled, twoRings;
+  for (int i = 0; i < 30; ++i) ringEdges.emplace_back(i, (i + 1) % 30);
+  for (int i = 0; i < 30; ++i) shuffled.emplace_back((i * 7) % 30, ((i + 1) * 7) % 30);
+  for (int i = 0; i < 12; ++i) twoRings.emplace_back(i, (i + 1) % 12);
+  for (int i = 0; i < 18; ++i) twoRings.emplace_back(12 + i, 12 + (i + 1) % 18);
+  std::vector<std::pair<int, int>> withLoner = ringEdges;
+  withLoner.erase(withLoner.begin() + 9);
+  withLoner.erase(withLoner.begin() + 9);
+  withLoner.emplace_back(8, 11);  // point 10 keeps no edge, 9 leaves the outline
+  const std::vector<Case> cases{
+      {"ring", ring, ringEdges},
+      {"shuffled ring", ring, shuffled},
+      {"two rings", ring, twoRings},
+      {"point without edges", ring, withLoner},
+      {"loop of one edge", {Vector2(3.0f, 4.0f)}, {{0, 0}}},
+      {"no edges", {Vector2(1.0f, 1.0f)}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&] {
+      Outline o;
+      for (const Vector2& v : c.corners) o.points.push_back(std::make_unique<Vector2>(v));
+      for (auto [a, b] : c.edges)
+        o.edges.push_back(
+            std::make_unique<PolygonEdge>(PolygonEdge{o.points[size_t(a)].get(), o.points[size_t(b)].get()}));
+      return o;
+    };
+    Outline pass = make(), single = make();
+    for (int round = 0; round < 3; ++round) {
+      PolygonOps::CutAllCorners(pass.edges, pass.points, 0.3f);
+      const size_t count = single.points.size();
+      for (size_t i = 0; i < count; ++i) PolygonOps::CutCorner(0, single.edges, single.points, 0.3f, true);
+    }
+    EXPECT_EQ(Points(pass), Points(single));
+    EXPECT_EQ(Edges(pass), Edges(single));
+  }
+}

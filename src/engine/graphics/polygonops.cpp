@@ -2,6 +2,7 @@
 #include "engine/graphics/polygonops.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/random.h"
 
@@ -57,8 +58,45 @@ bool PolygonOps::CutCorner(size_t pointIndex, PolygonEdges& edges, PolygonPoints
 }
 
 void PolygonOps::CutAllCorners(PolygonEdges& edges, PolygonPoints& points, float t) {
+  // What cutting the point at index 0 with the append flag, once per point, leaves, in one
+  // pass: those cuts searched the whole edge list for each point and took it off the front
+  // of the point list, which made a pass quadratic in the outline's size. A cut moves only
+  // ends of its point's two edges onto points made in the pass, so the lowest edge leaving
+  // and the lowest entering each point of the pass are those found before it begins.
   const size_t count = points.size();
-  for (size_t i = 0; i < count; ++i) CutCorner(0, edges, points, t, true);
+  std::unordered_map<const Vector2*, size_t> leaving, entering;
+  leaving.reserve(edges.size());
+  entering.reserve(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i) {
+    leaving.try_emplace(edges[i]->first, i);
+    entering.try_emplace(edges[i]->second, i);
+  }
+  PolygonPoints made;
+  made.reserve(2 * count);
+  edges.reserve(edges.size() + count);
+  size_t cut = 0;
+  for (; cut < count; ++cut) {
+    Vector2* p = points[cut].get();
+    const auto out = leaving.find(p), in = entering.find(p);
+    // A point without both edges stops the pass: the cut at index 0 would fail for it every
+    // time, and nothing after it would be cut.
+    if (out == leaving.end() || in == entering.end()) break;
+    PolygonEdge& outgoing = *edges[out->second];
+    PolygonEdge& incoming = *edges[in->second];
+    auto q1 = std::make_unique<Vector2>(*p + (*outgoing.second - *p) * t);
+    outgoing.first = q1.get();
+    auto q2 = std::make_unique<Vector2>(*incoming.first + (*p - *incoming.first) * (1.0f - t));
+    incoming.second = q2.get();
+    edges.push_back(std::make_unique<PolygonEdge>(PolygonEdge{q2.get(), q1.get()}));
+    made.push_back(std::move(q1));
+    made.push_back(std::move(q2));
+  }
+  // The points not cut keep their order at the front; the cut ones go.
+  PolygonPoints kept;
+  kept.reserve(count - cut + made.size());
+  for (size_t i = cut; i < count; ++i) kept.push_back(std::move(points[i]));
+  for (auto& q : made) kept.push_back(std::move(q));
+  points.swap(kept);
 }
 
 bool PolygonOps::SplitEdge(size_t edgeIndex, PolygonEdges& edges, PolygonPoints& points, bool append,
