@@ -52,6 +52,13 @@ bool DecodePlainPng(const uint8_t* data, size_t size, int32_t width, int32_t hei
   volatile bool done = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_set_read_fn(png, &source, ReadPngBytes);
+    // Damaged checksums are let through, as the general reader below (which never checks
+    // them) lets them through anyway: checking costs a pass over every byte and a damaged
+    // file would only be decoded a second time, slower, to the same pixels.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
     const int colour = png_get_color_type(png, info);
     const bool plain = png_get_bit_depth(png, info) == 8 &&

@@ -79,6 +79,25 @@ TEST(Image, EveryPngReadsAsStbImageReadsIt) {
   cases.push_back({"damaged checksum", EncodePng(w, h, 4, noise)});
   std::vector<uint8_t>& damaged = cases.back().png;
   damaged[damaged.size() - 12 - 1] ^= 0x5A;  // the last byte of the data chunk's CRC, before IEND
+  // A damaged checksum of the compressed stream inside a data chunk whose CRC is right.
+  cases.push_back({"damaged stream checksum", EncodePng(w, h, 4, noise)});
+  std::vector<uint8_t>& stream = cases.back().png;
+  const size_t crcAt = stream.size() - 12 - 4;  // the data chunk's CRC, before IEND
+  stream[crcAt - 1] ^= 0x5A;                    // the stream's last byte: its checksum's
+  size_t chunkAt = 8;
+  while (chunkAt + 8 <= stream.size() && std::string(stream.begin() + ptrdiff_t(chunkAt) + 4,
+                                                     stream.begin() + ptrdiff_t(chunkAt) + 8) != "IDAT") {
+    const size_t length = size_t(stream[chunkAt]) << 24 | size_t(stream[chunkAt + 1]) << 16 |
+                          size_t(stream[chunkAt + 2]) << 8 | stream[chunkAt + 3];
+    chunkAt += 12 + length;
+  }
+  ASSERT_EQ(chunkAt + 8 +
+                (size_t(stream[chunkAt]) << 24 | size_t(stream[chunkAt + 1]) << 16 |
+                 size_t(stream[chunkAt + 2]) << 8 | stream[chunkAt + 3]),
+            crcAt)
+      << "the fixture has one data chunk, last";
+  const uint32_t crc = Crc32(stream.data() + chunkAt + 4, crcAt - chunkAt - 4);
+  for (int k = 0; k < 4; ++k) stream[crcAt + size_t(k)] = uint8_t(crc >> (24 - 8 * k));
   for (const Case& c : cases) {
     const std::vector<uint32_t> expected = StbWords(c.png);
     ASSERT_EQ(expected.size(), size_t(w * h)) << c.name;
