@@ -367,7 +367,9 @@ Partikel::AirStep Partikel::AirStep::Of(const SimServices& services) {
   return air;
 }
 
-bool Partikel::UpdateInOpenAir(const AirStep& air) {
+// Earth thrown by a crater takes this step a million times in a battle: what it calls (the
+// clear blocks, the world's edges, the animation) is compiled into it rather than called.
+[[gnu::flatten]] bool Partikel::UpdateInOpenAir(const AirStep& air) {
   // Each value is worked out as Update works it out, in the same order and precision;
   // nothing is written until the move is known to meet nothing.
   const PartikelInfo& t = *m_type;
