@@ -3,10 +3,13 @@
 // its own thread, a turn that runs out while the computer thinks and a battle torn down
 // while it thinks both stop and join the plan, and no planner thread outlives a battle.
 // On ground drawn for the case, a worm beside its enemy lays a charge and walks out of its
-// reach before it goes off, and on an open line it fires its rocket instead.
+// reach before it goes off, and on an open line it fires its rocket instead; long without
+// progress, a worm pressed against the rock between it and its enemy steps back to dig.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -232,7 +235,10 @@ class CpuArena : public CpuBattle {
  protected:
   static constexpr int32_t kCell = 16;
 
-  void Play(const std::vector<std::string>& art, std::vector<std::u16string> weapons) {
+  // `aims` replaces the control's angles; `idleTurns` turns of its team without progress
+  // are booked before the turn begins.
+  void Play(const std::vector<std::string>& art, std::vector<std::u16string> weapons,
+            std::optional<std::array<double, 3>> aims = std::nullopt, int32_t idleTurns = 0) {
     HeadlessBattleConfig config = Computers(u"CPU_MITTEL", 1, 1);
     config.playingWorms = 1;
     config.teams[1].control = HeadlessBattleConfig::Control::kIdle;
@@ -278,8 +284,10 @@ class CpuArena : public CpuBattle {
       }
     cpu->weapons = std::move(weapons);
     cpu->movement = 0.0;
+    if (aims) cpu->angles = *aims;
     cpu->TakeOver(nullptr);
-    cpu->TakeOver(me);
+    // The first turn books the enemies' health, each after it a turn without progress.
+    for (int32_t turn = 0; turn <= idleTurns; ++turn) cpu->TakeOver(me);
     laidAt = *me->GetPosition();
     for (int frame = 0; frame < 2000 && cpu->GetChosenCandidate() < 0 && battle->Step(); ++frame) {
     }
@@ -343,6 +351,34 @@ TEST_F(CpuArena, OnAnOpenLineTheRocketBeatsTheDynamite) {
       EXPECT_LE(c.score, 0.0);
     }
   }
+}
+
+TEST_F(CpuArena, PressedAgainstTheWallBetweenItAndItsEnemyItStepsBackAndDigsClearOfItself) {
+  // Long without progress, the easy worm at the end of a low tunnel has its enemy above and
+  // beyond the rock: every rocket it may aim from there goes off in its own blast. It walks
+  // back along the tunnel to where a rocket into the rock towards the enemy goes off clear
+  // of it, and fires it.
+  ASSERT_NO_FATAL_FAILURE(Play({"################################",  //
+                                "################################",  //
+                                "#######.......##################",  //
+                                "#######....E..##################",  //
+                                "###############.################",  //
+                                "################################",  //
+                                "################################",  //
+                                "#################..............#",  //
+                                "#################C.............#",  //
+                                "################################"},
+                               {u"Bazooka"}, std::array<double, 3>{-30.0, 80.0, 10.0},
+                               CPUSteuerung::kIdleTurnsBeforeDeepDig));
+  const ShotCandidate& chosen = cpu->GetCandidates()[size_t(cpu->GetChosenCandidate())];
+  const Vector2 centre = *me->GetPosition() + me->GetPersonEigenschaften().centre;
+  EXPECT_GT((*me->GetPosition() - laidAt).Length(), 30.0f);
+  EXPECT_LT((chosen.impact - *enemy->GetPosition()).Length(),
+            (*me->GetPosition() - *enemy->GetPosition()).Length() - float(CPUSteuerung::kDigProgress));
+  EXPECT_GT((chosen.impact - centre).Length(), 60.0f);
+  const double health = Left(me);
+  PlayTurnOut();
+  EXPECT_EQ(Left(me), health);
 }
 
 }  // namespace

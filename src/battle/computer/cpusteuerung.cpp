@@ -123,6 +123,8 @@ void CPUSteuerung::Reset(Worm* worm) {
   m_stopAtEnd = false;
   m_spotSearched = false;
   m_digSpot = false;
+  m_digSpotSearched = false;
+  m_deepDigSpot = false;
   m_pendingAtStart = worm ? worm->GetPendingDamage() : 0.0;
   m_stuckTime = 0.0;
   m_lastWalkX = worm ? worm->GetPosition()->x : 0.0f;
@@ -304,6 +306,80 @@ void CPUSteuerung::StartSpotSearch() {
     r.cancelled = cancel.load(std::memory_order_relaxed);
     return r;
   });
+}
+
+void CPUSteuerung::StartDigSpotSearch() {
+  if (!m_person || m_setup.shooter < 0) return;
+  m_digSpotSearched = true;
+  PlanSnapshot plan = MakePlanSnapshot();
+  std::shared_ptr<const TerrainSnapshot> terrain = Terrain();
+  const bool build = m_graphDirty || !m_graph;
+  m_graphDirty = false;
+  // The angles it aims at when it stands there, so that the dig found is one it finds again.
+  ShotSetup setup = m_setup;
+  m_job = Job::kRoute;
+  m_stopAtEnd = true;
+  m_planner.Start([terrain, plan, setup, build, graph = std::shared_ptr<NavGraph>(std::move(m_graph))](
+                      const std::atomic<bool>& cancel) mutable {
+    PlanResult r;
+    r.graph = std::make_unique<NavGraph>();
+    if (graph) std::swap(*r.graph, *graph);
+    r.graph->SetLazyViews(true);
+    if (build && !r.graph->Build(*terrain, plan, &cancel)) {
+      r.cancelled = cancel.load(std::memory_order_relaxed);
+      return r;
+    }
+    r.route = DigSpotRoute(*r.graph, *terrain, plan, setup, &cancel);
+    r.cancelled = cancel.load(std::memory_order_relaxed);
+    return r;
+  });
+}
+
+std::vector<RouteStep> CPUSteuerung::DigSpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,
+                                                  const PlanSnapshot& plan, const ShotSetup& setup,
+                                                  const std::atomic<bool>* cancel) {
+  graph.Reset(plan.crates);
+  if (!(std::isfinite(plan.person.x) && std::isfinite(plan.person.y)) || std::fabs(plan.person.x) > 2e9f ||
+      std::fabs(plan.person.y) > 2e9f || setup.shooter < 0)
+    return {};
+  const int32_t start = graph.NearestInColumn(int32_t(plan.person.x), int32_t(plan.person.y));
+  if (start == NavGraph::kNone) return {};
+  graph.SetLinkLimits(NavGraph::LinkDamageLimit(plan.healthLeft), plan.failedLinks);
+  const std::vector<int32_t> spots = graph.SpotsWithin(start, kSpotCost, kSpotSpacing, kMostSpots);
+  int32_t best = NavGraph::kNone;
+  double bestError = INFINITY;
+  for (int32_t spot : spots) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return {};
+    const NavGraph::Node& n = graph.Nodes()[size_t(spot)];
+    const Vector2 feet(float(n.x), float(n.y));
+    if ((feet - plan.person).Length() < kSpotSpacing / 2.0f) continue;
+    bool crowded = false;
+    for (const Vector2& f : plan.friends)
+      crowded |= (feet + plan.shotOffset - f).Length() < float(NavGraph::kCrowdDistance);
+    if (crowded) continue;
+    const ShotSetup moved = MovedTo(setup, feet);
+    const ShotWorm& me = moved.worms[size_t(moved.shooter)];
+    double nearest = INFINITY;
+    for (const ShotWorm& w : moved.worms)
+      if (w.enemy) nearest = std::min(nearest, double((w.position - me.position).Length()));
+    for (const ShotCandidate& c : EvaluateDigs(terrain, moved)) {
+      if (!(c.error < nearest - kDigProgress) || !(c.error < bestError)) continue;
+      const double clearance =
+          std::max(double(kSpotSpacing), moved.weapons[size_t(c.weapon)].clearance + me.radius);
+      if (!(double((c.impact - me.centre).Length()) > clearance) ||
+          !(double((c.windImpact - me.centre).Length()) > clearance))
+        continue;
+      double own = 0.0, carried = 0.0;
+      ShotCandidate blown = c;
+      blown.impact = c.windImpact;
+      RoughScore(c, moved, &own);
+      RoughScore(blown, moved, &carried);
+      if (own > 0.0 || carried > 0.0) continue;
+      best = spot, bestError = c.error;
+    }
+  }
+  if (best == NavGraph::kNone) return {};
+  return graph.BuildRoute(start, best, plan.person.x);
 }
 
 double CPUSteuerung::SpotAngleStep(double step) {
@@ -598,6 +674,7 @@ void CPUSteuerung::TakeUpRoute(PlanResult& result) {
   m_route = std::move(result.route);
   m_landedJump.reset();
   m_digSpot = result.dig && !m_route.empty();
+  m_deepDigSpot = m_digSpotSearched && !m_route.empty();
   // The route goes only as far as the landings the turn may still pay for.
   double booked = WalkDamage();
   for (size_t i = 0; i < m_route.size(); ++i) {
@@ -734,6 +811,10 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
     // it back against the cover).
     const int32_t dig = m_digSpot ? PickCandidate(m_candidates, draw, true) : -1;
     if (dig >= 0) m_chosen = dig;
+    if (m_chosen < 0 && m_deepDigSpot && m_shotsTaken == 0) {
+      const double left = m_person ? m_person->GetHealth() - m_person->GetPendingDamage() : 0.0;
+      m_chosen = ChooseDig(DigAllowance(m_idleTurns, left));
+    }
     // Else closer to them there may be, so the worm walks towards them, once a turn and
     // before its first shot.
     if (m_chosen < 0 && !m_approached && m_shotsTaken == 0 && m_person && m_person->CanMove() &&
@@ -752,6 +833,12 @@ void CPUSteuerung::TakeUpShots(PlanResult& result) {
     // angle it aims at, towards the nearest of them.
     if (m_chosen < 0 && m_idleTurns >= kIdleTurnsBeforeDeepDig && m_shotsTaken == 0)
       m_chosen = ChooseDig(DigAllowance(m_idleTurns, left));
+    // None it dares from here: it steps back to where one goes off clear of it, once a turn.
+    if (m_chosen < 0 && m_idleTurns >= kIdleTurnsBeforeDeepDig && m_shotsTaken == 0 && !m_digSpotSearched &&
+        m_person && m_person->CanMove()) {
+      StartDigSpotSearch();
+      return;
+    }
     if (m_chosen < 0) {
       m_turnDone = true;
       return;

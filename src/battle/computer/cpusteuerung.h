@@ -272,6 +272,16 @@ class CPUSteuerung : public Steuerung {
   static std::vector<RouteStep> SpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,
                                           const PlanSnapshot& plan, const ShotSetup& setup,
                                           const std::atomic<bool>* cancel = nullptr, bool* dig = nullptr);
+  // A worm long without progress that has no dig it dares from where it stands (pressed
+  // against the wall between it and its enemy, every dig it may aim goes off in its own
+  // blast) steps back from the wall: of the places SpotRoute weighs, the one from where a
+  // dig at the angles it aims (see EvaluateDigs) goes off nearest its nearest enemy, at least
+  // kDigProgress nearer that enemy than the place stands, and, where it aims and where the
+  // wind may carry it, further from the worm than its blast is feared to reach. The route
+  // there, empty without one.
+  static std::vector<RouteStep> DigSpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,
+                                             const PlanSnapshot& plan, const ShotSetup& setup,
+                                             const std::atomic<bool>* cancel = nullptr);
   // A walk step towards `column` (a node's column of the graph) has got there when the
   // worm at `x` stands in it or has passed it going that way.
   static bool InColumn(float x, float column, bool facingRight);
@@ -299,6 +309,8 @@ class CPUSteuerung : public Steuerung {
   // Plans the walk to the place within reach this turn from where the best shot of the
   // turn's weapons is worth most (see SpotRoute).
   void StartSpotSearch();
+  // Plans the walk to the place to dig from (see DigSpotRoute).
+  void StartDigSpotSearch();
   // A finished plan taken up; false while it runs.
   bool CollectPlan();
   void TakeUpRoute(PlanResult& result);
@@ -377,6 +389,10 @@ class CPUSteuerung : public Steuerung {
   bool m_spotSearched = false;
   // The place it walked to is one to dig from: the dig goes before any walk towards the enemy.
   bool m_digSpot = false;
+  // This turn has looked for a place to dig from at any angle it aims (see DigSpotRoute),
+  // and the route planned was to such a place.
+  bool m_digSpotSearched = false;
+  bool m_deepDigSpot = false;
   // The shots of the turn's first choice, for the places it may shoot from.
   ShotSetup m_setup;
   // The weapons of the last choice as flown, and the wind of it.
