@@ -6,7 +6,8 @@
 // over the mate, or walks past it to a place with a free line; a line that passes the mate
 // by a hair counts as meeting it. A worm low on health whose every shot at its enemy costs
 // more than it may pay waits at first, and once its team has long made no progress digs at
-// another angle, nearer the enemy, at a cost it may pay.
+// another angle, nearer the enemy, at a cost it may pay. A worm with nothing to shoot with
+// where it stands never teleports to where it stands.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -321,6 +322,34 @@ TEST_F(CpuShipped, AWormLowOnHealthWhoseEveryShotAtItsEnemyCostsTooMuchDigsAtAno
     shooter->SetCurrent(false);
     shooter->SetCurrent(true);
   }
+}
+
+TEST_F(CpuShipped, AWormWithNoShotWhereItStandsDoesNotTeleportToWhereItStands) {
+  // Open ground, the enemy at the distance a teleport would take the worm to, and nothing
+  // in the worm's list to shoot with: where it stands is the best place a teleport knows of,
+  // and one to there would be a use gone for nothing. It goes elsewhere.
+  std::vector<std::string> art;
+  for (int y = 0; y < 400; ++y) art.push_back(std::string(900, y >= 350 ? '#' : '.'));
+  SetWorld(art);
+  const Vector2 stood(350.0f, 349.0f);
+  *shooter->GetPosition() = stood;
+  AddWorm({500.0f, 349.0f}, enemy);
+  control.SetThreaded(false);
+  control.weapons = {u"Teleport"};
+  control.movement = 0.0;
+  shooter->SetCurrent(true);
+  control.TakeOver(shooter);
+  for (int frame = 0; frame < 4000 && control.GetMode() != CPUSteuerung::kAimAndFire && !control.IsTurnDone();
+       ++frame) {
+    control.Update();
+    if (control.GetMode() == CPUSteuerung::kWalk && !control.GetRoute().empty())
+      *shooter->GetPosition() = control.GetRoute().back().to;
+  }
+  ASSERT_EQ(control.GetMode(), CPUSteuerung::kAimAndFire);
+  ASSERT_EQ(shooter->GetWeapon()->GetName(), u"Teleport");
+  const ShotCandidate& c = control.GetCandidates()[size_t(control.GetChosenCandidate())];
+  EXPECT_GE((c.to - *shooter->GetPosition()).Length(), float(NavGraph::kCrowdDistance));
+  EXPECT_GE((c.to - stood).Length(), float(NavGraph::kCrowdDistance));
 }
 
 // A rocket of an earlier turn still in the air (blown up into the sky, where it may stay for

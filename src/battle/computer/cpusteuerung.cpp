@@ -1096,8 +1096,9 @@ bool CPUSteuerung::ChooseTeleport() {
     return false;
   std::vector<Vector2> enemies, friends;
   for (Worm* e : m_enemies) enemies.push_back(e->GetShotPosition(0, false));
-  for (Worm* f : m_ownTeam)
-    if (f != m_person) friends.push_back(*f->GetPosition());
+  // Not where it stands either: from there, where it has no shot, the teleport would take
+  // it back to the place it is, and the use would be gone for nothing.
+  for (Worm* f : m_ownTeam) friends.push_back(*f->GetPosition());
   Welt* welt = g->GetWelt();
   const std::optional<Vector2> to = TeleportDestination(
       *m_graph, *Terrain(), enemies, welt ? welt->WaterSurfaceY() : 1e30, double(m_person->GetSize()->y),
