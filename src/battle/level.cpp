@@ -429,6 +429,35 @@ bool Level::IsTurnOver() const {
   return true;
 }
 
+Worm* Level::UpcomingWorm() const {
+  if (!m_activeWorm) return nullptr;
+  // Within this much of its end a turn's clock counts as nearly up.
+  constexpr double kLastSeconds = 1.5;
+  const Waffe* weapon = m_activeWorm->GetWeapon();
+  if (!m_turnOverLatched && !m_activeWorm->IsDead() && !(weapon && weapon->IsExhausted()) &&
+      !(m_turnTimeLeft < kLastSeconds))
+    return nullptr;
+  const WormManager* manager = m_globals->GetWormManager();
+  const Mannschaft* current = m_activeWorm->GetTeam();
+  if (!manager || !current) return nullptr;
+  // As NextRound turns them: the next playing team with a living worm, then its next living
+  // worm.
+  const std::vector<Mannschaft*>& teams = manager->PlayingTeams();
+  const auto at = std::find(teams.begin(), teams.end(), current);
+  if (at == teams.end()) return nullptr;
+  const size_t from = size_t(at - teams.begin());
+  for (size_t i = 1; i <= teams.size(); ++i) {
+    const Mannschaft* team = teams[(from + i) % teams.size()];
+    if (team->CountLivingWorms() == 0) continue;
+    if (team == current) return nullptr;
+    const std::vector<Worm*>& order = team->PlayOrder();
+    for (size_t j = 1; j <= order.size(); ++j)
+      if (!order[j % order.size()]->IsDead()) return order[j % order.size()];
+    return nullptr;
+  }
+  return nullptr;
+}
+
 bool Level::AreWormsSettled() {
   for (Objekt* o : m_handOverWorms) {
     Worm* worm = dynamic_cast<Worm*>(o);

@@ -166,6 +166,11 @@ class Level final : public TurnLinks {
   // What the battle display and the tools read.
   Worm* GetActiveWorm() const { return m_activeWorm; }
   Mannschaft* GetActiveTeam() const;
+  // The worm whose turn likely comes next, as the play order stands now, once the turn winds
+  // down (the active worm has used its weapon, is dead, or the turn's time is nearly up);
+  // null before that, or when the active team keeps the turn. Only a guess for the display:
+  // what happens before the turn ends may change it.
+  Worm* UpcomingWorm() const;
   double GetTurnTimeLeft() const { return m_turnTimeLeft; }
   void SetTurnTimeLeft(double seconds) { m_turnTimeLeft = seconds; }
   // The hold time (seconds; the clock stands while it is above 0).

@@ -208,6 +208,17 @@ class GraphicsDevice {
   // picture drawn again is read again first, as after any such while.
   virtual void ForgetRereadCopies() {}
 
+  // A picture about to come into view gets its device copy now rather than in the frame that
+  // first draws it, for draws that step `texelStep` texels a pixel (above 1: shrunk), with the
+  // smaller levels such draws read; one the device holds already is kept as if drawn now.
+  // True when the device holds a copy afterwards. A device that makes no copies, or a render
+  // target: nothing done, false.
+  virtual bool UploadAhead(Texture* texture, float texelStep) {
+    (void)texture;
+    (void)texelStep;
+    return false;
+  }
+
   // Null backend: every quad drawn since the last ClearRecordedDraws. Empty elsewhere.
   virtual const std::vector<DrawRecord>& RecordedDraws() const;
   virtual void ClearRecordedDraws() {}

@@ -221,6 +221,12 @@ Sampling ChooseSampling(const SpriteQuad* quads, size_t count, float width, floa
   return nearest ? Sampling::Nearest : Sampling::LevelZero;
 }
 
+// The texel step from which the filter reads level 1 and smaller alone (see below).
+double LevelZeroStepLimit() {
+  static const double kLimit = std::exp2(1.0 - 1.0 / 256.0);
+  return kLimit;
+}
+
 // Whether no quad reads level 0 of a texture with a mip chain: each shrinks it to half or less
 // along one screen axis at least, a level of detail of 1 or more, where the filter reads level 1
 // and smaller alone. The software rasteriser takes the level of detail from the largest
@@ -228,7 +234,7 @@ Sampling ChooseSampling(const SpriteQuad* quads, size_t count, float width, floa
 // share of level 0 under 1/256 (a level of detail from 1 - 1/256).
 bool NoneReadsLevelZero(const SpriteQuad* quads, size_t count, float width, float height, double areaX,
                         double areaY) {
-  static const double kLimit = std::exp2(1.0 - 1.0 / 256.0);
+  const double kLimit = LevelZeroStepLimit();
   for (size_t i = 0; i < count; ++i) {
     TexelSteps st;
     if (!TexelStepsOf(quads[i], width, height, areaX, areaY, st)) continue;
@@ -890,6 +896,26 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
         idle.push_back(texture);
     }
     for (Texture* texture : idle) texture->DropGpu();
+  }
+
+  bool UploadAhead(Texture* texture, float texelStep) override {
+    if (!texture || texture->IsRenderTarget() || !(texelStep > 0.0f)) return false;
+    if (auto* gpu = static_cast<GlTexture*>(texture->Gpu())) {
+      gpu->lastUse = m_presents;
+      return true;
+    }
+    // Beside a frame held back, too: a copy made now changes nothing the frame draws.
+    Current();
+    // On unit 0, where the draws bind their pictures; the next draw sets its state again.
+    glActiveTexture(GL_TEXTURE0);
+    m_stateValid = false;
+    GlTexture* gpu = Upload(texture, double(texelStep) < LevelZeroStepLimit());
+    if (!gpu) return false;
+    if (texelStep > 1.0f && texture->Levels() > 1) {
+      BindTexture(gpu->name);
+      MakeChain(texture);
+    }
+    return texture->Gpu() != nullptr;
   }
 
   // What the frame being drawn draws was used at this count of presents: the rest goes.

@@ -544,3 +544,41 @@ TEST_F(BattleTest, TheRoundEndTablesNameWhoStoodOutWithTheValues) {
   EXPECT_EQ(level.BuildRoundEndHeadline(),
             platform::FormatW(text(u"ROUND_END_WIN_HEADLINE"), atTurn->GetName()));
 }
+
+TEST_F(BattleTest, TheUpcomingWormIsTheOneTheTurnPassesToOnceTheTurnWindsDown) {
+  HeadlessBattle battle(Config(u"mainmenu.lvl", 8, {Idle(), Idle(), Idle()}, 2));
+  ASSERT_TRUE(battle.Start());
+  Level& level = battle.GetLevel();
+  // Each turn: no guess while the turn has time left and the weapon is unused; a guess once the
+  // clock is nearly up, which is where the turn then goes. On the third turn the guessed worm
+  // dies before the hand-over, and on the fifth its whole team: the guess moves on as the
+  // hand-over does.
+  for (int turn = 0; turn < 7; ++turn) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    for (int i = 0; i < 1000 && (i < 50 || level.GetHoldTime() > 0.0); ++i) battle.Step();
+    const int32_t turns = level.GetTurnCount();
+    level.SetTurnTimeLeft(10.0);
+    EXPECT_EQ(level.UpcomingWorm(), nullptr);
+    level.SetTurnTimeLeft(1.0);
+    Worm* guess = level.UpcomingWorm();
+    ASSERT_NE(guess, nullptr);
+    EXPECT_NE(guess->GetTeam(), level.GetActiveWorm()->GetTeam());
+    EXPECT_FALSE(guess->IsDead());
+    if (turn == 2 || turn == 4) {
+      Mannschaft* team = guess->GetTeam();
+      if (turn == 2) guess->SetHealth(0.0);
+      if (turn == 4)
+        for (Worm* w : team->PlayOrder()) w->SetHealth(0.0);
+      Worm* next = level.UpcomingWorm();
+      ASSERT_NE(next, nullptr);
+      EXPECT_NE(next, guess);
+      EXPECT_FALSE(next->IsDead());
+      EXPECT_EQ(next->GetTeam() == team, turn == 2) << "the dead worm's team mate, or the team after";
+      guess = next;
+    }
+    level.SetTurnTimeLeft(0.015);
+    for (int i = 0; i < 1000 && level.GetTurnCount() == turns; ++i) battle.Step();
+    ASSERT_EQ(level.GetTurnCount(), turns + 1);
+    EXPECT_EQ(level.GetActiveWorm(), guess);
+  }
+}

@@ -247,3 +247,116 @@ TEST(LandschaftFrame, PackedTilesOnAndBesideTheScreenAreUnpackedAheadAndDrawAsHe
   for (const auto& tile : tiles) EXPECT_TRUE(tile->GetTexture()->IsPacked());
   graphics.Release();
 }
+
+TEST(LandschaftFrame, TilesAheadOfTheViewGetDeviceCopiesAFewAFrameAndDrawAsHeldOnes) {
+  APIContext context;
+  DisplayEnvironment env;
+  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
+  APIGraphics graphics(context, env);
+  auto window = platform::Window::Create(u"terrain", 1024, 768);
+  ASSERT_NE(window, nullptr);
+  context.mainWindow = window.get();
+  ASSERT_EQ(graphics.Create(), kResultOk);
+  platform::GraphicsDevice* device = graphics.GetDevice();
+  SpriteRenderer* sprites = graphics.GetSpriteRenderer();
+  // Every present counts towards the idle copies' while, drawn again or not.
+  device->HoldFramesBack(false);
+
+  // Eight columns of two tiles, packed as a background layer's are, one of them cleared;
+  // `held` keeps the same pixels whole and is never uploaded ahead.
+  constexpr Rect kTwoRows{0, 0, 2048, 512};
+  auto land = Ground(&graphics, kTwoRows);
+  land->GridTile(2, 1)->Clear();
+  land->UnlockAll();
+  Landschaft held(*land);
+  held.UnlockAll();
+  land->LetDeviceKeep();
+  {
+    TilePacker packer;
+    packer.Add(*land);
+    packer.Finish();
+  }
+  const auto& tiles = land->Tiles();
+  ASSERT_EQ(tiles.size(), 16u);
+  auto onDevice = [&] {
+    std::vector<bool> on;
+    for (const auto& tile : tiles) on.push_back(tile->GetTexture()->Gpu() != nullptr);
+    return on;
+  };
+  auto draw = [&](Landschaft& layer, const Vector2& camera, const Vector2& zoom) {
+    device->Clear(platform::kClearTarget, kSky, 1.0f, 0);
+    EXPECT_EQ(sprites->Begin(SpriteRenderer::kAlphaBlend), kResultOk);
+    layer.Draw(camera, zoom, 0xFFFFFFFF);
+    EXPECT_EQ(sprites->End(), kResultOk);
+    return device->ReadPixels();
+  };
+
+  // The view heading to x 100 .. 1124 shows the first five columns (tiles 0 to 9, column by
+  // column); the budget takes the last three of them in the order they are drawn.
+  const Vector2 camera(-100.0f, 0.0f), one(1.0f, 1.0f);
+  size_t budget = 3;
+  EXPECT_EQ(land->UploadAhead(camera, one, 1.0f, budget), 3u);
+  EXPECT_EQ(budget, 0u);
+  EXPECT_EQ(onDevice(), (std::vector<bool>{false, false, false, false, false, false, false, true, true, true,
+                                           false, false, false, false, false, false}));
+  // The rest of the view, but not the cleared tile (5: column 2, row 1) nor those beside it.
+  budget = 100;
+  EXPECT_EQ(land->UploadAhead(camera, one, 1.0f, budget), 6u);
+  EXPECT_EQ(onDevice(), (std::vector<bool>{true, true, true, true, true, false, true, true, true, true, false,
+                                           false, false, false, false, false}));
+  ASSERT_TRUE(device->Present());
+  for (const auto& tile : tiles) {
+    if (!tile->ShowsNothing()) {
+      EXPECT_TRUE(tile->GetTexture()->IsPacked()) << "nothing left unpacked";
+    }
+  }
+  EXPECT_EQ(draw(*land, camera, one), draw(held, camera, one));
+
+  // Kept while the view keeps heading there, as if drawn; let go a while after it no longer does.
+  for (int frame = 0; frame < 150; ++frame) {
+    budget = 0;
+    EXPECT_EQ(land->UploadAhead(camera, one, 1.0f, budget), 0u);
+    ASSERT_TRUE(device->Present());
+  }
+  EXPECT_TRUE(tiles[0]->GetTexture()->Gpu()) << "kept";
+  for (int frame = 0; frame < 150; ++frame) ASSERT_TRUE(device->Present());
+  EXPECT_FALSE(tiles[0]->GetTexture()->Gpu()) << "let go";
+
+  // A layer drawn shrunk to a quarter, or drawn at a quarter of the screen's size: copies made
+  // ahead for such draws show the same picture, and so do they when drawn at full size after all.
+  // Shrunk, the whole layer is on the screen: all but the cleared tile.
+  const Vector2 quarter(0.25f, 0.25f), corner(0.0f, 0.0f);
+  budget = 100;
+  EXPECT_EQ(land->UploadAhead(corner, quarter, 1.0f, budget), 15u);
+  EXPECT_EQ(draw(*land, corner, quarter), draw(held, corner, quarter));
+  ASSERT_TRUE(device->Present());
+  for (const auto& tile : tiles) tile->GetTexture()->DropGpu();
+  budget = 100;
+  EXPECT_EQ(land->UploadAhead(camera, one, 4.0f, budget), 9u);
+  EXPECT_EQ(draw(*land, camera, one), draw(held, camera, one));
+  ASSERT_TRUE(device->Present());
+
+  // A frame held back (the same draws as the frame shown) stays held back beside uploads
+  // ahead: columns 4 to 7 for a view further on, of which column 4 is on the device already.
+  for (const auto& tile : tiles) tile->GetTexture()->DropGpu();
+  device->HoldFramesBack(true);
+  auto drawHeldBack = [&] {
+    device->Clear(platform::kClearTarget, kSky, 1.0f, 0);
+    EXPECT_EQ(sprites->Begin(SpriteRenderer::kAlphaBlend), kResultOk);
+    land->Draw(camera, one, 0xFFFFFFFF);
+    EXPECT_EQ(sprites->End(), kResultOk);
+  };
+  drawHeldBack();
+  ASSERT_TRUE(device->Present());
+  drawHeldBack();
+  ASSERT_TRUE(device->Present());
+  const uint64_t kept = device->KeptFrames();
+  drawHeldBack();
+  budget = 100;
+  EXPECT_EQ(land->UploadAhead(Vector2(-1100.0f, 0.0f), one, 1.0f, budget), 6u);
+  ASSERT_TRUE(device->Present());
+  EXPECT_EQ(device->KeptFrames(), kept + 1);
+  EXPECT_EQ(onDevice(), (std::vector<bool>{true, true, true, true, true, false, true, true, true, true, true,
+                                           true, true, true, true, true}));
+  graphics.Release();
+}

@@ -93,16 +93,30 @@ void CameraManager::ShowAround(const Vector2& point, double zoom) {
   m_view = m_target = view;
 }
 
-void CameraManager::GetViewTransform(Vector2& offset, Vector2& scale, Vector2& centre) const {
+void CameraManager::GetViewTransformOf(const ViewRect& view, Vector2& offset, Vector2& scale) const {
   double width = 0.0, height = 0.0;
   ScreenSize(width, height);
-  scale = Vector2(float(width / m_view.width), float(height / m_view.height));
-  offset = Vector2(-m_view.x * scale.x, -m_view.y * scale.y);
+  scale = Vector2(float(width / view.width), float(height / view.height));
+  offset = Vector2(-view.x * scale.x, -view.y * scale.y);
   // At the screen's own scale the world is drawn from whole pixels: pictures drawn 1:1 then
   // cover whole pixels, sharp and at the cheapest sampling. Only the drawing snaps; the view
   // itself keeps its place.
   if (scale.x == 1.0f && scale.y == 1.0f)
     offset = Vector2(std::floor(offset.x + 0.5f), std::floor(offset.y + 0.5f));
+}
+
+ViewRect CameraManager::TargetViewAround(const Vector2& point) const {
+  ViewRect view = m_target;
+  view.x = point.x - view.width / 2.0f;
+  view.y = point.y - view.height / 2.0f;
+  double width = 0.0, height = 0.0;
+  ScreenSize(width, height);
+  if (width > 0.0 && height > 0.0) FitView(view, m_bounds, width / height);
+  return view;
+}
+
+void CameraManager::GetViewTransform(Vector2& offset, Vector2& scale, Vector2& centre) const {
+  GetViewTransformOf(m_view, offset, scale);
   centre = Vector2(float((m_view.x + m_view.width / 2.0 - m_bounds.x) / m_bounds.width),
                    float((m_view.y + m_view.height / 2.0 - m_bounds.y) / m_bounds.height));
 }

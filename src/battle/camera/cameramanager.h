@@ -78,6 +78,11 @@ class CameraManager : public MyControl, public CameraJobTaker {
   // at scale 1; centre = where the view's middle lies in the bounds (0 .. 1), for the layers'
   // parallax.
   void GetViewTransform(platform::Vector2& offset, platform::Vector2& scale, platform::Vector2& centre) const;
+  // The same for another view (a view the camera is heading to).
+  void GetViewTransformOf(const ViewRect& view, platform::Vector2& offset, platform::Vector2& scale) const;
+  // The view the target takes when it is centred on a world point: the target's size, fitted
+  // into the bounds as the target is.
+  ViewRect TargetViewAround(const platform::Vector2& point) const;
   // The world point under a screen point.
   platform::Vector2 ScreenToWorld(int32_t x, int32_t y) const;
 

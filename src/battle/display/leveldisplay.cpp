@@ -197,6 +197,8 @@ Worm* LevelDisplay::GetActiveWorm() const { return m_level.GetActiveWorm(); }
 
 double LevelDisplay::GetTurnTimeLeft() const { return m_level.GetTurnTimeLeft(); }
 
+Worm* LevelDisplay::GetUpcomingWorm() const { return m_level.UpcomingWorm(); }
+
 BattleMessages* LevelDisplay::GetMessages() const { return &m_level.GetMessages(); }
 
 bool LevelDisplay::IsRoundStarted() const { return (m_level.GetState() & Level::kRoundStarted) != 0; }

@@ -66,6 +66,7 @@ class LevelDisplay final : public HudHost, public PostEffectScene {
   // HudHost: what the display reads of the Level; the pause button pauses and resumes.
   Worm* GetActiveWorm() const override;
   double GetTurnTimeLeft() const override;
+  Worm* GetUpcomingWorm() const override;
   BattleMessages* GetMessages() const override;
   bool IsRoundStarted() const override;
   bool IsRunning() const override;

@@ -35,6 +35,8 @@ class HudHost {
   virtual Worm* GetActiveWorm() const = 0;
   // The seconds left of the turn.
   virtual double GetTurnTimeLeft() const = 0;
+  // The worm whose turn likely comes next, once the turn winds down; null otherwise.
+  virtual Worm* GetUpcomingWorm() const { return nullptr; }
   // A round has been started (the world and its worms exist), and the battle runs (not
   // paused).
   virtual bool IsRoundStarted() const { return true; }

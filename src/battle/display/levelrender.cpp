@@ -15,6 +15,7 @@
 #include "objects/fields/kraftfeldliste.h"
 #include "objects/fields/teleporterliste.h"
 #include "objects/particles/partikelliste.h"
+#include "objects/persons/worm.h"
 #include "objects/persons/wormmanager.h"
 #include "platform/spritebatch.h"
 #include "platform/texture.h"
@@ -157,6 +158,36 @@ void LevelRenderer::RenderPass() {
     depth(kDepthNearest);
   }
   renderer->End();
+  UploadTilesAhead();
+}
+
+size_t LevelRenderer::UploadTilesAhead() {
+  CameraManager* camera = m_globals ? m_globals->GetCamera() : nullptr;
+  Welt* world = m_globals ? m_globals->GetWelt() : nullptr;
+  if (!camera || !world || (m_host && !m_host->IsRunning())) return 0;
+  const ViewRect from = camera->GetView();
+  ViewRect to = camera->GetTargetView();
+  if (Worm* next = m_host ? m_host->GetUpcomingWorm() : nullptr)
+    if (const Vector2* at = next->GetPosition()) to = camera->TargetViewAround(*at);
+  if (!(from.width > 0.0f) || !(from.height > 0.0f)) return 0;
+  // In steps of half the view or less, so that no tile along the way is stepped over, over
+  // four views' widths of the way at most: the rest waits for the views nearer it.
+  const float along = std::max({std::fabs(to.x - from.x) / from.width, std::fabs(to.y - from.y) / from.height,
+                                std::fabs(to.width - from.width) / from.width,
+                                std::fabs(to.height - from.height) / from.height});
+  if (!(along >= 1.0f / 64.0f)) return 0;
+  constexpr int32_t kMostSteps = 8;
+  const int32_t steps = int32_t(std::min(1024.0f, std::ceil(along * 2.0f)));
+  size_t budget = kTilesUploadedAhead, uploaded = 0;
+  for (int32_t i = 1; i <= std::min(steps, kMostSteps); ++i) {
+    const float f = float(i) / float(steps);
+    const ViewRect v{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f,
+                     from.width + (to.width - from.width) * f, from.height + (to.height - from.height) * f};
+    Vector2 offset, scale;
+    camera->GetViewTransformOf(v, offset, scale);
+    uploaded += world->UploadTilesAhead(offset, scale, m_backgroundDivisor, budget);
+  }
+  return uploaded;
 }
 
 bool LevelRenderer::CoversWholePicture() {

@@ -160,6 +160,12 @@ class Welt : public WorldBounds {
   // for a frame about to draw at the camera, before it draws. Returns how many were started.
   static constexpr size_t kTilesUnpackedBeside = 8;
   size_t UnpackNearTiles(const Vector2& camera, const Vector2& zoom);
+  // For a camera the view is heading to, every layer's tiles that would be on the screen get
+  // their device copies now, up to `budget` new ones in all (counted down), in the order the
+  // layers are drawn (see Landschaft::UploadAhead). `backgroundDivisor`: how much smaller than
+  // the screen the background layers are drawn. Returns how many were uploaded.
+  size_t UploadTilesAhead(const Vector2& camera, const Vector2& zoom, int32_t backgroundDivisor,
+                          size_t& budget);
   // What the game layers will paint over with opaque texels, as the last DrawBackground with
   // gameLayersFollow worked it out, for as long as DrawGameLayers has not taken it; null
   // when none is held (hidden parts drawn, or no cover made). Whatever is drawn there before

@@ -219,6 +219,17 @@ size_t Welt::UnpackNearTiles(const Vector2& camera, const Vector2& zoom) {
   return started;
 }
 
+size_t Welt::UploadTilesAhead(const Vector2& camera, const Vector2& zoom, int32_t backgroundDivisor,
+                              size_t& budget) {
+  size_t uploaded = 0;
+  for (const LayerGroup* group : {&m_backgroundLayers, &m_gameLayers, &m_foregroundLayers}) {
+    const float divisor = group == &m_backgroundLayers ? float(std::max(1, backgroundDivisor)) : 1.0f;
+    for (size_t i = group->size(); i-- > 0;)
+      uploaded += (*group)[i]->UploadAhead(camera, zoom, divisor, budget);
+  }
+  return uploaded;
+}
+
 void Welt::DrawForegroundLayers(const Vector2& camera, const Vector2& zoom, Argb colour) {
   DrawGroupLeavingOut(m_foregroundLayers, camera, zoom, colour);
 }

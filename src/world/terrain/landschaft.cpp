@@ -670,6 +670,36 @@ size_t Landschaft::UnpackAhead(const Vector2& camera, const Vector2& zoom, size_
   return started;
 }
 
+size_t Landschaft::UploadAhead(const Vector2& camera, const Vector2& zoom, float divisor, size_t& budget) {
+  platform::GraphicsDevice* device = m_graphics ? m_graphics->GetDevice() : nullptr;
+  if (!device) return 0;
+  const LayerPlacement p = Place(*m_graphics, camera, zoom, m_parallax, m_offset);
+  const float screenW = float(m_graphics->GetScreenWidth()), screenH = float(m_graphics->GetScreenHeight());
+  const float shrink = std::min(std::fabs(p.scale.x), std::fabs(p.scale.y));
+  if (!(shrink > 0.0f) || !(divisor > 0.0f)) return 0;
+  const float texelStep = divisor / shrink;
+  size_t uploaded = 0;
+  for (size_t i = m_tiles.size(); i-- > 0;) {
+    LandschaftTile& tile = *m_tiles[i];
+    platform::Texture* texture = tile.GetTexture();
+    if (!texture || tile.IsLocked() || tile.ShowsNothing()) continue;
+    if (!texture->Gpu() && budget == 0) continue;
+    const Rect& r = tile.LockRect();
+    const float x0 = tile.Position().x * p.scale.x + p.origin.x,
+                y0 = tile.Position().y * p.scale.y + p.origin.y;
+    const float x1 = x0 + float(r.right) * p.scale.x, y1 = y0 + float(r.bottom) * p.scale.y;
+    if (std::max(x0, x1) <= 0.0f || std::min(x0, x1) >= screenW || std::max(y0, y1) <= 0.0f ||
+        std::min(y0, y1) >= screenH)
+      continue;
+    const bool fresh = !texture->Gpu();
+    if (device->UploadAhead(texture, texelStep) && fresh) {
+      ++uploaded;
+      --budget;
+    }
+  }
+  return uploaded;
+}
+
 void Landschaft::HideOpaque(ScreenCover& cover, const Vector2& camera, const Vector2& zoom) {
   if (!m_graphics) return;
   LayerPlacement p = Place(*m_graphics, camera, zoom, m_parallax, m_offset);

@@ -487,6 +487,14 @@ class Landschaft {
   // or more in one frame. Those unpacked beside the screen that are a tile or more off it now
   // are let go. Returns how many were started.
   size_t UnpackAhead(const Vector2& camera, const Vector2& zoom, size_t& beside);
+  // For a camera the view is heading to: gives the tiles that would lie on the screen there,
+  // placed as Draw places them, their device copies now, up to `budget` tiles that have none
+  // (counted down, shared by the layers of a frame), last to first as Draw goes; those the
+  // device holds already are kept as if drawn. `divisor` is how much smaller than the screen
+  // the layer is drawn (a reduced background). A view that pans there then finds them
+  // uploaded rather than uploads a dozen in one frame. Empty and locked tiles are left to
+  // their draw. Returns how many were uploaded.
+  size_t UploadAhead(const Vector2& camera, const Vector2& zoom, float divisor, size_t& budget);
   // Hides on the cover what the layer's tiles paint over with opaque texels, placed as Draw
   // places them.
   void HideOpaque(ScreenCover& cover, const Vector2& camera, const Vector2& zoom);
