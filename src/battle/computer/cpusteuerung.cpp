@@ -282,57 +282,39 @@ void CPUSteuerung::StartThinking() {
   });
 }
 
-void CPUSteuerung::StartSpotSearch() {
-  if (!m_person || m_setup.shooter < 0) return;
-  PlanSnapshot plan = MakePlanSnapshot();
-  std::shared_ptr<const TerrainSnapshot> terrain = Terrain();
-  const bool build = m_graphDirty || !m_graph;
-  m_graphDirty = false;
-  ShotSetup setup = m_setup;
-  setup.angles[2] = SpotAngleStep(setup.angles[2]);
-  m_job = Job::kRoute;
-  m_stopAtEnd = true;
-  m_planner.Start([terrain, plan, setup, build, graph = std::shared_ptr<NavGraph>(std::move(m_graph))](
-                      const std::atomic<bool>& cancel) mutable {
-    PlanResult r;
-    r.graph = std::make_unique<NavGraph>();
-    if (graph) std::swap(*r.graph, *graph);
-    r.graph->SetLazyViews(true);
-    if (build && !r.graph->Build(*terrain, plan, &cancel)) {
-      r.cancelled = cancel.load(std::memory_order_relaxed);
-      return r;
-    }
-    r.route = SpotRoute(*r.graph, *terrain, plan, setup, &cancel, &r.dig);
-    r.cancelled = cancel.load(std::memory_order_relaxed);
-    return r;
-  });
-}
+void CPUSteuerung::StartSpotSearch() { StartPlaceSearch(false); }
 
-void CPUSteuerung::StartDigSpotSearch() {
+void CPUSteuerung::StartDigSpotSearch() { StartPlaceSearch(true); }
+
+void CPUSteuerung::StartPlaceSearch(bool digSpot) {
   if (!m_person || m_setup.shooter < 0) return;
-  m_digSpotSearched = true;
+  if (digSpot) m_digSpotSearched = true;
   PlanSnapshot plan = MakePlanSnapshot();
   std::shared_ptr<const TerrainSnapshot> terrain = Terrain();
   const bool build = m_graphDirty || !m_graph;
   m_graphDirty = false;
-  // The angles it aims at when it stands there, so that the dig found is one it finds again.
+  // A place to dig from is weighed at the angles the worm aims at when it stands there, so
+  // that the dig found is one it finds again.
   ShotSetup setup = m_setup;
+  if (!digSpot) setup.angles[2] = SpotAngleStep(setup.angles[2]);
   m_job = Job::kRoute;
   m_stopAtEnd = true;
-  m_planner.Start([terrain, plan, setup, build, graph = std::shared_ptr<NavGraph>(std::move(m_graph))](
-                      const std::atomic<bool>& cancel) mutable {
-    PlanResult r;
-    r.graph = std::make_unique<NavGraph>();
-    if (graph) std::swap(*r.graph, *graph);
-    r.graph->SetLazyViews(true);
-    if (build && !r.graph->Build(*terrain, plan, &cancel)) {
-      r.cancelled = cancel.load(std::memory_order_relaxed);
-      return r;
-    }
-    r.route = DigSpotRoute(*r.graph, *terrain, plan, setup, &cancel);
-    r.cancelled = cancel.load(std::memory_order_relaxed);
-    return r;
-  });
+  m_planner.Start(
+      [terrain, plan, setup, build, digSpot,
+       graph = std::shared_ptr<NavGraph>(std::move(m_graph))](const std::atomic<bool>& cancel) mutable {
+        PlanResult r;
+        r.graph = std::make_unique<NavGraph>();
+        if (graph) std::swap(*r.graph, *graph);
+        r.graph->SetLazyViews(true);
+        if (build && !r.graph->Build(*terrain, plan, &cancel)) {
+          r.cancelled = cancel.load(std::memory_order_relaxed);
+          return r;
+        }
+        r.route = digSpot ? DigSpotRoute(*r.graph, *terrain, plan, setup, &cancel)
+                          : SpotRoute(*r.graph, *terrain, plan, setup, &cancel, &r.dig);
+        r.cancelled = cancel.load(std::memory_order_relaxed);
+        return r;
+      });
 }
 
 std::vector<RouteStep> CPUSteuerung::DigSpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,

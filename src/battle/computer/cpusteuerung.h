@@ -311,6 +311,8 @@ class CPUSteuerung : public Steuerung {
   void StartSpotSearch();
   // Plans the walk to the place to dig from (see DigSpotRoute).
   void StartDigSpotSearch();
+  // Both searches: the walk to a place to shoot from, or to dig from, on the planner's thread.
+  void StartPlaceSearch(bool digSpot);
   // A finished plan taken up; false while it runs.
   bool CollectPlan();
   void TakeUpRoute(PlanResult& result);
