@@ -4,7 +4,8 @@
 // while it thinks both stop and join the plan, and no planner thread outlives a battle.
 // On ground drawn for the case, a worm beside its enemy lays a charge and walks out of its
 // reach before it goes off, and on an open line it fires its rocket instead; long without
-// progress, a worm pressed against the rock between it and its enemy steps back to dig.
+// progress, a worm pressed against the rock between it and its enemy steps back to dig, and
+// one whose enemy hides in a pit steeper below it than it aims shoots down into the pit.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -379,6 +380,34 @@ TEST_F(CpuArena, PressedAgainstTheWallBetweenItAndItsEnemyItStepsBackAndDigsClea
   const double health = Left(me);
   PlayTurnOut();
   EXPECT_EQ(Left(me), health);
+}
+
+TEST_F(CpuArena, LongWithoutProgressTheEasyWormShootsDownIntoThePitItsEnemyHidesIn) {
+  // The enemy at the bottom of a pit beside the easy worm's ledge lies steeper below it than
+  // the easy angles go: its rifle, aimed at the steepest of them, hits the pit's wall. Long
+  // without progress it aims at any angle on its own steps and shoots down into the pit.
+  const std::vector<std::string> art = {"#..............................#",  //
+                                        "#..............................#",  //
+                                        "#..............................#",  //
+                                        "#.........C....................#",  //
+                                        "###########...##################",  //
+                                        "###########...##################",  //
+                                        "###########...##################",  //
+                                        "###########..E##################",  //
+                                        "################################"};
+  const std::array<double, 3> easy{-30.0, 80.0, 10.0};
+  // A turn earlier it still keeps to its angles.
+  ASSERT_NO_FATAL_FAILURE(Play(art, {u"Gewehr"}, easy, CPUSteuerung::kIdleTurnsBeforeWideAim - 1));
+  EXPECT_GE(cpu->GetCandidates()[size_t(cpu->GetChosenCandidate())].angle, easy[0] - 1e-9);
+  ASSERT_NO_FATAL_FAILURE(Play(art, {u"Gewehr"}, easy, CPUSteuerung::kIdleTurnsBeforeWideAim));
+  const ShotCandidate& chosen = cpu->GetCandidates()[size_t(cpu->GetChosenCandidate())];
+  // Aimed steeper down than the easy angles go, straight at the enemy's body.
+  EXPECT_LT(chosen.angle, easy[0]);
+  EXPECT_LT(chosen.error, 1.0);
+  EXPECT_GT(chosen.score, 0.0);
+  const double enemyHealth = Left(enemy);
+  PlayTurnOut();
+  EXPECT_LT(Left(enemy), enemyHealth);
 }
 
 }  // namespace

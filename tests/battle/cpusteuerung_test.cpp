@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -242,6 +243,33 @@ TEST(CpuSpot, APlaceIsJudgedOnlyByAnglesTheWormTriesWhenItStandsThere) {
     EXPECT_GE(spot, std::min(k.own, CPUSteuerung::kSpotAngleStep) - 1e-12);
     // A whole number of the worm's own steps, so every angle lo + n spot is one of its own.
     EXPECT_NEAR(std::fmod(spot, k.own), 0.0, 1e-9);
+  }
+}
+
+TEST(CpuAim, LongWithoutProgressTheAnglesReachStraightUpAndDownOnTheWormsOwnSteps) {
+  // An enemy close over the head or under the feet of a worm that aims no steeper than its
+  // angles let it was safe from it for the rest of the battle.
+  using Angles = std::array<double, 3>;
+  const struct {
+    Angles own, wide;
+  } cases[] = {
+      {{-30.0, 80.0, 10.0}, {-90.0, 90.0, 10.0}},  // easy: whole steps reach both ends
+      {{-85.0, 85.0, 3.0}, {-88.0, 88.0, 3.0}},    // a step that overshoots stops short
+      {{-89.0, 89.0, 1.0}, {-89.0, 89.0, 1.0}},    // a degree short is near enough
+      {{-88.5, 80.0, 1.0}, {-89.5, 90.0, 1.0}},
+      {{-90.0, 90.0, 7.0}, {-90.0, 90.0, 7.0}},   // already everything
+      {{10.0, 20.0, 25.0}, {-90.0, 70.0, 25.0}},  // each end by its own whole steps
+      {{-30.0, 80.0, 0.0}, {-30.0, 80.0, 0.0}},   // no step: left alone
+      {{50.0, 40.0, 5.0}, {50.0, 40.0, 5.0}},     // no range: left alone
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.own[0] << ".." << k.own[1] << " by " << k.own[2]);
+    const Angles wide = CPUSteuerung::WidenedAngles(k.own);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(wide[i], k.wide[i], 1e-9) << i;
+    // Every angle the worm tried before is one it tries now.
+    if (k.own[2] > 0.0 && k.own[0] <= k.own[1]) {
+      EXPECT_NEAR(std::remainder(k.own[0] - wide[0], k.own[2]), 0.0, 1e-9);
+    }
   }
 }
 

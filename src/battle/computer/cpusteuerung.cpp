@@ -448,7 +448,7 @@ void CPUSteuerung::ChooseShot() {
     tried = m_usable;
 
   ShotSetup setup;
-  setup.angles = angles;
+  setup.angles = TurnAngles();
   setup.readWind = ReadsWind();
   Welt* welt = g ? g->GetWelt() : nullptr;
   setup.gravity = welt ? double(welt->GetGravity().y) : 0.0;
@@ -643,6 +643,20 @@ double CPUSteuerung::DigAllowance(int32_t idleTurns, double left) {
   const double kept = idleTurns >= kIdleTurnsBeforeDeepDig ? std::max(left - kDigReserve, kLowDigShare * left)
                                                            : left - kDigReserve;
   return std::max(0.0, std::min(dig, kept));
+}
+
+std::array<double, 3> CPUSteuerung::WidenedAngles(const std::array<double, 3>& angles) {
+  const double step = angles[2];
+  if (!(step > 0.0) || !std::isfinite(step) || !(angles[0] <= angles[1])) return angles;
+  std::array<double, 3> wide = angles;
+  // An end within a degree of straight up or down already reaches there.
+  if (angles[0] > -89.0) wide[0] = angles[0] - std::floor((angles[0] + 90.0) / step + 1e-9) * step;
+  if (angles[1] < 89.0) wide[1] = angles[1] + std::floor((90.0 - angles[1]) / step + 1e-9) * step;
+  return wide;
+}
+
+std::array<double, 3> CPUSteuerung::TurnAngles() const {
+  return m_idleTurns >= kIdleTurnsBeforeWideAim ? WidenedAngles(angles) : angles;
 }
 
 double CPUSteuerung::MarginOf(int32_t kind) {
@@ -1085,7 +1099,7 @@ bool CPUSteuerung::ChooseTeleport() {
   const std::optional<Vector2> to = TeleportDestination(
       *m_graph, *Terrain(), enemies, welt ? welt->WaterSurfaceY() : 1e30, double(m_person->GetSize()->y),
       m_idleTurns >= kIdleTurnsBeforeDeepDig ? kTeleportNearestStuck : kTeleportNearest, friends,
-      m_idleTurns >= kIdleTurnsBeforeDeepDig, {angles[0], angles[1]});
+      m_idleTurns >= kIdleTurnsBeforeDeepDig, {TurnAngles()[0], TurnAngles()[1]});
   if (!to) return false;
   m_teleported = true;
   ShotCandidate c;

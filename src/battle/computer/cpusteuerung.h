@@ -154,6 +154,17 @@ class CPUSteuerung : public Steuerung {
   // Below it, after kIdleTurnsBeforeDeepDig turns without progress, a dig may cost this
   // share of what the worm has left.
   static constexpr double kLowDigShare = 0.25;
+  // After this many turns of its team without progress, a worm whose angles stop short of
+  // straight up or down aims at any angle (see WidenedAngles): an enemy close over its head
+  // or under its feet, beyond the angles it tries, is otherwise safe from it for the rest of
+  // the battle. Its step stays, so it aims no finer than before.
+  static constexpr int32_t kIdleTurnsBeforeWideAim = kIdleTurnsBeforeDeepDig;
+  // The control's angles (smallest, largest, step) stretched by whole steps as far towards
+  // -90 and 90 as they go without passing them (an end within a degree of either stays);
+  // every angle of the control's own is one of them.
+  static std::array<double, 3> WidenedAngles(const std::array<double, 3>& angles);
+  // The angles the worm tries this turn: its own, or widened once long without progress.
+  std::array<double, 3> TurnAngles() const;
   // What a dig may cost its own side after `idleTurns` turns of its team without progress,
   // with `left` health left to the worm once what it has booked this turn is counted.
   static double DigAllowance(int32_t idleTurns, double left);
