@@ -286,12 +286,15 @@ class CpuArena : public CpuBattle {
     cpu->weapons = std::move(weapons);
     cpu->movement = 0.0;
     if (aims) cpu->angles = *aims;
+    if (enemyHealth > 0.0) enemy->SetHealth(enemyHealth);
+    if (myHealth > 0.0) me->SetHealth(myHealth);
     cpu->TakeOver(nullptr);
     // The first turn books the enemies' health, each after it a turn without progress.
     for (int32_t turn = 0; turn <= idleTurns; ++turn) cpu->TakeOver(me);
     laidAt = *me->GetPosition();
     for (int frame = 0; frame < 2000 && cpu->GetChosenCandidate() < 0 && battle->Step(); ++frame) {
     }
+    if (!expectShot) return;
     ASSERT_GE(cpu->GetChosenCandidate(), 0);
     ASSERT_NE(me->GetWeapon(), nullptr);
   }
@@ -309,6 +312,11 @@ class CpuArena : public CpuBattle {
   Worm* me = nullptr;
   Worm* enemy = nullptr;
   Vector2 laidAt;
+  // The enemy's and its own health when the turns begin (0: as they start), and whether a
+  // shot is to be chosen (else the turn may end without one).
+  double enemyHealth = 0.0;
+  double myHealth = 0.0;
+  bool expectShot = true;
 };
 
 TEST_F(CpuArena, BesideItsEnemyItLaysDynamiteAndWalksOutOfItsReachBeforeItGoesOff) {
@@ -408,6 +416,46 @@ TEST_F(CpuArena, LongWithoutProgressTheEasyWormShootsDownIntoThePitItsEnemyHides
   const double enemyHealth = Left(enemy);
   PlayTurnOut();
   EXPECT_LT(Left(enemy), enemyHealth);
+}
+
+TEST_F(CpuArena, LongWithoutProgressItTakesTheShotThatWinsTheBattleWhatItCostsItself) {
+  // The last enemy stands so near that a rocket at it goes off within the shooter's own
+  // blast: it costs the shooter more than it does the enemy, so it is no shot to take in
+  // the run of a battle. Long without progress, with the enemy weak enough to die of it (and
+  // the shooter strong enough to live), it wins the battle and is taken; not before, and not
+  // when it would kill the shooter too, the last of its side: that is no win.
+  const std::vector<std::string> art = {"################################",  //
+                                        "################################",  //
+                                        "#############.....##############",  //
+                                        "#############.....##############",  //
+                                        "#############.C.E.##############",  //
+                                        "################################"};
+  const struct {
+    int32_t idleTurns;
+    double enemyHealth, myHealth;
+    bool takes;
+  } cases[] = {
+      {CPUSteuerung::kIdleTurnsBeforeWideAim, 10.0, 100.0, true},
+      {CPUSteuerung::kIdleTurnsBeforeWideAim - 1, 10.0, 100.0, false},
+      {CPUSteuerung::kIdleTurnsBeforeWideAim, 10.0, 10.0, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.idleTurns << " idle turns, enemy at " << k.enemyHealth
+                                    << ", itself at " << k.myHealth);
+    enemyHealth = k.enemyHealth;
+    myHealth = k.myHealth;
+    expectShot = false;
+    ASSERT_NO_FATAL_FAILURE(Play(art, {u"Bazooka"}, std::nullopt, k.idleTurns));
+    const int32_t chosen = cpu->GetChosenCandidate();
+    const bool hits = chosen >= 0 && cpu->GetCandidates()[size_t(chosen)].enemyDamage > 0.0;
+    EXPECT_EQ(hits, k.takes);
+    if (!k.takes) continue;
+    EXPECT_GT(cpu->GetCandidates()[size_t(chosen)].ownDamage, 0.0);
+    PlayTurnOut();
+    EXPECT_TRUE(battle->Result().decided);
+    EXPECT_GT(Left(me), 0.0);
+    EXPECT_LE(Left(enemy), 0.0);
+  }
 }
 
 }  // namespace

@@ -765,7 +765,25 @@ int32_t CPUSteuerung::Score(ShotCandidate& c) const {
     }
   c.ownDamage = std::max(own, carried);
   c.score = c.enemyDamage - 2.0 * c.ownDamage - kOwnKillCost * kills;
+  if (m_idleTurns >= kIdleTurnsBeforeWideAim && WinsBattle(c, *estimate, int32_t(kills)))
+    c.score = std::max(c.score, c.enemyDamage);
   return int32_t(kills);
+}
+
+bool CPUSteuerung::WinsBattle(const ShotCandidate& c, const DamageEstimate& estimate, int32_t kills) const {
+  if (m_enemies.empty() || c.unknown || c.drowned || c.kind == ShotKind::kAtPoint) return false;
+  if (int32_t(m_ownTeam.size()) - kills < 1) return false;
+  for (const Vector2& at : {c.impact, c.windImpact}) {
+    for (Worm* e : m_enemies) {
+      const double blast = e->DistanceFalloff(at, &estimate.ramp);
+      if (!(blast > 0.0) || !c.moreImpacts.empty()) return false;
+      // The enemy's throw is reckoned as it is, not feared nearer.
+      const std::optional<double> landing =
+          ThrowDamage(*e, *e->GetPosition(), estimate.impulse, at, estimate.crater, 0.0);
+      if (landing && blast + *landing < e->GetHealth() - e->GetPendingDamage()) return false;
+    }
+  }
+  return true;
 }
 
 int32_t CPUSteuerung::ChooseDig(double allowance) {

@@ -332,6 +332,12 @@ class CPUSteuerung : public Steuerung {
   // its enemies less twice what it costs its own side, less kOwnKillCost for each of its own
   // it would kill; returns how many that is.
   int32_t Score(ShotCandidate& c) const;
+  // Whether the shot kills every enemy left (where it is aimed and where the wind may carry
+  // it: by its blast, or by throwing the enemy into the water or off the world, or onto
+  // the ground hard enough) while `kills` of its own side leave at least one alive: it wins
+  // the battle. A team long without progress takes such a shot whatever it costs (see
+  // Score): the standoff would otherwise go on to the turn cap.
+  bool WinsBattle(const ShotCandidate& c, const DamageEstimate& estimate, int32_t kills) const;
   // When a worm long without progress has no shot at its enemies and no dig aimed at them it
   // may take: of the digs at any angle it aims at (see EvaluateDigs), the one that goes off
   // nearest its nearest enemy, at least kDigProgress nearer than it stands, costing its own
