@@ -497,6 +497,47 @@ TEST(NavGraph, ChangesOnARaysPixelsOrAtBlockCornersReachTheKeptGraph) {
   EXPECT_GT(reused, 1000u);
 }
 
+TEST(NavGraph, ChangesInALastNarrowBlockOrAcrossSixtyFourColumnsReachTheKeptGraph) {
+  // A copy 100 pixels wide: its last block of 16 is 4 pixels wide and its rows span 64
+  // columns and then 36 more. Steps of ground raised and dug again on the last columns,
+  // on both sides of column 64 and on the first column, round by round, must reach the
+  // kept graph: it must equal a graph built anew over the same copy.
+  const int32_t ox = 13, oy = -7;
+  const int w = 100, h = 90;
+  std::vector<std::string> art(size_t(h), std::string(size_t(w), '.'));
+  for (int x = 0; x < w; ++x)
+    for (int y = 60; y < h; ++y) art[size_t(y)][size_t(x)] = '#';
+  auto snapshot = [&] {
+    std::vector<const char*> rows;
+    for (auto& r : art) rows.push_back(r.c_str());
+    return TerrainSnapshot::FromRows(rows, ox, oy);
+  };
+  PlanSnapshot plan = Worm(0.0f, 0.0f);
+  plan.person = Vector2(float(ox + 30), float(oy + 59));
+  plan.enemies = {{float(ox + 90), float(oy + 40)}};
+  NavGraph kept;
+  ASSERT_TRUE(kept.Build(snapshot(), plan));
+  struct Change {
+    int x0, x1;  // columns [x0, x1)
+    int top;     // ground from this row down; 60 is the level ground
+  };
+  const Change changes[] = {{96, 100, 52}, {99, 100, 45}, {62, 66, 50},  {64, 65, 40},
+                            {63, 64, 57},  {0, 1, 48},    {96, 100, 60}, {62, 66, 60}};
+  for (size_t round = 0; round < std::size(changes); ++round) {
+    const Change& c = changes[round];
+    for (int x = c.x0; x < c.x1; ++x)
+      for (int y = 0; y < h; ++y) art[size_t(y)][size_t(x)] = y >= c.top ? '#' : '.';
+    const TerrainSnapshot terrain = snapshot();
+    const std::string name = "round " + std::to_string(round);
+    NavGraph fresh;
+    const bool ok = fresh.Build(terrain, plan);
+    ASSERT_EQ(kept.Build(terrain, plan), ok) << name;
+    if (!ok) continue;
+    ExpectSameGraph(kept, fresh, name);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST(NavGraph, LazyViewsChooseTheTargetOfAllViews) {
   // Hills with floating rocks and enemies and friends around them. For weights that favour
   // or shun the enemies and friends, weigh only them or nothing at all (ties everywhere:

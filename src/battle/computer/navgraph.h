@@ -21,7 +21,6 @@
 
 #include "engine/graphics/gfxtypes.h"
 #include "objects/persons/personeigenschaften.h"
-#include "platform/zeropages.h"
 
 class TerrainSnapshot;
 
@@ -314,10 +313,18 @@ class NavGraph {
     Rect rect{0, 0, 0, 0};
     int32_t width = 0;
     int32_t height = 0;
-    // The bytes, in pages of their own that are given their memory in one call when the copy
-    // is made rather than a fault at a time as it is written (a world is megabytes).
-    std::unique_ptr<platform::ZeroPages> pages;
-    uint8_t* bytes = nullptr;
+    // The ground it was made on, a bit a pixel (an eighth of the copy's bytes): bit x % 64 of
+    // word x / 64 of each row, rows of `rowWords` words. After an update it reads as the
+    // copy does.
+    std::vector<uint64_t> solid;
+    size_t rowWords = 0;
+    bool Solid(int64_t column, int64_t row) const {
+      return (solid[size_t(row) * rowWords + size_t(column) / 64] >> (size_t(column) % 64) & 1u) != 0;
+    }
+    // Brings the bits of row r, columns [c0, c1), up to the copy's bytes there: true when any
+    // of them differed, and each kBlock-wide block that did is told to changedBlock(block).
+    template <class Changed>
+    bool Follow(const uint8_t* row, int32_t r, int32_t c0, int32_t c1, Changed changedBlock);
     Tops tops;
     std::array<Vector2, 8> jumps{};
     double gravity = 0.0;

@@ -6,6 +6,10 @@
 #include <functional>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "battle/computer/navgraph.h"
 #include "battle/computer/navgraph_common.h"
 #include "battle/computer/terrainsnapshot.h"
@@ -17,15 +21,54 @@ using navgraph::kRadiansPerDegree;
 using navgraph::kRayLength;
 using navgraph::kRays;
 
+namespace {
+
+// Bit k of the result set where byte k of the 16 (each 0 or 1) is 1.
+uint32_t PackSixteen(const uint8_t* bytes) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_setzero_si128())));
+#else
+  uint32_t bits = 0;
+  for (uint32_t k = 0; k < 16; ++k) bits |= uint32_t(bytes[k] != 0) << k;
+  return bits;
+#endif
+}
+
+}  // namespace
+
+template <class Changed>
+bool NavGraph::Memo::Follow(const uint8_t* row, int32_t r, int32_t c0, int32_t c1, Changed changedBlock) {
+  static_assert(64 % kBlock == 0 && kBlock == 16, "a block lies in one word and packs as sixteen bytes");
+  uint64_t* words = &solid[size_t(r) * rowWords];
+  bool any = false;
+  for (int32_t b = c0 / kBlock; b * kBlock < c1; ++b) {
+    const int32_t b0 = b * kBlock, n = std::min(kBlock, width - b0);
+    uint64_t is = 0;
+    if (n == kBlock) {
+      is = PackSixteen(row + b0);
+    } else {
+      for (int32_t k = 0; k < n; ++k) is |= uint64_t(row[b0 + k] != 0) << k;
+    }
+    uint64_t& word = words[size_t(b0) / 64];
+    const uint32_t shift = uint32_t(b0) % 64;
+    const uint64_t mask = uint64_t(0xFFFF) << shift;
+    if ((word & mask) == is << shift) continue;
+    word = (word & ~mask) | is << shift;
+    changedBlock(b);
+    any = true;
+  }
+  return any;
+}
+
 void NavGraph::Memo::Fresh(const TerrainSnapshot& terrain) {
   rect = terrain.GetRect();
   width = terrain.Width();
   height = width > 0 ? rect.bottom - rect.top : 0;
-  const size_t size = size_t(width) * size_t(height);
-  if (!pages || pages->Size() < size) pages = std::make_unique<platform::ZeroPages>(size);
-  pages->Populate(0, size);
-  bytes = static_cast<uint8_t*>(pages->Data());
-  if (size > 0) std::memcpy(bytes, terrain.Bytes(), size);
+  const uint8_t* bytes = terrain.Bytes();
+  rowWords = (size_t(width) + 63) / 64;
+  solid.assign(rowWords * size_t(height), 0);
+  for (int32_t r = 0; r < height; ++r) Follow(bytes + size_t(r) * size_t(width), r, 0, width, [](int32_t) {});
   tops.left = rect.left;
   tops.bottom = rect.bottom;
   tops.levels.assign(1, std::vector<int32_t>(size_t(width), rect.bottom));
@@ -77,20 +120,15 @@ void NavGraph::Memo::Update(const TerrainSnapshot& terrain, const PlanSnapshot& 
     std::vector<uint8_t> blockChanged(size_t(blocksWide) * size_t(blocksHigh), 0);
     std::vector<uint8_t> columnChanged(size_t(blocksWide), 0);
     bool any = false;
-    const uint8_t* now = terrain.Bytes();
-    // Columns c0 .. c1 - 1 of row r: the blocks that differ are marked and copied.
+    // The copy's bytes: once the bits follow them, the two read the same.
+    const uint8_t* bytes = terrain.Bytes();
+    // Columns c0 .. c1 - 1 of row r: the blocks that differ are marked and brought up.
     auto compare = [&](int32_t r, int32_t c0, int32_t c1) {
-      uint8_t* was = &bytes[size_t(r) * size_t(width)];
-      const uint8_t* is = now + size_t(r) * size_t(width);
-      if (std::memcmp(was + c0, is + c0, size_t(c1 - c0)) == 0) return;
-      for (int32_t b = c0 / kBlock; b * kBlock < c1; ++b) {
-        const int32_t b0 = b * kBlock, n = std::min(kBlock, width - b0);
-        if (std::memcmp(was + b0, is + b0, size_t(n)) == 0) continue;
-        blockChanged[size_t(r / kBlock) * size_t(blocksWide) + size_t(b)] = 1;
-        columnChanged[size_t(b)] = 1;
-        std::memcpy(was + b0, is + b0, size_t(n));
-      }
-      any = true;
+      if (Follow(bytes + size_t(r) * size_t(width), r, c0, c1, [&](int32_t b) {
+            blockChanged[size_t(r / kBlock) * size_t(blocksWide) + size_t(b)] = 1;
+            columnChanged[size_t(b)] = 1;
+          }))
+        any = true;
     };
     std::vector<Rect> parts;
     if (terrain.ReadSince(version, parts)) {
@@ -317,13 +355,11 @@ bool NavGraph::SegmentBlocked(const Memo& ground, const Vector2& from, const Vec
   const Rect& rect = ground.rect;
   const Tops& tops = ground.tops;
   const int32_t* top = tops.levels[0].data();
-  const uint8_t* bytes = ground.bytes;
-  const int64_t width = ground.width;
   // Below the highest ground of its column and inside the copy (whose columns all lie
   // within its rectangle, and whose tops are never above it).
   auto solid = [&](int64_t x, int64_t y) {
     return x >= rect.left && x < rect.right && y >= top[x - rect.left] && y < rect.bottom &&
-           bytes[(y - rect.top) * width + (x - rect.left)];
+           ground.Solid(x - rect.left, y - rect.top);
   };
   if (solid(walk.X(), walk.Y())) return true;
   int64_t first = 1, last = 0;
@@ -351,7 +387,7 @@ bool NavGraph::SegmentBlocked(const Memo& ground, const Vector2& from, const Vec
       for (int64_t k = a; k <= b; ++k) {
         if (k > a) walk.Step();
         const int64_t x = walk.X() - left, y = walk.Y();
-        if (y >= top[x] && bytes[(y - above) * width + x]) return true;
+        if (y >= top[x] && ground.Solid(x, y - above)) return true;
       }
     } else {
       if (solid(walk.X(), walk.Y())) return true;
