@@ -93,6 +93,72 @@ TEST(AlphaBlocks, AnswersForEveryTexelOfTheRectangleWithTheEdgeStandingForWhatLi
   EXPECT_FALSE(huge.Opaque(0, 0, 3, 3));
 }
 
+TEST(AlphaBlocks, APictureOpaqueOrClearThroughoutAnswersAsOneWithBlocks) {
+  // 20 x 10 texels, blocks of 4: pictures whose blocks are all alike (rock, sky, a layer of
+  // glass) against the same pictures with their last corner block of another kind. An empty
+  // rectangle is neither opaque nor clear.
+  auto measure = [](uint32_t fill, uint32_t corner) {
+    std::vector<uint32_t> pixels(20 * 10, fill);
+    for (int32_t y = 8; y < 10; ++y)
+      for (int32_t x = 16; x < 20; ++x) pixels[size_t(y) * 20 + size_t(x)] = corner;
+    return AlphaBlocks::Measure(20, 10, [&](int32_t y) { return &pixels[size_t(y) * 20]; });
+  };
+  struct Case {
+    const char* what;
+    uint32_t fill;
+    bool opaque, clear;
+  };
+  for (const Case& c : {Case{"opaque", 0xFF405060u, true, false}, Case{"clear", 0x00405060u, false, true},
+                        Case{"half", 0x80405060u, false, false}}) {
+    const AlphaBlocks whole = measure(c.fill, c.fill);
+    const AlphaBlocks marked = measure(c.fill, c.fill == 0x80405060u ? 0xFF000000u : 0x80000000u);
+    EXPECT_EQ(whole.Any(), c.opaque) << c.what;
+    EXPECT_EQ(whole.AnyClear(), c.clear) << c.what;
+    for (const Rect& r : {Rect{0, 0, 19, 9}, Rect{-30, -30, 40, 40}, Rect{3, 2, 3, 2}, Rect{0, 0, 15, 7},
+                          Rect{16, 8, 19, 9}, Rect{6, 4, 5, 4}}) {
+      const bool empty = r.left > r.right || r.top > r.bottom;
+      const bool reachesCorner = r.right >= 16 && r.bottom >= 8;
+      EXPECT_EQ(whole.Opaque(r.left, r.top, r.right, r.bottom), c.opaque && !empty)
+          << c.what << " " << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+      EXPECT_EQ(whole.Clear(r.left, r.top, r.right, r.bottom), c.clear && !empty)
+          << c.what << " " << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+      // The marked corner block is half transparent for the opaque and clear pictures, and
+      // opaque for the half-transparent one.
+      EXPECT_EQ(marked.Opaque(r.left, r.top, r.right, r.bottom),
+                !empty && (c.opaque ? !reachesCorner : (c.fill == 0x80405060u && r.left >= 16 && r.top >= 8)))
+          << c.what << " marked " << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+      EXPECT_EQ(marked.Clear(r.left, r.top, r.right, r.bottom), !empty && c.clear && !reachesCorner)
+          << c.what << " marked " << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+    }
+  }
+}
+
+TEST(AlphaBlocks, AWidePictureAnswersAcrossTheWordsOfItsRows) {
+  // 300 x 12 texels: 75 blocks a row, two words of 64. One texel half transparent in blocks
+  // 63 and 64 (either side of the words' edge) of the middle row of blocks and in block 74,
+  // the last, of the bottom row.
+  std::vector<uint32_t> pixels(300 * 12, 0xFF203040u);
+  for (const auto& [x, y] : {std::pair{253, 5}, std::pair{256, 6}, std::pair{299, 11}})
+    pixels[size_t(y) * 300 + size_t(x)] = 0x80203040u;
+  const AlphaBlocks b = AlphaBlocks::Measure(300, 12, [&](int32_t y) { return &pixels[size_t(y) * 300]; });
+  struct Case {
+    int32_t x0, y0, x1, y1;  // texels, inclusive
+    bool opaque;
+  };
+  for (const Case& c : {Case{0, 0, 251, 11, true},     // blocks 0 .. 62
+                        Case{0, 4, 252, 7, false},     // reaching block 63
+                        Case{256, 4, 259, 7, false},   // block 64 alone
+                        Case{260, 0, 295, 11, true},   // blocks 65 .. 73
+                        Case{248, 4, 268, 7, false},   // across the words' edge
+                        Case{248, 0, 268, 3, true},    // the same columns a row of blocks higher
+                        Case{0, 0, 299, 3, true},      // the whole top row, both words
+                        Case{292, 8, 400, 20, false},  // the last block, from beyond the edge
+                        Case{292, 0, 400, 7, true}}) {
+    EXPECT_EQ(b.Opaque(c.x0, c.y0, c.x1, c.y1), c.opaque)
+        << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1;
+  }
+}
+
 TEST(ScreenCover, AnOpaquePictureHidesTheCellsWhosePixelsItDrawsAllFromOpaqueTexels) {
   // 128 x 96 screen: 16 x 12 cells of 8.
   struct Case {

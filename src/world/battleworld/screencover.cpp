@@ -36,32 +36,43 @@ int32_t FilterMargin(double sx, double sy) {
 
 }  // namespace
 
-void AlphaBlocks::Sum(const std::vector<uint8_t>& flags, int32_t blocksX, int32_t blocksY,
-                      std::vector<uint16_t>& without, bool& any) {
-  const size_t stride = size_t(blocksX) + 1;
-  without.assign(stride * (size_t(blocksY) + 1), 0);
-  for (int32_t y = 0; y < blocksY; ++y) {
-    uint32_t rowCount = 0;  // at most kMaxBlocks in all: the sums fit 16 bits
+void AlphaBlocks::Mark(const std::vector<uint8_t>& flags, int32_t blocksX, int32_t blocksY, size_t rowWords,
+                       std::vector<uint64_t>& without, bool& any) {
+  without.assign(rowWords * size_t(blocksY), 0);
+  bool every = true;
+  for (int32_t y = 0; y < blocksY; ++y)
     for (int32_t x = 0; x < blocksX; ++x) {
       const bool set = flags[size_t(y) * size_t(blocksX) + size_t(x)] != 0;
       any = any || set;
-      rowCount += set ? 0 : 1;
-      without[(size_t(y) + 1) * stride + size_t(x) + 1] =
-          uint16_t(without[size_t(y) * stride + size_t(x) + 1] + rowCount);
+      every = every && set;
+      if (!set) without[size_t(y) * rowWords + size_t(x) / 64] |= uint64_t(1) << (x % 64);
     }
-  }
+  // Without a set block the bits are never asked for; with every block set they are all 0.
+  if (!any || every) std::vector<uint64_t>().swap(without);
 }
 
-bool AlphaBlocks::None(const std::vector<uint16_t>& without, int32_t x0, int32_t y0, int32_t x1,
+bool AlphaBlocks::None(const std::vector<uint64_t>& without, int32_t x0, int32_t y0, int32_t x1,
                        int32_t y1) const {
   if (x0 > x1 || y0 > y1) return false;
+  if (without.empty()) return true;
   x0 = std::clamp(x0, 0, m_width - 1) / kBlock;
-  x1 = std::clamp(x1, 0, m_width - 1) / kBlock + 1;
+  x1 = std::clamp(x1, 0, m_width - 1) / kBlock;
   y0 = std::clamp(y0, 0, m_height - 1) / kBlock;
-  y1 = std::clamp(y1, 0, m_height - 1) / kBlock + 1;
-  const size_t stride = size_t(m_blocksX) + 1;
-  auto at = [&](int32_t x, int32_t y) { return int32_t(without[size_t(y) * stride + size_t(x)]); };
-  return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0) == 0;
+  y1 = std::clamp(y1, 0, m_height - 1) / kBlock;
+  // Blocks x0 .. x1 of each row, inclusive: the words they lie in, the first and last masked.
+  const size_t first = size_t(x0) / 64, last = size_t(x1) / 64;
+  const uint64_t firstMask = ~uint64_t(0) << (x0 % 64);
+  const uint64_t lastMask = ~uint64_t(0) >> (63 - x1 % 64);
+  for (int32_t y = y0; y <= y1; ++y) {
+    const uint64_t* row = &without[size_t(y) * m_rowWords];
+    for (size_t w = first; w <= last; ++w) {
+      uint64_t mask = ~uint64_t(0);
+      if (w == first) mask &= firstMask;
+      if (w == last) mask &= lastMask;
+      if (row[w] & mask) return false;
+    }
+  }
+  return true;
 }
 
 bool AlphaBlocks::Opaque(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {

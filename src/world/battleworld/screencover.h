@@ -11,7 +11,7 @@
 #include "engine/graphics/gfxtypes.h"
 
 // Which texels of a picture are fully opaque and which fully clear, in blocks of kBlock x
-// kBlock texels, summed so that any rectangle of blocks is asked about at once.
+// kBlock texels, a bit a block: a rectangle of blocks is asked about a row of words at once.
 class AlphaBlocks {
  public:
   static constexpr int32_t kBlock = 4;
@@ -35,9 +35,9 @@ class AlphaBlocks {
   bool Clear(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
 
  private:
-  static void Sum(const std::vector<uint8_t>& flags, int32_t blocksX, int32_t blocksY,
-                  std::vector<uint16_t>& without, bool& any);
-  bool None(const std::vector<uint16_t>& without, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+  static void Mark(const std::vector<uint8_t>& flags, int32_t blocksX, int32_t blocksY, size_t rowWords,
+                   std::vector<uint64_t>& without, bool& any);
+  bool None(const std::vector<uint64_t>& without, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
 
   int32_t m_width = 0;
   int32_t m_height = 0;
@@ -45,10 +45,12 @@ class AlphaBlocks {
   int32_t m_blocksY = 0;
   bool m_any = false;
   bool m_anyClear = false;
-  // (blocksX + 1) x (blocksY + 1): blocks not opaque, and blocks not clear, above and left of
-  // each corner. 16 bits: a picture of more than kMaxBlocks blocks is not measured.
-  std::vector<uint16_t> m_notOpaque;
-  std::vector<uint16_t> m_notClear;
+  size_t m_rowWords = 0;
+  // Rows of m_rowWords words, bit x % 64 of word x / 64 set for a block that is not opaque,
+  // and for one that is not clear. Left empty where no block is opaque (or clear), and where
+  // every block is: a tile of rock or of sky keeps nothing.
+  std::vector<uint64_t> m_notOpaque;
+  std::vector<uint64_t> m_notClear;
 };
 
 // A picture drawn upright: the texels of `source` put at position + (texel - source's corner)
@@ -147,8 +149,9 @@ AlphaBlocks AlphaBlocks::Measure(int32_t width, int32_t height, RowAt rowAt) {
       if ((any >> 24) != 0) clearBlocks[bx] = 0;
     }
   }
-  Sum(opaque, b.m_blocksX, b.m_blocksY, b.m_notOpaque, b.m_any);
-  Sum(clear, b.m_blocksX, b.m_blocksY, b.m_notClear, b.m_anyClear);
+  b.m_rowWords = (size_t(b.m_blocksX) + 63) / 64;
+  Mark(opaque, b.m_blocksX, b.m_blocksY, b.m_rowWords, b.m_notOpaque, b.m_any);
+  Mark(clear, b.m_blocksX, b.m_blocksY, b.m_rowWords, b.m_notClear, b.m_anyClear);
   return b;
 }
 
