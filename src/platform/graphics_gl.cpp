@@ -714,7 +714,9 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     uint32_t colour = 0xFFFFFFFF;
     const Shading shading = ChooseShading(quads, count, state, colour);
     const bool skipsLevelZero = sampling == Sampling::Chain && SkipsLevelZero(texture, quads, count);
+    m_chainFollows = sampling == Sampling::Chain && texture && texture->Levels() > 1;
     Prepare(texture, state, 0.0f, !skipsLevelZero, shading, colour);
+    m_chainFollows = false;
     const auto* gpu = texture ? static_cast<const GlTexture*>(texture->Gpu()) : nullptr;
     if (skipsLevelZero && gpu && gpu->leftOut > 0) {
       // The device holds level 1 and smaller alone. A draw that puts the texels of the level it
@@ -909,7 +911,9 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     // On unit 0, where the draws bind their pictures; the next draw sets its state again.
     glActiveTexture(GL_TEXTURE0);
     m_stateValid = false;
+    m_chainFollows = texelStep > 1.0f && texture->Levels() > 1;
     GlTexture* gpu = Upload(texture, double(texelStep) < LevelZeroStepLimit());
+    m_chainFollows = false;
     if (!gpu) return false;
     if (texelStep > 1.0f && texture->Levels() > 1) {
       BindTexture(gpu->name);
@@ -1104,6 +1108,13 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
         texture->ClearDirty();
         if (texture->HasRefill()) m_uploaded.insert(texture);
         return gpu;
+      }
+      // Where the smaller levels are made right after (MakeChain), the driver is told of them
+      // first: it then takes the storage for all the levels with level 0, where it would take
+      // level 0's alone and, with the levels, take it all again and copy level 0 over.
+      if (m_chainFollows) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture->Levels() - 1);
       }
       // A picture that gave its copy back (its device copy went for one without level 0) is
       // read again for the upload alone: the device holds it whole again.
@@ -1335,6 +1346,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   GLuint m_boundTexture = 0;
   std::unordered_set<Texture*> m_textures;
   uint64_t m_presents = 0;
+  // The texture being uploaded gets its smaller levels right after (Upload, MakeChain).
+  bool m_chainFollows = false;
   // Pictures with a refill uploaded whole since the last Present (DropUploadedCopies).
   std::unordered_set<Texture*> m_uploaded;
   // Packed pictures holding the pixels unpacked for this frame's uploads.

@@ -745,6 +745,61 @@ TEST_F(GlDeviceTest, ChainsMadeFromTheCpuCopyMatchTheDriversOwn) {
   }
 }
 
+TEST_F(GlDeviceTest, ACopyWhoseChainIsMadeAtOnceDrawsAsOneGivenItsChainLater) {
+  // A texture with a chain whose first draw shrinks it (or whose copy is made ahead for such a
+  // draw) has its level 0 and its smaller levels sent together; one first drawn at its own size
+  // gets its levels later. Both must draw the same pixels shrunk and at their own size, with
+  // every level in the range the device reads, and follow a change of their pixels.
+  auto random = [] {
+    auto t = std::make_shared<Texture>(64, 32, 0);
+    uint32_t seed = 4242;
+    for (int i = 0; i < 64 * 32; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      t->MutablePixels()[i] = seed | 0x80000000u;
+    }
+    t->MarkAllDirty();
+    return t;
+  };
+  auto draw = [&](Texture* texture, float scale, GLint& maxLevel) {
+    device->Clear(platform::kClearTarget, 0xFF0000FF, 1.0f, 0);
+    batch->Begin(0);
+    const Vector2 shrink(scale, scale), pos(3, 2);
+    batch->SetTransform(platform::Transformation2D(nullptr, 0, &shrink, nullptr, 0, &pos));
+    batch->Draw(texture, nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    batch->End();
+    glActiveTexture(GL_TEXTURE0);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    return device->ReadPixels();
+  };
+  enum First { kShrunkDraw, kAhead };
+  for (First first : {kShrunkDraw, kAhead}) {
+    for (float scale : {0.65f, 0.55f}) {
+      SCOPED_TRACE(testing::Message()
+                   << (first == kAhead ? "made ahead" : "first drawn shrunk") << ", scale " << scale);
+      auto later = random(), atOnce = random();
+      GLint maxLevel = -1;
+      draw(later.get(), 1.0f, maxLevel);
+      EXPECT_EQ(maxLevel, 0);
+      const auto expected = draw(later.get(), scale, maxLevel);
+      EXPECT_EQ(maxLevel, later->Levels() - 1);
+      if (first == kAhead) {
+        ASSERT_TRUE(device->UploadAhead(atOnce.get(), 1.0f / scale));
+      }
+      EXPECT_EQ(draw(atOnce.get(), scale, maxLevel), expected);
+      EXPECT_EQ(maxLevel, atOnce->Levels() - 1);
+      EXPECT_EQ(draw(atOnce.get(), 1.0f, maxLevel), draw(later.get(), 1.0f, maxLevel));
+      for (Texture* t : {later.get(), atOnce.get()}) {
+        std::fill(t->MutablePixels(), t->MutablePixels() + 64 * 32, 0xFF336699u);
+        t->MarkAllDirty();
+      }
+      const auto repainted = draw(atOnce.get(), scale, maxLevel);
+      EXPECT_EQ(At(repainted, 10, 6), 0xFF336699u);
+      EXPECT_EQ(repainted, draw(later.get(), scale, maxLevel));
+      ASSERT_TRUE(device->Present());
+    }
+  }
+}
+
 TEST_F(GlDeviceTest, ATextureDrawnOnlyAtHalfOrLessHoldsNoLevelZeroOnTheDeviceAndDrawsTheSame) {
   // Two textures of one random picture with chains. `whole` is first drawn at its own size:
   // the device holds its level 0 and, from its first shrunk draw on, its chain. `halved` is
