@@ -39,6 +39,13 @@ PlanSnapshot Worm(float x, float y) {
   return p;
 }
 
+// The terrain copy of an ASCII world ('#' solid) whose top left pixel is (ox, oy).
+TerrainSnapshot SnapshotOfArt(const std::vector<std::string>& art, int32_t ox, int32_t oy) {
+  std::vector<const char*> rows;
+  for (auto& r : art) rows.push_back(r.c_str());
+  return TerrainSnapshot::FromRows(rows, ox, oy);
+}
+
 TEST(NavGraph, WalkLinksClimbStepsBothWaysAndDropOneWay) {
   // Ground at row 6 on the left, a two-pixel step up at x = 4, a drop of five at x = 8.
   auto terrain = TerrainSnapshot::FromRows({
@@ -352,11 +359,7 @@ TEST(NavGraph, ABuildOverChangedGroundIsTheGraphOfANewBuild) {
     }
     return art;
   };
-  auto snapshot = [&](const std::vector<std::string>& art) {
-    std::vector<const char*> rows;
-    for (auto& r : art) rows.push_back(r.c_str());
-    return TerrainSnapshot::FromRows(rows, ox, oy);
-  };
+  auto snapshot = [&](const std::vector<std::string>& art) { return SnapshotOfArt(art, ox, oy); };
   std::vector<std::string> art = makeArt(420, 260);
   auto groundUnder = [&](int x) {
     int y = 0;
@@ -436,11 +439,7 @@ TEST(NavGraph, ChangesOnARaysPixelsOrAtBlockCornersReachTheKeptGraph) {
     for (int y = 150 + int(18.0 * std::sin(x * 0.05)); y < h; ++y) art[size_t(y)][size_t(x)] = '#';
   for (int x = 40; x < 120; ++x) art[70][size_t(x)] = '#';
   for (int x = 200; x < 300; ++x) art[90][size_t(x)] = '#';
-  auto snapshot = [&] {
-    std::vector<const char*> rows;
-    for (auto& r : art) rows.push_back(r.c_str());
-    return TerrainSnapshot::FromRows(rows, ox, oy);
-  };
+  auto snapshot = [&] { return SnapshotOfArt(art, ox, oy); };
   PlanSnapshot plan = Worm(0.0f, 0.0f);
   plan.person = Vector2(float(ox + 180), float(oy + 120));
   plan.enemies = {{float(ox + 20), float(oy + 100)}};
@@ -507,11 +506,7 @@ TEST(NavGraph, ChangesInALastNarrowBlockOrAcrossSixtyFourColumnsReachTheKeptGrap
   std::vector<std::string> art(size_t(h), std::string(size_t(w), '.'));
   for (int x = 0; x < w; ++x)
     for (int y = 60; y < h; ++y) art[size_t(y)][size_t(x)] = '#';
-  auto snapshot = [&] {
-    std::vector<const char*> rows;
-    for (auto& r : art) rows.push_back(r.c_str());
-    return TerrainSnapshot::FromRows(rows, ox, oy);
-  };
+  auto snapshot = [&] { return SnapshotOfArt(art, ox, oy); };
   PlanSnapshot plan = Worm(0.0f, 0.0f);
   plan.person = Vector2(float(ox + 30), float(oy + 59));
   plan.enemies = {{float(ox + 90), float(oy + 40)}};

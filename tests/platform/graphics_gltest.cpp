@@ -66,6 +66,17 @@ class GlDeviceTest : public ::testing::Test {
 
 int Channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); }
 
+// A 64x32 texture with a chain, of opaque pixels from a generator started at seed.
+std::shared_ptr<Texture> NoiseTexture(uint32_t seed) {
+  auto t = std::make_shared<Texture>(64, 32, 0);
+  for (int i = 0; i < 64 * 32; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    t->MutablePixels()[i] = seed | 0x80000000u;
+  }
+  t->MarkAllDirty();
+  return t;
+}
+
 }  // namespace
 
 TEST_F(GlDeviceTest, ClearsAndReadsBackTheBackBuffer) {
@@ -750,16 +761,7 @@ TEST_F(GlDeviceTest, ACopyWhoseChainIsMadeAtOnceDrawsAsOneGivenItsChainLater) {
   // draw) has its level 0 and its smaller levels sent together; one first drawn at its own size
   // gets its levels later. Both must draw the same pixels shrunk and at their own size, with
   // every level in the range the device reads, and follow a change of their pixels.
-  auto random = [] {
-    auto t = std::make_shared<Texture>(64, 32, 0);
-    uint32_t seed = 4242;
-    for (int i = 0; i < 64 * 32; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      t->MutablePixels()[i] = seed | 0x80000000u;
-    }
-    t->MarkAllDirty();
-    return t;
-  };
+  auto random = [] { return NoiseTexture(4242u); };
   auto draw = [&](Texture* texture, float scale, GLint& maxLevel) {
     device->Clear(platform::kClearTarget, 0xFF0000FF, 1.0f, 0);
     batch->Begin(0);
@@ -822,16 +824,7 @@ TEST_F(GlDeviceTest, ATextureDrawnOnlyAtHalfOrLessHoldsNoLevelZeroOnTheDeviceAnd
   ASSERT_NE(effect, nullptr) << error;
   const platform::EffectHandle source = effect->GetParameterByName(platform::kEffectSourceTexture);
 
-  auto random = [] {
-    auto t = std::make_shared<Texture>(64, 32, 0);
-    uint32_t seed = 777;
-    for (int i = 0; i < 64 * 32; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      t->MutablePixels()[i] = seed | 0x80000000u;
-    }
-    t->MarkAllDirty();
-    return t;
-  };
+  auto random = [] { return NoiseTexture(777u); };
   auto whole = random(), halved = random();
   // The width of level 0 and the last level of the texture on unit 0 just drawn.
   auto held = [](GLint& width, GLint& maxLevel) {
