@@ -317,28 +317,43 @@ void CPUSteuerung::StartPlaceSearch(bool digSpot) {
       });
 }
 
+std::vector<int32_t> CPUSteuerung::SpotsToWeigh(NavGraph& graph, const PlanSnapshot& plan, int32_t& start) {
+  start = NavGraph::kNone;
+  graph.Reset(plan.crates);
+  if (!(std::isfinite(plan.person.x) && std::isfinite(plan.person.y)) || std::fabs(plan.person.x) > 2e9f ||
+      std::fabs(plan.person.y) > 2e9f)
+    return {};
+  start = graph.NearestInColumn(int32_t(plan.person.x), int32_t(plan.person.y));
+  if (start == NavGraph::kNone) return {};
+  graph.SetLinkLimits(NavGraph::LinkDamageLimit(plan.healthLeft), plan.failedLinks);
+  std::vector<int32_t> spots = graph.SpotsWithin(start, kSpotCost, kSpotSpacing, kMostSpots);
+  std::erase_if(spots, [&](int32_t spot) {
+    const NavGraph::Node& n = graph.Nodes()[size_t(spot)];
+    const Vector2 feet(float(n.x), float(n.y));
+    if ((feet - plan.person).Length() < kSpotSpacing / 2.0f) return true;
+    // No place beside a team mate.
+    for (const Vector2& f : plan.friends)
+      if ((feet + plan.shotOffset - f).Length() < float(NavGraph::kCrowdDistance)) return true;
+    return false;
+  });
+  return spots;
+}
+
 std::vector<RouteStep> CPUSteuerung::DigSpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,
                                                   const PlanSnapshot& plan, const ShotSetup& setup,
                                                   const std::atomic<bool>* cancel) {
-  graph.Reset(plan.crates);
-  if (!(std::isfinite(plan.person.x) && std::isfinite(plan.person.y)) || std::fabs(plan.person.x) > 2e9f ||
-      std::fabs(plan.person.y) > 2e9f || setup.shooter < 0)
+  if (setup.shooter < 0) {
+    graph.Reset(plan.crates);
     return {};
-  const int32_t start = graph.NearestInColumn(int32_t(plan.person.x), int32_t(plan.person.y));
-  if (start == NavGraph::kNone) return {};
-  graph.SetLinkLimits(NavGraph::LinkDamageLimit(plan.healthLeft), plan.failedLinks);
-  const std::vector<int32_t> spots = graph.SpotsWithin(start, kSpotCost, kSpotSpacing, kMostSpots);
+  }
+  int32_t start = NavGraph::kNone;
+  const std::vector<int32_t> spots = SpotsToWeigh(graph, plan, start);
   int32_t best = NavGraph::kNone;
   double bestError = INFINITY;
   for (int32_t spot : spots) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return {};
     const NavGraph::Node& n = graph.Nodes()[size_t(spot)];
     const Vector2 feet(float(n.x), float(n.y));
-    if ((feet - plan.person).Length() < kSpotSpacing / 2.0f) continue;
-    bool crowded = false;
-    for (const Vector2& f : plan.friends)
-      crowded |= (feet + plan.shotOffset - f).Length() < float(NavGraph::kCrowdDistance);
-    if (crowded) continue;
     const ShotSetup moved = MovedTo(setup, feet);
     const ShotWorm& me = moved.worms[size_t(moved.shooter)];
     double nearest = INFINITY;
@@ -373,26 +388,14 @@ std::vector<RouteStep> CPUSteuerung::SpotRoute(NavGraph& graph, const TerrainSna
                                                const PlanSnapshot& plan, const ShotSetup& setup,
                                                const std::atomic<bool>* cancel, bool* digOut) {
   if (digOut) *digOut = false;
-  graph.Reset(plan.crates);
-  if (!(std::isfinite(plan.person.x) && std::isfinite(plan.person.y)) || std::fabs(plan.person.x) > 2e9f ||
-      std::fabs(plan.person.y) > 2e9f)
-    return {};
-  const int32_t start = graph.NearestInColumn(int32_t(plan.person.x), int32_t(plan.person.y));
-  if (start == NavGraph::kNone) return {};
-  graph.SetLinkLimits(NavGraph::LinkDamageLimit(plan.healthLeft), plan.failedLinks);
-  const std::vector<int32_t> spots = graph.SpotsWithin(start, kSpotCost, kSpotSpacing, kMostSpots);
+  int32_t start = NavGraph::kNone;
+  const std::vector<int32_t> spots = SpotsToWeigh(graph, plan, start);
   int32_t best = NavGraph::kNone, dig = NavGraph::kNone;
   double bestScore = kSpotWorth, bestDigError = INFINITY;
   for (int32_t spot : spots) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return {};
     const NavGraph::Node& n = graph.Nodes()[size_t(spot)];
     const Vector2 feet(float(n.x), float(n.y));
-    if ((feet - plan.person).Length() < kSpotSpacing / 2.0f) continue;
-    // No place beside a team mate.
-    bool crowded = false;
-    for (const Vector2& f : plan.friends)
-      crowded |= (feet + plan.shotOffset - f).Length() < float(NavGraph::kCrowdDistance);
-    if (crowded) continue;
     const ShotSetup moved = MovedTo(setup, feet);
     for (const ShotCandidate& c : EvaluateShots(terrain, moved, cancel)) {
       if (c.unknown || c.drowned) continue;

@@ -283,6 +283,10 @@ class CPUSteuerung : public Steuerung {
   static std::vector<RouteStep> SpotRoute(NavGraph& graph, const TerrainSnapshot& terrain,
                                           const PlanSnapshot& plan, const ShotSetup& setup,
                                           const std::atomic<bool>* cancel = nullptr, bool* dig = nullptr);
+  // The places SpotRoute and DigSpotRoute weigh: within reach of the worm's node this turn
+  // (`start`, set), neither where it stands nor beside a team mate. None where the worm
+  // stands off the graph or at no position at all.
+  static std::vector<int32_t> SpotsToWeigh(NavGraph& graph, const PlanSnapshot& plan, int32_t& start);
   // A worm long without progress that has no dig it dares from where it stands (pressed
   // against the wall between it and its enemy, every dig it may aim goes off in its own
   // blast) steps back from the wall: of the places SpotRoute weighs, the one from where a
