@@ -51,6 +51,11 @@ class GlyphAtlas {
   const platform::Image& Image() const { return m_image; }
   const uint32_t* Pixels() const { return m_image.pixels.empty() ? nullptr : m_image.pixels.data(); }
   uint64_t Generation() const { return m_generation; }
+  // The rows [first, end) that glyphs were added to after `generation` (an earlier value of
+  // Generation()): a copy of the pixels as they were then needs only those rows again. False
+  // when the pixels were replaced since (the atlas grew or was emptied): all of them changed.
+  // End is first when nothing changed.
+  bool RowsChangedSince(uint64_t generation, int& first, int& end) const;
 
   // Places a coverage bitmap (one byte per pixel, pitch in bytes) and returns its top-left
   // corner; false when it does not fit even at the largest size.
@@ -63,6 +68,8 @@ class GlyphAtlas {
     int y;
     int height;
     int x;
+    // The generation of the last glyph added to it.
+    uint64_t changed = 0;
   };
   bool Place(int width, int height, int& x, int& y);
   bool Grow();
@@ -70,6 +77,8 @@ class GlyphAtlas {
   platform::Image m_image;
   std::vector<Shelf> m_shelves;
   uint64_t m_generation = 0;
+  // The generation at which the pixels were last replaced as a whole (grown or emptied).
+  uint64_t m_replaced = 0;
 };
 
 class FontLibrary;

@@ -18,7 +18,23 @@ GlyphAtlas::GlyphAtlas() : m_image(kInitialSize, kInitialSize, std::vector<uint3
 void GlyphAtlas::Clear() {
   m_image = platform::Image(kInitialSize, kInitialSize, std::vector<uint32_t>());
   m_shelves.clear();
-  ++m_generation;
+  m_replaced = ++m_generation;
+}
+
+bool GlyphAtlas::RowsChangedSince(uint64_t generation, int& first, int& end) const {
+  first = end = 0;
+  if (generation < m_replaced) return false;
+  for (const Shelf& s : m_shelves) {
+    if (s.changed <= generation) continue;
+    if (first == end) {
+      first = s.y;
+      end = s.y + s.height;
+    } else {
+      first = std::min(first, s.y);
+      end = std::max(end, s.y + s.height);
+    }
+  }
+  return true;
 }
 
 bool GlyphAtlas::Place(int width, int height, int& x, int& y) {
@@ -39,6 +55,8 @@ bool GlyphAtlas::Place(int width, int height, int& x, int& y) {
   x = best->x;
   y = best->y;
   best->x += w;
+  // The glyph's generation, which Add takes once it is drawn in.
+  best->changed = m_generation + 1;
   return true;
 }
 
@@ -47,7 +65,7 @@ bool GlyphAtlas::Grow() {
   if (m_image.pixels.empty()) {
     // Nothing placed yet: a larger size is all there is to change.
     (m_image.width <= m_image.height ? m_image.width : m_image.height) *= 2;
-    ++m_generation;
+    m_replaced = ++m_generation;
     return true;
   }
   platform::Image bigger = m_image.width <= m_image.height
@@ -57,7 +75,7 @@ bool GlyphAtlas::Grow() {
     std::copy_n(&m_image.pixels[size_t(row) * m_image.width], m_image.width,
                 &bigger.pixels[size_t(row) * bigger.width]);
   m_image = std::move(bigger);
-  ++m_generation;
+  m_replaced = ++m_generation;
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/apicontext.h"
@@ -354,4 +355,40 @@ TEST_F(Fonts, TheAtlasTextureShowsTheAtlasItselfAndFollowsItWhenItGrows) {
   EXPECT_EQ(grown->Pixels(), glyphs.Pixels());
   EXPECT_EQ(grown->Width(), glyphs.Width());
   EXPECT_EQ(grown->Height(), glyphs.Height());
+}
+
+TEST_F(Fonts, ANewGlyphSendsTheRowsItChangedAndNotTheWholeAtlas) {
+  MyFont* font = fonts->GetFont(0);
+  ASSERT_NE(font, nullptr);
+  const platform::GlyphAtlas& glyphs = font->Face()->Atlas();
+  Rect rect{0, 0, 4000, 400};
+  const std::u16string first = u"The first message";
+  Drawn([&] { fonts->DrawText(0, &first, &rect, 0, 0xFFFFFFFF); });
+  platform::Texture* texture = font->SyncAtlas(nullptr);
+  ASSERT_NE(texture, nullptr);
+  // As the device leaves it once it holds the pixels.
+  texture->ClearDirty();
+  const std::vector<uint32_t> before(glyphs.Pixels(),
+                                     glyphs.Pixels() + size_t(glyphs.Width()) * size_t(glyphs.Height()));
+
+  // The same text again: nothing to send.
+  Drawn([&] { fonts->DrawText(0, &first, &rect, 0, 0xFFFFFFFF); });
+  EXPECT_EQ(font->SyncAtlas(nullptr), texture);
+  EXPECT_FALSE(texture->IsDirty());
+
+  // Letters not drawn before: every row they changed is sent, and fewer than all.
+  const std::u16string next = u"Next: Zyxwq!";
+  Drawn([&] { fonts->DrawText(0, &next, &rect, 0, 0xFFFFFFFF); });
+  ASSERT_EQ(font->SyncAtlas(nullptr), texture);
+  ASSERT_EQ(texture->Pixels(), glyphs.Pixels());
+  ASSERT_TRUE(texture->IsDirty());
+  int changedRows = 0;
+  for (int row = 0; row < glyphs.Height(); ++row) {
+    const uint32_t* now = glyphs.Pixels() + size_t(row) * size_t(glyphs.Width());
+    if (std::equal(now, now + glyphs.Width(), before.begin() + ptrdiff_t(row) * glyphs.Width())) continue;
+    ++changedRows;
+    EXPECT_TRUE(row >= texture->DirtyBegin() && row < texture->DirtyEnd()) << "row " << row;
+  }
+  EXPECT_GT(changedRows, 0);
+  EXPECT_LT(texture->DirtyEnd() - texture->DirtyBegin(), glyphs.Height());
 }

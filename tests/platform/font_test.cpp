@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/data/dataarchive.h"
@@ -327,4 +328,65 @@ TEST(Font, AnAtlasTakesMemoryWithItsFirstGlyph) {
     EXPECT_EQ(fresh.Pixels(), nullptr) << c.name;
     EXPECT_EQ(fresh.Width(), GlyphAtlas::kInitialSize) << c.name;
   }
+}
+
+TEST(Font, AnAtlasTellsWhichRowsChangedSinceAnEarlierGeneration) {
+  // Glyphs of several heights, some on shelves already there, some opening new ones, enough to
+  // grow the atlas twice; then emptied and filled again. Against every earlier state: the rows
+  // whose pixels differ lie inside the rows told, or the answer is that everything changed,
+  // which it is exactly when the pixels were replaced (grown or emptied) in between.
+  struct State {
+    uint64_t generation;
+    int width, height;
+    std::vector<uint32_t> pixels;
+    int clears;
+  };
+  GlyphAtlas atlas;
+  std::vector<State> states;
+  int clears = 0;
+  const int heights[] = {14, 14, 36, 13, 52, 14, 36, 9};
+  for (int i = 0; i < 120; ++i) {
+    if (i == 100) {
+      atlas.Clear();
+      ++clears;
+    }
+    const int w = 40 + (i * 13) % 50, h = heights[i % 8];
+    const std::vector<uint8_t> coverage(size_t(w) * size_t(h), uint8_t(1 + i));
+    int x = 0, y = 0;
+    ASSERT_TRUE(atlas.Add(coverage.data(), w, h, w, x, y)) << i;
+    for (const State& then : states) {
+      int first = -1, end = -1;
+      const bool rows = atlas.RowsChangedSince(then.generation, first, end);
+      const bool replaced =
+          then.clears != clears || then.width != atlas.Width() || then.height != atlas.Height();
+      ASSERT_EQ(rows, !replaced) << "glyph " << i << " since generation " << then.generation;
+      if (!rows) continue;
+      ASSERT_LT(first, end) << i;
+      ASSERT_GE(first, 0);
+      ASSERT_LE(end, atlas.Height());
+      for (int row = 0; row < atlas.Height(); ++row) {
+        const bool same = std::equal(then.pixels.begin() + ptrdiff_t(row) * then.width,
+                                     then.pixels.begin() + ptrdiff_t(row + 1) * then.width,
+                                     atlas.Pixels() + ptrdiff_t(row) * atlas.Width());
+        if (!same) {
+          ASSERT_TRUE(row >= first && row < end) << "glyph " << i << " row " << row;
+        }
+      }
+    }
+    // Nothing added since now.
+    int first = -1, end = -1;
+    ASSERT_TRUE(atlas.RowsChangedSince(atlas.Generation(), first, end));
+    EXPECT_EQ(first, end);
+    states.push_back({atlas.Generation(), atlas.Width(), atlas.Height(),
+                      std::vector<uint32_t>(atlas.Pixels(),
+                                            atlas.Pixels() + size_t(atlas.Width()) * size_t(atlas.Height())),
+                      clears});
+  }
+  // The fixture grew the atlas twice before emptying it.
+  EXPECT_EQ(states[99].width * states[99].height, 4 * GlyphAtlas::kInitialSize * GlyphAtlas::kInitialSize);
+  // The last glyph went to a shelf of its own height or a little more: the rows told for it
+  // alone are that shelf's, not the atlas's.
+  int first = -1, end = -1;
+  ASSERT_TRUE(atlas.RowsChangedSince(states[states.size() - 2].generation, first, end));
+  EXPECT_LE(end - first, heights[119 % 8] * 2 + 3);
 }

@@ -93,7 +93,13 @@ platform::Texture* MyFont::SyncAtlas(platform::SpriteBatch* batch) {
   if (moved)
     m_atlasTexture =
         std::make_unique<platform::Texture>(atlas.Width(), atlas.Height(), 1, platform::kUsageNone, pixels);
-  m_atlasTexture->MarkAllDirty();
+  // New glyphs (a turn's first message, a name first shown) are sent alone: only the rows of
+  // the shelves they went to, not the whole atlas, which may be megabytes.
+  int first = 0, end = 0;
+  if (!moved && atlas.RowsChangedSince(m_atlasGeneration, first, end))
+    m_atlasTexture->MarkDirty(first, end);
+  else
+    m_atlasTexture->MarkAllDirty();
   m_atlasGeneration = atlas.Generation();
   return m_atlasTexture.get();
 }
