@@ -398,13 +398,14 @@ void MainMenu::Render() {
   if (throughEffects && !stands && m_context->timer) {
     const double now = m_context->timer->realTotal;
     if (m_effectFrameAt >= 0.0)
-      effects->NoteFrameTime(now - m_effectFrameAt);
+      effects->NoteFrameTime(now - m_effectFrameAt, m_effectFrameBusy);
     else
       effects->GetStepDown().Restart();
     m_effectFrameAt = now;
   } else {
     m_effectFrameAt = -1.0;
   }
+  const bool timed = m_effectFrameAt >= 0.0;
   if (IsLevelActive()) {
     if (throughEffects) {
       effects->RenderActive(kBackground, m_standingFrames >= 2);
@@ -423,6 +424,8 @@ void MainMenu::Render() {
     device->EndScene();
   }
   device->Present();
+  // The time this frame took to make: its pass's update and everything drawn, up to now.
+  if (timed) m_effectFrameBusy = m_context->timer->SinceTick();
 }
 
 void MainMenu::RenderPass() {

@@ -191,6 +191,8 @@ class MainMenu : public GUIDrawKlasse, public MyControl, public MenuOwner, publi
   // effects; negative after any other frame. The time between two such frames is what the
   // effects' step-down is told.
   double m_effectFrameAt = -1.0;
+  // The time that frame took to make (its pass from the frame timer's tick to the present).
+  double m_effectFrameBusy = 0.0;
   int32_t m_previousId = 0;
   std::vector<std::unique_ptr<Menu>> m_screens;
   double m_holdTime = 0.0;

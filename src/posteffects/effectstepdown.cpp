@@ -16,6 +16,7 @@ void EffectStepDown::Reset() {
 
 void EffectStepDown::Restart() {
   m_windowTime = 0.0;
+  m_windowBusy = 0.0;
   m_windowFrames = 0;
   m_roomFor = 0.0;
 }
@@ -33,8 +34,10 @@ void EffectStepDown::Change(int32_t by) {
   Restart();
 }
 
-int32_t EffectStepDown::Feed(double seconds) {
+int32_t EffectStepDown::Feed(double seconds, double busy) {
   if (!(seconds > 0.0) || !std::isfinite(seconds)) return m_step;
+  // A busy time that is no time, or more than the frame's, is taken as the frame's whole time.
+  if (!(busy >= 0.0) || busy > seconds) busy = seconds;
   m_sinceChange += seconds;
   // A step up that held through the time it is judged by has proved itself: the wait is back
   // to the first.
@@ -43,18 +46,21 @@ int32_t EffectStepDown::Feed(double seconds) {
     m_upWait = m_settings.upAfter;
   }
   m_windowTime += seconds;
+  m_windowBusy += busy;
   ++m_windowFrames;
   if (m_windowTime < m_settings.window) return m_step;
   const double mean = m_windowTime / double(m_windowFrames);
+  const double meanBusy = m_windowBusy / double(m_windowFrames);
   const double judged = m_windowTime;
   m_windowTime = 0.0;
+  m_windowBusy = 0.0;
   m_windowFrames = 0;
   if (mean > m_settings.longFrame) {
     m_roomFor = 0.0;
     if (m_step < m_settings.lowest && m_sinceChange >= m_settings.hold) Change(+1);
     return m_step;
   }
-  if (mean <= m_settings.longFrame * m_settings.room) {
+  if (meanBusy <= m_settings.longFrame * m_settings.room) {
     m_roomFor += judged;
   } else {
     m_roomFor = 0.0;

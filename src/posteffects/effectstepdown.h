@@ -16,7 +16,8 @@ class EffectStepDown {
     double window = 1.0;
     // A step is held at least this long, down or up.
     double hold = 2.0;
-    // Windows with room for this long step back up: their frames at most `room` of a long one.
+    // Windows with room for this long step back up: their frames took at most `room` of a
+    // long one to make.
     double upAfter = 5.0;
     double room = 0.75;
     // A step up undone within `upAfter` doubles the wait before the next one, up to this.
@@ -29,7 +30,12 @@ class EffectStepDown {
   explicit EffectStepDown(const Settings& settings);
 
   // One frame's time, in seconds; the step the next frame draws at.
-  int32_t Feed(double seconds);
+  int32_t Feed(double seconds) { return Feed(seconds, seconds); }
+  // The same with the part of that time the frame took to make (its update and drawing, not
+  // the wait for the next frame to be due). Frames run long by their whole time; they have
+  // room by the time they took: a frame rate held to a cap shows no room in its frames' whole
+  // time however little they take.
+  int32_t Feed(double seconds, double busy);
   // A gap in the frames (a screen between, the battle over): the windows start again at the
   // step there is; the wait is kept.
   void Restart();
@@ -49,6 +55,7 @@ class EffectStepDown {
   double m_upWait = 0.0;
   // The window being filled.
   double m_windowTime = 0.0;
+  double m_windowBusy = 0.0;
   uint32_t m_windowFrames = 0;
   // Time since the last change of step, and how long windows in a row have had room.
   double m_sinceChange = 0.0;

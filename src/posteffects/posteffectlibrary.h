@@ -100,9 +100,9 @@ class PostEffectLibrary : public CameraEffects {
   bool RenderLevelExtra(const std::u16string& name);
   // The effects step down on their own while the frames drawn through them run long, and
   // back up when there is room (see EffectStepDown): the caller tells the time of each frame
-  // of a running scene. A frame that stands, or one after frames without the chain, starts
-  // the windows again.
-  void NoteFrameTime(double seconds) { m_stepDown.Feed(seconds); }
+  // of a running scene and the part of it the frame took to make. A frame that stands, or one
+  // after frames without the chain, starts the windows again.
+  void NoteFrameTime(double seconds, double busy) { m_stepDown.Feed(seconds, busy); }
   EffectStepDown& GetStepDown() { return m_stepDown; }
   // The step the effects and the scene draw at now: 0 all their detail; at 1 the
   // background the depth of field blurs at a quarter of the size wherever it would be at half.

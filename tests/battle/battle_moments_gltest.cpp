@@ -162,7 +162,7 @@ TEST(BattleMoments, TheDepthOfFieldsKeyAndTheReducedBackgroundAsTheyAreDrawn) {
   EXPECT_EQ(renderer.BackgroundDivisor(), 1);
   // Frames that ran long for three seconds: the effects step down, and the quarter size
   // takes over from the half.
-  for (int i = 0; i < 60; ++i) effects.NoteFrameTime(0.05);
+  for (int i = 0; i < 60; ++i) effects.NoteFrameTime(0.05, 0.05);
   ASSERT_GE(effects.DrawStep(), 1);
   const std::vector<uint32_t> stepped = frame(0.25f, 0.75f, nullptr);
   EXPECT_EQ(renderer.BackgroundDivisor(), 4);

@@ -102,6 +102,39 @@ TEST(EffectStepDown, StepsBackUpAfterFiveSecondsWithRoomButNotWithFramesThatOnly
   EXPECT_EQ(up[1].step, 0);
 }
 
+// Frames held to sixty a second by the main loop's cap last a sixtieth of a second however
+// little of it they take: room is judged by the time they took, long frames by their whole
+// time.
+TEST(EffectStepDown, AFrameRateHeldToACapStepsBackUpByTheTimeItsFramesTook) {
+  struct Case {
+    const char* name;
+    double seconds, busy;
+    int32_t stepAfter;
+  };
+  const Case cases[] = {
+      {"capped, half the frame taken", 1.0 / 60.0, 0.008, 0},
+      {"capped, three quarters of a long frame taken", 1.0 / 60.0, 0.0149, 0},
+      {"capped, the whole frame taken", 1.0 / 60.0, 1.0 / 60.0, 2},
+      {"a busy time over the frame's counts as the frame's", 1.0 / 60.0, 0.5, 2},
+      {"a busy time that is no time counts as the frame's", 1.0 / 60.0,
+       std::numeric_limits<double>::quiet_NaN(), 2},
+      // Frames that take little but come late (the processor given to others) still step
+      // down: the player sees them late.
+      {"long frames that took little", 0.040, 0.005, 2},
+  };
+  for (const Case& c : cases) {
+    EffectStepDown stepper = TwoSteps();
+    Play(stepper, 10.0, Steady(0.040));
+    ASSERT_EQ(stepper.Step(), 2) << c.name;
+    double t = 0.0;
+    while (t < 30.0) {
+      t += c.seconds;
+      stepper.Feed(c.seconds, c.busy);
+    }
+    EXPECT_EQ(stepper.Step(), c.stepAfter) << c.name;
+  }
+}
+
 // Frames that are long at one step and have room at the next: each step up is undone, and the
 // wait before the next doubles up to 80 s, so the steps change ever more rarely.
 TEST(EffectStepDown, AStepUpThatIsUndoneDoublesTheWaitUpToItsLimit) {
