@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "engine/core/apicontext.h"
 #include "engine/core/myglobals.h"
@@ -14,6 +16,7 @@
 #include "engine/graphics/apigraphics.h"
 #include "engine/graphics/spriterenderer.h"
 #include "platform/files.h"
+#include "platform/image.h"
 #include "support/null_engine.h"
 #include "support/temp_dir.h"
 
@@ -228,6 +231,110 @@ TEST_F(Fonts, HaloCopiesSitAtTheTruncatedOffsetsOfEachDirectionAndRing) {
 
   auto rings = Drawn([&] { fonts->DrawTextHalo(0, &text, &rect, 3.0, 4, 2, kDtNoClip, 0xFFFFFFFF); });
   EXPECT_EQ(rings.size(), 12u) << "directions x (rings + 1)";
+}
+
+namespace {
+
+// The sprite pass as the device draws it, one quad after another: each texel times the quad's
+// colour, blended over what lies below in straight alpha (8 bits a step); alpha 0 writes
+// nothing.
+void DrawOnto(platform::Image& target, const std::vector<platform::DrawRecord>& draws) {
+  for (const platform::DrawRecord& d : draws) {
+    ASSERT_NE(d.texture, nullptr);
+    const uint32_t* texels = d.texture->Pixels();
+    ASSERT_NE(texels, nullptr);
+    const int32_t x0 = int32_t(d.corners[0].x), y0 = int32_t(d.corners[0].y);
+    for (int32_t row = 0; row < d.source.bottom - d.source.top; ++row)
+      for (int32_t col = 0; col < d.source.right - d.source.left; ++col) {
+        const int32_t x = x0 + col, y = y0 + row;
+        if (x < 0 || y < 0 || x >= target.width || y >= target.height) continue;
+        const uint32_t texel =
+            texels[size_t(d.source.top + row) * size_t(d.texture->Width()) + size_t(d.source.left + col)];
+        uint32_t src = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+          src |= ((((texel >> shift) & 0xFF) * ((d.colour >> shift) & 0xFF) + 127) / 255) << shift;
+        if (src >> 24) target.At(x, y) = platform::BlendStraightAlpha(target.At(x, y), src);
+      }
+  }
+}
+
+// The largest difference of a colour channel between two pictures, and the mean over the
+// channels of the pixels where they differ at all or `shown` differs from `below`.
+struct Difference {
+  int most = 0;
+  double mean = 0.0;
+};
+Difference Compare(const platform::Image& a, const platform::Image& b, uint32_t below) {
+  Difference d;
+  int64_t sum = 0, count = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    if (a.pixels[i] == below && b.pixels[i] == below) continue;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int diff = std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF));
+      d.most = std::max(d.most, diff);
+      sum += diff;
+      ++count;
+    }
+  }
+  d.mean = count ? double(sum) / double(count) : 0.0;
+  return d;
+}
+
+}  // namespace
+
+// A halo composed into one picture and drawn in one quad gives the pixels of its copies drawn
+// one by one, but for rounding, for every colour's alpha, over light and dark, and however many
+// copies overlap; a halo that shows nothing makes a picture without texture.
+TEST_F(Fonts, AHaloPictureDrawsWhatItsCopiesDrawInOneQuad) {
+  const std::u16string text = u"Wurm Größe trifft";
+  const Rect rect{40, 30, 400, 60};
+  struct Case {
+    double radius;
+    int directions, rings;
+    Argb colour;
+  };
+  const Case cases[] = {
+      {2.0, FontManager::kOffsetHaloDirections, FontManager::kOffsetHaloRings, 0x10000000},
+      {2.0, FontManager::kOffsetHaloDirections, FontManager::kOffsetHaloRings, 0x0A1B0E05},
+      {4.0, FontManager::kOffsetHaloDirections, FontManager::kOffsetHaloRings, 0x80FFFFFF},
+      {3.0, 4, 2, 0xFF3060C0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "radius " << c.radius << " colour " << std::hex << c.colour);
+    const auto copies = Drawn(
+        [&] { fonts->DrawTextHalo(0, &text, &rect, c.radius, c.directions, c.rings, kDtNoClip, c.colour); });
+    ASSERT_GE(copies.size(), size_t(c.directions * (c.rings + 1)));
+    std::optional<HaloPicture> picture = fonts->MakeHaloPicture(0, text, rect, c.radius, c.directions,
+                                                                c.rings, kDtNoClip, uint8_t(c.colour >> 24));
+    ASSERT_TRUE(picture.has_value());
+    ASSERT_NE(picture->texture, nullptr);
+    const auto one = Drawn([&] { fonts->DrawHaloPicture(*picture, c.colour); });
+    ASSERT_EQ(one.size(), 1u);
+    // The picture starts where the copies' first pixels lie.
+    float left = 1e9f, top = 1e9f;
+    for (const auto& d : copies) left = std::min(left, d.corners[0].x), top = std::min(top, d.corners[0].y);
+    EXPECT_EQ(one[0].corners[0], Vector2(left, top));
+    for (const uint32_t below : {0xFF000000u, 0xFFC8C8C8u, 0xFF20A040u}) {
+      platform::Image byCopies(460, 100, below), byPicture(460, 100, below);
+      DrawOnto(byCopies, copies);
+      DrawOnto(byPicture, one);
+      EXPECT_NE(byCopies.pixels, platform::Image(460, 100, below).pixels) << "the halo shows";
+      // Each copy drawn rounds to a step; where twenty faint copies overlap the rounding adds
+      // up to a few steps, either way.
+      const Difference d = Compare(byCopies, byPicture, below);
+      EXPECT_LE(d.most, 5) << std::hex << below;
+      EXPECT_LE(d.mean, 1.5) << std::hex << below;
+    }
+  }
+  // Nothing to show: a colour without alpha, a text of blanks.
+  for (const auto& [shown, alpha] : {std::pair<std::u16string, uint8_t>{text, 0}, {u"   ", 0xFF}}) {
+    std::optional<HaloPicture> none = fonts->MakeHaloPicture(0, shown, rect, 2.0, 10, 1, kDtNoClip, alpha);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(none->texture, nullptr);
+    EXPECT_TRUE(Drawn([&] { fonts->DrawHaloPicture(*none, 0xFF000000); }).empty());
+  }
+  EXPECT_FALSE(fonts->MakeHaloPicture(7, text, rect, 2.0, 10, 1, kDtNoClip, 0xFF).has_value())
+      << "no such font";
 }
 
 TEST(FontHeight, ScalesWithTheScreenHeightInIntegersFirst) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/apicontext.h"
@@ -325,9 +326,10 @@ TEST_F(Panels, TeamColoursReadOnTheDarkMessageList) {
     if (((team >> 16) & 0xFF) != (team & 0xFF)) {
       EXPECT_EQ(order(text), order(team));
     }
-    // A lifted colour is shadowed dark, as light text is.
+    // A lifted colour is shadowed dark, as light text is: its halo, drawn from one picture,
+    // is tinted black.
     if (text != team) {
-      EXPECT_EQ(draws.front().colour, 0x10000000u);
+      EXPECT_EQ(draws.front().colour & 0x00FFFFFFu, 0u);
     }
   }
 }
@@ -381,4 +383,59 @@ TEST_F(Panels, FadingLinesFadeByTheHeightAboveThemAndArePushedOut) {
   ASSERT_EQ(list.Lines().size(), 3u);
   EXPECT_EQ(list.Lines()[0]->text, u"c");
   EXPECT_EQ(list.Lines()[2]->text, u"e");
+}
+
+// Each line's shadow halo is one quad from a picture made when the line first shows where it
+// is with the fade it has, and drawn again from it while neither changes; it comes before the
+// line's text, which is drawn glyph by glyph in the line's colour.
+TEST_F(Panels, FadingLinesDrawTheirHaloFromOnePictureUntilTheyMoveOrFade) {
+  FadingTextList list(&context);
+  list.Place({100, 400, 500, 480}, 0);
+  list.Add(std::make_unique<FadingTextLabel>(u"Wurm 1 trifft", 0xFFFFFFFF));
+  list.Add(std::make_unique<FadingTextLabel>(u"Wurm 2 verfehlt", 0xFFFFFFFF));
+  list.Update();
+  FontManager* fonts = graphics->GetFontManager();
+  const platform::Texture* atlas = fonts->GetFont(0)->SyncAtlas(nullptr);
+  struct Halo {
+    const platform::Texture* picture;
+    float top;
+    uint32_t alpha;  // the picture's most opaque pixel
+  };
+  // The halos drawn, newest line first.
+  auto halos = [&](const std::vector<platform::DrawRecord>& draws) {
+    std::vector<Halo> out;
+    for (size_t i = 0; i < draws.size(); ++i) {
+      if (draws[i].texture == atlas) continue;
+      uint32_t alpha = 0;
+      const platform::Texture* t = draws[i].texture;
+      for (int32_t p = 0; p < t->Width() * t->Height(); ++p) alpha = std::max(alpha, t->Pixels()[p] >> 24);
+      out.push_back({t, draws[i].corners[0].y, alpha});
+      // Tinted with the shadow's colour (dark); the line's text follows its halo.
+      EXPECT_EQ(draws[i].colour & 0x00FFFFFFu, 0u);
+      EXPECT_TRUE(i + 1 < draws.size() && draws[i + 1].texture == atlas) << "text after its halo";
+    }
+    return out;
+  };
+  const auto first = Drawn([&] { list.Draw(); });
+  const auto shown = halos(first);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_LT(shown[1].top, shown[0].top) << "the older line above";
+  EXPECT_LT(shown[1].alpha, shown[0].alpha) << "and fainter";
+  // One quad a halo instead of twenty copies of each glyph.
+  size_t glyphs = 0;
+  for (const auto& d : first) glyphs += d.texture == atlas ? 1 : 0;
+  EXPECT_EQ(first.size(), glyphs + 2);
+  const auto again = halos(Drawn([&] { list.Draw(); }));
+  ASSERT_EQ(again.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(again[i].picture, shown[i].picture) << "made once, line " << i;
+
+  // A new line pushes the others up and fades them: their halos follow.
+  list.Add(std::make_unique<FadingTextLabel>(u"Wurm 3 tritt an", 0xFFFFFFFF));
+  list.Update();
+  const auto after = halos(Drawn([&] { list.Draw(); }));
+  ASSERT_EQ(after.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_LT(after[i + 1].top, shown[i].top) << "line " << i;
+    EXPECT_LT(after[i + 1].alpha, shown[i].alpha) << "line " << i;
+  }
 }

@@ -2,6 +2,8 @@
 // the sprite batch.
 #include "engine/graphics/fontmanager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/core/apicontext.h"
@@ -170,6 +172,10 @@ int FontManager::DrawTextWithFont(MyFont* font, const std::u16string* text, Rect
   if (batch) batch->SetTransform(m_identity);
   m_quads.clear();
   const int height = face->DrawText(*text, *rect, format, (format & kDtCalcRect) ? nullptr : &m_quads);
+  if (m_capture) {
+    m_capture->insert(m_capture->end(), m_quads.begin(), m_quads.end());
+    return height;
+  }
   if (m_quads.empty() || !batch) return height;
   platform::Texture* texture = font->SyncAtlas(batch);
   for (const platform::GlyphQuad& q : m_quads) {
@@ -209,16 +215,97 @@ void FontManager::DrawTextHaloWithFont(MyFont* font, const std::u16string* text,
   }
 }
 
+Rect FontManager::OffsetRect(const Rect& rect, const Vector2& offset) {
+  // Each edge plus the offset in single precision, truncated.
+  return {platform::TruncToInt(float(rect.left) + offset.x), platform::TruncToInt(float(rect.top) + offset.y),
+          platform::TruncToInt(float(rect.right) + offset.x),
+          platform::TruncToInt(float(rect.bottom) + offset.y)};
+}
+
 void FontManager::DrawTextOffset(int font, const std::u16string* text, const Rect* rect,
                                  const Vector2* offset, double halo, uint32_t format, Argb colour) {
   if (!text || !rect) return;
-  const Vector2 by = offset ? *offset : Vector2();
-  // Each edge plus the offset in single precision, truncated.
-  Rect moved{platform::TruncToInt(float(rect->left) + by.x), platform::TruncToInt(float(rect->top) + by.y),
-             platform::TruncToInt(float(rect->right) + by.x),
-             platform::TruncToInt(float(rect->bottom) + by.y)};
+  Rect moved = OffsetRect(*rect, offset ? *offset : Vector2());
   if (halo > 0.0)
-    DrawTextHalo(font, text, &moved, halo, 10, 1, format, colour);
+    DrawTextHalo(font, text, &moved, halo, kOffsetHaloDirections, kOffsetHaloRings, format, colour);
   else
     DrawText(font, text, &moved, format, colour);
+}
+
+std::optional<HaloPicture> FontManager::MakeHaloPicture(int font, const std::u16string& text,
+                                                        const Rect& rect, double radius, int directions,
+                                                        int rings, uint32_t format, uint8_t alpha) {
+  MyFont* myFont = GetFont(font);
+  platform::Font* face = myFont ? myFont->Face() : nullptr;
+  if (!face) return std::nullopt;
+  // The copies laid out as DrawTextHalo lays them out. Laying out may add glyphs to the atlas
+  // (or start it afresh, voiding earlier places): once all are in, a second pass adds none.
+  std::vector<platform::GlyphQuad> quads;
+  for (int pass = 0;; ++pass) {
+    const uint64_t generation = face->Atlas().Generation();
+    quads.clear();
+    m_capture = &quads;
+    DrawTextHaloWithFont(myFont, &text, &rect, radius, directions, rings, format, 0xFFFFFFFFu);
+    m_capture = nullptr;
+    if (face->Atlas().Generation() == generation) break;
+    if (pass == 1) return std::nullopt;
+  }
+  // The bounds of every copy; a copy between pixels would be filtered, which this does not do.
+  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  for (const platform::GlyphQuad& q : quads) {
+    if (q.left != std::floor(q.left) || q.top != std::floor(q.top) || std::fabs(q.left) > 1e6f ||
+        std::fabs(q.top) > 1e6f)
+      return std::nullopt;
+    const int32_t x = int32_t(q.left), y = int32_t(q.top);
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x + q.srcRight - q.srcLeft);
+    bottom = std::max(bottom, y + q.srcBottom - q.srcTop);
+  }
+  const platform::GlyphAtlas& atlas = face->Atlas();
+  const uint32_t* texels = atlas.Pixels();
+  if (!texels || right <= left || bottom <= top || alpha == 0) return HaloPicture{};
+  constexpr int64_t kMostPixels = int64_t(1) << 22;
+  if (int64_t(right - left) * (bottom - top) > kMostPixels) return std::nullopt;
+  const int32_t width = right - left, height = bottom - top;
+  // What each pixel keeps of what lies below after every copy is drawn over it in turn.
+  std::vector<float> keep(size_t(width) * size_t(height), 1.0f);
+  const float colourAlpha = float(alpha) / 255.0f;
+  for (const platform::GlyphQuad& q : quads) {
+    const int32_t x0 = int32_t(q.left) - left, y0 = int32_t(q.top) - top;
+    for (int32_t row = 0; row < q.srcBottom - q.srcTop; ++row) {
+      const int32_t sy = q.srcTop + row;
+      if (sy < 0 || sy >= atlas.Height()) continue;
+      float* out = &keep[size_t(y0 + row) * size_t(width) + size_t(x0)];
+      for (int32_t col = 0; col < q.srcRight - q.srcLeft; ++col) {
+        const int32_t sx = q.srcLeft + col;
+        if (sx < 0 || sx >= atlas.Width()) continue;
+        const float a =
+            float(texels[size_t(sy) * size_t(atlas.Width()) + size_t(sx)] >> 24) / 255.0f * colourAlpha;
+        out[col] *= 1.0f - a;
+      }
+    }
+  }
+  bool shows = false;
+  auto texture = std::make_unique<platform::Texture>(width, height);
+  int32_t pitch = 0;
+  uint32_t* pixels = texture->Lock(nullptr, pitch);
+  if (!pixels) return std::nullopt;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const long a = std::lround((1.0f - keep[size_t(y) * size_t(width) + size_t(x)]) * 255.0f);
+      pixels[size_t(y) * size_t(pitch) + size_t(x)] =
+          a > 0 ? (uint32_t(std::min(a, 255L)) << 24) | 0x00FFFFFFu : 0u;
+      shows = shows || a > 0;
+    }
+  texture->Unlock();
+  if (!shows) return HaloPicture{};
+  return HaloPicture{std::move(texture), Vector2(float(left), float(top))};
+}
+
+void FontManager::DrawHaloPicture(const HaloPicture& picture, Argb colour) {
+  platform::SpriteBatch* batch = BatchOf(m_graphics);
+  if (!batch || !picture.texture) return;
+  batch->SetTransform(m_identity);
+  batch->Draw(picture.texture.get(), nullptr, nullptr, &picture.position, colour | 0xFF000000u);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,22 @@ class MemoryFont {
   int m_count = 0;
 };
 
+// A text's halo (the copies DrawTextHalo draws of it) composed into one picture, which one quad
+// draws (DrawHaloPicture) instead of a quad per glyph and copy. Its pixels are white; their
+// alpha is that of the copies drawn over each other in a colour of the alpha it was made for,
+// so the picture tinted with that colour gives the pixels of the copies but for rounding: each
+// copy drawn rounds to a step, which adds up to a few steps where many faint copies overlap.
+struct HaloPicture {
+  std::unique_ptr<platform::Texture> texture;
+  Vector2 position;  // its top-left corner, in the text's coordinates
+};
+
 class FontManager {
  public:
+  // The halo DrawTextOffset draws: this many directions, this many rings inside the outer one.
+  static constexpr int kOffsetHaloDirections = 10;
+  static constexpr int kOffsetHaloRings = 1;
+
   // Makes the default font, bold "Arial" of height 20: index 0.
   explicit FontManager(APIGraphics* graphics);
   // Deletes the fonts from the last to the first, then the memory fonts in order.
@@ -149,6 +164,17 @@ class FontManager {
   // ring), else the text itself.
   void DrawTextOffset(int font, const std::u16string* text, const Rect* rect, const Vector2* offset,
                       double halo, uint32_t format, Argb colour);
+  // The rectangle DrawTextOffset draws in: each edge plus the offset, truncated.
+  static Rect OffsetRect(const Rect& rect, const Vector2& offset);
+
+  // DrawTextHalo's copies for a colour of alpha `alpha`, as one picture; one without a texture
+  // where they show no pixel. None where the font does not exist or a copy lies between pixels.
+  std::optional<HaloPicture> MakeHaloPicture(int font, const std::u16string& text, const Rect& rect,
+                                             double radius, int directions, int rings, uint32_t format,
+                                             uint8_t alpha);
+  // Draws the picture inside the sprite renderer's Begin/End, tinted with the colour's red,
+  // green and blue (its alpha is the picture's own).
+  void DrawHaloPicture(const HaloPicture& picture, Argb colour);
 
  private:
   APIGraphics* m_graphics;
@@ -156,4 +182,7 @@ class FontManager {
   std::vector<std::unique_ptr<MyFont>> m_fonts;
   std::vector<std::unique_ptr<MemoryFont>> m_memoryFonts;
   std::vector<platform::GlyphQuad> m_quads;
+  // While set, DrawTextWithFont lays the text out and appends its quads here instead of
+  // drawing them.
+  std::vector<platform::GlyphQuad>* m_capture = nullptr;
 };

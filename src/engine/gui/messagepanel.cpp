@@ -251,6 +251,46 @@ int32_t FadingTextList::UsedHeight() const {
   return std::clamp(used, 0, std::max(0, m_height));
 }
 
+// A line's halo picture and what it was made for.
+struct ShownHalo {
+  HaloPicture picture;
+  const platform::Font* face = nullptr;
+  int32_t fontHeight = 0;
+  Rect rect;
+  uint8_t alpha = 0;
+};
+
+bool FadingTextList::DrawHalo(FontManager& fonts, FadingTextLabel& line, const Rect& where,
+                              Argb shadow) const {
+  // The halo DrawShadowedText draws: around the rectangle moved by the shadow's offset.
+  const float offset = float(line.shadowOffset);
+  const Rect moved = FontManager::OffsetRect(where, Vector2{offset, offset});
+  const MyFont* font = fonts.GetFont(m_font);
+  const platform::Font* face = font ? font->Face() : nullptr;
+  const uint8_t alpha = uint8_t(shadow >> 24);
+  if (!face) return false;
+  const ShownHalo* shown = line.halo.get();
+  if (!shown || shown->face != face || shown->fontHeight != font->Height() || shown->rect != moved ||
+      shown->alpha != alpha) {
+    std::optional<HaloPicture> picture = fonts.MakeHaloPicture(
+        m_font, line.text, moved, double(line.shadowSize), FontManager::kOffsetHaloDirections,
+        FontManager::kOffsetHaloRings, kFadingFormat, alpha);
+    if (!picture) {
+      line.halo.reset();
+      return false;
+    }
+    auto made = std::make_shared<ShownHalo>();
+    made->picture = std::move(*picture);
+    made->face = face;
+    made->fontHeight = font->Height();
+    made->rect = moved;
+    made->alpha = alpha;
+    line.halo = made;
+  }
+  fonts.DrawHaloPicture(line.halo->picture, shadow);
+  return true;
+}
+
 void FadingTextList::Draw() { Draw(m_rect.bottom); }
 
 void FadingTextList::Draw(int32_t bottom) {
@@ -263,8 +303,17 @@ void FadingTextList::Draw(int32_t bottom) {
     if (where.bottom <= m_rect.top) break;
     // A dark colour is lifted to read on the dark panel; the lifted colour takes the dark shadow.
     const Argb colour = LightenedToLuminance(line.colour, kMinLuminance);
-    DrawShadowedText(fonts, m_font, line.text, where, kFadingFormat, colour, line.shadowOffset,
-                     line.shadowSize, colour == line.colour ? line.shadowColour : kDarkShadow, line.fade);
+    const Argb shadowColour = colour == line.colour ? line.shadowColour : kDarkShadow;
+    // The halo around each line is twenty copies of it: drawn from one picture while the line
+    // stays where it is with the fade it has, which is most of the time.
+    if (line.shadowOffset >= 0 && line.shadowSize > 0 &&
+        DrawHalo(*fonts, *m_lines[i], where, Scaled(shadowColour, line.fade))) {
+      Rect textRect = where;
+      fonts->DrawText(m_font, &line.text, &textRect, kFadingFormat, Scaled(colour, line.fade));
+    } else {
+      DrawShadowedText(fonts, m_font, line.text, where, kFadingFormat, colour, line.shadowOffset,
+                       line.shadowSize, shadowColour, line.fade);
+    }
     bottom -= line.height;
   }
 }

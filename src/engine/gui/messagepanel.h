@@ -99,6 +99,8 @@ class MessagePanel {
 // The message list's dark panel needs this for the dark team colours.
 Argb LightenedToLuminance(Argb colour, double minimum);
 
+struct ShownHalo;
+
 // One line of a FadingTextList.
 struct FadingTextLabel {
   FadingTextLabel(std::u16string text, Argb colour);
@@ -111,6 +113,9 @@ struct FadingTextLabel {
   double fade = 1.0;
   int32_t width = 0;
   int32_t height = 0;
+  // The shadow's halo as one picture, made when the line is first drawn where it is with the
+  // fade it has, and used while neither changes.
+  std::shared_ptr<const ShownHalo> halo;
 };
 
 class FadingTextList {
@@ -144,6 +149,9 @@ class FadingTextList {
 
  private:
   FontManager* Fonts() const;
+  // The line's shadow halo from its picture (made again where the line moved or faded). False
+  // where no picture can be made: the caller draws the shadow glyph by glyph.
+  bool DrawHalo(FontManager& fonts, FadingTextLabel& line, const Rect& where, Argb shadow) const;
 
   std::vector<std::unique_ptr<FadingTextLabel>> m_lines;  // oldest first
   APIContext* m_context;
