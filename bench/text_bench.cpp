@@ -1,6 +1,6 @@
 // Text drawn through the font manager into the Null device (layout, atlas texture, sprite
 // batch), against the bare layout of the same paragraph as the in-run baseline; and a halo,
-// which draws its text twenty times.
+// which draws its text twenty times, and the same halo composed into one picture.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/apicontext.h"
@@ -72,5 +72,20 @@ BENCHMARK(BM_DrawText)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawTextHalo(benchmark::State& state) { Draw(state, 2.0); }
 BENCHMARK(BM_DrawTextHalo)->Unit(benchmark::kMicrosecond);
+
+// The same halo composed into one picture, as the message list makes it once for each line when
+// a line comes or the lines move, instead of drawing the copies every frame.
+void BM_MakeHaloPicture(benchmark::State& state) {
+  NullScene scene;
+  FontManager* fonts = scene.graphics->GetFontManager();
+  const Rect rect{2, 2, 402, 602};
+  for (auto _ : state) {
+    std::optional<HaloPicture> picture =
+        fonts->MakeHaloPicture(0, Paragraph(), rect, 2.0, FontManager::kOffsetHaloDirections,
+                               FontManager::kOffsetHaloRings, kFormat, 0x10);
+    benchmark::DoNotOptimize(picture);
+  }
+}
+BENCHMARK(BM_MakeHaloPicture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

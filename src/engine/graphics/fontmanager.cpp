@@ -268,22 +268,23 @@ std::optional<HaloPicture> FontManager::MakeHaloPicture(int font, const std::u16
   constexpr int64_t kMostPixels = int64_t(1) << 22;
   if (int64_t(right - left) * (bottom - top) > kMostPixels) return std::nullopt;
   const int32_t width = right - left, height = bottom - top;
-  // What each pixel keeps of what lies below after every copy is drawn over it in turn.
+  // What each pixel keeps of what lies below after every copy is drawn over it in turn; a
+  // copy keeps 1 - its alpha, the texel's coverage times the colour's alpha.
   std::vector<float> keep(size_t(width) * size_t(height), 1.0f);
-  const float colourAlpha = float(alpha) / 255.0f;
+  float keeps[256];
+  for (int coverage = 0; coverage < 256; ++coverage)
+    keeps[coverage] = 1.0f - float(coverage) / 255.0f * (float(alpha) / 255.0f);
   for (const platform::GlyphQuad& q : quads) {
     const int32_t x0 = int32_t(q.left) - left, y0 = int32_t(q.top) - top;
-    for (int32_t row = 0; row < q.srcBottom - q.srcTop; ++row) {
-      const int32_t sy = q.srcTop + row;
-      if (sy < 0 || sy >= atlas.Height()) continue;
+    // The part of the quad's source inside the atlas.
+    const int32_t firstCol = std::max(0, -q.srcLeft),
+                  endCol = std::min(q.srcRight, atlas.Width()) - q.srcLeft;
+    const int32_t firstRow = std::max(0, -q.srcTop),
+                  endRow = std::min(q.srcBottom, atlas.Height()) - q.srcTop;
+    for (int32_t row = firstRow; row < endRow; ++row) {
+      const uint32_t* in = &texels[size_t(q.srcTop + row) * size_t(atlas.Width())];
       float* out = &keep[size_t(y0 + row) * size_t(width) + size_t(x0)];
-      for (int32_t col = 0; col < q.srcRight - q.srcLeft; ++col) {
-        const int32_t sx = q.srcLeft + col;
-        if (sx < 0 || sx >= atlas.Width()) continue;
-        const float a =
-            float(texels[size_t(sy) * size_t(atlas.Width()) + size_t(sx)] >> 24) / 255.0f * colourAlpha;
-        out[col] *= 1.0f - a;
-      }
+      for (int32_t col = firstCol; col < endCol; ++col) out[col] *= keeps[in[q.srcLeft + col] >> 24];
     }
   }
   bool shows = false;
@@ -293,9 +294,9 @@ std::optional<HaloPicture> FontManager::MakeHaloPicture(int font, const std::u16
   if (!pixels) return std::nullopt;
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
-      const long a = std::lround((1.0f - keep[size_t(y) * size_t(width) + size_t(x)]) * 255.0f);
-      pixels[size_t(y) * size_t(pitch) + size_t(x)] =
-          a > 0 ? (uint32_t(std::min(a, 255L)) << 24) | 0x00FFFFFFu : 0u;
+      const int32_t a =
+          std::clamp(int32_t((1.0f - keep[size_t(y) * size_t(width) + size_t(x)]) * 255.0f + 0.5f), 0, 255);
+      pixels[size_t(y) * size_t(pitch) + size_t(x)] = a > 0 ? (uint32_t(a) << 24) | 0x00FFFFFFu : 0u;
       shows = shows || a > 0;
     }
   texture->Unlock();
