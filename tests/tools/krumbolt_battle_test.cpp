@@ -166,6 +166,39 @@ TEST(BattleTool, TellsTheWinTableOfTwoStrengthsOverSeedsInBothOrders) {
   for (size_t i = 0; i < tallied.size(); ++i) EXPECT_EQ(tallied[i], lines[i + 5]);
 }
 
+TEST(BattleTool, SplitsTheLossOfEachSidesOwnTurnsByCause) {
+  // A cave battle of three worms a side whose sides both lose health in their own turns.
+  UserFolder folder;
+  int code = -1;
+  const std::vector<std::string> lines = RunBattle("rand_level.lvl 7-7 --table --strength 2,1", code);
+  EXPECT_EQ(code, 0);
+  ASSERT_GE(lines.size(), 2u);
+  double lost = 0.0;
+  for (size_t i = 0; i < 2; ++i)
+    for (size_t at = lines[i].find(" | "); at != std::string::npos; at = lines[i].find(" | ", at + 3)) {
+      SCOPED_TRACE(lines[i].substr(at));
+      const size_t own = lines[i].find(" own ", at);
+      const size_t causes = lines[i].find(" own-causes ", at);
+      ASSERT_NE(own, std::string::npos);
+      ASSERT_NE(causes, std::string::npos);
+      const std::string list = lines[i].substr(causes + 12, lines[i].find(' ', causes + 12) - causes - 12);
+      double sum = 0.0;
+      int named = 0;
+      for (size_t from = 0; from < list.size();) {
+        const size_t comma = std::min(list.find(',', from), list.size());
+        const std::string item = list.substr(from, comma - from);
+        if (!Starts(item, "foreseen:")) sum += std::atof(item.c_str() + item.find(':') + 1), ++named;
+        from = comma + 1;
+      }
+      // Every cause is named and the causes add up to all it lost.
+      EXPECT_EQ(named, 9);
+      const double whole = std::atof(lines[i].c_str() + own + 5);
+      EXPECT_NEAR(sum, whole, 0.5);
+      lost += whole;
+    }
+  EXPECT_GT(lost, 0.0);
+}
+
 TEST(BattleTool, PlaysTheComputerAgainstAPersonWhoNeverTouchesTheKeys) {
   UserFolder folder;
   int code = -1;

@@ -24,16 +24,19 @@
 // level (and per world shape of the free-game level) and per pair, how often the stronger
 // side won, the weaker won, and neither (a draw or a cap); per strength its battles, wins,
 // draws and caps, the share of its worms' deaths that came in the dying worm's own turn, the
-// share of the damage its turns did that hit its own side, the share of what its worms lost
-// in its own turns that was landing damage, how often it used each weapon and which of its
-// list it never used, and how soon its worms first acted in their turns (the game seconds
-// from the hand-over, on average, how often later than 15 s, and the latest). Exit code 0
-// when every battle started, 2 otherwise.
+// share of the damage its turns did that hit its own side and that own-side loss split by
+// cause (see Cause; "foreseen" is the part in turns whose chosen shot reckoned with a cost
+// to its own side), the share of what its worms lost in its own turns that was landing
+// damage, how often it used each weapon and which of its list it never used, and how soon
+// its worms first acted in their turns (the game seconds from the hand-over, on average,
+// how often later than 15 s, and the latest). Exit code 0 when every battle started, 2
+// otherwise.
 //
 // --tally reads the battle lines of earlier --table runs (several runs side by side over
 // parts of a seed range, say) from the files ("-" for the standard input) and prints the
 // same tables over all of them.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -64,6 +67,15 @@
 #include "world/level/levelinfo.h"
 
 namespace {
+
+// What took the health a side lost in its own turns: its shot's blast on the worm at turn
+// or on a team mate (a shot at an enemy), the blast of a dig (a shot that was to hurt no
+// enemy), a drowning or a fall out of the world, the landing from a blast's throw, a fall
+// after a shot (the ground blasted away), the landing of the worm's own walk and jumps
+// before its shot, poison, and anything in the turn that won the battle.
+enum Cause : size_t { kSelf, kMate, kDig, kWater, kThrow, kFall, kWalk, kPoison, kFinal, kCauses };
+const char* const kCauseNames[kCauses] = {"self", "mate", "dig",    "water", "thrown",
+                                          "fall", "walk", "poison", "final"};
 
 // The strengths by number; the person who never touches the keys ranks below them all.
 constexpr long kPerson = 3;
@@ -154,6 +166,10 @@ struct Side {
   int lateActs = 0;
   double latestAct = 0.0;
   int noActs = 0;
+  // The own-side loss of its turns by cause (see Cause), and the part of it a shot's choice
+  // had reckoned with (the shot it took had a cost to its own side).
+  std::array<double, kCauses> causes{};
+  double foreseen = 0.0;
   std::vector<std::pair<std::string, int>> uses;
 
   void Use(const std::string& weapon, int n) {
@@ -197,6 +213,7 @@ class Watch {
 
   // The last turn, which no hand-over closes.
   void End() {
+    m_final = true;
     CatchUses();
     CloseTurn();
   }
@@ -209,8 +226,15 @@ class Watch {
     bool alive = true;
     double pending = 0.0;
     int32_t state = 0;
-    // Landing damage booked in its own side's turn, not yet counted.
+    // Landing damage booked in its own side's turn, not yet counted, and the same split by
+    // what it landed from (see Cause).
     double landing = 0.0;
+    std::array<double, kCauses> landed{};
+    // Its health in the last frame, the poison that acts on it at the next turn's end, and
+    // the poison that acted in this turn's.
+    double frameHealth = 0.0;
+    double poisonNext = 0.0;
+    double poisoned = 0.0;
   };
 
   int TeamOf(const Worm* w) const {
@@ -225,7 +249,16 @@ class Watch {
       t.health = t.alive ? std::max(0.0, t.worm->GetHealth()) : 0.0;
       t.pending = t.worm->GetPendingDamage();
       t.state = t.worm->GetMoveState();
+      t.frameHealth = t.worm->GetHealth();
+      t.poisonNext = PoisonNext(*t.worm);
     }
+  }
+
+  static double PoisonNext(const Worm& w) {
+    double sum = 0.0;
+    for (const Person::EffectEntry& e : w.poison)
+      if (e.roundsLeft != 0) sum += e.amount;
+    return sum;
   }
 
   void Frame(HeadlessBattle& b) {
@@ -239,11 +272,22 @@ class Watch {
       const double pending = t.worm->GetPendingDamage();
       const int32_t state = t.worm->GetMoveState();
       const bool landed = (t.state == Person::kFalling || t.state == Person::kThrown) && state != t.state;
-      if (landed && pending > t.pending && t.team == m_activeTeam && m_activeTeam >= 0)
+      if (landed && pending > t.pending && t.team == m_activeTeam && m_activeTeam >= 0) {
         t.landing += pending - t.pending;
+        const Cause from = t.state == Person::kThrown              ? kThrow
+                           : t.worm == m_active && !m_turnShotSeen ? kWalk
+                                                                   : kFall;
+        t.landed[from] += pending - t.pending;
+      }
       t.pending = pending;
       t.state = state;
+      // The turn's end takes the poison off the health, with the booked damage.
+      const double health = t.worm->GetHealth();
+      if (health < t.frameHealth) t.poisoned += std::min(t.frameHealth - health, t.poisonNext);
+      t.frameHealth = health;
+      t.poisonNext = PoisonNext(*t.worm);
     }
+    WatchShot();
     if (WaffenSet* set = b.Globals().GetWaffenSet()) {
       const std::vector<Waffe*>& weapons = set->Weapons();
       for (size_t i = 0; i < weapons.size() && i < m_usesSeen.size(); ++i) {
@@ -252,6 +296,7 @@ class Watch {
           m_sides[size_t(m_activeTeam)].Use(platform::U16ToUtf8(weapons[i]->GetName()), now - m_usesSeen[i]);
           m_turnUses.Use(platform::U16ToUtf8(weapons[i]->GetName()), now - m_usesSeen[i]);
           used = true;
+          m_turnShotSeen = true;
         }
         m_usesSeen[i] = now;
       }
@@ -261,6 +306,27 @@ class Watch {
       m_actFrame = m_turnFrames;
     }
     ++m_turnFrames;
+  }
+
+  // The shot a computer at turn has chosen and is aiming: one meant to hurt an enemy, or a
+  // dig (it was to hurt no enemy; a teleport, which has no target, is neither), and whether
+  // its choice reckoned with a cost to its own side.
+  void WatchShot() {
+    SteuerungListe* controls = m_battle.Globals().GetSteuerungListe();
+    if (m_activeTeam < 0 || !controls || !m_active) return;
+    const HeadlessBattleConfig::Team& spec = m_battle.Config().teams[size_t(m_activeTeam)];
+    if (spec.control != HeadlessBattleConfig::Control::kComputer) return;
+    const auto* cpu = dynamic_cast<const CPUSteuerung*>(controls->FindByName(spec.strength));
+    if (!cpu || cpu->GetPerson() != m_active || cpu->GetMode() != CPUSteuerung::kAimAndFire) return;
+    const int32_t chosen = cpu->GetChosenCandidate();
+    if (chosen < 0 || size_t(chosen) >= cpu->GetCandidates().size()) return;
+    const ShotCandidate& c = cpu->GetCandidates()[size_t(chosen)];
+    if (c.enemyDamage > 0.0)
+      m_turnHit = true;
+    else if (c.error < 2147483647.0)
+      m_turnDig = true;
+    if (c.ownDamage > 0.0) m_turnForeseen = true;
+    m_turnShot = c;
   }
 
   // What the team at turn holds of each weapon (-1: no end to it).
@@ -306,6 +372,7 @@ class Watch {
     m_acted = false;
     m_turnAim = m_active ? m_active->GetAimAngle() : 0.0;
     m_turnFacing = m_active && m_active->IsFacingRight();
+    m_turnShotSeen = m_turnHit = m_turnDig = m_turnForeseen = false;
   }
 
   // The worm at turn has done something of its own: walked, jumped, turned, aimed, charged
@@ -335,8 +402,10 @@ class Watch {
   }
 
   // One line a turn:
-  //   turn N: team T worm W x,y -> x,y uses WEAPON=n,... act SECONDS | T.W -LOST [landing L] [dies] ...
+  //   turn N: team T worm W x,y -> x,y uses WEAPON=n,... act SECONDS [shot hit|dig [foreseen] (...)] |
+  //   T.W -LOST [landing L] [dies [drowned|out]] ...
   // with the game seconds from the hand-over to the worm's first act ("none" without one),
+  // what the computer's shots of the turn were (see WatchShot),
   // naming each worm that lost health in it (teams and worms counted from 0 in play order).
   void Account() {
     if (!m_account) return;
@@ -356,6 +425,10 @@ class Watch {
       std::fprintf(m_account, " act %.2f", double(m_actFrame) * HeadlessBattle::kFrameStep);
     else
       std::fprintf(m_account, " act none");
+    if (m_turnHit || m_turnDig)
+      std::fprintf(m_account, " shot %s%s (last at %.0f degrees to %.0f,%.0f, own %.1f)",
+                   m_turnHit ? "hit" : "dig", m_turnForeseen ? " foreseen" : "", m_turnShot.angle,
+                   double(m_turnShot.impact.x), double(m_turnShot.impact.y), m_turnShot.ownDamage);
     std::fprintf(m_account, " |");
     for (size_t i = 0, k = 0; i < m_worms.size(); ++i) {
       if (i > 0 && m_worms[i].team != m_worms[i - 1].team) k = 0;
@@ -365,7 +438,13 @@ class Watch {
       if (health < t.health || (t.alive && !alive)) {
         std::fprintf(m_account, " %d.%zu -%.1f", t.team, k, t.health - health);
         if (t.landing > 0.0) std::fprintf(m_account, " landing %.1f", t.landing);
-        if (t.alive && !alive) std::fprintf(m_account, " dies");
+        if (t.alive && !alive) {
+          const int32_t kind = t.worm->GetDeathKind();
+          std::fprintf(m_account, " dies%s",
+                       kind == Person::kDrowned     ? " drowned"
+                       : kind == Person::kLeftWorld ? " out"
+                                                    : "");
+        }
       }
       ++k;
     }
@@ -383,9 +462,13 @@ class Watch {
         (t.team == m_activeTeam ? m_sides[size_t(m_activeTeam)].own : m_sides[size_t(m_activeTeam)].dealt) +=
             lost;
       // What a landing booked beyond the worm's last health is no loss of its side's.
-      if (t.team == m_activeTeam && m_activeTeam >= 0)
+      if (t.team == m_activeTeam && m_activeTeam >= 0) {
         m_sides[size_t(t.team)].landing += std::min(t.landing, lost);
+        BookCauses(t, lost, alive, m_sides[size_t(t.team)]);
+      }
       t.landing = 0.0;
+      t.landed = {};
+      t.poisoned = 0.0;
       if (t.alive && !alive) {
         m_sides[size_t(t.team)].deaths += 1;
         if (t.worm == m_active) m_sides[size_t(t.team)].ownTurnDeaths += 1;
@@ -393,6 +476,35 @@ class Watch {
       t.alive = alive;
       t.health = health;
     }
+  }
+
+  // Splits a worm's loss in its own side's turn by cause, in this order: all of it in the
+  // turn that won the battle, or when it drowned or left the world; then the poison, the
+  // landings, and the rest to the blast of the turn's shot (a dig's, or one at an enemy on
+  // the worm at turn or a mate).
+  void BookCauses(const Tracked& t, double lost, bool alive, Side& side) const {
+    if (!(lost > 0.0)) return;
+    double rest = lost;
+    auto take = [&](Cause c, double amount) {
+      const double part = std::min(rest, std::max(0.0, amount));
+      side.causes[c] += part;
+      rest -= part;
+      if (m_turnForeseen && c != kPoison && c != kWalk) side.foreseen += part;
+    };
+    const int32_t kind = t.worm->GetDeathKind();
+    if (m_final && Won(m_activeTeam)) take(kFinal, rest);
+    if (!alive && (kind == Person::kDrowned || kind == Person::kLeftWorld)) take(kWater, rest);
+    take(kPoison, t.poisoned);
+    for (Cause c : {kThrow, kFall, kWalk}) take(c, t.landed[c]);
+    take(m_turnDig && !m_turnHit ? kDig : t.worm == m_active ? kSelf : kMate, rest);
+  }
+
+  // The team has a living worm and no other team has.
+  bool Won(int team) const {
+    bool alive = false, others = false;
+    for (const Tracked& t : m_worms)
+      if (!t.worm->IsDead()) (t.team == team ? alive : others) = true;
+    return alive && !others;
   }
 
   void Turn(HeadlessBattle& b) {
@@ -422,6 +534,14 @@ class Watch {
   int64_t m_actFrame = 0;
   double m_turnAim = 0.0;
   bool m_turnFacing = false;
+  // A weapon was used this turn; the shots its computer chose (see WatchShot); the turn is
+  // the battle's last.
+  bool m_turnShotSeen = false;
+  bool m_turnHit = false;
+  bool m_turnDig = false;
+  bool m_turnForeseen = false;
+  ShotCandidate m_turnShot;
+  bool m_final = false;
 };
 
 int PlayOne(const HeadlessBattleConfig& config, bool account) {
@@ -470,7 +590,8 @@ int PlayOne(const HeadlessBattleConfig& config, bool account) {
 //   battle: LEVEL seed S [shape NAME] A v B: OUTCOME, N turns | SIDE | SIDE
 // where OUTCOME is "the stronger won", "the weaker won", "a draw" or "undecided" (a cap;
 // "neither won" for two sides of one strength), and each SIDE reads
-//   NAME deaths D own-turn O dealt X own Y landing L uses WEAPON=n,...
+//   NAME deaths D own-turn O dealt X own Y landing L own-causes CAUSE:n,...,foreseen:n acts ...
+//   uses WEAPON=n,...
 struct BattleLine {
   std::string level;
   std::string shape;
@@ -489,6 +610,12 @@ struct BattleLine {
     for (const Side& s : sides) {
       out << " | " << kStrengthNames[s.strength] << " deaths " << s.deaths << " own-turn " << s.ownTurnDeaths;
       std::snprintf(number, sizeof number, " dealt %.1f own %.1f landing %.1f", s.dealt, s.own, s.landing);
+      out << number << " own-causes ";
+      for (size_t c = 0; c < kCauses; ++c) {
+        std::snprintf(number, sizeof number, "%s%s:%.1f", c ? "," : "", kCauseNames[c], s.causes[c]);
+        out << number;
+      }
+      std::snprintf(number, sizeof number, ",foreseen:%.1f", s.foreseen);
       out << number;
       std::snprintf(number, sizeof number, " acts %d %.2f late %d latest %.2f none %d", s.acts, s.actTime,
                     s.lateActs, s.latestAct, s.noActs);
@@ -551,7 +678,20 @@ struct BattleLine {
           in >> s.latestAct;
         else if (key == "none")
           in >> s.noActs;
-        else if (key == "uses") {
+        else if (key == "own-causes") {
+          std::string list;
+          in >> list;
+          std::istringstream items(list);
+          for (std::string item; std::getline(items, item, ',');) {
+            const size_t eq = item.find(':');
+            if (eq == std::string::npos) continue;
+            const std::string name = item.substr(0, eq);
+            const double value = std::atof(item.c_str() + eq + 1);
+            if (name == "foreseen") s.foreseen = value;
+            for (size_t c = 0; c < kCauses; ++c)
+              if (name == kCauseNames[c]) s.causes[c] = value;
+          }
+        } else if (key == "uses") {
           std::string list;
           in >> list;
           std::istringstream items(list);
@@ -608,6 +748,15 @@ class Tally {
             n, sn, s.battles, s.decided, s.won, s.draws, s.capped, s.ownTurnDeaths, s.deaths,
             Percent(s.ownTurnDeaths, s.deaths), s.own, s.own + s.dealt, Percent(s.own, s.own + s.dealt),
             s.landing, s.own, Percent(s.landing, s.own));
+        std::string causes;
+        for (size_t c = 0; c < kCauses; ++c) {
+          char part[64];
+          std::snprintf(part, sizeof part, " %s %.0f (%.1f %%),", kCauseNames[c], s.causes[c],
+                        Percent(s.causes[c], s.own));
+          causes += part;
+        }
+        std::printf("table: %s: %s own-side damage by cause:%s foreseen by its shots %.0f (%.1f %%)\n", n, sn,
+                    causes.c_str(), s.foreseen, Percent(s.foreseen, s.own));
         std::string uses, unused;
         for (const auto& [weapon, count] : s.uses) {
           uses += " " + weapon + " " + std::to_string(count) + ",";
@@ -636,6 +785,8 @@ class Tally {
   struct StrengthRow {
     int battles = 0, decided = 0, won = 0, draws = 0, capped = 0, deaths = 0, ownTurnDeaths = 0;
     double dealt = 0.0, own = 0.0, landing = 0.0;
+    std::array<double, kCauses> causes{};
+    double foreseen = 0.0;
     int acts = 0, lateActs = 0, noActs = 0;
     double actTime = 0.0, latestAct = 0.0;
     std::vector<std::pair<std::string, int>> uses;
@@ -686,6 +837,8 @@ class Tally {
       r.dealt += s.dealt;
       r.own += s.own;
       r.landing += s.landing;
+      for (size_t c = 0; c < kCauses; ++c) r.causes[c] += s.causes[c];
+      r.foreseen += s.foreseen;
       r.acts += s.acts;
       r.actTime += s.actTime;
       r.lateActs += s.lateActs;
