@@ -5,9 +5,11 @@
 // On ground drawn for the case, a worm beside its enemy lays a charge and walks out of its
 // reach before it goes off, and on an open line it fires its rocket instead; long without
 // progress, a worm pressed against the rock between it and its enemy steps back to dig, and
-// one whose enemy hides in a pit steeper below it than it aims shoots down into the pit.
+// one whose enemy hides in a pit steeper below it than it aims shoots down into the pit;
+// walled in, its own dig costs it no more than its choice reckoned with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -456,6 +458,29 @@ TEST_F(CpuArena, LongWithoutProgressItTakesTheShotThatWinsTheBattleWhatItCostsIt
     EXPECT_GT(Left(me), 0.0);
     EXPECT_LE(Left(enemy), 0.0);
   }
+}
+
+TEST_F(CpuArena, LongWithoutProgressItLosesNoMoreToItsOwnDigThanItsChoiceReckonedWith) {
+  // Walled in a low pocket with its enemy in the one above, long without progress, with
+  // nothing but a flame thrower: a spray at the roof lands flame after flame where the first
+  // did, each within reach of its own body. Whatever it takes, what the turn costs it is no
+  // more than the shot's choice reckoned with.
+  ASSERT_NO_FATAL_FAILURE(Play({"################################",  //
+                                "################################",  //
+                                "##########...###################",  //
+                                "##########.E.###################",  //
+                                "################################",  //
+                                "################################",  //
+                                "##########...###################",  //
+                                "##########.C.###################",  //
+                                "################################"},
+                               {u"Flammenwerfer"}, std::nullopt, CPUSteuerung::kIdleTurnsBeforeDeepDig));
+  const double health = Left(me);
+  double reckoned = 0.0;
+  for (int frame = 0; frame < 6000 && battle->GetLevel().GetActiveWorm() == me && battle->Step(); ++frame)
+    if (cpu->GetMode() == CPUSteuerung::kAimAndFire && cpu->GetChosenCandidate() >= 0)
+      reckoned = std::max(reckoned, cpu->GetCandidates()[size_t(cpu->GetChosenCandidate())].ownDamage);
+  EXPECT_GE(Left(me), health - reckoned - 1.0) << "reckoned with " << reckoned;
 }
 
 }  // namespace

@@ -156,6 +156,8 @@ TEST_F(CloseCombatTest, FlameThrowerSpraysItsRateForItsTime) {
     EXPECT_NEAR(frames, 101, 1);
     Frames(20);
     EXPECT_NEAR(double(Particles()), double(c.flames), 1.0);
+    // What the computer reckons one use sprays.
+    EXPECT_EQ(size_t(flamer.FlamesPerUse()), c.flames);
   }
 }
 

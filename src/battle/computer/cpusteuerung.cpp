@@ -566,11 +566,22 @@ std::optional<CPUSteuerung::DamageEstimate> CPUSteuerung::EstimateDamage(const W
       if (const auto* x = dynamic_cast<const ExplosionsEvent*>(events->Find(&next))) return x;
     return nullptr;
   };
+  const auto* spray = dynamic_cast<const Flammenwerfer*>(&weapon);
   for (const auto* list : {&type->eventKill, &type->eventCollide, &type->eventWormCollide})
     for (const std::u16string& name : list->names)
       if (const ExplosionsEvent* x = explosionOf(name))
-        return DamageEstimate{x->wormDamage, false, x->impulse, x->GetRadius()};
+        return DamageEstimate{x->wormDamage, false, x->impulse, x->GetRadius(),
+                              spray ? spray->FlamesPerUse() : 1};
   return std::nullopt;
+}
+
+DistanceRamp CPUSteuerung::OwnSideRamp(const DamageEstimate& estimate, double margin) {
+  DistanceRamp feared = estimate.ramp;
+  if (!estimate.sparesShooter) feared.farDistance += margin;
+  const double blasts = double(std::max(1, estimate.blasts));
+  feared.nearValue *= blasts;
+  feared.farValue *= blasts;
+  return feared;
 }
 
 std::optional<double> CPUSteuerung::ThrowLanding(const TerrainSnapshot& terrain, const Vector2& feet,
@@ -733,8 +744,7 @@ int32_t CPUSteuerung::Score(ShotCandidate& c) const {
   // a worm of its own it would kill (what it has booked this turn counted) costs far more.
   double own = 0.0, carried = 0.0, kills = 0.0;
   const double margin = MarginOf(c.kind);
-  DistanceRamp feared = estimate->ramp;
-  if (!estimate->sparesShooter) feared.farDistance += margin;
+  const DistanceRamp feared = OwnSideRamp(*estimate, margin);
   for (Worm* o : m_ownTeam)
     if (!(estimate->sparesShooter && o == m_person)) {
       // A throw that ends in the water or off the world costs all the worm has left,

@@ -122,6 +122,9 @@ class CPUSteuerung : public Steuerung {
     DistanceRamp impulse;
     // The radius of the crater the blast cuts into the ground (none for a blow).
     double crater = 0.0;
+    // The blasts one use sets off about the place it is aimed at: a flame thrower sprays
+    // flame after flame along the same line for as long as it burns.
+    int32_t blasts = 1;
   };
   static std::optional<DamageEstimate> EstimateDamage(const Waffe& weapon, const MyGlobals& globals,
                                                       double shooterRadius);
@@ -171,6 +174,11 @@ class CPUSteuerung : public Steuerung {
   // A dig at any angle (see EvaluateDigs) goes off at least this much nearer the nearest
   // enemy than the shooter stands.
   static constexpr double kDigProgress = 24.0;
+  // The blast a worm of its own side is feared to take of a shot (see Score): reaching
+  // `margin` further than it does, unless it spares the shooter, and as hard as all the
+  // blasts of one use together (a spray's flames land where the first did, and a worm
+  // within reach of one is within reach of them all).
+  static DistanceRamp OwnSideRamp(const DamageEstimate& estimate, double margin);
   // What a shot's score takes off for each worm of its own side it would kill (the damage
   // it does counts as well).
   static constexpr double kOwnKillCost = 100.0;

@@ -3,6 +3,7 @@
 #include "battle/weapons/waffen_nahkampf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "battle/camera/cameramanager.h"
@@ -165,6 +166,11 @@ void Flammenwerfer::Update(double step) {
     Spray(v * float(m_speed));
     PlayShotSound();
   }
+}
+
+int32_t Flammenwerfer::FlamesPerUse() const {
+  if (!(m_rate > 0.0) || !(m_sprayTime > 0.0)) return 1;
+  return 1 + int32_t(std::min(std::floor(m_sprayTime * m_rate + 1e-9), 1e6));
 }
 
 void Flammenwerfer::SetAim(const Vector2& position, const Vector2& direction) {

@@ -57,6 +57,8 @@ class Flammenwerfer final : public Waffe {
   void Update(double step) override;
   void Cancel() override { m_active = 0; }
   std::optional<std::u16string> DescriptionText(bool details) const override;
+  // The flames one use sprays: the first, and one each interval of its spray time.
+  int32_t FlamesPerUse() const;
 
  protected:
   int32_t FireImpl(Objekt& worm, const Vector2& shotPosition, const Vector2& direction, double strength,
