@@ -196,6 +196,73 @@ TEST(NavGraph, AJumpThatLandsOnlyJustOverTheWaterIsNotTaken) {
   }
 }
 
+TEST(NavGraph, ALongJumpLostWhenTheWormFallsWellShortIsPricedAtThatRisk) {
+  // A worm took a 138 px jump for a lip over the water, came down 3 px short of the plan
+  // and a little low, struck the lip's face and slid down it into the water: worms fall
+  // short of their plans far more often, and by more, than they fly long. From a ledge's
+  // edge the forward jump, to the right or to the left, comes down on a slab over the water
+  // 70 rows lower; the slab's near end lies `back` pixels short of the furthest end the
+  // planned flight still meets, and the flight flies `spread` pixels either side of its
+  // start again. Where only a worm that falls twice as short is lost, the jump is still a
+  // way on (the only one here), at a price no safe landing of it pays.
+  constexpr int32_t kWidth = 240, kLedge = 10;
+  auto world = [&](int32_t slabNear, bool right) {
+    std::vector<std::string> art(200, std::string(kWidth, '.'));
+    for (int y = 60; y < 200; ++y) art[size_t(y)].replace(0, kLedge, std::string(kLedge, '#'));
+    for (int y = 130; y < 150; ++y)
+      art[size_t(y)].replace(size_t(slabNear), size_t(kWidth - slabNear),
+                             std::string(size_t(kWidth - slabNear), '#'));
+    if (!right)
+      for (std::string& r : art) std::reverse(r.begin(), r.end());
+    std::vector<const char*> rows;
+    for (const std::string& r : art) rows.push_back(r.c_str());
+    return TerrainSnapshot::FromRows(rows);
+  };
+  for (const bool right : {true, false}) {
+    SCOPED_TRACE(right ? "to the right" : "to the left");
+    const int32_t edge = right ? kLedge - 1 : kWidth - kLedge;
+    PlanSnapshot plan = Worm(float(edge), 59.0f);
+    plan.waterY = 190.0;
+    const size_t jump = right ? 0 : 4;
+    const Vector2 start(float(edge), 58.0f);
+    // The furthest near end of the slab (counted from the ledge) the planned flight meets.
+    auto meets = [&](int32_t near) {
+      return TracedLanding(world(near, right), plan.jumps[jump], plan.gravity, start).y <= 130.0f;
+    };
+    int32_t lip = 60;
+    while (meets(lip + 1)) ++lip;
+    ASSERT_GT(lip, 100);
+    const int32_t spread = NavGraph::JumpSpread(lip - (kLedge - 1));
+    ASSERT_GT(spread, 1);
+    const struct {
+      const char* what;
+      int32_t back;
+      bool risky;
+    } cases[] = {
+        {"met from a spread short, missed from two", spread, true},
+        {"met from two spreads short", 2 * spread + 1, false},
+    };
+    for (const auto& k : cases) {
+      SCOPED_TRACE(k.what);
+      const TerrainSnapshot terrain = world(lip - k.back, right);
+      NavGraph g;
+      ASSERT_TRUE(g.Build(terrain, plan));
+      const int32_t from = g.NodeAt(edge, 59);
+      ASSERT_NE(from, NavGraph::kNone);
+      const int slot = right ? 1 : 6;
+      const int32_t landing = g.Nodes()[size_t(from)].links[size_t(slot)];
+      ASSERT_NE(landing, NavGraph::kNone);
+      EXPECT_EQ(g.Nodes()[size_t(landing)].y, 129);
+      const double damage = g.Nodes()[size_t(from)].linkDamage[size_t(slot)];
+      if (k.risky) {
+        EXPECT_GE(damage, NavGraph::kShortLossRisk);
+      } else {
+        EXPECT_LT(damage, NavGraph::kShortLossRisk);
+      }
+    }
+  }
+}
+
 TEST(NavGraph, JumpLinksShelterAndViewsMatchTheirDirectTraces) {
   // Rough hills with overhangs and floating rocks, so that jumps land everywhere, on
   // ledges, under roofs and beyond the sides.

@@ -171,6 +171,9 @@ class NavGraph {
   // air (`steps` pixels across).
   static int32_t JumpSpread(int steps) { return 1 + std::max(0, steps) / kSpreadSteps; }
   static constexpr int kSpreadSteps = 64;
+  // What a jump that only a worm falling well short of it loses in the water or off the
+  // world is priced at, on top of its landing: taken where nothing safer leads on.
+  static constexpr double kShortLossRisk = 3.0;
   static double JumpDamage(const PersonEigenschaften& body, double gravity, const Vector2& impulse,
                            double steps);
   void MarkReachable(int32_t start);
@@ -348,6 +351,9 @@ class NavGraph {
       std::array<int32_t, 8> worstRow{};
       // The longest of those near flights' falls down a face or from a ceiling they strike.
       std::array<int32_t, 8> worstFall{};
+      // Whether a flight from further back, as a worm that falls well short flies, ends in
+      // the water or off the world.
+      std::array<bool, 8> shortLost{};
       std::array<double, 20> rayShelter{};
       std::array<uint8_t, 20> raySolid{};
     };

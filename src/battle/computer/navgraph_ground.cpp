@@ -284,13 +284,15 @@ void NavGraph::Memo::Forget(const Fan& fan) {
         if (!(e.have & (1u << j))) continue;
         const auto& b = e.reach[j];
         if (!AnyChanged(b[0], b[1], b[2], b[3])) continue;
-        // A flight that ended below the world is not looked at closer. The flights a pixel
-        // either side (see Entry::worstRow) are covered a pixel wider.
+        // A flight that ended below the world is not looked at closer. The flights from
+        // either side (see Entry::worstRow), and the one from twice as far back (see
+        // Entry::shortLost), are covered as far to each side and a pixel more.
         const int last = e.lastStep[j];
+        const int64_t wide = 2 * int64_t(JumpSpread(last)) + 1;
         bool hit = last < 2;
         for (int run = 0; !hit && run <= (last - 2) / kArcRun; ++run) {
           const auto& o = arcs[j].runReach[size_t(run)];
-          hit = o[0] > o[2] || AnyChanged(x + o[0] - 2, y + o[1] - 1, x + o[2] + 2, y + o[3] + 1);
+          hit = o[0] > o[2] || AnyChanged(x + o[0] - wide, y + o[1] - 1, x + o[2] + wide, y + o[3] + 1);
         }
         if (hit) e.have &= ~(1u << j);
       }

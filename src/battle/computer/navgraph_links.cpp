@@ -146,7 +146,33 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
         int32_t worst = int32_t(landing.y), fall = 0;
         bool fell = false;
         const int32_t spread = JumpSpread(last);
+        // The worm falls short far more often than it flies long (it comes down a little
+        // lower than the plan's curve, the more so the further it flies): short of the plan
+        // a long flight is followed from twice as far back too, a flight that only asks
+        // whether the worm would be lost in the water or off the world (its fall is priced
+        // by the nearer ones).
+        const int32_t back = arcs[size_t(j)].sx > 0 ? -2 * spread : 2 * spread;
         const std::array<int32_t, 4> offsets{-1, 1, -spread, spread};
+        bool shortLost = false;
+        if (spread > 1) {
+          std::array<int64_t, 4> near{};
+          int nearLast = -1;
+          const Vector2 l = fly(j, nx + back, ny - 1, near, nearLast);
+          box = {std::min(box[0], near[0]), std::min(box[1], near[1]), std::max(box[2], near[2]),
+                 std::max(box[3], near[3])};
+          last = last < 0 || nearLast < 0 ? -1 : std::max(last, nearLast);
+          shortLost = nearLast < 0 || l.x < float(rect.left) || l.x >= float(rect.right);
+          if (!shortLost && NodeAt(int32_t(l.x), int32_t(l.y) - 1) == kNone) {
+            const int32_t column = int32_t(l.x) - arcs[size_t(j)].sx;
+            const int32_t below = FirstBelow(column, int32_t(l.y));
+            const int64_t rest =
+                below == kNone ? int64_t(rect.bottom) + 1 : int64_t(m_nodes[size_t(below)].y) + 1;
+            shortLost = below == kNone || double(rest) >= plan.waterY;
+            box = {std::min<int64_t>(box[0], column - 2), std::min<int64_t>(box[1], int64_t(l.y) - 1),
+                   std::max<int64_t>(box[2], column + 2), std::max<int64_t>(box[3], rest + 1)};
+            fell = true;
+          }
+        }
         for (size_t k = 0; k < (spread > 1 ? 4u : 2u); ++k) {
           const int32_t off = offsets[k];
           std::array<int64_t, 4> near{};
@@ -180,6 +206,7 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
         if (fell) last = -1;
         kept.worstRow[size_t(j)] = worst;
         kept.worstFall[size_t(j)] = fall;
+        kept.shortLost[size_t(j)] = shortLost;
         for (size_t k = 0; k < 4; ++k)
           kept.reach[size_t(j)][k] = int32_t(std::clamp<int64_t>(box[k], -(1 << 30), 1 << 30));
         kept.lastStep[size_t(j)] = int16_t(last);
@@ -193,7 +220,8 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
         m_nodes[size_t(ni)].linkDamage[size_t(slot)] =
             float(std::max(JumpDamage(plan.body, plan.gravity, plan.jumps[size_t(j)],
                                       std::fabs(double(m_nodes[size_t(m)].x) - double(nx))),
-                           DropDamage(plan.body, plan.gravity, double(kept.worstFall[size_t(j)]))));
+                           DropDamage(plan.body, plan.gravity, double(kept.worstFall[size_t(j)]))) +
+                  (kept.shortLost[size_t(j)] ? kShortLossRisk : 0.0));
         enqueue(m);
       }
     }
