@@ -32,7 +32,7 @@ TEST(BattleObjects, CratesFallAsTheTurnPassesToTheOtherTeamAndRestOnTheGround) {
   size_t dropped = crates.GetCurrent().droppedIds.size();
   int32_t changes = level.GetTeamChangeCount();
   int drops = 0;
-  while (level.GetTeamChangeCount() < 6 && battle.Step()) {
+  while (level.GetTeamChangeCount() < 8 && battle.Step()) {
     const size_t now = crates.GetCurrent().droppedIds.size();
     if (now != dropped) {
       ++drops;
@@ -42,7 +42,8 @@ TEST(BattleObjects, CratesFallAsTheTurnPassesToTheOtherTeamAndRestOnTheGround) {
     dropped = now;
     changes = level.GetTeamChangeCount();
   }
-  // The chance grows by a quarter with every change without a drop: by the fourth it is certain.
+  // The chance grows by a quarter with every change without a drop: by the fourth it is
+  // certain, so eight changes see two drops whatever the draws.
   EXPECT_GE(drops, 2);
   // They sail down slowly; those not picked up come to rest on the ground.
   const std::vector<uint32_t> ids = crates.GetCurrent().droppedIds;

@@ -393,6 +393,55 @@ TEST(SpawnPosition, ACaveRulePutsTheObjectUnderTheRoofAndFallsBackWhereThereIsNo
   EXPECT_EQ(t.position.y, 298.0f);
 }
 
+TEST(SpawnPosition, NotOnAPillarsSteepFaceWhileFirmGroundIsLeft) {
+  // An 800 x 800 world: a floor from row 600 and a pillar on it whose flat top (row 150)
+  // spans columns 300 .. 500 and whose faces fall six rows a column to the floor (columns
+  // 225 .. 300 and 500 .. 575). A column that meets a face finds a one-pixel step of it as
+  // its ground: an object set there has nothing to stand on, and a worm set there can walk
+  // nowhere and is thrown off by any blast near it.
+  const Rect r{0, 0, 800, 800};
+  auto pillarWorld = [&](int32_t floorTop) {
+    auto world = World(r, floorTop);
+    Landschaft& land = *world->GetGameLandschaft();
+    for (int32_t y = 150; y < 800; ++y)
+      for (int32_t x = 300 - (y - 150) / 6; x <= 500 + (y - 150) / 6; ++x)
+        if (x >= 0 && x < 800) *land.LockedPixel(x, y) = terrain_test::kEarth;
+    land.UnlockAll();
+    return world;
+  };
+  auto onFace = [](const Vector2& p) {
+    const bool top = p.y == 148.0f && p.x >= 300.0f && p.x <= 501.0f;
+    const bool floor = p.y == 598.0f && (p.x < 225.0f || p.x >= 576.0f);
+    return !top && !floor;
+  };
+  {
+    auto world = pillarWorld(600);
+    platform::SRand(3);
+    for (int i = 0; i < 24; ++i) {
+      Thing t;
+      ASSERT_TRUE(world->FindSpawnPosition(t, 10.0, nullptr));
+      EXPECT_FALSE(onFace(t.position)) << t.position.x << "," << t.position.y;
+    }
+    // A level's own place is taken as it is, on the face too.
+    Thing preset;
+    const Vector2 at(260.0f, 100.0f);
+    ASSERT_TRUE(world->FindSpawnPosition(preset, 10.0, &at));
+    EXPECT_EQ(preset.position, Vector2(260.0f, 150.0f + 40.0f * 6.0f - 2.0f));
+  }
+  // Where no ground is firm (a pillar that narrows to a point, out of the bottom of the
+  // world) the object is still placed, on a face.
+  auto peaked = World(r, 800);
+  Landschaft& land = *peaked->GetGameLandschaft();
+  for (int32_t y = 150; y < 800; ++y)
+    for (int32_t x = 400 - (y - 150) / 6; x <= 400 + (y - 150) / 6; ++x)
+      *land.LockedPixel(x, y) = terrain_test::kEarth;
+  land.UnlockAll();
+  platform::SRand(4);
+  Thing t;
+  ASSERT_TRUE(peaked->FindSpawnPosition(t, 10.0, nullptr));
+  EXPECT_GT(t.position.y, 150.0f);
+}
+
 TEST(DropPosition, TheGroundMayLieExactlyAHundredRowsAboveTheWater) {
   // Flat ground from row 300; the first candidate (draws 41 for y, 18467 for x) finds the
   // ground at row 300. With the water at 400 that row is exactly 100 above it and is taken;

@@ -233,7 +233,10 @@ class Welt : public WorldBounds {
   bool FindDropPosition(Vector2& out, const DropParameters& parameters);
   // Moves the object to a place on the ground that keeps the spawn rule, apart from the
   // earlier ones (a rule dropped after 100 candidates), and records it. When the level's
-  // rule leaves no place within the attempts, the default rule is tried the same way.
+  // rule leaves no place within the attempts, the default rule is tried the same way. The
+  // ground must be firm first (no steeper than 45 degrees under the middle of the object,
+  // no wall beside it: not a step in a cave pillar's face); where neither rule finds such
+  // a place, any ground. A preset place is taken as it is.
   // False when no place was found, or without a main layer; the object is then left
   // where it was.
   bool FindSpawnPosition(PlaceableObject& object, double minDistance, const Vector2* preset);

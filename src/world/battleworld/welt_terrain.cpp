@@ -7,6 +7,27 @@
 #include "world/battleworld/welt.h"
 #include "world/terrain/landstamp.h"
 
+namespace {
+
+// Whether the ground at `row` carries an object of width `w` standing at column x: under
+// its middle two fifths every column finds the ground's top within a 45 degree slope of the
+// row, and no column is solid higher up (a wall beside it). A column that meets a cave
+// pillar's flank finds a pixel step of the steep face as its ground: nothing stands there,
+// and an object set there can go nowhere.
+bool FirmGround(const Landschaft& land, int32_t x, int32_t row, float w) {
+  const int32_t half = std::max(2, platform::TruncToInt(w * 0.2f));
+  const int32_t reach = half + 2;
+  for (int32_t cx = x - half; cx <= x + half; ++cx) {
+    if (land.IsSolidAt(cx, row - reach)) return false;
+    int32_t top = row - reach + 1;
+    while (top <= row + reach && !land.IsSolidAt(cx, top)) ++top;
+    if (top > row + reach) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int32_t Welt::LayersToCut(int32_t layerArgument) const {
   int32_t count = int32_t(m_gameLayers.size());
   int32_t n = layerArgument < 0 ? count : std::min(layerArgument + 1, count);
@@ -252,10 +273,13 @@ bool Welt::FindSpawnPosition(PlaceableObject& object, double minDistance, const 
   const int32_t gap = platform::TruncToInt(object.GetSize().y);
   // The level's rule first; where it leaves no place, the usual one.
   const SpawnRule rules[2] = {m_spawnRule, SpawnRule{}};
-  const int passes =
+  const int rulePasses =
       m_spawnRule.aboveWater == rules[1].aboveWater && m_spawnRule.underRock == rules[1].underRock ? 1 : 2;
-  for (int pass = 0; pass < passes; ++pass) {
-    const SpawnRule& rule = rules[pass];
+  // Firm ground first (see FirmGround; a level's preset place is taken as it is); where
+  // there is none, any ground.
+  for (int pass = 0; pass < 2 * rulePasses; ++pass) {
+    const SpawnRule& rule = rules[pass % rulePasses];
+    const bool firm = pass < rulePasses;
     int tries = 0;
     for (int attempt = 0; attempt < kMaxPlacementAttempts; ++attempt) {
       double y = platform::RandFraction() * height + m_rect.top;
@@ -270,6 +294,9 @@ bool Welt::FindSpawnPosition(PlaceableObject& object, double minDistance, const 
         continue;
       if (row > water - rule.aboveWater || row < m_rect.top + 0.1 * height) continue;
       if (rule.underRock && !IsUnderRock(platform::TruncToInt(x), row - gap)) continue;
+      if (firm && !(attempt == 0 && preset) &&
+          !FirmGround(*main, platform::TruncToInt(x), row, object.GetSize().x))
+        continue;
       const Vector2 p(float(x), float(row - 2));
       ++tries;
       if (tries < 100) {
