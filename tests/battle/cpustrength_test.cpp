@@ -4,6 +4,8 @@
 // battle's own script, which aims and charges a little differently each turn).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "battle/headlessbattle.h"
 #include "platform/text.h"
 #include "support/user_folder.h"
@@ -35,7 +37,7 @@ struct Tally {
 
 // Every seed in both orders: team 0 is the stronger side first, the weaker second.
 Tally Play(const HeadlessBattleConfig::Team& stronger, const HeadlessBattleConfig::Team& weaker,
-           std::initializer_list<uint32_t> seeds) {
+           const std::vector<uint32_t>& seeds) {
   Tally t;
   for (uint32_t seed : seeds)
     for (int order = 0; order < 2; ++order) {
@@ -65,10 +67,14 @@ TEST_F(CpuStrength, MediumWinsMoreThanEasy) {
 }
 
 // The menu level's lake and sea decide some battles by a worm knocked into the water early,
-// whoever is stronger: these two strengths, closer to each other, are told apart over more
-// seeds.
+// whoever is stronger, and with two worms a side the team that shoots first wins many of
+// them: these two strengths, closer to each other (the hard computer wins about three in
+// four of their battles here), are told apart over thirty seeds, where ten could come out
+// even by chance.
 TEST_F(CpuStrength, HardWinsMoreThanMedium) {
-  const Tally t = Play(Computer(u"CPU_SCHWER"), Computer(u"CPU_MITTEL"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  std::vector<uint32_t> seeds;
+  for (uint32_t s = 1; s <= 30; ++s) seeds.push_back(s);
+  const Tally t = Play(Computer(u"CPU_SCHWER"), Computer(u"CPU_MITTEL"), seeds);
   EXPECT_GT(t.stronger, t.weaker) << t.stronger << " won, " << t.weaker << " lost, " << t.neither
                                   << " neither";
 }
