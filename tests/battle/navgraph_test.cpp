@@ -81,6 +81,46 @@ TEST(NavGraph, WalkLinksClimbStepsBothWaysAndDropOneWay) {
   EXPECT_EQ(g.NearestInColumn(100, 4), NavGraph::kNone);
 }
 
+TEST(NavGraph, AWalkIntoAPocketUnderALipLeadsInWhereverTheBuildStarted) {
+  // Floor at row 8, a lip two pixels thick over a pocket three high from x = 5 on. From
+  // (4,7) the walk right goes on into the pocket, not five pixels up onto the lip (which is
+  // within the climb): the lip's walk left down to (4,7) must not give it a way back up.
+  auto terrain = TerrainSnapshot::FromRows({
+      "............",
+      "............",
+      "............",
+      ".....#######",
+      ".....#######",
+      "............",
+      "............",
+      "............",
+      "############",
+  });
+  // Built from the lip, from the floor and from inside the pocket.
+  for (const Vector2& at : {Vector2(10.0f, 1.0f), Vector2(1.0f, 6.0f), Vector2(8.0f, 6.0f)}) {
+    NavGraph g;
+    PlanSnapshot plan = Worm(at.x, at.y);
+    plan.climb = 6;
+    plan.jumps = {};  // walking only
+    ASSERT_TRUE(g.Build(terrain, plan)) << at.x << "," << at.y;
+    const int32_t floorEnd = g.NodeAt(4, 7), inPocket = g.NodeAt(5, 7), lipEnd = g.NodeAt(5, 2),
+                  onLip = g.NodeAt(10, 2);
+    ASSERT_NE(floorEnd, NavGraph::kNone);
+    ASSERT_NE(inPocket, NavGraph::kNone);
+    ASSERT_NE(lipEnd, NavGraph::kNone);
+    ASSERT_NE(onLip, NavGraph::kNone);
+    const auto& n = g.Nodes();
+    EXPECT_EQ(n[size_t(floorEnd)].links[0], inPocket) << at.x << "," << at.y;
+    EXPECT_EQ(n[size_t(inPocket)].links[5], floorEnd) << at.x << "," << at.y;
+    const bool fromLip = at.y < 3.0f;
+    // Down off the lip's end onto the floor; below the lip, no walk leads up onto it.
+    if (fromLip) {
+      EXPECT_EQ(n[size_t(lipEnd)].links[5], floorEnd);
+    }
+    EXPECT_EQ(n[size_t(onLip)].reachable, fromLip) << at.x << "," << at.y;
+  }
+}
+
 TEST(NavGraph, NoGraphForAWormOffTheWorldOrOverAPit) {
   auto terrain = TerrainSnapshot::FromRows({
       "..........",

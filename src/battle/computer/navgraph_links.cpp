@@ -91,9 +91,12 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
     // What the builds before worked out for this place (its ground unchanged since).
     Memo::Entry& kept = *m_entries[size_t(ni)];
 
-    // Walking: a step up or down within the climb height links both ways, a free drop one way.
+    // Walking: a step up or down within the climb height, else a free drop. Each node's walk
+    // is its own: the way back from the node it reaches is the one that node's walk takes
+    // (a node in a pocket under a lip would otherwise be given, by whichever of them was
+    // built first, a step out onto the lip that its walk never takes).
     for (int side = 0; side < 2; ++side) {
-      const int slot = side == 0 ? 0 : 5, back = side == 0 ? 5 : 0;
+      const int slot = side == 0 ? 0 : 5;
       const int32_t dx = side == 0 ? 1 : -1;
       if (m_nodes[size_t(ni)].links[size_t(slot)] != kNone) continue;
       // One pass over the next column: the node nearest in height within the climb, the
@@ -111,7 +114,6 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
       }
       if (m != kNone) {
         m_nodes[size_t(ni)].links[size_t(slot)] = m;
-        m_nodes[size_t(m)].links[size_t(back)] = ni;
         enqueue(m);
         continue;
       }
