@@ -901,6 +901,51 @@ TEST(NavGraph, TheCopyIsSolidWhereTheLayersPixelsAreSolid) {
   EXPECT_TRUE(same(copy));
 }
 
+TEST(NavGraph, TheCopyReadsTheSameAtEveryWidthAroundItsWords) {
+  // Widths on either side of whole words of the copy's rows, off the origin: made from rows
+  // and taken from a layer, the copy is solid where the art is (nothing beyond its edges),
+  // and its surface points and column tops are those of a plain scan of the art.
+  for (const int32_t w : {1, 63, 64, 65, 127, 130, 300}) {
+    const std::string name = "width " + std::to_string(w);
+    std::mt19937 rng{uint32_t(w)};
+    const int32_t left = -9, top = 4, h = 23;
+    std::vector<std::string> art(size_t(h), std::string(size_t(w), '.'));
+    for (auto& row : art)
+      for (char& c : row) c = rng() % 3 == 0 ? '#' : '.';
+    art[size_t(h - 1)].back() = '#';
+    std::vector<const char*> rows;
+    for (auto& r : art) rows.push_back(r.c_str());
+    auto land = terrain_test::ArtStore(art, left, top);
+    for (const TerrainSnapshot& copy :
+         {TerrainSnapshot::FromRows(rows, left, top), TerrainSnapshot::Take(*land)}) {
+      for (int32_t y = top - 2; y < top + h + 2; ++y)
+        for (int32_t x = left - 2; x < left + w + 66; ++x) {
+          const bool inside = x >= left && x < left + w && y >= top && y < top + h;
+          ASSERT_EQ(copy.IsSolid(x, y), inside && art[size_t(y - top)][size_t(x - left)] == '#')
+              << name << " at " << x << "," << y;
+        }
+      std::vector<NavNode> points;
+      copy.FindSurfacePoints(1e30, points);
+      std::vector<NavNode> scanned;
+      std::vector<int32_t> tops, firstSolid(size_t(w), top + h);
+      for (int32_t c = 0; c < w; ++c)
+        for (int32_t r = 0; r < h; ++r) {
+          const bool solid = art[size_t(r)][size_t(c)] == '#';
+          if (solid && firstSolid[size_t(c)] == top + h) firstSolid[size_t(c)] = top + r;
+          if (r > 0 && solid && art[size_t(r - 1)][size_t(c)] != '#')
+            scanned.push_back(NavNode(left + c, top + r));
+        }
+      ASSERT_EQ(points.size(), scanned.size()) << name;
+      for (size_t i = 0; i < points.size(); ++i) {
+        ASSERT_EQ(points[i].x, scanned[i].x) << name << " point " << i;
+        ASSERT_EQ(points[i].y, scanned[i].y) << name << " point " << i;
+      }
+      copy.ColumnTops(tops);
+      EXPECT_EQ(tops, firstSolid) << name;
+    }
+  }
+}
+
 // The search as a plain open list: take the least cost, the first in the list on ties.
 struct ListSearch {
   std::vector<int32_t> closedOrder;

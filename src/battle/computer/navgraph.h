@@ -235,7 +235,7 @@ class NavGraph {
   struct Arc {
     bool usable = false;
     int32_t sx = 1;
-    // The pixels met as steps through a copy of the world's width.
+    // The pixels met as steps through the bits of a copy of the world (its rows' stride).
     int32_t width = 0;
     std::vector<int64_t> offsets;
     // Row of step i's point below the start (floor of the negated height).
@@ -311,23 +311,22 @@ class NavGraph {
     static constexpr int32_t kBlock = 16;
     bool made = false;
     bool arcsMade = false;
-    // The number of the copy's bytes the bytes here were last brought up to.
+    // The number of the copy's bits the bits here were last brought up to.
     uint64_t version = 0;
     Rect rect{0, 0, 0, 0};
     int32_t width = 0;
     int32_t height = 0;
-    // The ground it was made on, a bit a pixel (an eighth of the copy's bytes): bit x % 64 of
-    // word x / 64 of each row, rows of `rowWords` words. After an update it reads as the
-    // copy does.
+    // The ground it was made on, a bit a pixel as the copy lays it out: bit x % 64 of word
+    // x / 64 of each row, rows of `rowWords` words. After an update it reads as the copy does.
     std::vector<uint64_t> solid;
     size_t rowWords = 0;
     bool Solid(int64_t column, int64_t row) const {
       return (solid[size_t(row) * rowWords + size_t(column) / 64] >> (size_t(column) % 64) & 1u) != 0;
     }
-    // Brings the bits of row r, columns [c0, c1), up to the copy's bytes there: true when any
+    // Brings the bits of row r, columns [c0, c1), up to the copy's row there: true when any
     // of them differed, and each kBlock-wide block that did is told to changedBlock(block).
     template <class Changed>
-    bool Follow(const uint8_t* row, int32_t r, int32_t c0, int32_t c1, Changed changedBlock);
+    bool Follow(const uint64_t* row, int32_t r, int32_t c0, int32_t c1, Changed changedBlock);
     Tops tops;
     std::array<Vector2, 8> jumps{};
     double gravity = 0.0;

@@ -6,10 +6,6 @@
 #include <functional>
 #include <tuple>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "battle/computer/navgraph.h"
 #include "battle/computer/navgraph_common.h"
 #include "battle/computer/terrainsnapshot.h"
@@ -21,38 +17,18 @@ using navgraph::kRadiansPerDegree;
 using navgraph::kRayLength;
 using navgraph::kRays;
 
-namespace {
-
-// Bit k of the result set where byte k of the 16 (each 0 or 1) is 1.
-uint32_t PackSixteen(const uint8_t* bytes) {
-#if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  return uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_setzero_si128())));
-#else
-  uint32_t bits = 0;
-  for (uint32_t k = 0; k < 16; ++k) bits |= uint32_t(bytes[k] != 0) << k;
-  return bits;
-#endif
-}
-
-}  // namespace
-
 template <class Changed>
-bool NavGraph::Memo::Follow(const uint8_t* row, int32_t r, int32_t c0, int32_t c1, Changed changedBlock) {
-  static_assert(64 % kBlock == 0 && kBlock == 16, "a block lies in one word and packs as sixteen bytes");
+bool NavGraph::Memo::Follow(const uint64_t* row, int32_t r, int32_t c0, int32_t c1, Changed changedBlock) {
+  static_assert(64 % kBlock == 0 && kBlock == 16, "a block lies in one word");
   uint64_t* words = &solid[size_t(r) * rowWords];
   bool any = false;
   for (int32_t b = c0 / kBlock; b * kBlock < c1; ++b) {
-    const int32_t b0 = b * kBlock, n = std::min(kBlock, width - b0);
-    uint64_t is = 0;
-    if (n == kBlock) {
-      is = PackSixteen(row + b0);
-    } else {
-      for (int32_t k = 0; k < n; ++k) is |= uint64_t(row[b0 + k] != 0) << k;
-    }
-    uint64_t& word = words[size_t(b0) / 64];
+    const int32_t b0 = b * kBlock;
     const uint32_t shift = uint32_t(b0) % 64;
     const uint64_t mask = uint64_t(0xFFFF) << shift;
+    // The copy's bits past its last column are clear, as the ones kept here are.
+    const uint64_t is = (row[size_t(b0) / 64] & mask) >> shift;
+    uint64_t& word = words[size_t(b0) / 64];
     if ((word & mask) == is << shift) continue;
     word = (word & ~mask) | is << shift;
     changedBlock(b);
@@ -65,38 +41,31 @@ void NavGraph::Memo::Fresh(const TerrainSnapshot& terrain) {
   rect = terrain.GetRect();
   width = terrain.Width();
   height = width > 0 ? rect.bottom - rect.top : 0;
-  const uint8_t* bytes = terrain.Bytes();
-  rowWords = (size_t(width) + 63) / 64;
-  solid.assign(rowWords * size_t(height), 0);
-  for (int32_t r = 0; r < height; ++r) Follow(bytes + size_t(r) * size_t(width), r, 0, width, [](int32_t) {});
+  const uint64_t* bits = terrain.Words();
+  rowWords = terrain.RowWords();
+  solid.assign(bits, bits + rowWords * size_t(height));
   tops.left = rect.left;
   tops.bottom = rect.bottom;
   tops.levels.assign(1, std::vector<int32_t>(size_t(width), rect.bottom));
   columns.assign(size_t(width), {});
   // One pass row by row: a column's highest ground is its first solid pixel, a ground
   // point a solid pixel under an empty one (from the second row on, as the scan has it).
-  // Eight columns at a time where no column of them still looks for its top and none has
-  // a ground point.
   std::vector<int32_t>& top = tops.levels[0];
   size_t open = size_t(width);
-  const size_t w = size_t(width);
   for (int32_t r = 0; r < height; ++r) {
-    const uint8_t* row = &bytes[size_t(r) * w];
-    const uint8_t* above = r > 0 ? row - w : nullptr;
-    size_t c = 0;
-    if (open == 0 && above)
-      for (; c + 8 <= w; c += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, row + c, 8);
-        std::memcpy(&b, above + c, 8);
-        if (a & ~b)
-          for (size_t k = c; k < c + 8; ++k)
-            if (row[k] && !above[k]) columns[k].rows.push_back(r);
-      }
-    for (; c < w; ++c) {
-      if (!row[c]) continue;
-      if (top[c] == rect.bottom) top[c] = rect.top + r, --open;
-      if (above && !above[c]) columns[c].rows.push_back(r);
+    const uint64_t* row = &bits[size_t(r) * rowWords];
+    const uint64_t* above = r > 0 ? row - rowWords : nullptr;
+    for (size_t j = 0; j < rowWords; ++j) {
+      const uint64_t is = row[j];
+      if (!is) continue;
+      if (open > 0)
+        for (uint64_t w = is; w != 0; w &= w - 1) {
+          const size_t c = j * 64 + size_t(__builtin_ctzll(w));
+          if (top[c] == rect.bottom) top[c] = rect.top + r, --open;
+        }
+      if (above)
+        for (uint64_t w = is & ~above[j]; w != 0; w &= w - 1)
+          columns[j * 64 + size_t(__builtin_ctzll(w))].rows.push_back(r);
     }
   }
   tops.Build();
@@ -120,11 +89,11 @@ void NavGraph::Memo::Update(const TerrainSnapshot& terrain, const PlanSnapshot& 
     std::vector<uint8_t> blockChanged(size_t(blocksWide) * size_t(blocksHigh), 0);
     std::vector<uint8_t> columnChanged(size_t(blocksWide), 0);
     bool any = false;
-    // The copy's bytes: once the bits follow them, the two read the same.
-    const uint8_t* bytes = terrain.Bytes();
+    // The copy's bits: once the ones kept here follow them, the two read the same.
+    const uint64_t* bits = terrain.Words();
     // Columns c0 .. c1 - 1 of row r: the blocks that differ are marked and brought up.
     auto compare = [&](int32_t r, int32_t c0, int32_t c1) {
-      if (Follow(bytes + size_t(r) * size_t(width), r, c0, c1, [&](int32_t b) {
+      if (Follow(bits + size_t(r) * rowWords, r, c0, c1, [&](int32_t b) {
             blockChanged[size_t(r / kBlock) * size_t(blocksWide) + size_t(b)] = 1;
             columnChanged[size_t(b)] = 1;
           }))
@@ -132,7 +101,7 @@ void NavGraph::Memo::Update(const TerrainSnapshot& terrain, const PlanSnapshot& 
     };
     std::vector<Rect> parts;
     if (terrain.ReadSince(version, parts)) {
-      // The copy has been taken again in place since the bytes kept here were brought up
+      // The copy has been taken again in place since the bits kept here were brought up
       // to it: only the parts it read again may differ (a tile read at several takings is
       // looked at once).
       std::sort(parts.begin(), parts.end(), [](const Rect& a, const Rect& b) {
@@ -203,7 +172,7 @@ void NavGraph::Memo::Update(const TerrainSnapshot& terrain, const PlanSnapshot& 
           if (top[size_t(c)] - rect.top >= firstChanged) {
             top[size_t(c)] = rect.bottom;
             for (int32_t r = firstChanged; r < height; ++r)
-              if (bytes[size_t(r) * size_t(width) + size_t(c)]) {
+              if (Solid(c, r)) {
                 top[size_t(c)] = rect.top + r;
                 break;
               }
@@ -219,8 +188,7 @@ void NavGraph::Memo::Update(const TerrainSnapshot& terrain, const PlanSnapshot& 
             }
             size_t old = k;
             for (int32_t r = span[0]; r < span[1]; ++r) {
-              const uint8_t* at = &bytes[size_t(r) * size_t(width) + size_t(c)];
-              if (!*at || at[-ptrdiff_t(width)]) continue;
+              if (!Solid(c, r) || Solid(c, r - 1)) continue;
               while (old < column.rows.size() && column.rows[old] < r) ++old;
               rows.push_back(r);
               entries.push_back(old < column.rows.size() && column.rows[old] == r ? column.entries[old]

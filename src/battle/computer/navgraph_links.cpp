@@ -36,9 +36,9 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
   const std::array<Arc, 8>& arcs = memo.arcs;
   static const Fan fan = MakeFan();
   const Tops& tops = memo.tops;
-  // The fan's pixels as steps through the copy's bytes, for nodes whose fan lies inside it.
+  // The fan's pixels as steps through the copy's bits, for nodes whose fan lies inside it.
   const Rect& rect = terrain.GetRect();
-  const int64_t stride = terrain.Width();
+  const int64_t stride = terrain.Stride();
   std::vector<int64_t> fanSteps;
   fanSteps.reserve(fan.pixels.size());
   for (const auto& o : fan.pixels) fanSteps.push_back(int64_t(o[1]) * stride + o[0]);
@@ -248,8 +248,9 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
       const int64_t px = nx, py = int64_t(ny) - 1;
       const bool inside = px - reach >= rect.left && px + reach < rect.right && py - reach >= rect.top &&
                           py + reach < rect.bottom;
-      const uint8_t* centre =
-          inside ? terrain.Bytes() + (py - rect.top) * stride + (px - rect.left) : nullptr;
+      // The centre's bit in the copy, when the fan lies inside it.
+      const uint64_t* words = terrain.Words();
+      const int64_t centre = inside ? (py - rect.top) * stride + (px - rect.left) : -1;
       const int64_t column = px - tops.left;
       for (size_t r = 0; r < kRays; ++r) {
         if (kept.have & (1u << (8 + r))) continue;
@@ -259,7 +260,7 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
         for (uint32_t piece = fan.rayPiece[r]; piece < fan.rayPiece[r + 1]; ++piece) {
           // A piece wholly above the ground of its columns holds nothing solid.
           const auto& box = fan.pieceBox[piece];
-          if (centre) {
+          if (centre >= 0) {
             // The fan's columns lie inside the copy: the two runs of its level are read
             // straight (no value of Tops lies below the copy's bottom).
             const auto& t = fan.pieceTops[piece];
@@ -270,18 +271,19 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
           }
           const uint32_t k0 = fan.pieceStart[piece], k1 = fan.pieceStart[piece + 1];
           int32_t count = 0;
-          if (centre) {
+          if (centre >= 0) {
             // Four sums side by side: no pixel waits on the one before.
             const int64_t* steps = fanSteps.data();
+            auto bit = [&](uint32_t at) { return int32_t(TerrainSnapshot::Bit(words, centre + steps[at])); };
             int32_t c1 = 0, c2 = 0, c3 = 0;
             uint32_t k = k0;
             for (; k + 4 <= k1; k += 4) {
-              count += centre[steps[k]];
-              c1 += centre[steps[k + 1]];
-              c2 += centre[steps[k + 2]];
-              c3 += centre[steps[k + 3]];
+              count += bit(k);
+              c1 += bit(k + 1);
+              c2 += bit(k + 2);
+              c3 += bit(k + 3);
             }
-            for (; k < k1; ++k) count += centre[steps[k]];
+            for (; k < k1; ++k) count += bit(k);
             count += c1 + c2 + c3;
           } else {
             for (uint32_t k = k0; k < k1; ++k)
@@ -293,7 +295,9 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
           met = true;
           for (uint32_t k = k0; k < k1; ++k) {
             const auto& o = fan.pixels[k];
-            if (centre ? !centre[fanSteps[k]] : !terrain.IsSolid(px + o[0], py + o[1])) continue;
+            if (centre >= 0 ? !TerrainSnapshot::Bit(words, centre + fanSteps[k])
+                            : !terrain.IsSolid(px + o[0], py + o[1]))
+              continue;
             const double dx = o[0], dy = o[1];
             shelter = 1.0 - (dx * dx + dy * dy) / 10000.0;
             break;
@@ -349,7 +353,7 @@ NavGraph::Arc NavGraph::MakeArc(const Vector2& impulse, double gravity, const Re
     return arc;
   arc.usable = true;
   arc.sx = impulse.x > 0.0f ? 1 : -1;
-  arc.width = std::max(0, world.right - world.left);
+  arc.width = int32_t(TerrainSnapshot::RowWordsFor(world.right - world.left) * 64);
   const double k = gravity / (2.0 * speed * speed * c * c);
   // Rows further than the world is high from any start are beyond it: above, nothing is
   // met; below, the flight ends.
@@ -472,17 +476,18 @@ Vector2 NavGraph::LandArc(const TerrainSnapshot& terrain, const Tops& tops, cons
     }
     return at;
   };
-  const uint8_t* bytes = terrain.Bytes();
-  const int64_t start = (int64_t(y) - r.top) * terrain.Width() + (int64_t(x) - r.left);
+  const uint64_t* words = terrain.Words();
+  const int64_t start = (int64_t(y) - r.top) * terrain.Stride() + (int64_t(x) - r.left);
+  auto solidAt = [&](uint32_t at) { return TerrainSnapshot::Bit(words, start + arc.offsets[at]); };
   // The flight's box only grows step by step: up to step `inside` it lies inside the copy,
-  // where the bytes of a step are read straight.
+  // where the bits of a step are read straight.
   int inside = 1;
   auto within = [&](int i) {
     const auto& c = arc.reach[size_t(i)];
     return int64_t(x) + c[0] >= r.left && int64_t(x) + c[2] < r.right && int64_t(y) + c[1] >= r.top &&
            int64_t(y) + c[3] < r.bottom;
   };
-  if (arc.width == terrain.Width() && within(2) && !arc.lastWithin[0].empty()) {
+  if (arc.width == terrain.Stride() && within(2) && !arc.lastWithin[0].empty()) {
     // Each side's box only grows, so the last step inside is the least of the last steps
     // each side's room allows.
     auto last = [&](size_t side, int64_t room) {
@@ -491,7 +496,7 @@ Vector2 NavGraph::LandArc(const TerrainSnapshot& terrain, const Tops& tops, cons
     };
     inside = std::min({last(0, int64_t(x) - r.left), last(1, int64_t(y) - r.top),
                        last(2, int64_t(r.right) - 1 - x), last(3, int64_t(r.bottom) - 1 - y)});
-  } else if (arc.width == terrain.Width() && within(2)) {
+  } else if (arc.width == terrain.Stride() && within(2)) {
     int lo = 2, hi = kArcSteps - 1;
     while (lo < hi) {
       const int mid = (lo + hi + 1) / 2;
@@ -535,13 +540,10 @@ Vector2 NavGraph::LandArc(const TerrainSnapshot& terrain, const Tops& tops, cons
         // row of offsets, four at a time until one is solid.
         const int upto = std::min(last, inside);
         const uint32_t stop = arc.stepEnd[size_t(upto)];
-        const int64_t* offsets = arc.offsets.data();
         for (; p + 4 <= stop; p += 4)
-          if (bytes[start + offsets[p]] | bytes[start + offsets[p + 1]] | bytes[start + offsets[p + 2]] |
-              bytes[start + offsets[p + 3]])
-            break;
+          if (solidAt(p) | solidAt(p + 1) | solidAt(p + 2) | solidAt(p + 3)) break;
         for (; p < stop; ++p)
-          if (bytes[start + offsets[p]]) {
+          if (solidAt(p)) {
             while (arc.stepEnd[size_t(i)] <= p) ++i;
             const auto& o = arc.pixels[p];
             return done(i, Vector2(float(int64_t(x) + o[0]), float(int64_t(y) + o[1])));

@@ -145,8 +145,8 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
   const float sx = c.facingRight ? 1.0f : -1.0f;
   const float bottom = float(terrain.GetRect().bottom) + 1.0f;
   const Rect& rect = terrain.GetRect();
-  const uint8_t* bytes = terrain.Bytes();
-  const int64_t width = terrain.Width();
+  const uint64_t* words = terrain.Words();
+  const int64_t stride = terrain.Stride();
   Vector2 previous = c.from;
   Vector2 point = c.from;
   // The pixel of the last point.
@@ -207,7 +207,7 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
     const int32_t x1 = platform::TruncToInt(point.x), y1 = platform::TruncToInt(point.y);
     {
       // The step's segment as TerrainSnapshot::TraceSegment walks it. Where its walk (which
-      // goes a pixel past its end) lies inside the copy, the bytes are read straight, and
+      // goes a pixel past its end) lies inside the copy, the bits are read straight, and
       // from the second segment on its first pixel is passed over: it is the last point's,
       // found empty by the segment before. The first segment starts at the muzzle, which
       // may itself lie in the ground.
@@ -216,7 +216,9 @@ void SimulateFlight(ShotCandidate& c, const ShotWeapon& weapon, double gravity,
       if (std::min(x0, x1) > rect.left && std::max(x0, x1) < rect.right - 1 && std::min(y0, y1) > rect.top &&
           std::max(y0, y1) < rect.bottom - 1) {
         LineWalk walk(x0, y0, x1, y1);
-        auto solid = [&] { return bytes[(walk.Y() - rect.top) * width + (walk.X() - rect.left)] != 0; };
+        auto solid = [&] {
+          return TerrainSnapshot::Bit(words, (walk.Y() - rect.top) * stride + (walk.X() - rect.left));
+        };
         met = i == 1 && solid();
         for (int64_t k = walk.StepCount(); k > 0 && !met; --k) {
           walk.Step();
@@ -271,7 +273,7 @@ bool GrazesNearShooter(const ShotCandidate& c, const ShotWeapon& weapon, double 
   const double impactFromCentre = Distance(c.impact, centre);
   const double impactFromMuzzle = Distance(c.impact, c.from);
   // The pixels within the margin of a point, row by row: the columns either side of it each
-  // row holds. Where they all lie inside the copy, its bytes are read straight.
+  // row holds. Where they all lie inside the copy, its bits are read straight.
   static_assert(kGrazeMargin <= 7.0);
   std::array<int32_t, 16> halfWidth{};
   for (int32_t dy = -m; dy <= m; ++dy) {
@@ -281,8 +283,8 @@ bool GrazesNearShooter(const ShotCandidate& c, const ShotWeapon& weapon, double 
     halfWidth[size_t(dy + m)] = w;
   }
   const Rect& rect = terrain.GetRect();
-  const uint8_t* bytes = terrain.Bytes();
-  const int64_t width = terrain.Width();
+  const uint64_t* words = terrain.Words();
+  const int64_t stride = terrain.Stride();
   for (int32_t n = 1; n < 4096; ++n) {
     const double t = double(n) * dt;
     const double px = double(c.from.x) + vx * t, py = double(c.from.y) + vy * t + 0.5 * g * t * t;
@@ -294,10 +296,10 @@ bool GrazesNearShooter(const ShotCandidate& c, const ShotWeapon& weapon, double 
     const int64_t cx = int64_t(std::floor(px)), cy = int64_t(std::floor(py));
     bool met = false;
     if (cx - m >= rect.left && cx + m < rect.right && cy - m >= rect.top && cy + m < rect.bottom) {
-      const uint8_t* row = bytes + (cy - m - rect.top) * width + (cx - rect.left);
-      for (int32_t dy = -m; dy <= m && !met; ++dy, row += width)
+      int64_t row = (cy - m - rect.top) * stride + (cx - rect.left);
+      for (int32_t dy = -m; dy <= m && !met; ++dy, row += stride)
         for (int32_t dx = -halfWidth[size_t(dy + m)]; dx <= halfWidth[size_t(dy + m)]; ++dx)
-          met |= row[dx] != 0;
+          met |= TerrainSnapshot::Bit(words, row + dx);
     } else {
       for (int32_t dy = -m; dy <= m && !met; ++dy)
         for (int32_t dx = -halfWidth[size_t(dy + m)]; dx <= halfWidth[size_t(dy + m)] && !met; ++dx)

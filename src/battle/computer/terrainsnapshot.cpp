@@ -15,16 +15,39 @@
 
 namespace {
 
-// One byte per pixel of a row: 1 where it is solid (its alpha above 192), else 0. Sixteen
-// pixels at a time where the processor has 128-bit integer lanes.
-void SolidRow(const uint32_t* pixels, uint8_t* row, int32_t count) {
+// Bits [first, first + count) of `words` (bit i is bit i % 64 of word i / 64) set where the
+// pixels are solid (their alpha above 192) and cleared where not; no other bit is written,
+// so rows of tiles side by side whose columns start on a word of their own may be written at
+// once. Sixty-four pixels a word, sixteen at a time where the processor has 128-bit lanes.
+void SolidBits(const uint32_t* pixels, uint64_t* words, size_t first, int32_t count) {
+  size_t i = first;
   int32_t x = 0;
+  auto one = [&] {
+    const uint64_t bit = uint64_t(1) << (i & 63);
+    uint64_t& word = words[i >> 6];
+    word = IsSolidPixel(pixels[x]) ? word | bit : word & ~bit;
+    ++i;
+    ++x;
+  };
+  while (x < count && (i & 63) != 0) one();
+  for (; x + 64 <= count; x += 64, i += 64) {
+    uint64_t word = 0;
 #if defined(__SSE2__)
-  const __m128i one = _mm_set1_epi8(1);
-  for (; x + 16 <= count; x += 16)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_and_si128(SolidPixels16(pixels + x), one));
+    for (int32_t k = 0; k < 4; ++k)
+      word |= uint64_t(uint32_t(_mm_movemask_epi8(SolidPixels16(pixels + x + 16 * k)))) << (16 * k);
+#else
+    for (int32_t k = 0; k < 64; ++k) word |= uint64_t(IsSolidPixel(pixels[x + k]) ? 1 : 0) << k;
 #endif
-  for (; x < count; ++x) row[x] = IsSolidPixel(pixels[x]) ? 1 : 0;
+    words[i >> 6] = word;
+  }
+  while (x < count) one();
+}
+
+// Calls at(c) for every set bit c of the `count` words, lowest first.
+template <class At>
+void EachBit(const uint64_t* words, size_t count, At at) {
+  for (size_t j = 0; j < count; ++j)
+    for (uint64_t w = words[j]; w != 0; w &= w - 1) at(j * 64 + size_t(__builtin_ctzll(w)));
 }
 
 }  // namespace
@@ -51,7 +74,7 @@ void TerrainSnapshot::Retake(const Landschaft& land) {
     states[i] = {t, texture ? texture->ChangeCount() : 0, t && t->IsLocked()};
   }
   const bool again = s.m_source == &land && s.m_rect == rect && s.m_width == width && width > 0 &&
-                     height > 0 && s.m_solid.size() == size_t(width) * size_t(height) &&
+                     height > 0 && s.m_bits.size() == RowWordsFor(width) * size_t(height) &&
                      s.m_tiles.size() == states.size();
   s.m_source = &land;
   if (again) {
@@ -78,8 +101,17 @@ void TerrainSnapshot::Retake(const Landschaft& land) {
     }
     if (stale.empty()) return;
     // One job per processor at most, each reading every n-th stale tile: the pool starts
-    // no more threads than there are processors.
-    const int n = std::max(1, std::min(platform::ProcessorCount(), int(stale.size())));
+    // no more threads than there are processors. Tiles side by side share no word of a row
+    // when each starts on a word of its own or ends the row; otherwise one job reads them.
+    bool apart = true;
+    for (size_t i : stale) {
+      const LandschaftTile* t = tiles[i].get();
+      if (!t) continue;
+      const Rect& wr = t->WorldRect();
+      const int32_t x0 = std::max(wr.left, rect.left), x1 = std::min(wr.right, rect.right);
+      if ((x0 - rect.left) % 64 != 0 || (x1 != rect.right && (x1 - rect.left) % 64 != 0)) apart = false;
+    }
+    const int n = apart ? std::max(1, std::min(platform::ProcessorCount(), int(stale.size()))) : 1;
     auto job = [&](int k) {
       for (size_t i = size_t(k); i < stale.size(); i += size_t(n)) {
         const LandschaftTile* t = tiles[stale[i]].get();
@@ -88,8 +120,8 @@ void TerrainSnapshot::Retake(const Landschaft& land) {
         const int32_t x0 = std::max(wr.left, rect.left), x1 = std::min(wr.right, rect.right);
         const int32_t y0 = std::max(wr.top, rect.top), y1 = std::min(wr.bottom, rect.bottom);
         for (int32_t y = y0; y < y1; ++y)
-          SolidRow(t->Row(y - wr.top) + (x0 - wr.left),
-                   &s.m_solid[size_t(y - rect.top) * size_t(width)] + (x0 - rect.left), x1 - x0);
+          SolidBits(t->Row(y - wr.top) + (x0 - wr.left), s.m_bits.data(),
+                    size_t(y - rect.top) * size_t(s.Stride()) + size_t(x0 - rect.left), x1 - x0);
       }
     };
     platform::WorkerPool::Shared().Run(n, job);
@@ -100,29 +132,31 @@ void TerrainSnapshot::Retake(const Landschaft& land) {
   s.m_takings.clear();
   s.m_rect = rect;
   s.m_width = width;
+  s.m_rowWords = RowWordsFor(width);
   if (s.m_width == 0 || height == 0) {
     s.m_rect = Rect{0, 0, 0, 0};
     s.m_width = 0;
-    s.m_solid.clear();
+    s.m_rowWords = 0;
+    s.m_bits.clear();
     return;
   }
   // A copy larger than the store it has is made in a new one whose pages are given their
   // memory in one call before anything is written (megabytes, a fault a page otherwise).
-  const size_t size = size_t(s.m_width) * size_t(height);
-  if (s.m_solid.capacity() < size) {
-    std::vector<uint8_t>().swap(s.m_solid);
-    s.m_solid.reserve(size);
-    platform::PopulatePages(s.m_solid.data(), s.m_solid.capacity());
+  const size_t size = s.m_rowWords * size_t(height);
+  if (s.m_bits.capacity() < size) {
+    std::vector<uint64_t>().swap(s.m_bits);
+    s.m_bits.reserve(size);
+    platform::PopulatePages(s.m_bits.data(), s.m_bits.capacity() * sizeof(uint64_t));
   }
   // Each job clears its own rows as well.
-  s.m_solid.resize(size);
+  s.m_bits.resize(size);
   const int n = std::max(1, std::min(platform::ProcessorCount(), height));
   auto job = [&](int i) {
     const int32_t y0 = s.m_rect.top + int32_t(int64_t(height) * i / n);
     const int32_t y1 = s.m_rect.top + int32_t(int64_t(height) * (i + 1) / n);
     for (int32_t y = y0; y < y1; ++y) {
-      uint8_t* row = &s.m_solid[size_t(y - s.m_rect.top) * size_t(s.m_width)];
-      std::memset(row, 0, size_t(s.m_width));
+      uint64_t* row = &s.m_bits[size_t(y - s.m_rect.top) * s.m_rowWords];
+      std::memset(row, 0, s.m_rowWords * sizeof(uint64_t));
       for (int32_t x = s.m_rect.left; x < s.m_rect.right;) {
         int32_t count = 0;
         const uint32_t* p = land.PeekRow(x, y, count);
@@ -130,7 +164,8 @@ void TerrainSnapshot::Retake(const Landschaft& land) {
           ++x;
           continue;
         }
-        SolidRow(p, row + (x - s.m_rect.left), count);
+        count = std::min(count, s.m_rect.right - x);
+        SolidBits(p, row, size_t(x - s.m_rect.left), count);
         x += count;
       }
     }
@@ -156,9 +191,11 @@ TerrainSnapshot TerrainSnapshot::FromRows(const std::vector<const char*>& rows, 
   for (const char* r : rows) width = std::max(width, int32_t(std::strlen(r)));
   s.m_rect = Rect{left, top, left + width, top + int32_t(rows.size())};
   s.m_width = width;
-  s.m_solid.assign(size_t(width) * rows.size(), 0);
+  s.m_rowWords = RowWordsFor(width);
+  s.m_bits.assign(s.m_rowWords * rows.size(), 0);
   for (size_t y = 0; y < rows.size(); ++y)
-    for (size_t x = 0; rows[y][x]; ++x) s.m_solid[y * size_t(width) + x] = rows[y][x] == '#';
+    for (size_t x = 0; rows[y][x]; ++x)
+      if (rows[y][x] == '#') s.m_bits[y * s.m_rowWords + x / 64] |= uint64_t(1) << (x % 64);
   return s;
 }
 
@@ -184,10 +221,11 @@ bool TerrainSnapshot::TraceSegment(const Vector2& from, const Vector2& to, Vecto
                 y1 = platform::TruncToInt(to.y);
   if (std::min(x0, x1) > m_rect.left && std::max(x0, x1) + 1 < m_rect.right &&
       std::min(y0, y1) > m_rect.top && std::max(y0, y1) + 1 < m_rect.bottom) {
-    const uint8_t* bytes = m_solid.data();
+    const uint64_t* words = m_bits.data();
+    const int64_t stride = Stride();
     for (int64_t k = walk.StepCount(); k > 0; --k) {
       walk.Step();
-      if (bytes[(walk.Y() - m_rect.top) * m_width + (walk.X() - m_rect.left)]) {
+      if (Bit(words, (walk.Y() - m_rect.top) * stride + (walk.X() - m_rect.left))) {
         if (hit) *hit = At(walk);
         return true;
       }
@@ -264,29 +302,40 @@ void TerrainSnapshot::FindSurfacePoints(double waterY, std::vector<NavNode>& out
   // top to bottom: first counted per column, then put in place.
   const size_t width = size_t(m_width);
   std::vector<uint32_t> count(width + 1, 0);
+  std::vector<uint64_t> ground(m_rowWords);
+  auto groundOf = [&](int32_t r) {
+    const uint64_t* above = &m_bits[size_t(r - 1) * m_rowWords];
+    const uint64_t* row = above + m_rowWords;
+    for (size_t j = 0; j < m_rowWords; ++j) ground[j] = row[j] & ~above[j];
+  };
   for (int32_t r = 1; r < rows; ++r) {
-    const uint8_t* above = &m_solid[size_t(r - 1) * width];
-    const uint8_t* row = above + width;
-    for (size_t c = 0; c < width; ++c) count[c + 1] += uint32_t(row[c] & (above[c] ^ 1));
+    groundOf(r);
+    EachBit(ground.data(), m_rowWords, [&](size_t c) { ++count[c + 1]; });
   }
   for (size_t c = 0; c < width; ++c) count[c + 1] += count[c];
   const size_t first = out.size();
   out.resize(first + count[width]);
   for (int32_t r = 1; r < rows; ++r) {
-    const uint8_t* above = &m_solid[size_t(r - 1) * width];
-    const uint8_t* row = above + width;
-    for (size_t c = 0; c < width; ++c)
-      if (row[c] && !above[c]) out[first + count[c]++] = NavNode(m_rect.left + int32_t(c), m_rect.top + r);
+    groundOf(r);
+    EachBit(ground.data(), m_rowWords,
+            [&](size_t c) { out[first + count[c]++] = NavNode(m_rect.left + int32_t(c), m_rect.top + r); });
   }
 }
 
 void TerrainSnapshot::ColumnTops(std::vector<int32_t>& out) const {
   out.assign(size_t(m_width), m_rect.bottom);
   size_t open = size_t(m_width);
-  const int32_t height = m_width > 0 ? int32_t(m_solid.size() / size_t(m_width)) : 0;
+  const int32_t height = m_rowWords > 0 ? int32_t(m_bits.size() / m_rowWords) : 0;
+  // The columns still without a top, a bit each.
+  std::vector<uint64_t> waiting(m_rowWords, ~uint64_t(0));
   for (int32_t r = 0; r < height && open > 0; ++r) {
-    const uint8_t* row = &m_solid[size_t(r) * size_t(m_width)];
-    for (size_t c = 0; c < size_t(m_width); ++c)
-      if (row[c] && out[c] == m_rect.bottom) out[c] = m_rect.top + r, --open;
+    const uint64_t* row = &m_bits[size_t(r) * m_rowWords];
+    for (size_t j = 0; j < m_rowWords; ++j) {
+      const uint64_t found = row[j] & waiting[j];
+      if (!found) continue;
+      waiting[j] &= ~found;
+      for (uint64_t w = found; w != 0; w &= w - 1, --open)
+        out[j * 64 + size_t(__builtin_ctzll(w))] = m_rect.top + r;
+    }
   }
 }

@@ -1,9 +1,10 @@
 // A copy of which pixels of the game layer are solid, taken on the main thread for the
 // computer opponent's planner: the planner walks its lines and flights over the copy while
 // the battle goes on changing the real layer (craters, stamps), so the two never share a
-// pixel. One byte per pixel; outside the copied rectangle nothing is solid.
+// pixel. One bit a pixel; outside the copied rectangle nothing is solid.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -37,11 +38,20 @@ class TerrainSnapshot {
   const Rect& GetRect() const { return m_rect; }
   bool IsSolid(int64_t x, int64_t y) const {
     if (x < m_rect.left || x >= m_rect.right || y < m_rect.top || y >= m_rect.bottom) return false;
-    return m_solid[size_t(y - m_rect.top) * size_t(m_width) + size_t(x - m_rect.left)] != 0;
+    return Bit(m_bits.data(), (y - m_rect.top) * Stride() + (x - m_rect.left));
   }
-  // The solidity bytes row by row from the rectangle's top left, for walks that have
-  // checked their bounds once: pixel (x, y) is at (y - top) * width + (x - left).
-  const uint8_t* Bytes() const { return m_solid.data(); }
+  // The solidity bits row by row from the rectangle's top left, for walks that have checked
+  // their bounds once: pixel (x, y) is bit (y - top) * Stride() + (x - left), bit i being
+  // bit i % 64 of word i / 64. A row starts on a word of its own; the bits past its last
+  // column are clear.
+  const uint64_t* Words() const { return m_bits.data(); }
+  static bool Bit(const uint64_t* words, int64_t index) {
+    return ((words[uint64_t(index) >> 6] >> (uint64_t(index) & 63)) & 1u) != 0;
+  }
+  // Bits from one row to the next: the width rounded up to a whole word.
+  int64_t Stride() const { return int64_t(m_rowWords) * 64; }
+  size_t RowWords() const { return m_rowWords; }
+  static size_t RowWordsFor(int32_t width) { return (size_t(std::max(0, width)) + 63) / 64; }
   int32_t Width() const { return m_width; }
   bool Inside(int64_t x, int64_t y) const {
     return x >= m_rect.left && x < m_rect.right && y >= m_rect.top && y < m_rect.bottom;
@@ -74,7 +84,8 @@ class TerrainSnapshot {
   };
   Rect m_rect{0, 0, 0, 0};
   int32_t m_width = 0;
-  std::vector<uint8_t> m_solid;
+  size_t m_rowWords = 0;
+  std::vector<uint64_t> m_bits;
   const Landschaft* m_source = nullptr;
   std::vector<TileState> m_tiles;
   size_t m_tilesRead = 0;
