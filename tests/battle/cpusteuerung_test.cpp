@@ -372,6 +372,100 @@ TEST(CpuRetreat, AWormWalksOutOfItsChargesReachAlongTheGroundIfItCanInTime) {
   }
 }
 
+TEST(CpuRetreat, AWormDoesNotWalkDownTheSlopeItsChargeSlidesDown) {
+  // The hard computer laid dynamite on a steep slope and walked down it out of the blast's
+  // reach of where it laid it; the charge slid down after it and threw it into the water.
+  // 400 x 220: level ground at row 50 left of x 150, a slope falling `fall` rows a column to
+  // row 170 and level ground at row 170 beyond; with `walled`, a wall at x 155 .. 157 over it.
+  auto ground = [](int32_t fall, bool walled) {
+    std::vector<std::string> rows(220, std::string(400, '.'));
+    for (int32_t x = 0; x < 400; ++x) {
+      const int32_t top = std::min(170, 50 + std::max(0, x - 150) * fall);
+      for (int32_t y = top; y < 220; ++y) rows[size_t(y)][size_t(x)] = '#';
+      if (walled && x >= 155 && x < 158)
+        for (int32_t y = 0; y < top; ++y) rows[size_t(y)][size_t(x)] = '#';
+    }
+    return rows;
+  };
+  const struct {
+    const char* what;
+    int32_t fall;
+    bool walled;
+    double seconds;
+    bool away, right;
+  } cases[] = {
+      {"up the steep slope, not down it after the charge", 3, false, 5.0, true, false},
+      {"walled above: down past where the charge comes to rest", 3, true, 5.0, true, true},
+      {"walled above, not past it in the time it has", 3, true, 1.5, false, false},
+      {"a gentle slope keeps the charge: the nearer way, down it", 1, false, 5.0, true, true},
+  };
+  constexpr double kReach = 40.0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::vector<std::string> rows = ground(k.fall, k.walled);
+    std::vector<const char*> p;
+    for (auto& r : rows) p.push_back(r.c_str());
+    const TerrainSnapshot terrain = TerrainSnapshot::FromRows(p);
+    const Vector2 feet(165.0f, float(std::min(170, 50 + 15 * k.fall) - 1));
+    const auto step = CPUSteuerung::Retreat(terrain, feet, 3, 40.0, 1e30, feet, kReach, k.seconds);
+    ASSERT_EQ(step.has_value(), k.away);
+    if (!step) continue;
+    EXPECT_EQ(step->facingRight, k.right);
+    EXPECT_GT((step->to - feet).Length(), float(kReach));
+    // Down the steep slope it must be out of reach of the slope's foot as well.
+    if (k.fall == 3 && k.right) {
+      EXPECT_GT((step->to - Vector2(190.0f, 169.0f)).Length(), float(kReach));
+    }
+  }
+}
+
+TEST(CpuThrow, AGentlerThrowThanReckonedThatDropsShortIsALoss) {
+  // A homing missile went off a little further from the hard computer than it reckoned;
+  // the gentler throw dropped its worm off its ledge into the water, where the throw of the
+  // blast feared nearer had carried it across the gap to the wall beyond.
+  // 300 x 100: ground from row 90 left of x 100, a gap down to the water (row 95), a wall
+  // from x 140 to 143.
+  std::vector<std::string> rows(100, std::string(300, '.'));
+  for (int y = 90; y < 100; ++y) rows[size_t(y)].replace(0, 100, std::string(100, '#'));
+  for (int y = 0; y < 100; ++y) rows[size_t(y)].replace(140, 4, "####");
+  std::vector<const char*> p;
+  for (auto& r : rows) p.push_back(r.c_str());
+  const TerrainSnapshot ground = TerrainSnapshot::FromRows(p);
+  const Rect world{0, -1000, 300, 100};
+  constexpr double kGravity = 500.0, kWater = 95.0, kRadius = 8.0;
+  const Vector2 centre(0.0f, -8.0f);
+  // 400 px/s at the rim, nothing 100 px from it: the blast 60 px left of the body's centre
+  // throws it right at 192 px/s (at 292 when feared 25 px nearer, 92 when 25 further).
+  DistanceRamp impulse;
+  impulse.nearValue = 400.0;
+  impulse.nearDistance = 0.0;
+  impulse.farDistance = 100.0;
+  const struct {
+    const char* what;
+    float x, blastX;
+    double margin;
+    bool lands;
+    double speed;  // the hardest landing, about
+  } cases[] = {
+      {"beside the gap, feared nearer and further: the gentler throws drop into it", 95, 35, 25.0, false,
+       0.0},
+      {"beside the gap, reckoned where it is, fast enough to reach the wall", 95, 57, 0.0, true, 290.0},
+      {"beside the gap, reckoned where it is, too gentle to cross it", 95, 35, 0.0, false, 0.0},
+      {"on the wide floor every throw lands on it", 30, -30, 25.0, true, 297.0},
+      {"too far away to lift it", 95, -30, 0.0, true, 0.0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Vector2 feet(k.x, 89.0f);
+    const std::optional<double> speed = CPUSteuerung::ThrowSpread(
+        ground, feet, centre, kRadius, impulse, Vector2(k.blastX, 81.0f), k.margin, kGravity, kWater, world);
+    ASSERT_EQ(speed.has_value(), k.lands);
+    if (speed) {
+      EXPECT_NEAR(*speed, k.speed, 0.05 * k.speed + 1e-9);
+    }
+  }
+}
+
 TEST(CpuThrow, AThrowThatEndsInTheWaterOrOffTheWorldIsNoLanding) {
   // A blast beside a worm near an edge threw it into the water below, and the computer,
   // counting only the blast's damage, fired such shots at its own feet again and again.

@@ -31,6 +31,50 @@
 
 namespace {
 
+// A charge laid on a slope does not stay where it was laid: it slides down the slope, after
+// a layer who walks away down it, while the ground ahead of it falls more than kSlideDrop
+// pixels over two columns (a step of level ground on the way does not stop it), to where
+// the slope levels out or the water. The places it passes, from where it was laid.
+constexpr int64_t kSlideDrop = 2;
+constexpr int32_t kLongestSlide = 1024;
+
+std::vector<Vector2> ChargeSlide(const TerrainSnapshot& ground, const Vector2& at, double waterY) {
+  std::vector<Vector2> path{at};
+  if (!(std::isfinite(at.x) && std::isfinite(at.y))) return path;
+  const int64_t x0 = int64_t(std::floor(at.x));
+  int64_t y0 = int64_t(std::floor(at.y));
+  // It lies on the first ground under where it was laid.
+  while (!ground.IsSolid(x0, y0 + 1) && double(y0 + 1) < waterY && y0 < int64_t(at.y) + 8) ++y0;
+  // The resting place in column x coming down from row y (nothing where it is walled).
+  auto below = [&](int64_t x, int64_t y) -> std::optional<int64_t> {
+    if (ground.IsSolid(x, y)) return std::nullopt;
+    for (int64_t r = y; double(r) < waterY && r < y + kLongestSlide; ++r)
+      if (ground.IsSolid(x, r + 1)) return r;
+    return std::nullopt;
+  };
+  // How far the ground falls over the next two columns towards `dir` (nothing where it is
+  // walled or gives way to the water).
+  auto fall = [&](int64_t x, int64_t y, int64_t dir) -> std::optional<int64_t> {
+    const std::optional<int64_t> one = below(x + dir, y);
+    if (!one) return std::nullopt;
+    const std::optional<int64_t> two = below(x + 2 * dir, *one);
+    return two ? *two - y : *one - y;
+  };
+  // Downhill: the side whose ground falls further.
+  int64_t dir = 0, most = kSlideDrop;
+  for (int64_t d : {int64_t(1), int64_t(-1)})
+    if (const std::optional<int64_t> f = fall(x0, y0, d); f && *f > most) dir = d, most = *f;
+  if (dir == 0) return path;
+  int64_t x = x0, y = y0;
+  for (int32_t step = 0; step < kLongestSlide; ++step) {
+    const std::optional<int64_t> f = fall(x, y, dir);
+    if (!f || *f <= kSlideDrop) break;
+    x += dir, y = *below(x, y);
+    path.emplace_back(float(x), float(y));
+  }
+  return path;
+}
+
 // The graph's link slot of a route's step.
 int32_t LinkSlot(const RouteStep& step) {
   int32_t slot = 0;
@@ -903,18 +947,37 @@ std::optional<double> CPUSteuerung::ThrowDamage(Worm& w, const Vector2& feet, co
     if (!fall) return std::nullopt;
     fallen = *fall > 0.0 ? w.GetPersonEigenschaften().LandingDamage(*fall) : 0.0;
   }
-  const Vector2 centre = feet + w.GetPersonEigenschaften().centre;
-  const double rim = std::max(0.0, double((centre - at).Length()) - w.GetEigenschaften().radius - margin);
-  const std::optional<double> speed = impulse.At(rim);
-  if (!speed || !(*speed > Worm::kThrowImpulse)) return fallen;
+  const std::optional<double> landing =
+      ThrowSpread(*m_terrain, feet, w.GetPersonEigenschaften().centre, w.GetEigenschaften().radius, impulse,
+                  at, margin, gravity, welt->WaterSurfaceY(), welt->GetWorldRect());
+  if (!landing) return std::nullopt;
+  return std::max(fallen, *landing > 0.0 ? w.GetPersonEigenschaften().LandingDamage(*landing) : 0.0);
+}
+
+std::optional<double> CPUSteuerung::ThrowSpread(const TerrainSnapshot& terrain, const Vector2& feet,
+                                                const Vector2& centreOffset, double radius,
+                                                const DistanceRamp& impulse, const Vector2& at, double margin,
+                                                double gravity, double waterY, const Rect& world) {
+  const Vector2 centre = feet + centreOffset;
+  const double rim = double((centre - at).Length()) - radius;
   // Straight up from right under it, as the blast throws it.
   Vector2 away = centre - at;
   const float length = away.Length();
   away = length > 0.0f ? away / length : Vector2(0.0f, -1.0f);
-  const std::optional<double> landing = ThrowLanding(*m_terrain, feet, away * float(*speed), gravity,
-                                                     welt->WaterSurfaceY(), welt->GetWorldRect());
-  if (!landing) return std::nullopt;
-  return std::max(fallen, w.GetPersonEigenschaften().LandingDamage(*landing));
+  margin = std::max(0.0, margin);
+  double hardest = 0.0;
+  for (int32_t k = 0; k < kThrowSpeeds; ++k) {
+    const double by = kThrowSpeeds > 1 ? margin * (1.0 - 2.0 * double(k) / double(kThrowSpeeds - 1)) : margin;
+    const std::optional<double> speed = impulse.At(std::max(0.0, rim - by));
+    if (speed && *speed > Worm::kThrowImpulse) {
+      const std::optional<double> landing =
+          ThrowLanding(terrain, feet, away * float(*speed), gravity, waterY, world);
+      if (!landing) return std::nullopt;
+      hardest = std::max(hardest, *landing);
+    }
+    if (margin <= 0.0) break;
+  }
+  return hardest;
 }
 
 std::optional<double> CPUSteuerung::CraterFall(const TerrainSnapshot& terrain, const Vector2& feet,
@@ -997,6 +1060,12 @@ std::optional<RouteStep> CPUSteuerung::Retreat(const TerrainSnapshot& ground, co
   climb = std::max(1, climb);
   // Most of the time it has: the walk starts a moment after the charge is down.
   const double most = std::clamp(0.7 * seconds * pace, 0.0, 4096.0);
+  const std::vector<Vector2> slide = ChargeSlide(ground, at, waterY);
+  auto beyond = [&](int64_t x, int64_t y) {
+    for (const Vector2& p : slide)
+      if (std::hypot(double(x) - p.x, double(y) - p.y) <= reach) return false;
+    return true;
+  };
   std::optional<RouteStep> best;
   int32_t bestSteps = 0;
   for (int side = 0; side < 2; ++side) {
@@ -1009,7 +1078,7 @@ std::optional<RouteStep> CPUSteuerung::Retreat(const TerrainSnapshot& ground, co
       for (int64_t r = y - climb; r <= y + climb && !found; ++r)
         if (!ground.IsSolid(x, r) && ground.IsSolid(x, r + 1)) y = r, found = true;
       if (!found || double(y) >= waterY) break;
-      if (std::hypot(double(x) - at.x, double(y) - at.y) > reach) {
+      if (beyond(x, y)) {
         if (!best || step < bestSteps) {
           RouteStep away;
           away.to = Vector2(float(x), float(y));

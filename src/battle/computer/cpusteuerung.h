@@ -207,6 +207,18 @@ class CPUSteuerung : public Steuerung {
   static std::optional<double> ThrowLanding(const TerrainSnapshot& terrain, const Vector2& feet,
                                             const Vector2& velocity, double gravity, double waterY,
                                             const Rect& world);
+  // Where a blast at `at` with the throw `impulse` throws a worm standing at `feet` (its
+  // body's centre `centreOffset` above them, `radius` round): the hardest landing (see
+  // ThrowLanding; 0 when the blast does not lift it), or nothing when it may come down in
+  // the water or out of the world. A shot goes off up to `margin` nearer or further than
+  // reckoned, so the throw is flown at kThrowSpeeds speeds between: a slower throw drops
+  // short into the gap a faster one clears (a worm thrown gently off its ledge into the
+  // water, where the speed of a blast feared nearer carried it to the far side).
+  static constexpr int32_t kThrowSpeeds = 5;
+  static std::optional<double> ThrowSpread(const TerrainSnapshot& terrain, const Vector2& feet,
+                                           const Vector2& centreOffset, double radius,
+                                           const DistanceRamp& impulse, const Vector2& at, double margin,
+                                           double gravity, double waterY, const Rect& world);
   // How a worm standing at `feet` (it stands on any solid pixel within `halfWidth` columns
   // of its own under it) falls when a crater of `radius` around `at` takes the ground away:
   // the speed it lands with (0 when the ground under it stays), or nothing when it falls
@@ -256,7 +268,9 @@ class CPUSteuerung : public Steuerung {
   // off: along the ground one way or the other (no drop, no step above its climb, nothing
   // at or below the water line), the nearer of the first places on each side beyond
   // `reach` of `at`, no further than it walks in most of `seconds` at `pace` pixels a
-  // second. Nothing when neither side has one.
+  // second. Nothing when neither side has one. A charge laid on a steep slope slides down
+  // it: the place must be beyond `reach` of every place it passes (a worm that walked down
+  // the slope it laid its dynamite on was caught by the charge sliding after it).
   std::optional<RouteStep> Retreat(const Vector2& at, double reach, double seconds) const;
   // How far from a charge its layer's feet must be to stand out of its blast (with `thrown`,
   // out of its throw too), feared `margin` further than it reaches, for a body whose rim is
@@ -383,7 +397,7 @@ class CPUSteuerung : public Steuerung {
   double GameStep() const;
   void Reset(Worm* worm);
   // What a blast at `at` with the throw `impulse` does to worm `w` standing at `feet` by
-  // throwing it (feared `margin` nearer than it is): the landing damage it books, or
+  // throwing it (feared `margin` nearer or further than it is): the landing damage it books, or
   // nothing when the throw kills it (see ThrowLanding).
   // A crater of `crater` (feared margin / 2 wider) that takes the ground from under it
   // counts the same (see CraterFall); the worse of the two.
