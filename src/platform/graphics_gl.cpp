@@ -744,6 +744,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       quads += n;
       count -= n;
     }
+    LetGoOfSentCopies(texture);
   }
 
   void DrawPreTransformedQuad(Texture* texture, const SpriteQuad& quad, const DrawState& state,
@@ -769,6 +770,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     MakeChain(texture);
     m_vertices.assign(std::begin(quad.v), std::end(quad.v));
     Submit(1);
+    LetGoOfSentCopies(texture);
   }
 
   std::unique_ptr<Effect> CreateEffect(const EffectDescription& description, std::string* error) override {
@@ -785,6 +787,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       BindTexture(gpu->name);
       MakeChain(texture);
     }
+    LetGoOfSentCopies(texture);
     return gpu->name;
   }
   void EffectTargetSize(int32_t& width, int32_t& height) const override {
@@ -815,7 +818,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     return glGetError() == GL_NO_ERROR;
   }
 
-  // A packed picture unpacked for this frame's uploads is let go once the frame is presented.
+  // A packed picture unpacked for this frame's uploads is let go once nothing in the frame
+  // makes levels from it (LetGoOfSentCopies), at the latest when the frame is presented.
   void NoteUnpacked(Texture* texture) {
     if (texture->HoldsUnpacked()) m_unpacked.insert(texture);
   }
@@ -870,6 +874,19 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   }
 
  private:
+  // Once the device holds a picture and every level made from it, nothing later in the frame
+  // reads its copy again: the copy read again for the upload, or the pixels unpacked for it,
+  // go at once, and the next picture's upload takes their memory instead of more. One whose
+  // smaller levels are still to be made (drawn at its size so far, and perhaps shrunk by a
+  // draw later in the frame) keeps them until the frame is presented.
+  void LetGoOfSentCopies(Texture* texture) {
+    if (!texture || (m_uploaded.empty() && m_unpacked.empty())) return;
+    const auto* gpu = static_cast<const GlTexture*>(texture->Gpu());
+    if (!gpu || gpu->chainStale) return;
+    if (m_unpacked.erase(texture)) texture->LetGoUnpacked();
+    if (m_uploaded.count(texture) && texture->DropCpuCopy()) m_uploaded.erase(texture);
+  }
+
   // Pictures that can be read again from their files need no CPU copy while the device holds
   // them whole: after a frame, those uploaded in it give theirs back. Should a later draw
   // need smaller levels not made yet, they are made from the picture read again, as for any
@@ -919,6 +936,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       BindTexture(gpu->name);
       MakeChain(texture);
     }
+    LetGoOfSentCopies(texture);
     return texture->Gpu() != nullptr;
   }
 
@@ -1118,8 +1136,9 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       }
       // A picture that gave its copy back (its device copy went for one without level 0) is
       // read again for the upload alone: the device holds it whole again.
-      // A packed one stays unpacked until the frame is presented: the smaller levels, should
-      // the draw need them, are made from the same pixels.
+      // A packed one stays unpacked until the device holds its smaller levels too, or at the
+      // latest until the frame is presented: the levels, should a draw need them, are made
+      // from the same pixels.
       texture->LookAtPixels(
           [&](const uint32_t* held) {
             std::unique_ptr<void, decltype(&std::free)> zeros(nullptr, &std::free);
@@ -1348,7 +1367,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   uint64_t m_presents = 0;
   // The texture being uploaded gets its smaller levels right after (Upload, MakeChain).
   bool m_chainFollows = false;
-  // Pictures with a refill uploaded whole since the last Present (DropUploadedCopies).
+  // Pictures with a refill uploaded whole since the last Present that still hold their copy
+  // (LetGoOfSentCopies, DropUploadedCopies).
   std::unordered_set<Texture*> m_uploaded;
   // Packed pictures holding the pixels unpacked for this frame's uploads.
   std::unordered_set<Texture*> m_unpacked;

@@ -1115,16 +1115,22 @@ TEST_F(GlDeviceTest, AReleasedPictureDrawsClearUntilFilledOrReadAgain) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) ASSERT_EQ(At(pixels, 3 + x, 2 + y), kept[size_t(y * 8 + x)]) << x << "," << y;
 
-  // With a way to read it again, the device reads it before drawing it.
+  // With a way to read it again, the device reads it before drawing it; the copy read for
+  // the upload goes once the device holds it, and is read again when asked for.
+  int reads = 0;
   texture->SetRefill([&](uint32_t* p) {
+    ++reads;
     std::copy(kept.begin(), kept.end(), p);
     return true;
   });
   ASSERT_TRUE(texture->ReleasePixels());
   pixels = draw();
-  EXPECT_TRUE(texture->HasCpuCopy());
+  EXPECT_EQ(reads, 1);
+  EXPECT_TRUE(texture->CpuCopyDropped());
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) ASSERT_EQ(At(pixels, 3 + x, 2 + y), kept[size_t(y * 8 + x)]) << x << "," << y;
+  EXPECT_EQ(std::vector<uint32_t>(texture->Pixels(), texture->Pixels() + 64), kept);
+  EXPECT_EQ(reads, 2);
 }
 
 TEST_F(GlDeviceTest, APictureThatCanBeReadAgainGivesItsCopyBackAfterAFrameAndDrawsTheSame) {
@@ -1199,6 +1205,82 @@ TEST_F(GlDeviceTest, APictureThatCanBeReadAgainGivesItsCopyBackAfterAFrameAndDra
   const auto want = DrawScaled(kept.get(), 1.0f);
   EXPECT_EQ(DrawScaled(fresh.get(), 1.0f), want);
   EXPECT_EQ(droppedReads, 2);
+}
+
+TEST_F(GlDeviceTest, ACopySentToTheDeviceGoesWithItsDrawUnlessTheFrameMayStillMakeLevelsFromIt) {
+  // One random picture four ways: `kept` has nothing to read it again from; `plain` (no
+  // smaller levels) and `chained` (with a chain) would be read again from a file that counts
+  // its reads; `packed` keeps its pixels packed, as a background layer's tile does.
+  std::vector<uint32_t> picture(64 * 32);
+  uint32_t seed = 31337;
+  for (uint32_t& p : picture) p = seed = seed * 1664525u + 1013904223u;
+  auto make = [&](int32_t levels, int* reads) {
+    auto t = std::make_shared<Texture>(64, 32, levels);
+    std::copy(picture.begin(), picture.end(), t->MutablePixels());
+    t->MarkAllDirty();
+    if (reads)
+      t->SetRefill([&picture, reads](uint32_t* p) {
+        ++*reads;
+        std::copy(picture.begin(), picture.end(), p);
+        return true;
+      });
+    return t;
+  };
+  int plainReads = 0, chainedReads = 0;
+  auto kept = make(0, nullptr), plain = make(1, &plainReads), chained = make(0, &chainedReads);
+  auto packed = make(0, nullptr);
+  packed->LetDeviceKeep();
+  packed->SetPackPending();
+  ASSERT_TRUE(packed->AdoptPacked(packed->PackHeldPixels(), packed->ChangeCount()));
+  std::vector<uint32_t> ownSize = DrawScaled(kept.get(), 1.0f), shrunk = DrawScaled(kept.get(), 0.37f);
+  ASSERT_TRUE(device->Present());
+
+  // The draws of one frame, in order: what each holds in memory after its draw, and the
+  // reads of the files so far.
+  struct Step {
+    Texture* texture;
+    float scale;
+    bool holds;
+    int plainReads, chainedReads;
+  };
+  const Step steps[] = {
+      // Nothing else is made from the copy: it goes with the draw, and a second draw in the
+      // frame needs nothing of it.
+      {plain.get(), 1.0f, false, 0, 0},
+      {plain.get(), 1.0f, false, 0, 0},
+      // Drawn at its size, a later draw in the frame may still shrink it: kept for its levels.
+      {chained.get(), 1.0f, true, 0, 0},
+      // Its levels are made from the copy held, which then goes.
+      {chained.get(), 0.37f, false, 0, 0},
+      {chained.get(), 1.0f, false, 0, 0},
+      // The same for the pixels unpacked for an upload.
+      {packed.get(), 1.0f, true, 0, 0},
+      {packed.get(), 0.37f, false, 0, 0},
+      {packed.get(), 1.0f, false, 0, 0},
+  };
+  for (const Step& s : steps) {
+    const std::string at = "at scale " + std::to_string(s.scale) + " of " +
+                           (s.texture == plain.get()     ? "plain"
+                            : s.texture == chained.get() ? "chained"
+                                                         : "packed");
+    EXPECT_EQ(DrawScaled(s.texture, s.scale), s.scale == 1.0f ? ownSize : shrunk) << at;
+    EXPECT_EQ(s.texture->HasCpuCopy() || s.texture->HoldsUnpacked(), s.holds) << at;
+    EXPECT_EQ(plainReads, s.plainReads) << at;
+    EXPECT_EQ(chainedReads, s.chainedReads) << at;
+  }
+  EXPECT_TRUE(plain->CpuCopyDropped());
+  EXPECT_TRUE(chained->CpuCopyDropped());
+  EXPECT_TRUE(packed->IsPacked());
+  ASSERT_TRUE(device->Present());
+
+  // Made again when asked for, the same pixels.
+  for (Texture* t : {plain.get(), chained.get(), packed.get()}) {
+    const uint32_t* pixels = t->Pixels();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + picture.size()), picture);
+  }
+  EXPECT_EQ(plainReads, 1);
+  EXPECT_EQ(chainedReads, 1);
 }
 
 TEST_F(GlDeviceTest, APictureTheDeviceKeepsGivesItsPagesBackAndIsReadBackFromTheDevice) {

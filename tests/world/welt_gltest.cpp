@@ -187,8 +187,9 @@ TEST(WorldFrame, AComposedWorldMatchesTheStoredPicture) {
       half[size_t(y) * size_t(kW / 2) + size_t(x)] = mean;
     }
   EXPECT_TRUE(MatchesGolden(half, kW / 2, {0, 0, kW / 2, kH / 2}, "world", 3));
-  // Drawn, the pictures were read again, and are measured from their pixels.
-  for (const auto& picture : backdrop->GetBackground()) EXPECT_TRUE(picture.texture->texture->HasCpuCopy());
+  // Drawn, the pictures were read again, and are measured from their pixels (the copies read
+  // go once the device holds them).
+  for (const auto& picture : backdrop->GetBackground()) EXPECT_FALSE(picture.texture->texture->IsDeferred());
 
   // The backdrop leaves out the pictures' transparent rows and the rows a later picture
   // covers: the picture is the one every picture drawn whole gives.
