@@ -4,6 +4,7 @@
 // 3.3 core (the real one) and Null (no window; records every draw for tests).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -207,6 +208,14 @@ class GraphicsDevice {
   // go now rather than after a long while undrawn, unless the frame being drawn draws them. A
   // picture drawn again is read again first, as after any such while.
   virtual void ForgetRereadCopies() {}
+
+  // For the frame being drawn: once it is presented, the device copies of pictures whose
+  // pixels are in memory (whole or packed), which it can make again from there, take no more
+  // than `bytes`: the least recently used go first, never one the frame drew, and are made
+  // again at their next draw. Below it they stay however long they go undrawn. In frames
+  // that set none, such a copy goes after a while undrawn. A device that makes no copies
+  // ignores it.
+  virtual void SetCopyBudget(size_t bytes) { (void)bytes; }
 
   // A picture about to come into view gets its device copy now rather than in the frame that
   // first draws it, for draws that step `texelStep` texels a pixel (above 1: shrunk), with the

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/copybudget.h"
 #include "platform/effect_backend.h"
 #include "platform/graphics.h"
 #include "platform/graphics_hooks.h"
@@ -270,8 +271,10 @@ class GlTexture final : public TextureGpu {
   // memory, and draws the same picture: coordinates are fractions of the texture, so the level
   // of detail falls by one with the size and the filter reads the same levels.
   int32_t leftOut = 0;
-  // The device's Present count when the texture was last drawn, drawn into or bound.
+  // The device's Present count when the texture was last drawn, drawn into or bound, or kept
+  // for a draw ahead (UploadAhead); and when it was last drawn, drawn into or bound.
   uint64_t lastUse = 0;
+  uint64_t lastDrawn = 0;
 
   bool HoldsLevelZero() const override { return leftOut == 0 && !owner->IsRenderTarget(); }
   bool ReadLevelZero(uint32_t* pixels) override;
@@ -554,7 +557,10 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     BindTarget();
     DropUploadedCopies();
     LetGoUnpacked();
-    if (++m_presents % kIdleSweepPresents == 0) ForgetIdleCopies();
+    const bool budgeted = m_copyBudget >= 0;
+    if (budgeted) KeepCopiesInBudget(size_t(m_copyBudget));
+    m_copyBudget = -1;
+    if (++m_presents % kIdleSweepPresents == 0) ForgetIdleCopies(kIdleRereadPresents, !budgeted);
     m_recording = HoldsFramesBack();
     return true;
   }
@@ -896,25 +902,60 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     m_uploaded.clear();
   }
 
+  // Whether the texture's device copy could be made again from its pixels in memory, whole or
+  // packed (not from a file, nor from the device copy itself).
+  static bool MadeAgainFromMemory(const Texture& texture) {
+    return !texture.IsRenderTarget() && !texture.IsReleased() &&
+           (texture.IsPacked() || (!texture.CpuCopyDropped() && texture.HeldPixels()));
+  }
+
   // A picture kept whole or packed in memory needs no device copy while it is not drawn: the
   // world's tiles hold their pixels for the terrain or packed, and those the camera left long
   // ago would keep their device copies (with smaller levels) for nothing. Such a copy goes
-  // after a while unused and is made again from the pixels, levels and all, at the picture's
-  // next draw. Pictures read again from their files when needed keep theirs far longer:
-  // reading costs more.
-  void ForgetIdleCopies(uint64_t rereadPresents = kIdleRereadPresents) {
+  // after a while unused (unless a budget holds them: `heldIdle` false) and is made again from
+  // the pixels, levels and all, at the picture's next draw. Pictures read again from their
+  // files when needed keep theirs far longer: reading costs more.
+  void ForgetIdleCopies(uint64_t rereadPresents = kIdleRereadPresents, bool heldIdle = true) {
     std::vector<Texture*> idle;
     for (Texture* texture : m_textures) {
       const auto* gpu = static_cast<const GlTexture*>(texture->Gpu());
       if (!gpu || texture->IsRenderTarget() || texture->IsReleased()) continue;
       const uint64_t unused = m_presents - gpu->lastUse;
-      if ((unused >= kIdlePresents &&
-           (texture->IsPacked() || (!texture->CpuCopyDropped() && texture->HeldPixels()))) ||
+      if ((heldIdle && unused >= kIdlePresents && MadeAgainFromMemory(*texture)) ||
           (unused >= rereadPresents && texture->CpuCopyDropped() && texture->HasRefill() &&
            !texture->DeviceMayKeep() && !texture->IsPacked()))
         idle.push_back(texture);
     }
     for (Texture* texture : idle) texture->DropGpu();
+  }
+
+  // The bytes the driver keeps for a device copy: its levels from the first held, the smaller
+  // ones once made.
+  static size_t CopyBytes(const Texture& texture, const GlTexture& gpu) {
+    size_t bytes = 0;
+    const int32_t last = gpu.chainMade ? texture.Levels() - 1 : gpu.leftOut;
+    for (int32_t level = gpu.leftOut; level <= last; ++level)
+      bytes += size_t(std::max(1, texture.Width() >> level)) *
+               size_t(std::max(1, texture.Height() >> level)) * sizeof(uint32_t);
+    return bytes;
+  }
+
+  void SetCopyBudget(size_t bytes) override {
+    m_copyBudget = int64_t(std::min<size_t>(bytes, size_t(INT64_MAX)));
+  }
+
+  // The copies that could be made again from memory are held to the budget once the frame is
+  // presented: the least recently used go, never one the frame drew.
+  void KeepCopiesInBudget(size_t budget) {
+    std::vector<Texture*> held;
+    std::vector<HeldCopy> copies;
+    for (Texture* texture : m_textures) {
+      const auto* gpu = static_cast<const GlTexture*>(texture->Gpu());
+      if (!gpu || !MadeAgainFromMemory(*texture)) continue;
+      held.push_back(texture);
+      copies.push_back(HeldCopy{CopyBytes(*texture, *gpu), gpu->lastUse, gpu->lastDrawn == m_presents});
+    }
+    for (size_t i : CopiesOverBudget(copies, budget)) held[i]->DropGpu();
   }
 
   bool UploadAhead(Texture* texture, float texelStep) override {
@@ -929,7 +970,9 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     glActiveTexture(GL_TEXTURE0);
     m_stateValid = false;
     m_chainFollows = texelStep > 1.0f && texture->Levels() > 1;
+    m_uploadingAhead = true;
     GlTexture* gpu = Upload(texture, double(texelStep) < LevelZeroStepLimit());
+    m_uploadingAhead = false;
     m_chainFollows = false;
     if (!gpu) return false;
     if (texelStep > 1.0f && texture->Levels() > 1) {
@@ -1100,11 +1143,13 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       gpu = nullptr;
     }
     bool fresh = gpu == nullptr;
-    if (!fresh) gpu->lastUse = m_presents;
+    if (!fresh) gpu->lastUse = gpu->lastDrawn = m_presents;
     if (fresh) {
       auto made = std::make_unique<GlTexture>(this, texture);
       gpu = made.get();
       gpu->lastUse = m_presents;
+      // A copy made ahead of its draw was never drawn yet.
+      gpu->lastDrawn = m_uploadingAhead ? m_presents - 1 : m_presents;
       texture->SetGpu(std::move(made));
       m_textures.insert(texture);
       BindTexture(gpu->name);
@@ -1367,6 +1412,10 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   uint64_t m_presents = 0;
   // The texture being uploaded gets its smaller levels right after (Upload, MakeChain).
   bool m_chainFollows = false;
+  // Upload is making a copy for UploadAhead, not for a draw.
+  bool m_uploadingAhead = false;
+  // The budget SetCopyBudget gave the frame being drawn; -1: none.
+  int64_t m_copyBudget = -1;
   // Pictures with a refill uploaded whole since the last Present that still hold their copy
   // (LetGoOfSentCopies, DropUploadedCopies).
   std::unordered_set<Texture*> m_uploaded;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1408,6 +1409,77 @@ TEST_F(GlDeviceTest, ACopyUndrawnForAWhileLeavesTheDeviceAndIsMadeAgainTheSame) 
   EXPECT_EQ(DrawScaled(reread.get(), 1.0f), ownSize);
   // The target still holds what was drawn into it.
   EXPECT_EQ(Channel(DrawScaled(target.get(), 1.0f)[size_t(5) * 64 + 6], 8), 0xFF);
+}
+
+TEST_F(GlDeviceTest, CopiesMadeAgainFromMemoryAreHeldToTheFramesBudgetLeastRecentlyUsedFirst) {
+  // Five pictures kept in memory (as the main game layer's tiles are) and one packed (as a
+  // background layer's), each a 64x32 level 0 on the device when drawn at its own size; a
+  // picture read again from its file and a render target are no part of the budget.
+  constexpr size_t kCopy = 64 * 32 * sizeof(uint32_t);
+  std::vector<std::shared_ptr<Texture>> held;
+  for (uint32_t seed : {11u, 22u, 33u, 44u, 55u}) held.push_back(NoiseTexture(seed));
+  Texture* a = held[0].get();
+  Texture* b = held[1].get();
+  Texture* c = held[2].get();
+  Texture* d = held[3].get();
+  Texture* e = held[4].get();
+  auto packed = NoiseTexture(66);
+  packed->LetDeviceKeep();
+  packed->SetPackPending();
+  ASSERT_TRUE(packed->AdoptPacked(packed->PackHeldPixels(), packed->ChangeCount()));
+  auto reread = NoiseTexture(77);
+  reread->SetRefill([](uint32_t*) { return false; });
+  auto target = std::make_shared<Texture>(16, 16, 1, platform::kUsageRenderTarget);
+  std::map<const Texture*, std::vector<uint32_t>> first;
+  auto frame = [&](std::vector<Texture*> drawn, size_t budget) {
+    for (Texture* t : drawn) {
+      const auto pixels = DrawScaled(t, 1.0f);
+      if (!first.count(t)) first[t] = pixels;
+      EXPECT_EQ(pixels, first[t]) << "drawn again from a copy made again";
+    }
+    device->SetCopyBudget(budget);
+    ASSERT_TRUE(device->Present());
+  };
+  auto onDevice = [](std::vector<Texture*> textures) {
+    std::vector<bool> on;
+    for (Texture* t : textures) on.push_back(t->Gpu() != nullptr);
+    return on;
+  };
+  ASSERT_TRUE(device->SetRenderTarget(target.get()));
+  device->Clear(platform::kClearTarget, 0xFF00FF00, 1.0f, 0);
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  frame({a, reread.get()}, 3 * kCopy);
+  frame({b}, 3 * kCopy);
+  frame({c}, 3 * kCopy);
+  EXPECT_EQ(onDevice({a, b, c}), (std::vector<bool>{true, true, true})) << "within the budget";
+  frame({packed.get()}, 3 * kCopy);
+  EXPECT_EQ(onDevice({a, b, c, packed.get()}), (std::vector<bool>{false, true, true, true}));
+  frame({d}, 3 * kCopy);
+  EXPECT_EQ(onDevice({a, b, c, packed.get(), d}), (std::vector<bool>{false, false, true, true, true}));
+  EXPECT_TRUE(packed->IsPacked());
+  EXPECT_NE(reread->Gpu(), nullptr) << "its device copy is the only one in memory";
+  EXPECT_NE(target->Gpu(), nullptr) << "its pixels live on the device alone";
+
+  // Below the budget a copy stays however long it goes undrawn.
+  for (int i = 0; i < 300; ++i) frame({d}, 3 * kCopy);
+  EXPECT_EQ(onDevice({c, packed.get(), d}), (std::vector<bool>{true, true, true}));
+
+  // The copies a frame draws stay even where they alone take more than the budget; all the
+  // others go. Those let go are made again, from memory or packed, and draw the same.
+  frame({a, b, e}, 2 * kCopy);
+  EXPECT_EQ(onDevice({a, b, e, c, packed.get(), d}),
+            (std::vector<bool>{true, true, true, false, false, false}));
+  frame({a, b}, 4 * kCopy);
+  frame({c, packed.get()}, 4 * kCopy);
+  EXPECT_EQ(onDevice({c, packed.get(), a, b, e}), (std::vector<bool>{true, true, true, true, false}));
+  EXPECT_TRUE(packed->IsPacked()) << "unpacked for the upload alone";
+  EXPECT_NE(reread->Gpu(), nullptr);
+
+  // A copy made ahead of its draw is no draw: it may go.
+  ASSERT_TRUE(device->UploadAhead(e, 1.0f));
+  ASSERT_NE(e->Gpu(), nullptr);
+  frame({c, packed.get()}, 2 * kCopy);
+  EXPECT_EQ(onDevice({c, packed.get(), a, b, e}), (std::vector<bool>{true, true, false, false, false}));
 }
 
 TEST_F(GlDeviceTest, AChangeOfSceneLetsGoOfThePicturesReadAgainThatTheFrameDoesNotDraw) {

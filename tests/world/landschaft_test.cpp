@@ -624,6 +624,53 @@ TEST_F(LayerDrawing, TilesAreDrawnLastToFirstAtParallaxAndOffset) {
   EXPECT_EQ(draws[0].corners[3], Vector2(467 + 144, 548 + 44));
 }
 
+// What the device copies of a layer's tiles on the screen take: the tiles Draw puts on the
+// screen (those that show anything), each at level 0 alone where drawn at its own size or
+// larger, with its smaller levels (a third more) where shrunk, and as level 1 and smaller
+// where drawn at half its size or less.
+TEST_F(LayerDrawing, CopyBytesOnScreenCountTheTilesDrawnThereAtTheLevelsTheirDrawsRead) {
+  // Four by three tiles of 256 over (-300, -200); the tile in the second column's middle row
+  // and the last column's bottom one hold nothing.
+  auto land = Store({-300, -200, 724, 568});
+  land->SetGraphics(graphics.get());
+  for (int32_t c = 0; c < 4; ++c)
+    for (int32_t r = 0; r < 3; ++r)
+      if (!(c == 1 && r == 1) && !(c == 3 && r == 2))
+        *land->LockedPixel(-300 + c * 256 + 9, -200 + r * 256 + 9) = 0xFF000000;
+  land->UnlockAll();
+  const double level0 = 256.0 * 256.0 * 4.0;
+  const struct {
+    Vector2 camera, zoom, parallax;
+    double share;  // of level 0's bytes per tile
+  } cases[] = {
+      {{0.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, 1.0},
+      {{700.0f, 500.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, 1.0},
+      {{-900.0f, -600.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, 1.0},
+      {{300.0f, 0.0f}, {1.5f, 1.5f}, {1.0f, 1.0f}, 1.0},
+      {{0.0f, 0.0f}, {0.8f, 0.8f}, {1.0f, 1.0f}, 4.0 / 3.0},
+      {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.9f, 0.9f}, 4.0 / 3.0},
+      {{100.0f, 50.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}, 1.0 / 3.0},
+      {{0.0f, 0.0f}, {0.75f, 0.75f}, {0.5f, 0.5f}, 1.0 / 3.0},
+      {{2000.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, 1.0},
+  };
+  const float screenW = float(graphics->GetScreenWidth()), screenH = float(graphics->GetScreenHeight());
+  for (const auto& c : cases) {
+    land->SetParallax(&c.parallax);
+    std::vector<const platform::Texture*> onScreen;
+    for (const auto& d : Draws([&] { land->Draw(c.camera, c.zoom, 0xFFFFFFFF); })) {
+      const float left = std::min(d.corners[0].x, d.corners[3].x),
+                  right = std::max(d.corners[0].x, d.corners[3].x);
+      const float top = std::min(d.corners[0].y, d.corners[3].y),
+                  bottom = std::max(d.corners[0].y, d.corners[3].y);
+      if (right > 0.0f && left < screenW && bottom > 0.0f && top < screenH) onScreen.push_back(d.texture);
+    }
+    const double want = double(onScreen.size()) * level0 * c.share;
+    EXPECT_NEAR(double(land->CopyBytesOnScreen(c.camera, c.zoom)), want, 1.0)
+        << "camera " << c.camera.x << "," << c.camera.y << " zoom " << c.zoom.x << " parallax "
+        << c.parallax.x << ": " << onScreen.size() << " tiles drawn on the screen";
+  }
+}
+
 // A tile drawn with no alpha anywhere could show nothing, so it is left out; the tiles
 // are looked at again after every change, and a tile being changed is always drawn.
 TEST_F(LayerDrawing, TilesWithoutAlphaAreLeftOut) {

@@ -158,7 +158,22 @@ void LevelRenderer::RenderPass() {
     depth(kDepthNearest);
   }
   renderer->End();
+  // After the frame's draws, which have learnt which tiles show nothing.
+  BudgetTileCopies();
   UploadTilesAhead();
+}
+
+size_t LevelRenderer::BudgetTileCopies() {
+  CameraManager* camera = m_globals ? m_globals->GetCamera() : nullptr;
+  Welt* world = m_globals ? m_globals->GetWelt() : nullptr;
+  APIGraphics* graphics = m_context->graphics;
+  platform::GraphicsDevice* device = graphics ? graphics->GetDevice() : nullptr;
+  if (!camera || !world || !device) return 0;
+  const View v = CameraView(m_globals);
+  const size_t budget =
+      m_tileBudget.For(*world, *camera, graphics->GetScreenWidth(), graphics->GetScreenHeight(), v.scale.x);
+  if (budget > 0) device->SetCopyBudget(budget);
+  return budget;
 }
 
 size_t LevelRenderer::UploadTilesAhead() {

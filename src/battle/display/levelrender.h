@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/display/tilecopybudget.h"
 #include "posteffects/posteffectscene.h"
 
 class APIContext;
@@ -64,6 +65,10 @@ class LevelRenderer : public PostEffectScene {
   // nearest the view first, so that the pan does not upload them all in its first frames.
   // Returns how many were uploaded.
   size_t UploadTilesAhead();
+  // The graphics device holds the copies of the world's tiles to what a screen at the view's
+  // zoom needs (see TileCopyBudget) once the frame is presented; the budget it is given is
+  // returned (0: none given).
+  size_t BudgetTileCopies();
 
  private:
   class KeyWriter;
@@ -85,4 +90,5 @@ class LevelRenderer : public PostEffectScene {
   bool m_coverPromised = false;
   float m_coverClearKey = 0.0f;
   std::unique_ptr<platform::Texture> m_reducedBackground;
+  TileCopyBudget m_tileBudget;
 };

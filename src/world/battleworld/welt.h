@@ -166,6 +166,9 @@ class Welt : public WorldBounds {
   // the screen the background layers are drawn. Returns how many were uploaded.
   size_t UploadTilesAhead(const Vector2& camera, const Vector2& zoom, int32_t backgroundDivisor,
                           size_t& budget);
+  // The bytes the device copies of every layer's tiles drawn at the camera and zoom take at
+  // most (see Landschaft::CopyBytesOnScreen), the background drawn whole.
+  size_t TileCopyBytesOnScreen(const Vector2& camera, const Vector2& zoom);
   // What the game layers will paint over with opaque texels, as the last DrawBackground with
   // gameLayersFollow worked it out, for as long as DrawGameLayers has not taken it; null
   // when none is held (hidden parts drawn, or no cover made). Whatever is drawn there before

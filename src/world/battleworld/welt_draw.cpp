@@ -230,6 +230,13 @@ size_t Welt::UploadTilesAhead(const Vector2& camera, const Vector2& zoom, int32_
   return uploaded;
 }
 
+size_t Welt::TileCopyBytesOnScreen(const Vector2& camera, const Vector2& zoom) {
+  size_t bytes = 0;
+  for (const LayerGroup* group : {&m_backgroundLayers, &m_gameLayers, &m_foregroundLayers})
+    for (const auto& layer : *group) bytes += layer->CopyBytesOnScreen(camera, zoom);
+  return bytes;
+}
+
 void Welt::DrawForegroundLayers(const Vector2& camera, const Vector2& zoom, Argb colour) {
   DrawGroupLeavingOut(m_foregroundLayers, camera, zoom, colour);
 }

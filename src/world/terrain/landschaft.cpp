@@ -700,6 +700,32 @@ size_t Landschaft::UploadAhead(const Vector2& camera, const Vector2& zoom, float
   return uploaded;
 }
 
+size_t Landschaft::CopyBytesOnScreen(const Vector2& camera, const Vector2& zoom) {
+  if (!m_graphics) return 0;
+  const LayerPlacement p = Place(*m_graphics, camera, zoom, m_parallax, m_offset);
+  const float screenW = float(m_graphics->GetScreenWidth()), screenH = float(m_graphics->GetScreenHeight());
+  const double shrink = std::min(std::fabs(p.scale.x), std::fabs(p.scale.y));
+  if (!(shrink > 0.0)) return 0;
+  // A copy holds level 0 and, once drawn shrunk, the smaller levels (a third more); drawn at
+  // half its size or less, it holds level 1 and smaller alone.
+  const double texelStep = 1.0 / shrink;
+  const double share = texelStep >= 2.0 ? 1.0 / 3.0 : texelStep > 1.0 ? 4.0 / 3.0 : 1.0;
+  double bytes = 0.0;
+  for (const auto& tile : m_tiles) {
+    const platform::Texture* texture = tile->GetTexture();
+    if (!texture || tile->ShowsNothing()) continue;
+    const Rect& r = tile->LockRect();
+    const float x0 = tile->Position().x * p.scale.x + p.origin.x,
+                y0 = tile->Position().y * p.scale.y + p.origin.y;
+    const float x1 = x0 + float(r.right) * p.scale.x, y1 = y0 + float(r.bottom) * p.scale.y;
+    if (std::max(x0, x1) <= 0.0f || std::min(x0, x1) >= screenW || std::max(y0, y1) <= 0.0f ||
+        std::min(y0, y1) >= screenH)
+      continue;
+    bytes += double(texture->Width()) * double(texture->Height()) * sizeof(uint32_t) * share;
+  }
+  return size_t(bytes);
+}
+
 void Landschaft::HideOpaque(ScreenCover& cover, const Vector2& camera, const Vector2& zoom) {
   if (!m_graphics) return;
   LayerPlacement p = Place(*m_graphics, camera, zoom, m_parallax, m_offset);

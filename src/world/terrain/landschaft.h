@@ -495,6 +495,11 @@ class Landschaft {
   // uploaded rather than uploads a dozen in one frame. Empty and locked tiles are left to
   // their draw. Returns how many were uploaded.
   size_t UploadAhead(const Vector2& camera, const Vector2& zoom, float divisor, size_t& budget);
+  // The bytes the graphics device's copies of the tiles Draw would draw at the camera and
+  // zoom take at most: those that show anything and lie on the screen, with their smaller
+  // levels where the layer is drawn shrunk and without level 0 where it is drawn at half its
+  // size or less. What layers in front hide is counted too.
+  size_t CopyBytesOnScreen(const Vector2& camera, const Vector2& zoom);
   // Hides on the cover what the layer's tiles paint over with opaque texels, placed as Draw
   // places them.
   void HideOpaque(ScreenCover& cover, const Vector2& camera, const Vector2& zoom);

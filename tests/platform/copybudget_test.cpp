@@ -1,0 +1,100 @@
+// Which device copies go to keep those that can be made again within a budget: the least
+// recently used first, never one the frame drew; and, over a camera's pan along a row of
+// pictures, what a device that follows it keeps and sends again.
+#include "platform/copybudget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+using platform::CopiesOverBudget;
+using platform::HeldCopy;
+
+TEST(CopyBudget, TheLeastRecentlyUsedGoUntilTheRestFitNeverOneDrawnNow) {
+  const struct {
+    const char* what;
+    std::vector<HeldCopy> copies;
+    size_t budget;
+    std::vector<size_t> gone;
+  } cases[] = {
+      {"all fit", {{100, 1, false}, {100, 2, true}}, 200, {}},
+      {"nothing held", {}, 0, {}},
+      {"oldest first, and no more than needed",
+       {{100, 5, false}, {100, 2, false}, {100, 9, true}, {100, 3, false}},
+       250,
+       {1, 3}},
+      {"a large old copy makes room for several", {{50, 7, false}, {400, 1, false}, {50, 8, true}}, 120, {1}},
+      {"among equals, the earlier in the list",
+       {{100, 4, false}, {100, 4, false}, {100, 4, false}},
+       200,
+       {0}},
+      {"the copies drawn now stay even beyond the budget",
+       {{300, 9, true}, {100, 8, false}, {300, 9, true}, {100, 1, false}},
+       400,
+       {3, 1}},
+      {"a budget of nothing keeps only what is drawn now",
+       {{10, 3, false}, {10, 9, true}, {10, 9, false}},
+       0,
+       {0, 2}},
+      {"kept ahead of a draw but not drawn may go, after older ones",
+       {{100, 9, false}, {100, 6, false}, {100, 9, true}},
+       150,
+       {1, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CopiesOverBudget(c.copies, c.budget), c.gone) << c.what;
+}
+
+// A device that follows a camera over a row of pictures, as the world's tiles lie under a
+// pan: each frame the pictures in view are drawn (sent first when the device holds no copy),
+// then the budget is kept. Its copies never outgrow the budget, the view's pictures are
+// never among those let go, and a picture let go is sent again when the camera comes back.
+TEST(CopyBudget, ACameraPanningAndComingBackIsFollowedWithinTheBudget) {
+  constexpr size_t kPictures = 40, kView = 6, kBytes = 1000;
+  constexpr size_t kBudget = 10 * kBytes;
+  struct Copy {
+    uint64_t lastUse = 0;
+  };
+  std::map<size_t, Copy> held;  // picture -> its copy on the device
+  std::vector<int> sends(kPictures, 0);
+  uint64_t frame = 0;
+  auto show = [&](size_t first) {
+    ++frame;
+    std::set<size_t> inView;
+    for (size_t p = first; p < first + kView; ++p) {
+      if (!held.count(p)) ++sends[p];
+      held[p].lastUse = frame;
+      inView.insert(p);
+    }
+    std::vector<size_t> order;
+    std::vector<HeldCopy> copies;
+    for (const auto& [picture, copy] : held) {
+      order.push_back(picture);
+      copies.push_back({kBytes, copy.lastUse, inView.count(picture) > 0});
+    }
+    for (size_t i : CopiesOverBudget(copies, kBudget)) {
+      ASSERT_FALSE(inView.count(order[i])) << "picture " << order[i] << " in view at frame " << frame;
+      held.erase(order[i]);
+    }
+    ASSERT_LE(held.size() * kBytes, kBudget) << "frame " << frame;
+    for (size_t p : inView) ASSERT_TRUE(held.count(p));
+  };
+  // Out along the row a picture a frame, standing a while at the far end, and back.
+  for (size_t first = 0; first + kView <= kPictures; ++first) show(first);
+  for (int i = 0; i < 50; ++i) show(kPictures - kView);
+  EXPECT_EQ(held.size(), kBudget / kBytes) << "below the budget nothing goes for standing still";
+  for (size_t first = kPictures - kView + 1; first-- > 0;) show(first);
+
+  // Every picture was sent on the way out; those the budget let go on the way out were sent
+  // again on the way back, and those it kept at the far end were not.
+  for (size_t p = 0; p < kPictures; ++p) {
+    const bool keptAtFarEnd = p + kBudget / kBytes >= kPictures;
+    EXPECT_EQ(sends[p], keptAtFarEnd ? 1 : 2) << "picture " << p;
+  }
+  // Back at the start, the copies held are the view and the pictures just passed.
+  std::vector<size_t> kept;
+  for (const auto& entry : held) kept.push_back(entry.first);
+  EXPECT_EQ(kept, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
