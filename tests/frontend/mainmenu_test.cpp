@@ -19,6 +19,8 @@
 #include "engine/graphics/spriterenderer.h"
 #include "engine/graphics/texturdefcache.h"
 #include "engine/gui/myloadscreen.h"
+#include "frontend/menuresources.h"
+#include "frontend/screens/menu_main.h"
 #include "objects/particles/partikelliste.h"
 #include "objects/persons/namen.h"
 #include "objects/persons/person.h"
@@ -259,6 +261,26 @@ TEST(MainScene, TheSplashScreensPicturesAreReadAheadOfTheSceneInTheImagesItDraws
   ASSERT_NE(menu.SplashScreen(), nullptr);
   EXPECT_EQ(menu.SplashScreen()->Splash(), look.Splash());
   EXPECT_EQ(menu.SplashScreen()->Border(2), look.Border(2));
+}
+
+TEST(MainScene, TheMainPageDrawsItsBackgroundsSheetAndSmallOnesOnly) {
+  // Its first frame after the start then decodes and hands the driver its backdrop's picture
+  // and little besides, where the exit button from the sheet of small parts made it a second
+  // picture of 4 MB.
+  EngineRun run;
+  MainMenu menu(run.globals, &run.context);
+  const TexturPart* background = GetMenuSpriteNeu(kBgMainmenu);
+  ASSERT_NE(background, nullptr);
+  const std::vector<int32_t> sprites = Menu_Main::FirstSprites();
+  ASSERT_GT(sprites.size(), 1u);
+  for (int32_t index : sprites) {
+    const TexturPart* part = GetMenuSpriteNeu(index);
+    ASSERT_NE(part, nullptr) << index;
+    if (part->texture == background->texture) continue;
+    EXPECT_LE(int64_t(part->texture->Width()) * part->texture->Height(), 256 * 256)
+        << platform::U16ToUtf8(part->GetNameId()) << " lies on a picture of " << part->texture->Width()
+        << " x " << part->texture->Height();
+  }
 }
 
 TEST(MainScene, LoadsBehindTheSplashScreenWhoseBarGrowsToFull) {

@@ -27,6 +27,11 @@ import sprites  # noqa: E402
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 GAP = 4
 MAX_SIDE = 1024
+# The main page's exit button (both looks) is the one part its first frame after the start
+# draws from the sheet of small parts: it goes onto a small sheet of its own, so that frame
+# reads and hands the driver 128 KB instead of that 4 MB sheet, which waits for the first page
+# that needs it. The room it leaves there stays empty: every other part keeps its place.
+FIRST_FRAME_PARTS = ("button_x", "button_x_m")
 
 
 class Sheet:
@@ -88,6 +93,13 @@ def pack(table, stem):
         if not sheet.place(sp):
             raise SystemExit(f"{sp.name} does not fit a sheet")
         sheets.append(sheet)
+    first = Sheet(f"{stem}_first")
+    for sheet in sheets:
+        for entry in list(sheet.placed):
+            if entry[0].name in FIRST_FRAME_PARTS:
+                sheet.placed.remove(entry)
+                first.place(entry[0])
+    sheets.append(first)
     return [s for s in sheets if s.placed]
 
 
