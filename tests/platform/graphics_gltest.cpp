@@ -1134,6 +1134,25 @@ TEST_F(GlDeviceTest, AReleasedPictureDrawsClearUntilFilledOrReadAgain) {
   EXPECT_EQ(reads, 2);
 }
 
+namespace {
+
+// A 64x32 picture holding `picture` (with `levels` as a texture's count of levels); given
+// `reads`, it can read its pixels again from `picture`, counting each read there.
+std::shared_ptr<Texture> RefillablePicture(const std::vector<uint32_t>& picture, int32_t levels, int* reads) {
+  auto t = std::make_shared<Texture>(64, 32, levels);
+  std::copy(picture.begin(), picture.end(), t->MutablePixels());
+  t->MarkAllDirty();
+  if (reads)
+    t->SetRefill([&picture, reads](uint32_t* p) {
+      ++*reads;
+      std::copy(picture.begin(), picture.end(), p);
+      return true;
+    });
+  return t;
+}
+
+}  // namespace
+
 TEST_F(GlDeviceTest, APictureThatCanBeReadAgainGivesItsCopyBackAfterAFrameAndDrawsTheSame) {
   // One random picture with a chain three times: `kept` has no way to be read again; the
   // others do, and count their reads. `dropped` is first drawn at its own size, `shrunk` at
@@ -1141,18 +1160,7 @@ TEST_F(GlDeviceTest, APictureThatCanBeReadAgainGivesItsCopyBackAfterAFrameAndDra
   std::vector<uint32_t> picture(64 * 32);
   uint32_t seed = 777;
   for (uint32_t& p : picture) p = seed = seed * 1664525u + 1013904223u;
-  auto make = [&](int* reads) {
-    auto t = std::make_shared<Texture>(64, 32, 0);
-    std::copy(picture.begin(), picture.end(), t->MutablePixels());
-    t->MarkAllDirty();
-    if (reads)
-      t->SetRefill([&picture, reads](uint32_t* p) {
-        ++*reads;
-        std::copy(picture.begin(), picture.end(), p);
-        return true;
-      });
-    return t;
-  };
+  auto make = [&](int* reads) { return RefillablePicture(picture, 0, reads); };
   int droppedReads = 0, shrunkReads = 0;
   auto kept = make(nullptr), dropped = make(&droppedReads), shrunk = make(&shrunkReads);
   DrawScaled(dropped.get(), 1.0f);
@@ -1215,18 +1223,7 @@ TEST_F(GlDeviceTest, ACopySentToTheDeviceGoesWithItsDrawUnlessTheFrameMayStillMa
   std::vector<uint32_t> picture(64 * 32);
   uint32_t seed = 31337;
   for (uint32_t& p : picture) p = seed = seed * 1664525u + 1013904223u;
-  auto make = [&](int32_t levels, int* reads) {
-    auto t = std::make_shared<Texture>(64, 32, levels);
-    std::copy(picture.begin(), picture.end(), t->MutablePixels());
-    t->MarkAllDirty();
-    if (reads)
-      t->SetRefill([&picture, reads](uint32_t* p) {
-        ++*reads;
-        std::copy(picture.begin(), picture.end(), p);
-        return true;
-      });
-    return t;
-  };
+  auto make = [&](int32_t levels, int* reads) { return RefillablePicture(picture, levels, reads); };
   int plainReads = 0, chainedReads = 0;
   auto kept = make(0, nullptr), plain = make(1, &plainReads), chained = make(0, &chainedReads);
   auto packed = make(0, nullptr);
