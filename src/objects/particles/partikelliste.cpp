@@ -98,6 +98,21 @@ void PartikelListe::CollectAll(std::vector<Objekt*>& out) const {
     if (m_main[i]) out.push_back(m_main[i].get());
 }
 
+namespace {
+
+constexpr size_t kPrefetchAhead = 4;
+
+void PrefetchParticle(const Partikel* p) {
+  const char* bytes = reinterpret_cast<const char*>(p);
+  for (size_t at = 0; at < sizeof(Partikel); at += 64) __builtin_prefetch(bytes + at);
+}
+
+void PrefetchAnimation(const Partikel* p) {
+  if (const Animation* animation = p->GetAnimation()) __builtin_prefetch(animation);
+}
+
+}  // namespace
+
 void PartikelListe::UpdateList(List& list) {
   // Dead particles leave holes that are closed after the pass, keeping the order; a
   // particle added during the pass lands behind them and is first updated next frame.
@@ -107,6 +122,11 @@ void PartikelListe::UpdateList(List& list) {
   const Partikel::AirStep air = m_services ? Partikel::AirStep::Of(*m_services) : Partikel::AirStep();
   for (size_t i = list.size(); i-- > 0;) {
     Partikel* p = list[i].get();
+    // The particles lie spread over the heap, each its own block with its animation in
+    // another: the pass would wait on memory for every one. Those a few places on are asked
+    // for while this one steps.
+    if (i >= kPrefetchAhead) PrefetchParticle(list[i - kPrefetchAhead].get());
+    if (i >= kPrefetchAhead / 2) PrefetchAnimation(list[i - kPrefetchAhead / 2].get());
     if (!p->UpdateInOpenAir(air)) p->Update(true);
     if (!p->IsDead()) continue;
     p->OnDeath();
