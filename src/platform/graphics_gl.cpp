@@ -397,22 +397,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     glGenBuffers(1, &m_indexBuffer);
     glGenVertexArrays(GLsizei(kVertexRing), m_vertexArrays);
     glGenBuffers(GLsizei(kVertexRing), m_vertexBuffers);
-    for (size_t r = 0; r < kVertexRing; ++r) {
-      glBindVertexArray(m_vertexArrays[r]);
-      glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffers[r]);
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kMaxQuadsPerCall * 4 * sizeof(QuadVertex)), nullptr,
-                   GL_STREAM_DRAW);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, x));
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-                            (void*)offsetof(QuadVertex, colour));
-      glEnableVertexAttribArray(2);
-      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, u));
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-      if (r == 0)
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
-    }
+    MakeVertexRing(0);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     m_ring = 0;
     m_writeQuad = 0;
 
@@ -1355,6 +1341,27 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     m_samplerKnown = true;
   }
 
+  // Gives ring buffer r its storage and its vertex array the quads' layout, and leaves both
+  // bound. The software driver clears a buffer's storage when it is made: the buffers after
+  // the first are made when the draws first reach them, which the menus' frames seldom do,
+  // rather than all with the device.
+  void MakeVertexRing(size_t r) {
+    glBindVertexArray(m_vertexArrays[r]);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffers[r]);
+    if (m_ringMade[r]) return;
+    m_ringMade[r] = true;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kMaxQuadsPerCall * 4 * sizeof(QuadVertex)), nullptr,
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, x));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                          (void*)offsetof(QuadVertex, colour));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, u));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+  }
+
   void Submit(size_t quads) {
     // Each draw appends behind the previous ones; when a buffer is full the next of the ring
     // is written from its start. The buffers are made once and reused: giving a full buffer
@@ -1363,8 +1370,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     // hold the draws still in flight.
     if (m_writeQuad + quads > kMaxQuadsPerCall) {
       m_ring = (m_ring + 1) % kVertexRing;
-      glBindVertexArray(m_vertexArrays[m_ring]);
-      glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffers[m_ring]);
+      MakeVertexRing(m_ring);
       m_writeQuad = 0;
     }
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(m_writeQuad * 4 * sizeof(QuadVertex)),
@@ -1392,6 +1398,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   // The quads' vertex buffers, each with its vertex array; m_ring is the one being written.
   GLuint m_vertexArrays[kVertexRing] = {};
   GLuint m_vertexBuffers[kVertexRing] = {};
+  bool m_ringMade[kVertexRing] = {};  // the buffer has its storage, the array its layout
   size_t m_ring = 0;
   GLuint m_indexBuffer = 0;
   GLuint m_whiteTexture = 0;

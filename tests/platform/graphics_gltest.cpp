@@ -366,6 +366,39 @@ TEST_F(GlDeviceTest, ADrawOfManyQuadsDrawsEveryOne) {
       ASSERT_EQ(At(pixels, x, y), y % 2 ? 0xFF000000u : colourOf(x, y)) << x << "," << y;
 }
 
+TEST_F(GlDeviceTest, DrawsThatFillTheVertexBuffersOneAfterAnotherDrawEveryQuad) {
+  // The draws of a frame go into a few vertex buffers in turn, each made as the draws first
+  // reach it and taken again from its start once the last is full. Every draw here has quads
+  // of colours of its own, enough draws to fill each buffer and come back to the first, and
+  // a draw that would run past a buffer's end must start the next one: after each, every
+  // quad of it is on the target and no stale one from an earlier draw.
+  auto colourOf = [](int x, int y, int draw) {
+    return 0xFF000000u | uint32_t((x * 4 + draw * 16) % 256 << 16 | (y * 5 + draw * 7) % 256 << 8 | draw);
+  };
+  constexpr int kDraws = 12;  // of 1536 quads: past three buffers of 4096 and into the first again
+  for (int draw = 0; draw < kDraws; ++draw) {
+    std::vector<platform::SpriteQuad> quads;
+    const int row = draw % 2;  // the even or the odd rows, so each draw covers the other's
+    for (int y = row; y < 48; y += 2)
+      for (int x = 0; x < 64; ++x) {
+        platform::SpriteQuad q;
+        for (int i = 0; i < 4; ++i) {
+          q.v[i].x = float(x + (i & 1));
+          q.v[i].y = float(y + (i >> 1));
+          q.v[i].colour = colourOf(x, y, draw);
+        }
+        quads.push_back(q);
+      }
+    device->Clear(platform::kClearTarget, 0xFF000000, 1.0f, 0);
+    device->DrawSpriteQuads(nullptr, quads.data(), quads.size(), platform::DrawState{false, false});
+    const auto pixels = device->ReadPixels();
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(At(pixels, x, y), y % 2 == row ? colourOf(x, y, draw) : 0xFF000000u)
+            << "draw " << draw << " at " << x << "," << y;
+  }
+}
+
 TEST_F(GlDeviceTest, MipmappedSpritesReadLevelZeroAtTheirSizeAndTheChainWhenShrunk) {
   // One-texel black and white squares: level 0 is the pattern, every smaller level grey.
   auto texture = std::make_shared<Texture>(16, 16, 5);
