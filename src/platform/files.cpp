@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,13 +95,15 @@ std::u16string FromOsPath(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::vector<uint8_t>> ReadFileOs(const std::string& osPath, size_t maxBytes,
-                                               std::string* error) {
-  const auto fail = [&](std::string why) -> std::optional<std::vector<uint8_t>> {
+namespace {
+
+// Opens a regular file of at most maxBytes for reading: its descriptor and size, or -1 with
+// `error` (when given) saying why.
+int OpenRegularFile(const std::string& osPath, size_t maxBytes, uint64_t& size, std::string* error) {
+  const auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
-    return std::nullopt;
+    return -1;
   };
-  const auto tooLarge = [&] { return fail("larger than " + std::to_string(maxBytes) + " bytes"); };
   // Non-blocking, so that opening a FIFO cannot stall; only regular files are read.
   int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail(std::strerror(errno));
@@ -116,10 +119,26 @@ std::optional<std::vector<uint8_t>> ReadFileOs(const std::string& osPath, size_t
   }
   if (uint64_t(st.st_size) > maxBytes) {
     ::close(fd);
-    return tooLarge();
+    return fail("larger than " + std::to_string(maxBytes) + " bytes");
   }
+  size = uint64_t(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadFileOs(const std::string& osPath, size_t maxBytes,
+                                               std::string* error) {
+  const auto fail = [&](std::string why) -> std::optional<std::vector<uint8_t>> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  const auto tooLarge = [&] { return fail("larger than " + std::to_string(maxBytes) + " bytes"); };
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(osPath, maxBytes, size, error);
+  if (fd < 0) return std::nullopt;
   std::vector<uint8_t> data;
-  data.reserve(size_t(st.st_size));
+  data.reserve(size_t(size));
   uint8_t buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -144,6 +163,23 @@ std::optional<std::vector<uint8_t>> ReadFileOs(const std::string& osPath, size_t
 std::optional<std::vector<uint8_t>> ReadFile(std::u16string_view path, size_t maxBytes, std::string* error) {
   return ReadFileOs(ToOsPath(path), maxBytes, error);
 }
+
+std::unique_ptr<MappedFile> MappedFile::Open(const std::string& osPath, size_t maxBytes, std::string* error) {
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(osPath, maxBytes, size, error);
+  if (fd < 0) return nullptr;
+  void* data = size > 0 ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+  const int code = errno;
+  // The mapping holds the file on its own.
+  ::close(fd);
+  if (data == MAP_FAILED) {
+    if (error) *error = size > 0 ? std::strerror(code) : "empty";
+    return nullptr;
+  }
+  return std::unique_ptr<MappedFile>(new MappedFile(static_cast<const uint8_t*>(data), size_t(size)));
+}
+
+MappedFile::~MappedFile() { ::munmap(const_cast<uint8_t*>(m_data), m_size); }
 
 bool FileExists(std::u16string_view path) {
   struct stat st;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,28 @@ std::optional<std::vector<uint8_t>> ReadFile(std::u16string_view path, size_t ma
 std::optional<std::vector<uint8_t>> ReadFileOs(const std::string& osPath, size_t maxBytes = kMaxFileBytes,
                                                std::string* error = nullptr);
 bool FileExists(std::u16string_view path);
+
+// A regular file's bytes mapped read-only: they come from the system's cache of the file as
+// they are first read, a few pages at a time, where a read copies them all into memory of
+// the process first. Open refuses what ReadFileOs refuses, and an empty file, saying why in
+// `error`. The file must not be cut short while it is mapped (a read past its new end stops
+// the process): for files nothing writes while the game runs, such as the system's fonts.
+class MappedFile {
+ public:
+  static std::unique_ptr<MappedFile> Open(const std::string& osPath, size_t maxBytes = kMaxFileBytes,
+                                          std::string* error = nullptr);
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  const uint8_t* Data() const { return m_data; }
+  size_t Size() const { return m_size; }
+
+ private:
+  MappedFile(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  const uint8_t* m_data;
+  size_t m_size;
+};
 
 // Writes the bytes to a temporary file beside the target, flushes it to disk and renames
 // it over the target. On any failure the target is left as it was, false is returned and

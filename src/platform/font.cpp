@@ -32,7 +32,30 @@ struct FtLibrary {
   }
 };
 
-using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
+// A font file's bytes, which every face made from it reads for as long as it lives: held in
+// memory (a font registered from its bytes) or mapped from the file (the system's fonts).
+struct FontBytes {
+  std::vector<uint8_t> held;
+  std::unique_ptr<MappedFile> mapped;
+  const uint8_t* data() const { return mapped ? mapped->Data() : held.data(); }
+  size_t size() const { return mapped ? mapped->Size() : held.size(); }
+  bool empty() const { return size() == 0; }
+};
+using Bytes = std::shared_ptr<const FontBytes>;
+
+// A system font file mapped, where its faces' glyphs are read from the system's cache of the
+// file as they are drawn: the four files of a family cost a few pages each, not their
+// megabytes read and copied. Read into memory where it cannot be mapped; null without it.
+Bytes SystemFontFile(const char* path) {
+  auto bytes = std::make_shared<FontBytes>();
+  bytes->mapped = MappedFile::Open(path);
+  if (!bytes->mapped) {
+    auto read = ReadFileOs(path);
+    if (!read) return nullptr;
+    bytes->held = std::move(*read);
+  }
+  return bytes;
+}
 
 struct FaceRecord {
   Bytes bytes;
@@ -279,9 +302,9 @@ struct FontLibrary::Impl {
       if (!fam.loaded) {
         fam.loaded = true;
         for (const char* path : kSystemFamilies[i].files) {
-          auto data = ReadFileOs(path);
+          const Bytes data = SystemFontFile(path);
           if (!data) continue;
-          auto faces = ReadFaces(lib->lib, std::make_shared<const std::vector<uint8_t>>(std::move(*data)));
+          auto faces = ReadFaces(lib->lib, data);
           for (auto& f : faces) fam.faces.push_back(std::move(f));
         }
       }
@@ -303,7 +326,7 @@ int FontLibrary::AddMemoryFont(std::u16string_view fileName, std::vector<uint8_t
   if (faceCount) *faceCount = 0;
   for (const auto& r : m_impl->registrations)
     if (r.fileName == fileName) return 0;
-  auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  auto shared = std::make_shared<const FontBytes>(FontBytes{std::move(bytes), nullptr});
   std::vector<FaceRecord> faces = ReadFaces(m_impl->lib->lib, shared);
   if (faces.empty()) return 0;
   if (faceCount) *faceCount = int(faces.size());

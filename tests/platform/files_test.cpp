@@ -28,14 +28,31 @@ TEST(Files, OnlyRegularFilesWithinTheLimitAreRead) {
       {(dir.Path() / "big").string(), 999, "larger than 999 bytes"},
       {(dir.Path() / "none").string(), platform::kMaxFileBytes, "No such file"},
   };
+  // A mapping refuses the same, for the same reasons.
   for (const Case& c : cases) {
-    std::string error;
+    std::string error, mapError;
     EXPECT_FALSE(platform::ReadFileOs(c.path, c.limit, &error)) << c.path;
     EXPECT_NE(error.find(c.why), std::string::npos) << c.path << ": " << error;
+    EXPECT_FALSE(platform::MappedFile::Open(c.path, c.limit, &mapError)) << c.path;
+    EXPECT_EQ(mapError, error) << c.path;
   }
   auto whole = platform::ReadFileOs((dir.Path() / "big").string(), 1000);
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->size(), 1000u);
+  // Mapped, a file that ends inside a page is its bytes and no more.
+  auto mapped = platform::MappedFile::Open((dir.Path() / "big").string(), 1000);
+  ASSERT_TRUE(mapped);
+  ASSERT_EQ(mapped->Size(), 1000u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->Data()), mapped->Size()),
+            std::string(1000, 'x'));
+  // An empty file reads as no bytes; there is nothing to map.
+  std::ofstream((dir.Path() / "empty").string(), std::ios::binary).flush();
+  auto none = platform::ReadFileOs((dir.Path() / "empty").string());
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+  std::string error;
+  EXPECT_FALSE(platform::MappedFile::Open((dir.Path() / "empty").string(), platform::kMaxFileBytes, &error));
+  EXPECT_EQ(error, "empty");
 }
 
 TEST(Files, OsPathsKeepTheirBytes) {

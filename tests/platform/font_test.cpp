@@ -227,6 +227,43 @@ TEST(Font, AtlasHoldsWhiteCoverageAndChangesOnlyForNewGlyphs) {
   EXPECT_TRUE(partial) << "glyph edges are smoothed";
 }
 
+// The system's families are mapped from their files, registered fonts held in memory: the
+// same file either way lays out and draws the same glyphs, bold and italic included, to the
+// last pixel, whatever the text reaches in the file.
+TEST(Font, ASystemFontMappedDrawsAsItsBytesReadIntoMemory) {
+  struct Case {
+    const char* file;
+    uint32_t weight;
+    bool italic;
+  };
+  const Case cases[] = {
+      {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 400, false},
+      {"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", 700, false},
+      {"/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf", 700, true},
+  };
+  const std::u16string text = u"Größe \u00C5\u0416\u03A9 \u20AC 0123456789 AVAWay";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    FontLibrary system, memory;
+    ASSERT_GT(memory.AddMemoryFont(u"own.ttf", ReadOrFail(c.file)), 0);
+    auto mapped = system.CreateFont({u"Arial", 24, 0, c.weight, c.italic});
+    auto held = memory.CreateFont({u"Liberation Sans", 24, 0, c.weight, c.italic});
+    ASSERT_TRUE(mapped && held);
+    EXPECT_FALSE(mapped->SyntheticBold() || mapped->SyntheticItalic()) << "the file's own face";
+    Rect a{0, 0, 600, 60}, b{0, 0, 600, 60};
+    std::vector<GlyphQuad> fromMapped, fromHeld;
+    EXPECT_EQ(mapped->DrawText(text, a, 0, &fromMapped), held->DrawText(text, b, 0, &fromHeld));
+    ASSERT_EQ(fromMapped.size(), fromHeld.size());
+    for (size_t i = 0; i < fromMapped.size(); ++i) {
+      EXPECT_EQ(fromMapped[i].left, fromHeld[i].left) << i;
+      EXPECT_EQ(fromMapped[i].top, fromHeld[i].top) << i;
+      EXPECT_EQ(fromMapped[i].srcLeft, fromHeld[i].srcLeft) << i;
+      EXPECT_EQ(fromMapped[i].srcTop, fromHeld[i].srcTop) << i;
+    }
+    EXPECT_EQ(mapped->Atlas().Image().pixels, held->Atlas().Image().pixels);
+  }
+}
+
 // Large glyphs make the atlas grow to its limit and then start afresh; whatever a call
 // hands out must be valid in the atlas as it is after that call.
 TEST(Font, AtlasGrowsAndIsRebuiltWhenFull) {
