@@ -107,6 +107,9 @@ TEST(WaffenContent, ShippedWeaponsLoadWithIconsCategoriesAndTexts) {
     EXPECT_TRUE(w->IsUsable()) << U8(w->GetName());
     ASSERT_NE(w->GetPreview(), nullptr) << U8(w->GetName());
     EXPECT_EQ(w->GetPreview()->rect.Width(), 64) << U8(w->GetName());
+    // The loading leaves the icons' sheet to be decoded where it is first drawn.
+    ASSERT_NE(w->GetPreview()->texture, nullptr) << U8(w->GetName());
+    EXPECT_TRUE(w->GetPreview()->texture->IsDeferred()) << U8(w->GetName());
     EXPECT_FALSE(w->GetShotPositions().empty()) << U8(w->GetName());
     // The worm holds the weapons it aims in its own pose, body and team layer, for holding
     // and firing; the air attacks and the devices it does not hold in its hand.

@@ -150,7 +150,10 @@ Waffe::Waffe(const KVNode* block, MyGlobals* globals, APIContext* context)
     if (cache && file) {
       const SearchPath path(node->GetChild(0, u"SEARCHPATH"));
       const KVValue* part = node->GetValue(1);
-      m_preview = cache->Get(file->Text(), &path, part ? &part->Text() : nullptr, archive);
+      // The icons show in a battle (the weapon panel, the store, the marker over the worm),
+      // never on the menus the game starts to: their sheet is decoded where first drawn.
+      m_preview =
+          cache->Get(TexturRequest{&file->Text(), &path, part ? &part->Text() : nullptr, archive, true});
       if (!m_preview)
         std::fprintf(stderr, "waffen.waf: %s: no picture %s\n", platform::U16ToUtf8(m_name).c_str(),
                      platform::U16ToUtf8(file->Text()).c_str());
