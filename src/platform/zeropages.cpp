@@ -187,16 +187,32 @@ void TouchedPages(const void* start, size_t bytes, std::vector<unsigned char>& t
   for (size_t i = 0; i < pages; ++i) touched[i] = (entries[i] >> 62) != 0 ? 1 : 0;
 }
 
-void CopyIntoZeroed(void* destination, const void* source, size_t bytes) {
-  auto* d = static_cast<uint8_t*>(destination);
+void ForEachFilledRun(const void* source, size_t bytes, const std::function<void(size_t, size_t)>& run) {
   const auto* s = static_cast<const uint8_t*>(source);
   const size_t page = ZeroPages::PageSize();
   std::vector<unsigned char> touched;
   TouchedPages(source, bytes, touched);
+  size_t start = 0, length = 0;
   for (size_t at = 0, i = 0; at < bytes; at += page, ++i) {
     const size_t n = std::min(page, bytes - at);
-    if (touched[i] && !AllZero(s + at, n)) std::memcpy(d + at, s + at, n);
+    if (touched[i] && !AllZero(s + at, n)) {
+      if (!length) start = at;
+      length += n;
+    } else if (length) {
+      run(start, length);
+      length = 0;
+    }
   }
+  if (length) run(start, length);
+}
+
+void CopyIntoZeroed(void* destination, const void* source, size_t bytes) {
+  auto* d = static_cast<uint8_t*>(destination);
+  const auto* s = static_cast<const uint8_t*>(source);
+  ForEachFilledRun(source, bytes, [&](size_t at, size_t n) {
+    PopulatePages(d + at, n);
+    std::memcpy(d + at, s + at, n);
+  });
 }
 
 }  // namespace platform

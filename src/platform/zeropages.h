@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -58,9 +59,16 @@ void TouchedPages(const void* start, size_t bytes, std::vector<unsigned char>& t
 // otherwise each come with a fault of their own. What the pages hold is not changed.
 void PopulatePages(void* start, size_t bytes);
 
+// Calls run(offset, length) for each run of pages of [source, source + bytes) that hold
+// something: touched and not all zero. Runs come in order, each as long as it can be (the
+// last may end inside a page, where `bytes` does). source must start on a page boundary; its
+// untouched pages are not read.
+void ForEachFilledRun(const void* source, size_t bytes, const std::function<void(size_t, size_t)>& run);
+
 // Copies `bytes` from source to a destination that holds zeros, page by page, leaving out
 // the pages of source that are all zero, so the destination's untouched pages stay
-// untouched. Both must start on a page boundary; the source's untouched pages are not read.
+// untouched; those it fills get their memory a run at a time. Both must start on a page
+// boundary; the source's untouched pages are not read.
 void CopyIntoZeroed(void* destination, const void* source, size_t bytes);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/largepages.h"
@@ -108,6 +109,40 @@ TEST(ZeroPages, CopiesLeaveClearPagesOut) {
     EXPECT_EQ(TouchedBytes(source.Data(), source.Size()), 65 * page);
   }
   EXPECT_EQ(std::memcmp(destination.Data(), source.Data(), destination.Size()), 0);
+}
+
+// The runs a copy takes: pages that hold a byte, adjacent ones joined, pages never touched and
+// pages written back to zeros left out, and the last run cut where the length ends.
+TEST(ZeroPages, FilledRunsJoinNeighboursAndLeaveClearPagesOut) {
+  const size_t page = ZeroPages::PageSize();
+  struct Case {
+    const char* what;
+    std::vector<size_t> written;  // pages given a byte
+    std::vector<size_t> zeroed;   // pages written and cleared again
+    size_t length;
+    std::vector<std::pair<size_t, size_t>> runs;  // offset, length
+  };
+  const Case cases[] = {
+      {"nothing written", {}, {}, 16 * page, {}},
+      {"one page", {3}, {}, 16 * page, {{3 * page, page}}},
+      {"neighbours join", {3, 4, 5, 9}, {}, 16 * page, {{3 * page, 3 * page}, {9 * page, page}}},
+      {"a cleared page splits a run", {3, 5}, {4}, 16 * page, {{3 * page, page}, {5 * page, page}}},
+      {"first and last", {0, 15}, {}, 16 * page, {{0, page}, {15 * page, page}}},
+      {"the length ends inside a page", {14, 15}, {}, 15 * page + 100, {{14 * page, page + 100}}},
+  };
+  for (const Case& c : cases) {
+    ZeroPages pages(16 * page);
+    auto* bytes = static_cast<uint8_t*>(pages.Data());
+    // Each written page's byte lies within the length.
+    for (size_t p : c.written) bytes[p * page + 50] = uint8_t(p + 1);
+    for (size_t p : c.zeroed) {
+      bytes[p * page + 9] = 1;
+      bytes[p * page + 9] = 0;
+    }
+    std::vector<std::pair<size_t, size_t>> runs;
+    platform::ForEachFilledRun(bytes, c.length, [&](size_t at, size_t n) { runs.emplace_back(at, n); });
+    EXPECT_EQ(runs, c.runs) << c.what;
+  }
 }
 
 TEST(ZeroPages, PopulatedPagesReadAsZerosAndTheClearOnesGoBackAfterwards) {

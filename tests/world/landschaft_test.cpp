@@ -351,6 +351,50 @@ TEST(Landschaft, TintMultipliesEachChannelAndTruncates) {
   }
 }
 
+// A tinted copy is the copy tinted: every byte value in every channel, clear words among them,
+// across tiles, for tints that leave channels alone, halve them, or clear them. A tile with
+// memory of its own (widths that are no multiple of four words) comes out the same.
+TEST(Landschaft, ATintedCopyIsTheCopyTinted) {
+  const Argb tints[] = {0xFFFFFFFF, 0x80FFFFFF, 0xFFAFAFAF, 0xFF33CC00, 0x00000000, 0xC8FF8040};
+  auto source = Store({-300, -10, 300, 290});  // 3 x 2 tiles, the lower ones partly used
+  uint32_t seed = 12345;
+  for (int32_t y = -10; y < 290; y += 3)
+    for (int32_t x = -300; x < 300; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      // Every fourth word clear; the rest spread over all byte values.
+      *source->LockedPixel(x, y) = (x & 3) == 0 ? 0u : seed ^ (seed >> 13);
+    }
+  source->UnlockAll();
+  for (Argb tint : tints) {
+    auto expected = Landschaft::Create(*source);
+    expected->Tint(tint);
+    auto tinted = Landschaft::CreateTinted(*source, tint);
+    EXPECT_EQ(tinted->GetRect(), source->GetRect());
+    for (int32_t y = -10; y < 290; ++y)
+      for (int32_t x = -300; x < 300; ++x)
+        ASSERT_EQ(*tinted->PeekPixel(x, y), *expected->PeekPixel(x, y))
+            << std::hex << tint << std::dec << " at " << x << "," << y;
+    for (const auto& tile : tinted->Tiles()) EXPECT_FALSE(tile->IsLocked());
+    EXPECT_EQ(*source->PeekPixel(-299, -10), *Landschaft::Create(*source)->PeekPixel(-299, -10));
+  }
+  for (const int32_t width : {1, 3, 4, 7, 37}) {
+    LandschaftTile tile({0, 0, width, 5});
+    tile.Lock();
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < width; ++x) tile.MutableRow(y)[x] = 0x01020304u * uint32_t(x * 7 + y * 61 + 1);
+    tile.Unlock();
+    for (Argb tint : tints) {
+      const TintFactors f = TintFactors::Of(tint);
+      auto tinted = tile.Clone(nullptr, 0, &f);
+      auto expected = tile.Clone();
+      expected->Tint(f.alpha, f.red, f.green, f.blue);
+      for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < width; ++x)
+          ASSERT_EQ(tinted->Row(y)[x], expected->Row(y)[x]) << "width " << width << " at " << x << "," << y;
+    }
+  }
+}
+
 // A large layer that is mostly sky: its memory is taken only where pixels are drawn, and
 // neither a copy nor a tint nor clearing takes memory for clear tiles. Counted on the
 // tiles' own slots, page by page.
@@ -384,6 +428,13 @@ TEST(Landschaft, MemoryIsTakenOnlyWherePixelsAreDrawn) {
     EXPECT_EQ(touched(slots(*land)), 16 * page);
     EXPECT_EQ(touched(slots(*copy)), 16 * page);
   }
+  // A tinted copy holds memory exactly where the store's pixels are.
+  auto tinted = Landschaft::CreateTinted(*land, 0xFFAFAFAF);
+  EXPECT_EQ(slots(*tinted).size(), 16u);
+  if (told) {
+    EXPECT_EQ(touched(slots(*tinted)), 16 * page);
+  }
+  EXPECT_EQ(*tinted->PeekPixel(-2048, 1000), 0xFF572B15u);
   // A tint goes over the tiles that hold pixels, and over none of the clear ones.
   copy->Tint(0xFFAFAFAF);
   EXPECT_EQ(slots(*copy).size(), 16u);

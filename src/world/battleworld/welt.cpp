@@ -73,11 +73,10 @@ void Welt::SetGameLayers(std::unique_ptr<Landschaft> layer, int32_t copies, floa
   m_gameLayers.push_back(std::move(layer));
   const Vector2 base = m_gameLayers.back()->GetParallax();
   for (int32_t k = 0; k < copies; ++k) {
-    // Each copy is cloned from the one before, already tinted, so the tints compound.
-    auto copy = Landschaft::Create(*m_gameLayers.back());
+    // Each copy is the one before tinted, so the tints compound.
+    auto copy = Landschaft::CreateTinted(*m_gameLayers.back(), colour);
     Vector2 parallax(base.x + float(k) * changeX, base.y + float(k) * changeY);
     copy->SetParallax(&parallax);
-    copy->Tint(colour);
     m_gameLayers.push_back(std::move(copy));
   }
   // The copies are only drawn and cut: their pixels may live on the device alone, read

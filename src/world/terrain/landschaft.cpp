@@ -28,6 +28,36 @@ namespace {
 
 int32_t TextureSide(int32_t n) { return platform::NextPowerOfTwo(std::max(1, n)); }
 
+// destination[i] = source[i] tinted, channel by channel: each byte times its factor in single
+// precision, truncated, as Tint's tables hold it. A clear word stays clear.
+void TintWords(uint32_t* destination, const uint32_t* source, size_t words, const TintFactors& tint) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Four words at a time: their sixteen bytes widened to floats, multiplied, truncated and
+  // narrowed again (every product lies in 0..255).
+  const __m128 scale = _mm_setr_ps(tint.blue, tint.green, tint.red, tint.alpha);
+  const __m128i zero = _mm_setzero_si128();
+  auto word = [&](__m128i halves) { return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(halves), scale)); };
+  for (; i + 4 <= words; i += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i low = _mm_unpacklo_epi8(px, zero), high = _mm_unpackhi_epi8(px, zero);
+    const __m128i first =
+        _mm_packs_epi32(word(_mm_unpacklo_epi16(low, zero)), word(_mm_unpackhi_epi16(low, zero)));
+    const __m128i second =
+        _mm_packs_epi32(word(_mm_unpacklo_epi16(high, zero)), word(_mm_unpackhi_epi16(high, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_packus_epi16(first, second));
+  }
+#endif
+  const float factors[4] = {tint.blue, tint.green, tint.red, tint.alpha};
+  for (; i < words; ++i) {
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c)
+      out |= uint32_t(uint8_t(platform::TruncToInt(float((source[i] >> (8 * c)) & 0xFFu) * factors[c])))
+             << (8 * c);
+    destination[i] = out;
+  }
+}
+
 }  // namespace
 
 size_t LandschaftTile::SlotBytes(const Rect& world) {
@@ -105,7 +135,8 @@ bool LandschaftTile::Unlock() {
   return true;
 }
 
-std::unique_ptr<LandschaftTile> LandschaftTile::Clone(platform::ZeroPages* pages, size_t offset) {
+std::unique_ptr<LandschaftTile> LandschaftTile::Clone(platform::ZeroPages* pages, size_t offset,
+                                                      const TintFactors* tint) {
   auto copy = std::make_unique<LandschaftTile>(m_world, pages, offset);
   copy->Lock();
   if (pages && !HasMemory()) {
@@ -113,11 +144,26 @@ std::unique_ptr<LandschaftTile> LandschaftTile::Clone(platform::ZeroPages* pages
   } else if (pages && m_pages) {
     // Both start on a page and have the same layout: the source's clear pages are left
     // out, so the copy holds memory only where the source does.
-    platform::CopyIntoZeroed(copy->TakeMemory(false), Row(0),
-                             size_t(m_texture->Width()) * size_t(m_texture->Height()) * sizeof(uint32_t));
+    const size_t bytes = size_t(m_texture->Width()) * size_t(m_texture->Height()) * sizeof(uint32_t);
+    if (!tint) {
+      platform::CopyIntoZeroed(copy->TakeMemory(false), Row(0), bytes);
+    } else {
+      auto* to = reinterpret_cast<uint8_t*>(copy->TakeMemory(false));
+      const auto* from = reinterpret_cast<const uint8_t*>(Row(0));
+      platform::ForEachFilledRun(from, bytes, [&](size_t at, size_t n) {
+        platform::PopulatePages(to + at, n);
+        TintWords(reinterpret_cast<uint32_t*>(to + at), reinterpret_cast<const uint32_t*>(from + at),
+                  n / sizeof(uint32_t), *tint);
+      });
+    }
   } else {
     size_t rowBytes = size_t(m_lock.right) * sizeof(uint32_t);
-    for (int32_t r = 0; r < m_lock.bottom; ++r) std::memcpy(copy->MutableRow(r), Row(r), rowBytes);
+    for (int32_t r = 0; r < m_lock.bottom; ++r) {
+      if (tint)
+        TintWords(copy->MutableRow(r), Row(r), size_t(m_lock.right), *tint);
+      else
+        std::memcpy(copy->MutableRow(r), Row(r), rowBytes);
+    }
   }
   Unlock();
   return copy;
@@ -291,7 +337,9 @@ Landschaft::Landschaft(const Rect& world) : m_rect(world) {
   if (APIContext* context = APIContext::Get()) m_graphics = context->graphics;
 }
 
-Landschaft::Landschaft(const Landschaft& other)
+Landschaft::Landschaft(const Landschaft& other) : Landschaft(other, nullptr) {}
+
+Landschaft::Landschaft(const Landschaft& other, const TintFactors* tint)
     : m_columns(other.m_columns),
       m_rows(other.m_rows),
       m_width(other.m_width),
@@ -313,7 +361,7 @@ Landschaft::Landschaft(const Landschaft& other)
   // Each tile is copied on its own: the large game layers' copies share the work.
   other.HoldPixelsForWorkers();
   ForEachTile([&](size_t i) {
-    m_tiles[i] = other.m_tiles[i]->Clone(m_pages.get(), offsets[i]);
+    m_tiles[i] = other.m_tiles[i]->Clone(m_pages.get(), offsets[i], tint);
     m_tiles[i]->CountLocksIn(&m_lockedTiles);
   });
   for (const auto& tile : m_tiles) {
@@ -329,6 +377,20 @@ Landschaft::~Landschaft() = default;
 
 std::unique_ptr<Landschaft> Landschaft::Create(const Landschaft& source) {
   return std::make_unique<Landschaft>(source);
+}
+
+std::unique_ptr<Landschaft> Landschaft::CreateTinted(const Landschaft& source, Argb colour) {
+  const TintFactors tint = TintFactors::Of(colour);
+  // Through the constructor that is not public.
+  std::unique_ptr<Landschaft> copy(new Landschaft(source, &tint));
+  // Tinted, every tile is unlocked again, as Tint leaves them.
+  copy->UnlockAll();
+  return copy;
+}
+
+TintFactors TintFactors::Of(Argb colour) {
+  return {float(colour & 255) / 255.0f, float((colour >> 8) & 255) / 255.0f,
+          float((colour >> 16) & 255) / 255.0f, float(colour >> 24) / 255.0f};
 }
 
 void Landschaft::SetLookupArea() {
@@ -513,12 +575,9 @@ bool Landschaft::AnySolidIn(int32_t left, int32_t top, int32_t right, int32_t bo
 }
 
 void Landschaft::Tint(Argb colour) {
-  float a = float(colour >> 24) / 255.0f;
-  float r = float((colour >> 16) & 255) / 255.0f;
-  float g = float((colour >> 8) & 255) / 255.0f;
-  float b = float(colour & 255) / 255.0f;
+  const TintFactors tint = TintFactors::Of(colour);
   ForgetAllBlocks();
-  ForEachTile([&](size_t i) { m_tiles[i]->Tint(a, r, g, b); });
+  ForEachTile([&](size_t i) { m_tiles[i]->Tint(tint.alpha, tint.red, tint.green, tint.blue); });
 }
 
 void Landschaft::Haze(Argb colour, float amount) {

@@ -74,6 +74,13 @@ inline __m128i SolidPixels16(const uint32_t* pixels) {
 }
 #endif
 
+// The factors a tint multiplies the channels of a pixel word by; each product is truncated.
+struct TintFactors {
+  float blue = 1.0f, green = 1.0f, red = 1.0f, alpha = 1.0f;
+  // Each channel of the colour over 255.
+  static TintFactors Of(Argb colour);
+};
+
 // One tile. Its texture is the pixel memory; "locked" marks that the tile is being
 // changed, so that its rows go to the GPU copy before the next draw. The memory is the
 // tile's own, or a slot of its store's page memory (see ZeroPages). A tile in page memory
@@ -114,8 +121,10 @@ class LandschaftTile {
     return true;
   }
   // A new tile over the same rectangle with the same pixels, left locked; this one is
-  // unlocked. The copy lives in `pages` from `offset` when they are given.
-  std::unique_ptr<LandschaftTile> Clone(platform::ZeroPages* pages = nullptr, size_t offset = 0);
+  // unlocked. The copy lives in `pages` from `offset` when they are given. With `tint` the
+  // copy's pixels are this one's tinted, as Tint would leave them.
+  std::unique_ptr<LandschaftTile> Clone(platform::ZeroPages* pages = nullptr, size_t offset = 0,
+                                        const TintFactors* tint = nullptr);
   // Each channel times its factor, truncated; the tile is unlocked afterwards.
   void Tint(float a, float r, float g, float b);
   // Red, green and blue of every pixel that is not clear through the tables; the tile is
@@ -225,6 +234,9 @@ class Landschaft {
   Landschaft& operator=(const Landschaft&) = delete;
   ~Landschaft();
   static std::unique_ptr<Landschaft> Create(const Landschaft& source);
+  // The same copy with every pixel tinted by the colour, as Create and then Tint would leave
+  // it, in one pass over the pixels.
+  static std::unique_ptr<Landschaft> CreateTinted(const Landschaft& source, Argb colour);
 
   // One cleared (fully transparent) tile per 256 x 256 cell, column by column, top to
   // bottom within a column, all in one block of page memory: tiles that are never drawn
@@ -608,6 +620,8 @@ class Landschaft {
   // The blocks of world pixels [left, right) x [top, bottom), cut to the store.
   void ForgetBlocks(int64_t left, int64_t top, int64_t right, int64_t bottom);
   void ForgetAllBlocks();
+  // The copy, its pixels tinted when `tint` is given.
+  Landschaft(const Landschaft& other, const TintFactors* tint);
   // One block of page memory for tiles over the rectangles, and each one's offset in it.
   void MakePages(const std::vector<Rect>& rects, std::vector<size_t>& offsets);
   // work(i) for every tile index, spread over the workers (each tile by one of them).
