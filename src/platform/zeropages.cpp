@@ -92,8 +92,17 @@ void ZeroPages::Zero(size_t offset, size_t bytes) {
     return;
   }
   std::memset(base + offset, 0, first - offset);
-  // Pages handed back read as zeros again; should the system refuse, they are cleared here.
-  if (madvise(base + first, end - first, MADV_DONTNEED) != 0) std::memset(base + first, 0, end - first);
+  if (m_keepsMemory) {
+    // Only the pages that hold memory are cleared: the others read as zeros already, and
+    // writing them would give them memory.
+    std::vector<unsigned char> touched;
+    TouchedPages(base + first, end - first, touched);
+    for (size_t i = 0; i < touched.size(); ++i)
+      if (touched[i]) std::memset(base + first + i * page, 0, page);
+  } else if (madvise(base + first, end - first, MADV_DONTNEED) != 0) {
+    // Pages handed back read as zeros again; should the system refuse, they are cleared here.
+    std::memset(base + first, 0, end - first);
+  }
   std::memset(base + end, 0, offset + bytes - end);
 }
 

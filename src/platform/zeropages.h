@@ -23,8 +23,13 @@ class ZeroPages {
   size_t Size() const { return m_size; }
 
   // Makes [offset, offset + bytes) zero again; the whole pages inside it go back to the
-  // system and read as zeros from then on.
+  // system and read as zeros from then on (unless the store keeps its memory, see below).
   void Zero(size_t offset, size_t bytes);
+  // A store that keeps its memory has Zero clear the pages that hold memory in place and keep
+  // them: for a store cleared and written again many times over a short life, whose pages
+  // would otherwise each be taken anew, a fault and the system's mapping of it each time.
+  bool KeepsMemory() const { return m_keepsMemory; }
+  void SetKeepsMemory(bool keep) { m_keepsMemory = keep; }
 
   // Gives the whole pages of [offset, offset + bytes) their memory now, in one call, where
   // the system can. For a range about to be written nearly throughout: each page's first
@@ -46,6 +51,7 @@ class ZeroPages {
   void* m_data = nullptr;
   size_t m_size = 0;
   bool m_takesWhole = true;
+  bool m_keepsMemory = false;
 };
 
 // For each page of [start, start + bytes) (start on a page boundary), whether it was ever

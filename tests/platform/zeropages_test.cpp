@@ -65,15 +65,19 @@ TEST(ZeroPages, ZeroClearsExactlyTheRangeAndHandsWholePagesBack) {
       {page, 2 * page},      // whole pages only
       {7 * page, 5 * page},  // past the end: up to the end
   };
-  for (const Case& c : cases) {
-    ZeroPages pages(8 * page);
-    auto* bytes = static_cast<uint8_t*>(pages.Data());
-    std::memset(bytes, 0xAB, pages.Size());
-    pages.Zero(c.offset, c.bytes);
-    const size_t end = std::min(c.offset + c.bytes, pages.Size());
-    for (size_t i = 0; i < pages.Size(); ++i)
-      ASSERT_EQ(bytes[i], (i >= c.offset && i < end) ? 0 : 0xAB) << c.offset << "+" << c.bytes << " at " << i;
-  }
+  // The same bytes whether the store hands its pages back or keeps them.
+  for (const bool keep : {false, true})
+    for (const Case& c : cases) {
+      ZeroPages pages(8 * page);
+      pages.SetKeepsMemory(keep);
+      auto* bytes = static_cast<uint8_t*>(pages.Data());
+      std::memset(bytes, 0xAB, pages.Size());
+      pages.Zero(c.offset, c.bytes);
+      const size_t end = std::min(c.offset + c.bytes, pages.Size());
+      for (size_t i = 0; i < pages.Size(); ++i)
+        ASSERT_EQ(bytes[i], (i >= c.offset && i < end) ? 0 : 0xAB)
+            << c.offset << "+" << c.bytes << " at " << i << (keep ? ", kept" : "");
+    }
 
   // Pages handed back hold no memory any more; the parts of pages at the ends keep theirs.
   ZeroPages large(64 * kMiB);
@@ -90,6 +94,24 @@ TEST(ZeroPages, ZeroClearsExactlyTheRangeAndHandsWholePagesBack) {
     EXPECT_EQ(TouchedBytes(large.Data(), large.Size()), 0u);
   }
   EXPECT_TRUE(AllZero(static_cast<uint8_t*>(large.Data()), large.Size()));
+
+  // A store that keeps its memory clears the pages written in place, holds on to them, and
+  // gives none to the pages never written.
+  ZeroPages kept(64 * kMiB);
+  kept.SetKeepsMemory(true);
+  auto* k = static_cast<uint8_t*>(kept.Data());
+  std::memset(k + 16 * kMiB, 7, 8 * kMiB);
+  kept.Zero(0, kept.Size());
+  if (PagesCanBeTold()) {
+    EXPECT_EQ(TouchedBytes(kept.Data(), kept.Size()), 8 * kMiB);
+  }
+  EXPECT_TRUE(AllZero(k, kept.Size()));
+  // Once it no longer keeps them, they go back.
+  kept.SetKeepsMemory(false);
+  kept.Zero(0, kept.Size());
+  if (PagesCanBeTold()) {
+    EXPECT_EQ(TouchedBytes(kept.Data(), kept.Size()), 0u);
+  }
 }
 
 TEST(ZeroPages, CopiesLeaveClearPagesOut) {

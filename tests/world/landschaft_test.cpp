@@ -460,6 +460,33 @@ TEST(Landschaft, MemoryIsTakenOnlyWherePixelsAreDrawn) {
     EXPECT_EQ(touched(filled), 0u);
   }
   for (int32_t y : {-1024, 0, 500, 1023}) EXPECT_EQ(*land->PeekPixel(1, y), 0u);
+
+  // A scratch store that keeps its memory when cleared reads clear all the same, and its tiles
+  // are written again as new ones are; it holds no more than it held before.
+  auto scratch = Store({-2048, -1024, 2048, 1024});
+  scratch->KeepMemoryWhenCleared();
+  for (int32_t x = -2048; x < 2048; ++x) *scratch->LockedPixel(x, 1000) = 0xFF804020u;
+  const auto written = slots(*scratch);
+  ASSERT_EQ(written.size(), 16u);
+  const size_t held = told ? touched(written) : 0;
+  scratch->Clear();
+  EXPECT_TRUE(slots(*scratch).empty());
+  for (int32_t x : {-2048, 0, 2047}) EXPECT_EQ(*scratch->PeekPixel(x, 1000), 0u);
+  if (told) {
+    EXPECT_EQ(touched(written), held);
+  }
+  *scratch->LockedPixel(5, 1001) = 0xFF102030u;
+  EXPECT_EQ(*scratch->PeekPixel(5, 1001), 0xFF102030u);
+  EXPECT_EQ(*scratch->PeekPixel(5, 1000), 0u);
+  if (told) {
+    EXPECT_EQ(touched(written), held);
+  }
+  // Asked to give it back again, it does at the next clear.
+  scratch->KeepMemoryWhenCleared(false);
+  scratch->Clear();
+  if (told) {
+    EXPECT_EQ(touched(written), 0u);
+  }
 }
 
 // While a layer is built, a tile that is written takes its whole slot at once; the build's

@@ -142,10 +142,12 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   world->SetBackdrop(GetSettingOrEmpty().PickHintergrund());
   if (services.packAside && services.drawn) world->PackLayersAside();
 
-  // Every layer of a world has the same rectangle: one mask store serves them all.
+  // Every layer of a world has the same rectangle: one mask store serves them all, cleared
+  // for each in place: the pages one layer's stages wrote are written by the next one's.
   const Rect rect = world->GetWorldRect();
   Landschaft mask(rect);
   mask.CreateTiles();
+  mask.KeepMemoryWhenCleared();
   // The background layers, the game layer, then the foreground, whose water plants stand
   // where the game layer leaves the water open. Each group starts from a state its seed
   // decides, so the order changes none of them; the generator is left as the game layer
@@ -176,8 +178,13 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   if (services.cancelled && services.cancelled()) return world;
   LfcStageList record;
   FillRecord(0, 0, record, services);
-  world->SetGameLayers(MakeLayer(record, loadScreen, services, &mask), services.drawn ? gameCount - 1 : 0,
-                       gameScrollChange.x, gameScrollChange.y, gameColourMultiply);
+  std::unique_ptr<Landschaft> ground = MakeLayer(record, loadScreen, services, &mask);
+  // The game layer's copies come next, the most memory the build holds at once: the mask's
+  // pages go back before them.
+  mask.KeepMemoryWhenCleared(false);
+  mask.Clear();
+  world->SetGameLayers(std::move(ground), services.drawn ? gameCount - 1 : 0, gameScrollChange.x,
+                       gameScrollChange.y, gameColourMultiply);
 
   if (services.drawn && foregroundCount > 0) {
     const uint32_t afterGame = platform::RandState();

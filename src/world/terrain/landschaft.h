@@ -421,6 +421,15 @@ class Landschaft {
   void Haze(Argb colour, float amount);
   // Every pixel cleared and the props forgotten, as a new store's are.
   void Clear();
+  // From now on Clear keeps the memory of the pages it clears, for the next writes to reuse:
+  // for a scratch store cleared and filled again and again (the world build's mask). Asked
+  // for after CreateTiles. With false, Clear gives memory back again, and what was kept for
+  // the tiles cleared so far goes back now.
+  void KeepMemoryWhenCleared(bool keep = true) {
+    if (!m_pages) return;
+    m_pages->SetKeepsMemory(keep);
+    if (!keep) m_pages->GiveBackZeroPages();
+  }
 
   // Decorations: the layer's moving animations, drawn with the layer.
   void AddAnimation(std::unique_ptr<BewegteAnimation> animation);
