@@ -232,18 +232,21 @@ TEST(BattleTool, RefusesBadArguments) {
   }
 }
 
-TEST(BattleTool, DoesNotLoadTheWindowSoundAndCppRuntimeLibraries) {
+TEST(BattleTool, HeadlessToolsDoNotLoadTheWindowSoundAndCppRuntimeLibraries) {
   // Linked directly, SDL2 and SDL2_mixer would bring some 65 libraries into every start of a
   // program that never opens a window or plays a sound; the C++ runtime is linked in, so that
-  // a start does not relocate and bind its shared library either.
-  const std::vector<std::string> needed = NeededLibraries(KRUMBOLT_BATTLE_TOOL);
-  ASSERT_FALSE(needed.empty());
-  EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
-  for (const std::string& library : needed) {
-    EXPECT_EQ(library.find("libSDL2"), std::string::npos)
-        << library
-        << ": a function of it the game calls has no forwarder in tools/krumbolt-battle/lazysdl.cpp";
-    EXPECT_EQ(library.find("libstdc++"), std::string::npos) << library;
-    EXPECT_EQ(library.find("libgcc_s"), std::string::npos) << library;
+  // a start does not relocate and bind its shared library either. The world tool is run once per
+  // world as the battle tool is once per battle.
+  for (const char* tool : {KRUMBOLT_BATTLE_TOOL, KRUMBOLT_WORLD_TOOL}) {
+    SCOPED_TRACE(tool);
+    const std::vector<std::string> needed = NeededLibraries(tool);
+    ASSERT_FALSE(needed.empty());
+    EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+    for (const std::string& library : needed) {
+      EXPECT_EQ(library.find("libSDL2"), std::string::npos)
+          << library << ": a function of it the game calls has no forwarder in tools/lazysdl/lazysdl.cpp";
+      EXPECT_EQ(library.find("libstdc++"), std::string::npos) << library;
+      EXPECT_EQ(library.find("libgcc_s"), std::string::npos) << library;
+    }
   }
 }

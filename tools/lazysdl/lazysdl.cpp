@@ -1,13 +1,16 @@
 // The SDL2 functions the game's library calls, as forwarders that load the library and look
-// the function up on their first call (SDL2_mixer's are the game's own, src/app/lazymixer.cpp). The battle
-// plays on the null device without a window, input or sound and calls none of them, but linked directly, SDL2
-// and SDL2_mixer bring about 65 shared libraries (X11, Wayland, PulseAudio, JACK, FluidSynth, GLib...) that
-// every start would load, relocate and run the constructors of: more CPU than building the world. The tool is
-// linked with --as-needed, so with every function it uses defined here it needs neither library; one the game
-// starts to call and that is missing here brings the library back (the tool's tests check that it does not).
+// the function up on their first call (SDL2_mixer's are the game's own, src/app/lazymixer.cpp). The
+// headless tools (the battle and the world tool) run on the null device without a window, input or
+// sound and call none of them, but linked directly, SDL2 and SDL2_mixer bring about 65 shared
+// libraries (X11, Wayland, PulseAudio, JACK, FluidSynth, GLib...) that every start would load,
+// relocate and run the constructors of: more CPU than building the world. The tools are linked with
+// --as-needed, so with every function they use defined here they need neither library; one the game
+// starts to call and that is missing here brings the library back (the tools' tests check that it
+// does not).
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,7 +19,7 @@ namespace {
 void* Open(const char* file) {
   void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    std::fprintf(stderr, "krumbolt-battle: %s\n", dlerror());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, dlerror());
     std::abort();
   }
   return handle;
@@ -30,7 +33,7 @@ void* Sdl() {
 void* Find(const char* name) {
   void* symbol = dlsym(Sdl(), name);
   if (!symbol) {
-    std::fprintf(stderr, "krumbolt-battle: SDL2 has no %s\n", name);
+    std::fprintf(stderr, "%s: SDL2 has no %s\n", program_invocation_short_name, name);
     std::abort();
   }
   return symbol;
