@@ -69,6 +69,19 @@ Rect Destination(const platform::DrawRecord& d) {
   return {int32_t(d.corners[0].x), int32_t(d.corners[0].y), int32_t(d.corners[3].x), int32_t(d.corners[3].y)};
 }
 
+// The alpha of the picture's most opaque pixel.
+uint32_t MostOpaque(const platform::Texture& t) {
+  uint32_t alpha = 0;
+  for (int32_t p = 0; p < t.Width() * t.Height(); ++p) alpha = std::max(alpha, t.Pixels()[p] >> 24);
+  return alpha;
+}
+
+size_t Glyphs(const std::vector<platform::DrawRecord>& draws, const platform::Texture* atlas) {
+  size_t n = 0;
+  for (const auto& d : draws) n += d.texture == atlas ? 1 : 0;
+  return n;
+}
+
 std::vector<uint32_t> Colours(const std::vector<platform::DrawRecord>& draws) {
   std::vector<uint32_t> out;
   for (const auto& d : draws)
@@ -202,10 +215,12 @@ TEST_F(Panels, LinesStackNewestLowestAndFadeWithTheirTime) {
   panel.Add(std::make_unique<MessageLabel>(u"I", 0xFF212121, -1.0, 1.0));
   panel.Update(1.0);  // the first message is at half its time
   auto draws = TextOnly(Drawn([&] { panel.Draw(); }), Globals());
-  // Per message a halo shadow of 20 copies, then the text; the newest message first.
-  ASSERT_EQ(draws.size(), 42u);
-  EXPECT_EQ(Colours(draws), (std::vector<uint32_t>{0x10FFFFFF, 0xFF212121, 0x08000000, 0x7F7F7F7F}));
-  const float newestY = draws[20].corners[0].y, oldestY = draws[41].corners[0].y;
+  // Per message its halo shadow (one picture, tinted with the shadow's colour; the alpha is
+  // the picture's), then the text; the newest message first.
+  ASSERT_EQ(draws.size(), 4u);
+  EXPECT_EQ(Colours(draws), (std::vector<uint32_t>{0xFFFFFFFF, 0xFF212121, 0xFF000000, 0x7F7F7F7F}));
+  EXPECT_GT(MostOpaque(*draws[0].texture), MostOpaque(*draws[2].texture)) << "the older halo fades with it";
+  const float newestY = draws[1].corners[0].y, oldestY = draws[3].corners[0].y;
   EXPECT_EQ(newestY - oldestY, 20.0f) << "the newest line lies one line lower";
   EXPECT_GE(oldestY, 40.0f);
   EXPECT_LT(newestY, 80.0f);
@@ -215,10 +230,71 @@ TEST_F(Panels, LinesStackNewestLowestAndFadeWithTheirTime) {
   panel.Add(std::make_unique<MessageLabel>(u"I", 0xFFFFFFFF, 2.0));
   panel.Add(std::make_unique<MessageLabel>(u"I", 0xFFFFFFFF, 2.0));
   draws = TextOnly(Drawn([&] { panel.Draw(); }), Globals());
-  ASSERT_EQ(draws.size(), 42u);
-  EXPECT_EQ(draws[20].corners[0].y - draws[41].corners[0].y, 20.0f);
-  EXPECT_GT(draws[20].corners[0].y, 220.0f);
-  EXPECT_LE(draws[20].corners[3].y, 240.0f);
+  ASSERT_EQ(draws.size(), 4u);
+  EXPECT_EQ(draws[1].corners[0].y - draws[3].corners[0].y, 20.0f);
+  EXPECT_GT(draws[1].corners[0].y, 220.0f);
+  EXPECT_LE(draws[1].corners[3].y, 240.0f);
+}
+
+// A message's halo is one quad from a picture made when the message first shows with the
+// alpha it has; while the alpha stays the picture stays, and follows its line where the line
+// moves, drawn where a picture made there would lie. A new alpha makes a new picture.
+TEST_F(Panels, MessagesDrawTheirHaloFromOnePictureThatFollowsTheirLine) {
+  MessagePanel panel(&context, Box());
+  panel.Place({312, 40, 712, 240}, MessagePanel::kFromBottom, 0);
+  panel.Add(std::make_unique<MessageLabel>(u"Wurm 1 ist dran", 0xFFFFFFFF, 100.0));
+  FontManager* fonts = graphics->GetFontManager();
+  const platform::Texture* atlas = fonts->GetFont(0)->SyncAtlas(nullptr);
+  struct Halo {
+    const platform::Texture* picture;
+    Vector2 at;
+    uint32_t alpha;
+  };
+  auto halos = [&] {
+    const auto draws = TextOnly(Drawn([&] { panel.Draw(); }), Globals());
+    std::vector<Halo> out;
+    for (size_t i = 0; i < draws.size(); ++i) {
+      if (draws[i].texture == atlas) continue;
+      out.push_back(
+          {draws[i].texture, {draws[i].corners[0].x, draws[i].corners[0].y}, MostOpaque(*draws[i].texture)});
+      EXPECT_TRUE(i + 1 < draws.size() && draws[i + 1].texture == atlas) << "text after its halo";
+    }
+    // One quad a halo instead of twenty copies of each glyph.
+    EXPECT_EQ(draws.size() - out.size(), Glyphs(draws, atlas) + 0u);
+    return out;
+  };
+  // Where the halo of the message's line would be drawn from a picture made for it there.
+  auto madeAt = [&](const Rect& line, uint8_t alpha) {
+    std::optional<HaloPicture> picture = fonts->MakeHaloPicture(
+        0, panel.Messages().front()->text, FontManager::OffsetRect(line, {2.0f, 2.0f}), 4.0,
+        FontManager::kOffsetHaloDirections, FontManager::kOffsetHaloRings, panel.Format(), alpha);
+    EXPECT_TRUE(picture && picture->texture);
+    return picture ? picture->position : Vector2{};
+  };
+  const auto first = halos();
+  ASSERT_EQ(first.size(), 1u);
+  const Rect line{312, 240 - 20, 712, 240};
+  EXPECT_EQ(first[0].at.x, madeAt(line, 0x10).x);
+  EXPECT_EQ(first[0].at.y, madeAt(line, 0x10).y);
+  const auto again = halos();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].picture, first[0].picture) << "made once";
+
+  // A newer message below pushes the line up by one line: the same picture, moved as much.
+  panel.Add(std::make_unique<MessageLabel>(u"Kiste!", 0xFFFFFFFF, 100.0));
+  const auto pushed = halos();
+  ASSERT_EQ(pushed.size(), 2u);
+  EXPECT_EQ(pushed[1].picture, first[0].picture);
+  const Rect up{312, 240 - 40, 712, 240 - 20};
+  EXPECT_EQ(pushed[1].at.x, madeAt(up, 0x10).x);
+  EXPECT_EQ(pushed[1].at.y, madeAt(up, 0x10).y);
+
+  // Half its time gone, the message's halo is half as opaque: a picture of its own.
+  panel.Update(50.0);
+  const auto faded = halos();
+  ASSERT_EQ(faded.size(), 2u);
+  EXPECT_NE(faded[1].picture, first[0].picture);
+  EXPECT_LT(faded[1].alpha, first[0].alpha);
 }
 
 TEST_F(Panels, ALineCutAtTheTopOfTheAreaInUseKeepsWhatRemains) {

@@ -304,9 +304,9 @@ std::optional<HaloPicture> FontManager::MakeHaloPicture(int font, const std::u16
   return HaloPicture{std::move(texture), Vector2(float(left), float(top))};
 }
 
-void FontManager::DrawHaloPicture(const HaloPicture& picture, Argb colour) {
+void FontManager::DrawHaloPicture(const HaloPicture& picture, Argb colour, const Vector2* at) {
   platform::SpriteBatch* batch = BatchOf(m_graphics);
   if (!batch || !picture.texture) return;
   batch->SetTransform(m_identity);
-  batch->Draw(picture.texture.get(), nullptr, nullptr, &picture.position, colour | 0xFF000000u);
+  batch->Draw(picture.texture.get(), nullptr, nullptr, at ? at : &picture.position, colour | 0xFF000000u);
 }

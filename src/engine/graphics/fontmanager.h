@@ -173,8 +173,9 @@ class FontManager {
                                              double radius, int directions, int rings, uint32_t format,
                                              uint8_t alpha);
   // Draws the picture inside the sprite renderer's Begin/End, tinted with the colour's red,
-  // green and blue (its alpha is the picture's own).
-  void DrawHaloPicture(const HaloPicture& picture, Argb colour);
+  // green and blue (its alpha is the picture's own); at its own position, or with its top-left
+  // corner at `at`.
+  void DrawHaloPicture(const HaloPicture& picture, Argb colour, const Vector2* at = nullptr);
 
  private:
   APIGraphics* m_graphics;

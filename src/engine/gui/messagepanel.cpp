@@ -62,6 +62,71 @@ Argb TowardsWhite(Argb colour, double t) {
 
 }  // namespace
 
+// A text's halo picture and what it was made for.
+struct ShownHalo {
+  HaloPicture picture;
+  const platform::Font* face = nullptr;
+  int32_t fontHeight = 0;
+  Rect rect;
+  uint32_t format = 0;
+  uint8_t alpha = 0;
+};
+
+namespace {
+
+// Every copy of a halo of this radius around the rectangle lies at coordinates of one sign,
+// where truncation rounds the same way wherever the rectangle stands.
+bool WellInside(const Rect& rect, int32_t radius) {
+  return rect.left - radius - 1 >= 0 && rect.top - radius - 1 >= 0;
+}
+
+// The halo DrawShadowedText draws, from the picture `held` (made again where the font, the
+// size of the rectangle, the format or the halo's alpha differ from what it was made for).
+// False where no picture can be made: the caller draws the copies.
+bool DrawHeldHalo(FontManager& fonts, int font, const std::u16string& text, const Rect& rect,
+                  int32_t shadowOffset, int32_t shadowSize, uint32_t format, Argb shadow,
+                  std::shared_ptr<const ShownHalo>& held) {
+  // The halo DrawShadowedText draws: around the rectangle moved by the shadow's offset.
+  const float offset = float(shadowOffset);
+  const Rect moved = FontManager::OffsetRect(rect, Vector2{offset, offset});
+  const MyFont* myFont = fonts.GetFont(font);
+  const platform::Font* face = myFont ? myFont->Face() : nullptr;
+  const uint8_t alpha = uint8_t(shadow >> 24);
+  if (!face) return false;
+  const ShownHalo* shown = held.get();
+  // The text is laid out in whole pixels from the rectangle's corner: a rectangle of the same
+  // size elsewhere holds the same picture moved by as much.
+  const bool sameSize =
+      shown && shown->rect.Width() == moved.Width() && shown->rect.Height() == moved.Height();
+  const bool movable = sameSize && (shown->rect == moved ||
+                                    (WellInside(shown->rect, shadowSize) && WellInside(moved, shadowSize)));
+  if (!shown || shown->face != face || shown->fontHeight != myFont->Height() || !movable ||
+      shown->format != format || shown->alpha != alpha) {
+    std::optional<HaloPicture> picture =
+        fonts.MakeHaloPicture(font, text, moved, double(shadowSize), FontManager::kOffsetHaloDirections,
+                              FontManager::kOffsetHaloRings, format, alpha);
+    if (!picture) {
+      held.reset();
+      return false;
+    }
+    auto made = std::make_shared<ShownHalo>();
+    made->picture = std::move(*picture);
+    made->face = face;
+    made->fontHeight = myFont->Height();
+    made->rect = moved;
+    made->format = format;
+    made->alpha = alpha;
+    held = made;
+    shown = made.get();
+  }
+  const Vector2 at(shown->picture.position.x + float(moved.left - shown->rect.left),
+                   shown->picture.position.y + float(moved.top - shown->rect.top));
+  fonts.DrawHaloPicture(shown->picture, shadow, &at);
+  return true;
+}
+
+}  // namespace
+
 Argb LightenedToLuminance(Argb colour, double minimum) {
   if (Luminance(colour) >= minimum) return colour;
   // The luminance grows with t: halve the interval to the least t that reaches it.
@@ -191,8 +256,18 @@ void MessagePanel::Draw() {
     }
     if (line.top < areaTop) line.top = areaTop;
     if (line.bottom <= line.top) continue;
-    DrawShadowedText(fonts, m_font, message.text, line, m_format, message.colour, message.shadowOffset,
-                     message.shadowSize, message.shadowColour, message.Opacity());
+    // The halo is twenty copies of the text: drawn from one picture while the message keeps its
+    // alpha and its line its size, which is most of the time.
+    const double opacity = message.Opacity();
+    if (message.shadowOffset >= 0 && message.shadowSize > 0 &&
+        DrawHeldHalo(*fonts, m_font, message.text, line, message.shadowOffset, message.shadowSize, m_format,
+                     Scaled(message.shadowColour, opacity), m_messages[i]->halo)) {
+      Rect where = line;
+      fonts->DrawText(m_font, &message.text, &where, m_format, Scaled(message.colour, opacity));
+    } else {
+      DrawShadowedText(fonts, m_font, message.text, line, m_format, message.colour, message.shadowOffset,
+                       message.shadowSize, message.shadowColour, opacity);
+    }
   }
 }
 
@@ -251,44 +326,10 @@ int32_t FadingTextList::UsedHeight() const {
   return std::clamp(used, 0, std::max(0, m_height));
 }
 
-// A line's halo picture and what it was made for.
-struct ShownHalo {
-  HaloPicture picture;
-  const platform::Font* face = nullptr;
-  int32_t fontHeight = 0;
-  Rect rect;
-  uint8_t alpha = 0;
-};
-
 bool FadingTextList::DrawHalo(FontManager& fonts, FadingTextLabel& line, const Rect& where,
                               Argb shadow) const {
-  // The halo DrawShadowedText draws: around the rectangle moved by the shadow's offset.
-  const float offset = float(line.shadowOffset);
-  const Rect moved = FontManager::OffsetRect(where, Vector2{offset, offset});
-  const MyFont* font = fonts.GetFont(m_font);
-  const platform::Font* face = font ? font->Face() : nullptr;
-  const uint8_t alpha = uint8_t(shadow >> 24);
-  if (!face) return false;
-  const ShownHalo* shown = line.halo.get();
-  if (!shown || shown->face != face || shown->fontHeight != font->Height() || shown->rect != moved ||
-      shown->alpha != alpha) {
-    std::optional<HaloPicture> picture = fonts.MakeHaloPicture(
-        m_font, line.text, moved, double(line.shadowSize), FontManager::kOffsetHaloDirections,
-        FontManager::kOffsetHaloRings, kFadingFormat, alpha);
-    if (!picture) {
-      line.halo.reset();
-      return false;
-    }
-    auto made = std::make_shared<ShownHalo>();
-    made->picture = std::move(*picture);
-    made->face = face;
-    made->fontHeight = font->Height();
-    made->rect = moved;
-    made->alpha = alpha;
-    line.halo = made;
-  }
-  fonts.DrawHaloPicture(line.halo->picture, shadow);
-  return true;
+  return DrawHeldHalo(fonts, m_font, line.text, where, line.shadowOffset, line.shadowSize, kFadingFormat,
+                      shadow, line.halo);
 }
 
 void FadingTextList::Draw() { Draw(m_rect.bottom); }

@@ -14,6 +14,7 @@
 class APIContext;
 class FontManager;
 class RectBoxDrawer;
+struct ShownHalo;
 
 // The light shadow that dark text (the dark team colour) gets instead of the dark one.
 constexpr Argb kDarkTextColour = 0xFF212121;
@@ -35,6 +36,9 @@ struct MessageLabel {
   bool permanent;
   int32_t width = 0;
   int32_t height = 0;
+  // The shadow's halo as one picture, made when the message is first drawn with the alpha it
+  // has and used while its line keeps its size and the alpha stays (the line may move).
+  std::shared_ptr<const ShownHalo> halo;
 
   // timeLeft / timeTotal, at most 1; permanent messages stay at 1.
   double Opacity() const;
@@ -98,8 +102,6 @@ class MessagePanel {
 // is at least `minimum` (0 black to 1 white); a colour light enough already stays as it is.
 // The message list's dark panel needs this for the dark team colours.
 Argb LightenedToLuminance(Argb colour, double minimum);
-
-struct ShownHalo;
 
 // One line of a FadingTextList.
 struct FadingTextLabel {
