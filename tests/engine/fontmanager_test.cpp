@@ -337,6 +337,62 @@ TEST_F(Fonts, AHaloPictureDrawsWhatItsCopiesDrawInOneQuad) {
       << "no such font";
 }
 
+// A held halo is drawn from the picture it holds while the font, text, format, radius, alpha
+// and the rectangle's size stay, wherever the rectangle moves (drawn where a picture made
+// there lies); anything else makes a new picture. Near the screen's top-left corner, where
+// copies would reach negative coordinates, a move makes a new picture too.
+TEST_F(Fonts, AHeldHaloKeepsItsPictureOnlyWhileItStillHolds) {
+  const std::u16string text = u"49 s";
+  const Rect rect{40, 30, 140, 60};
+  const Vector2 offset{2.0f, 2.0f};
+  const uint32_t format = kDtCenter | kDtVCenter | kDtNoClip;
+  struct Case {
+    const char* what;
+    std::u16string text;
+    Rect rect;
+    double radius;
+    uint32_t format;
+    Argb colour;
+    bool same;
+  };
+  const Case cases[] = {
+      {"drawn again", text, rect, 3.0, format, 0x40000000, true},
+      {"moved", text, {300, 200, 400, 230}, 3.0, format, 0x40000000, true},
+      {"a new tint, the same alpha", text, rect, 3.0, format, 0x40FFFFFF, true},
+      {"another text", u"48 s", rect, 3.0, format, 0x40000000, false},
+      {"another alpha", text, rect, 3.0, format, 0x30000000, false},
+      {"another radius", text, rect, 2.0, format, 0x40000000, false},
+      {"another format", text, rect, 3.0, kDtNoClip, 0x40000000, false},
+      {"another size", text, {40, 30, 160, 60}, 3.0, format, 0x40000000, false},
+      {"moved to the corner", text, {0, 0, 100, 30}, 3.0, format, 0x40000000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::shared_ptr<const HeldHalo> held;
+    ASSERT_EQ(
+        Drawn([&] { fonts->DrawHeldHalo(0, text, rect, offset, 3.0, format, 0x40000000, held); }).size(), 1u);
+    const platform::Texture* first = held->picture.texture.get();
+    std::vector<platform::DrawRecord> draws;
+    draws = Drawn([&] {
+      EXPECT_TRUE(fonts->DrawHeldHalo(0, c.text, c.rect, offset, c.radius, c.format, c.colour, held));
+    });
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].texture == first, c.same);
+    EXPECT_EQ(draws[0].colour, c.colour | 0xFF000000u) << "tinted with the colour";
+    std::optional<HaloPicture> fresh = fonts->MakeHaloPicture(
+        0, c.text, FontManager::OffsetRect(c.rect, offset), c.radius, FontManager::kOffsetHaloDirections,
+        FontManager::kOffsetHaloRings, c.format, uint8_t(c.colour >> 24));
+    ASSERT_TRUE(fresh && fresh->texture);
+    EXPECT_EQ(draws[0].corners[0], fresh->position);
+    EXPECT_EQ(draws[0].texture->Width(), fresh->texture->Width());
+    EXPECT_EQ(draws[0].texture->Height(), fresh->texture->Height());
+  }
+  // No halo to hold: without a radius, or without the font, the caller draws the text.
+  std::shared_ptr<const HeldHalo> held;
+  EXPECT_FALSE(fonts->DrawHeldHalo(0, text, rect, offset, 0.0, format, 0x40000000, held));
+  EXPECT_FALSE(fonts->DrawHeldHalo(7, text, rect, offset, 3.0, format, 0x40000000, held));
+}
+
 TEST(FontHeight, ScalesWithTheScreenHeightInIntegersFirst) {
   struct Case {
     int32_t height;

@@ -244,6 +244,7 @@ int LevelHud::GetPlayingTeamCount() const {
 
 void LevelHud::BuildHudBar() {
   m_fittedNames.clear();
+  m_styledHalos.clear();
   const int32_t W = ScreenWidth(), H = ScreenHeight();
   m_teamOrder = CurrentTeamOrder();
   m_laidOutWidth = W;
@@ -646,9 +647,13 @@ void LevelHud::DrawStyledText(int font, const std::u16string& text, const Rect& 
   const TextStyle& style = m_globals ? m_globals->GetTextStyle(2) : TextStyle();
   const uint32_t format = kDtCenter | kDtVCenter | kDtNoClip;
   Rect r = rect;
-  // The shadow: the text moved by the style's offset, haloed by its first parameter.
+  // The shadow: the text moved by the style's offset, haloed by its first parameter; the halo's
+  // copies as one picture, made again when the text or its look changes.
   const Vector2 offset = style.offset;
-  fonts->DrawTextOffset(font, &text, &r, &offset, style.parameters[0], format, style.secondColour.ToArgb());
+  const Argb shadow = style.secondColour.ToArgb();
+  if (!fonts->DrawHeldHalo(font, text, r, offset, style.parameters[0], format, shadow,
+                           m_styledHalos[{font, r.left, r.top}]))
+    fonts->DrawTextOffset(font, &text, &r, &offset, style.parameters[0], format, shadow);
   fonts->DrawText(font, &text, &r, format, style.colour.ToArgb());
 }
 

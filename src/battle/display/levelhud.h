@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/animation/wertanimator.h"
@@ -20,6 +22,7 @@
 
 class APIContext;
 class Mannschaft;
+struct HeldHalo;
 class MyGlobals;
 class Waffe;
 class Worm;
@@ -316,6 +319,8 @@ class LevelHud : public GUIDrawKlasse, public MyControl, public ResetObjekt {
   std::vector<Waffe*> m_cellWeapons;
   // Team names as fitted to their cards, by name.
   std::map<std::u16string, std::u16string> m_fittedNames;
+  // The styled texts' shadow halos as pictures, by font and where the text stands.
+  mutable std::map<std::tuple<int, int32_t, int32_t>, std::shared_ptr<const HeldHalo>> m_styledHalos;
   // Each category's heading, by row, and the width of the longest.
   std::vector<std::u16string> m_storeHeadings;
   int32_t m_headingWidth = 0;

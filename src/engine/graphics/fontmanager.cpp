@@ -310,3 +310,54 @@ void FontManager::DrawHaloPicture(const HaloPicture& picture, Argb colour, const
   batch->SetTransform(m_identity);
   batch->Draw(picture.texture.get(), nullptr, nullptr, at ? at : &picture.position, colour | 0xFF000000u);
 }
+
+namespace {
+
+// Every copy of a halo of this radius around the rectangle lies at coordinates of one sign,
+// where truncation rounds the same way wherever the rectangle stands.
+bool WellInside(const Rect& rect, double radius) {
+  return double(rect.left) - radius - 1.0 >= 0.0 && double(rect.top) - radius - 1.0 >= 0.0;
+}
+
+}  // namespace
+
+bool FontManager::DrawHeldHalo(int font, const std::u16string& text, const Rect& rect, const Vector2& offset,
+                               double radius, uint32_t format, Argb colour,
+                               std::shared_ptr<const HeldHalo>& held) {
+  const Rect moved = OffsetRect(rect, offset);
+  const MyFont* myFont = GetFont(font);
+  const platform::Font* face = myFont ? myFont->Face() : nullptr;
+  const uint8_t alpha = uint8_t(colour >> 24);
+  if (!face || !(radius > 0.0)) return false;
+  const HeldHalo* shown = held.get();
+  // The text is laid out in whole pixels from the rectangle's corner: a rectangle of the same
+  // size elsewhere holds the same picture moved by as much.
+  const bool sameSize =
+      shown && shown->rect.Width() == moved.Width() && shown->rect.Height() == moved.Height();
+  const bool movable =
+      sameSize && (shown->rect == moved || (WellInside(shown->rect, radius) && WellInside(moved, radius)));
+  if (!movable || shown->face != face || shown->fontHeight != myFont->Height() || shown->text != text ||
+      shown->format != format || shown->radius != radius || shown->alpha != alpha) {
+    std::optional<HaloPicture> picture =
+        MakeHaloPicture(font, text, moved, radius, kOffsetHaloDirections, kOffsetHaloRings, format, alpha);
+    if (!picture) {
+      held.reset();
+      return false;
+    }
+    auto made = std::make_shared<HeldHalo>();
+    made->picture = std::move(*picture);
+    made->face = face;
+    made->fontHeight = myFont->Height();
+    made->text = text;
+    made->rect = moved;
+    made->format = format;
+    made->radius = radius;
+    made->alpha = alpha;
+    held = made;
+    shown = made.get();
+  }
+  const Vector2 at(shown->picture.position.x + float(moved.left - shown->rect.left),
+                   shown->picture.position.y + float(moved.top - shown->rect.top));
+  DrawHaloPicture(shown->picture, colour, &at);
+  return true;
+}

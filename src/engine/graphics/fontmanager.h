@@ -122,6 +122,18 @@ struct HaloPicture {
   Vector2 position;  // its top-left corner, in the text's coordinates
 };
 
+// A halo picture its caller keeps from frame to frame, with what it was made for.
+struct HeldHalo {
+  HaloPicture picture;
+  const platform::Font* face = nullptr;
+  int32_t fontHeight = 0;
+  std::u16string text;
+  Rect rect;  // the rectangle the copies were laid out around
+  uint32_t format = 0;
+  double radius = 0.0;
+  uint8_t alpha = 0;
+};
+
 class FontManager {
  public:
   // The halo DrawTextOffset draws: this many directions, this many rings inside the outer one.
@@ -176,6 +188,12 @@ class FontManager {
   // green and blue (its alpha is the picture's own); at its own position, or with its top-left
   // corner at `at`.
   void DrawHaloPicture(const HaloPicture& picture, Argb colour, const Vector2* at = nullptr);
+  // The halo DrawTextOffset draws (a radius above 0) as one picture, from `held` where it
+  // was made for the same font, text, format, radius and alpha and a rectangle of the same
+  // size (moved with the rectangle), else from a new picture put in its place. False where
+  // no picture can be made: the caller draws the copies.
+  bool DrawHeldHalo(int font, const std::u16string& text, const Rect& rect, const Vector2& offset,
+                    double radius, uint32_t format, Argb colour, std::shared_ptr<const HeldHalo>& held);
 
  private:
   APIGraphics* m_graphics;

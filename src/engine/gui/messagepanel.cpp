@@ -27,6 +27,8 @@ FontManager* FontsOf(APIContext* context) {
   return context && context->graphics ? context->graphics->GetFontManager() : nullptr;
 }
 
+Vector2 ShadowOffset(int32_t offset) { return {float(offset), float(offset)}; }
+
 // A shadow drawn as a halo around the text moved by the offset, then the text.
 void DrawShadowedText(FontManager* fonts, int font, const std::u16string& text, const Rect& rect,
                       uint32_t format, Argb colour, int32_t shadowOffset, int32_t shadowSize,
@@ -58,71 +60,6 @@ Argb TowardsWhite(Argb colour, double t) {
     out |= Argb(std::clamp(platform::TruncToInt(c + (255.0 - c) * t + 0.5), 0, 255)) << shift;
   }
   return out;
-}
-
-}  // namespace
-
-// A text's halo picture and what it was made for.
-struct ShownHalo {
-  HaloPicture picture;
-  const platform::Font* face = nullptr;
-  int32_t fontHeight = 0;
-  Rect rect;
-  uint32_t format = 0;
-  uint8_t alpha = 0;
-};
-
-namespace {
-
-// Every copy of a halo of this radius around the rectangle lies at coordinates of one sign,
-// where truncation rounds the same way wherever the rectangle stands.
-bool WellInside(const Rect& rect, int32_t radius) {
-  return rect.left - radius - 1 >= 0 && rect.top - radius - 1 >= 0;
-}
-
-// The halo DrawShadowedText draws, from the picture `held` (made again where the font, the
-// size of the rectangle, the format or the halo's alpha differ from what it was made for).
-// False where no picture can be made: the caller draws the copies.
-bool DrawHeldHalo(FontManager& fonts, int font, const std::u16string& text, const Rect& rect,
-                  int32_t shadowOffset, int32_t shadowSize, uint32_t format, Argb shadow,
-                  std::shared_ptr<const ShownHalo>& held) {
-  // The halo DrawShadowedText draws: around the rectangle moved by the shadow's offset.
-  const float offset = float(shadowOffset);
-  const Rect moved = FontManager::OffsetRect(rect, Vector2{offset, offset});
-  const MyFont* myFont = fonts.GetFont(font);
-  const platform::Font* face = myFont ? myFont->Face() : nullptr;
-  const uint8_t alpha = uint8_t(shadow >> 24);
-  if (!face) return false;
-  const ShownHalo* shown = held.get();
-  // The text is laid out in whole pixels from the rectangle's corner: a rectangle of the same
-  // size elsewhere holds the same picture moved by as much.
-  const bool sameSize =
-      shown && shown->rect.Width() == moved.Width() && shown->rect.Height() == moved.Height();
-  const bool movable = sameSize && (shown->rect == moved ||
-                                    (WellInside(shown->rect, shadowSize) && WellInside(moved, shadowSize)));
-  if (!shown || shown->face != face || shown->fontHeight != myFont->Height() || !movable ||
-      shown->format != format || shown->alpha != alpha) {
-    std::optional<HaloPicture> picture =
-        fonts.MakeHaloPicture(font, text, moved, double(shadowSize), FontManager::kOffsetHaloDirections,
-                              FontManager::kOffsetHaloRings, format, alpha);
-    if (!picture) {
-      held.reset();
-      return false;
-    }
-    auto made = std::make_shared<ShownHalo>();
-    made->picture = std::move(*picture);
-    made->face = face;
-    made->fontHeight = myFont->Height();
-    made->rect = moved;
-    made->format = format;
-    made->alpha = alpha;
-    held = made;
-    shown = made.get();
-  }
-  const Vector2 at(shown->picture.position.x + float(moved.left - shown->rect.left),
-                   shown->picture.position.y + float(moved.top - shown->rect.top));
-  fonts.DrawHaloPicture(shown->picture, shadow, &at);
-  return true;
 }
 
 }  // namespace
@@ -260,8 +197,9 @@ void MessagePanel::Draw() {
     // alpha and its line its size, which is most of the time.
     const double opacity = message.Opacity();
     if (message.shadowOffset >= 0 && message.shadowSize > 0 &&
-        DrawHeldHalo(*fonts, m_font, message.text, line, message.shadowOffset, message.shadowSize, m_format,
-                     Scaled(message.shadowColour, opacity), m_messages[i]->halo)) {
+        fonts->DrawHeldHalo(m_font, message.text, line, ShadowOffset(message.shadowOffset),
+                            double(message.shadowSize), m_format, Scaled(message.shadowColour, opacity),
+                            m_messages[i]->halo)) {
       Rect where = line;
       fonts->DrawText(m_font, &message.text, &where, m_format, Scaled(message.colour, opacity));
     } else {
@@ -328,8 +266,8 @@ int32_t FadingTextList::UsedHeight() const {
 
 bool FadingTextList::DrawHalo(FontManager& fonts, FadingTextLabel& line, const Rect& where,
                               Argb shadow) const {
-  return DrawHeldHalo(fonts, m_font, line.text, where, line.shadowOffset, line.shadowSize, kFadingFormat,
-                      shadow, line.halo);
+  return fonts.DrawHeldHalo(m_font, line.text, where, ShadowOffset(line.shadowOffset),
+                            double(line.shadowSize), kFadingFormat, shadow, line.halo);
 }
 
 void FadingTextList::Draw() { Draw(m_rect.bottom); }

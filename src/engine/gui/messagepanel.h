@@ -14,7 +14,7 @@
 class APIContext;
 class FontManager;
 class RectBoxDrawer;
-struct ShownHalo;
+struct HeldHalo;
 
 // The light shadow that dark text (the dark team colour) gets instead of the dark one.
 constexpr Argb kDarkTextColour = 0xFF212121;
@@ -38,7 +38,7 @@ struct MessageLabel {
   int32_t height = 0;
   // The shadow's halo as one picture, made when the message is first drawn with the alpha it
   // has and used while its line keeps its size and the alpha stays (the line may move).
-  std::shared_ptr<const ShownHalo> halo;
+  std::shared_ptr<const HeldHalo> halo;
 
   // timeLeft / timeTotal, at most 1; permanent messages stay at 1.
   double Opacity() const;
@@ -117,7 +117,7 @@ struct FadingTextLabel {
   int32_t height = 0;
   // The shadow's halo as one picture, made when the line is first drawn where it is with the
   // fade it has, and used while neither changes.
-  std::shared_ptr<const ShownHalo> halo;
+  std::shared_ptr<const HeldHalo> halo;
 };
 
 class FadingTextList {
