@@ -23,4 +23,27 @@ std::vector<size_t> CopiesOverBudget(const std::vector<HeldCopy>& copies, size_t
   return over;
 }
 
+size_t BytesUsedLately(const std::vector<HeldCopy>& copies, uint64_t now) {
+  size_t bytes = 0;
+  for (const HeldCopy& copy : copies)
+    if (copy.drawnNow || copy.lastUse + 1 >= now) bytes += copy.bytes;
+  return bytes;
+}
+
+size_t SeenUseBudget::For(int32_t key, size_t bound, size_t usedLately) {
+  if (m_any && key == m_lastKey && usedLately > 0) {
+    size_t& most = m_most[key];
+    most = std::max(most, usedLately);
+  }
+  m_any = true;
+  m_lastKey = key;
+  const auto seen = m_most.find(key);
+  return seen == m_most.end() ? bound : std::min(bound, seen->second);
+}
+
+void SeenUseBudget::Clear() {
+  m_any = false;
+  m_most.clear();
+}
+
 }  // namespace platform

@@ -216,6 +216,11 @@ class GraphicsDevice {
   // that set none, such a copy goes after a while undrawn. A device that makes no copies
   // ignores it.
   virtual void SetCopyBudget(size_t bytes) { (void)bytes; }
+  // What those copies (the ones a budget holds) that the last frame presented with a budget
+  // or the one before it used, drawn or kept ahead, took then: what a frame asks to be held
+  // at once, for a budget to follow (see platform::SeenUseBudget). 0 before any such frame, or
+  // on a device that makes no copies.
+  virtual size_t CopyBytesUsedLately() const { return 0; }
 
   // A picture about to come into view gets its device copy now rather than in the frame that
   // first draws it, for draws that step `texelStep` texels a pixel (above 1: shrunk), with the

@@ -926,6 +926,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     return bytes;
   }
 
+  size_t CopyBytesUsedLately() const override { return m_usedLately; }
+
   void SetCopyBudget(size_t bytes) override {
     m_copyBudget = int64_t(std::min<size_t>(bytes, size_t(INT64_MAX)));
   }
@@ -941,6 +943,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       held.push_back(texture);
       copies.push_back(HeldCopy{CopyBytes(*texture, *gpu), gpu->lastUse, gpu->lastDrawn == m_presents});
     }
+    m_usedLately = BytesUsedLately(copies, m_presents);
     for (size_t i : CopiesOverBudget(copies, budget)) held[i]->DropGpu();
   }
 
@@ -1423,6 +1426,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   bool m_uploadingAhead = false;
   // The budget SetCopyBudget gave the frame being drawn; -1: none.
   int64_t m_copyBudget = -1;
+  // What the copies held to it that the last frame with a budget or the one before it used took.
+  size_t m_usedLately = 0;
   // Pictures with a refill uploaded whole since the last Present that still hold their copy
   // (LetGoOfSentCopies, DropUploadedCopies).
   std::unordered_set<Texture*> m_uploaded;

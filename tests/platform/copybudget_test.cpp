@@ -98,3 +98,107 @@ TEST(CopyBudget, ACameraPanningAndComingBackIsFollowedWithinTheBudget) {
   for (const auto& entry : held) kept.push_back(entry.first);
   EXPECT_EQ(kept, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
+
+TEST(CopyBudget, WhatTwoFramesRunningUseIsCounted) {
+  const std::vector<HeldCopy> copies = {
+      {100, 7, true}, {20, 6, false}, {3, 5, false}, {1000, 7, false}, {50, 0, false}};
+  EXPECT_EQ(platform::BytesUsedLately(copies, 7), 1120u)
+      << "drawn now, used the frame before, kept ahead now";
+  EXPECT_EQ(platform::BytesUsedLately(copies, 8), 1100u) << "drawn now counts whatever its count";
+  EXPECT_EQ(platform::BytesUsedLately(copies, 6), 1123u);
+  EXPECT_EQ(platform::BytesUsedLately({}, 3), 0u);
+}
+
+TEST(CopyBudget, TheBudgetFollowsTheMostTheFramesOfAKeyUseWithinTheBound) {
+  // Each step: the key (a zoom step), the bound and what the frames before used; the budget.
+  struct Step {
+    int32_t key;
+    size_t bound, used, budget;
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a key not seen yet gets the bound", {{0, 500, 120, 500}, {0, 500, 120, 120}}},
+      {"the most seen holds; less use later does not lower it",
+       {{0, 500, 0, 500}, {0, 500, 200, 200}, {0, 500, 90, 200}, {0, 500, 260, 260}}},
+      {"never above the bound", {{0, 500, 0, 500}, {0, 500, 900, 500}, {0, 300, 100, 300}}},
+      {"nothing known is no use", {{0, 500, 0, 500}, {0, 500, 0, 500}}},
+      {"the first frame at a key may report the other key's frames: not counted",
+       {{0, 500, 0, 500},
+        {0, 500, 100, 100},
+        {-1, 900, 100, 900},
+        {-1, 900, 400, 400},
+        {0, 500, 400, 100},
+        {0, 500, 150, 150}}},
+  };
+  for (const auto& c : cases) {
+    platform::SeenUseBudget budget;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      EXPECT_EQ(budget.For(s.key, s.bound, s.used), s.budget) << c.what << ", step " << i;
+    }
+  }
+  platform::SeenUseBudget budget;
+  budget.For(0, 500, 0);
+  EXPECT_EQ(budget.For(0, 500, 100), 100u);
+  budget.Clear();
+  EXPECT_EQ(budget.For(0, 500, 100), 500u) << "forgotten: another world";
+}
+
+// A device whose budget follows what its frames use, over a camera that roams a row of
+// pictures and then stands: a frame draws the view's pictures, every other frame draws a few
+// more (a pass that runs at half the rate), and each frame keeps the next picture ahead of the
+// view. Standing, nothing is sent again frame after frame, and the copies held stay within the
+// most two frames running used, well below the bound worked out ahead.
+TEST(CopyBudget, AStandingCameraSendsNothingAgainUnderABudgetThatFollowsTheUse) {
+  constexpr size_t kPictures = 60, kBytes = 1000, kBound = 80 * kBytes;
+  const struct {
+    const char* what;
+    size_t view, everyOther;
+    bool ahead;
+  } cases[] = {
+      {"the view alone", 8, 0, false},
+      {"a pass every other frame", 8, 3, false},
+      {"a picture kept ahead", 8, 0, true},
+      {"both, a wide view", 20, 5, true},
+  };
+  for (const auto& c : cases) {
+    std::map<size_t, uint64_t> held;  // picture -> the frame it was last used in
+    std::map<size_t, bool> drawnNow;
+    platform::SeenUseBudget budget;
+    size_t used = 0, mostUsed = 0, sends = 0;
+    uint64_t frame = 0;
+    auto show = [&](size_t first) {
+      ++frame;
+      drawnNow.clear();
+      auto use = [&](size_t p, bool drawn) {
+        if (!held.count(p)) ++sends;
+        held[p] = frame;
+        if (drawn) drawnNow[p] = true;
+      };
+      for (size_t p = first; p < first + c.view; ++p) use(p, true);
+      if (frame % 2 == 0)
+        for (size_t p = first + c.view; p < first + c.view + c.everyOther; ++p) use(p, true);
+      if (c.ahead) use(first + c.view + c.everyOther, false);
+      std::vector<size_t> order;
+      std::vector<HeldCopy> copies;
+      for (const auto& [picture, last] : held) {
+        order.push_back(picture);
+        copies.push_back({kBytes, last, drawnNow.count(picture) > 0});
+      }
+      const size_t now = budget.For(0, kBound, used);
+      used = platform::BytesUsedLately(copies, frame);
+      mostUsed = std::max(mostUsed, used);
+      for (size_t i : CopiesOverBudget(copies, now)) held.erase(order[i]);
+    };
+    for (size_t first = 0; first + c.view + c.everyOther + 1 <= kPictures; first += 2) show(first);
+    const size_t at = kPictures - c.view - c.everyOther - 1;
+    for (int i = 0; i < 4; ++i) show(at);
+    sends = 0;
+    for (int i = 0; i < 40; ++i) show(at);
+    EXPECT_EQ(sends, 0u) << c.what;
+    EXPECT_LE(held.size() * kBytes, mostUsed) << c.what;
+    EXPECT_LT(mostUsed, kBound / 2) << c.what;
+  }
+}

@@ -1510,6 +1510,17 @@ TEST_F(GlDeviceTest, CopiesMadeAgainFromMemoryAreHeldToTheFramesBudgetLeastRecen
   ASSERT_NE(e->Gpu(), nullptr);
   frame({c, packed.get()}, 2 * kCopy);
   EXPECT_EQ(onDevice({c, packed.get(), a, b, e}), (std::vector<bool>{true, true, false, false, false}));
+
+  // Reported for a budget to follow: what the copies used in the frame presented and the one
+  // before it took, a copy kept ahead counting as used; older ones, and pictures outside the
+  // budget, do not count.
+  frame({a, reread.get()}, 8 * kCopy);
+  EXPECT_EQ(device->CopyBytesUsedLately(), 3 * kCopy) << "a, and c and the packed one the frame before";
+  frame({b}, 8 * kCopy);
+  EXPECT_EQ(device->CopyBytesUsedLately(), 2 * kCopy);
+  ASSERT_TRUE(device->UploadAhead(d, 1.0f));
+  frame({b}, 8 * kCopy);
+  EXPECT_EQ(device->CopyBytesUsedLately(), 2 * kCopy) << "b, and d kept ahead";
 }
 
 TEST_F(GlDeviceTest, AChangeOfSceneLetsGoOfThePicturesReadAgainThatTheFrameDoesNotDraw) {

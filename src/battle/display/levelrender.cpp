@@ -171,7 +171,8 @@ size_t LevelRenderer::BudgetTileCopies() {
   if (!camera || !world || !device) return 0;
   const View v = CameraView(m_globals);
   const size_t budget =
-      m_tileBudget.For(*world, *camera, graphics->GetScreenWidth(), graphics->GetScreenHeight(), v.scale.x);
+      m_tileBudget.For(*world, *camera, graphics->GetScreenWidth(), graphics->GetScreenHeight(), v.scale.x,
+                       device->CopyBytesUsedLately());
   if (budget > 0) device->SetCopyBudget(budget);
   return budget;
 }

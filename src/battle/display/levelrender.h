@@ -66,7 +66,8 @@ class LevelRenderer : public PostEffectScene {
   // Returns how many were uploaded.
   size_t UploadTilesAhead();
   // The graphics device holds the copies of the world's tiles to what a screen at the view's
-  // zoom needs (see TileCopyBudget) once the frame is presented; the budget it is given is
+  // zoom needs, or what the frames at that zoom were seen to use where that is less (see
+  // TileCopyBudget), once the frame is presented; the budget it is given is
   // returned (0: none given).
   size_t BudgetTileCopies();
 

@@ -36,7 +36,7 @@ size_t TileCopyNeed(Welt& world, const CameraManager& camera, double screenWidth
 }
 
 size_t TileCopyBudget::For(Welt& world, const CameraManager& camera, double screenWidth, double screenHeight,
-                           double zoom) {
+                           double zoom, size_t usedLately) {
   const Landschaft* main = world.GetGameLandschaft();
   const ViewRect& b = camera.GetBounds();
   const float bounds[4] = {b.x, b.y, b.width, b.height};
@@ -51,6 +51,7 @@ size_t TileCopyBudget::For(Welt& world, const CameraManager& camera, double scre
     m_widest = widest;
     std::copy(bounds, bounds + 4, m_bounds);
     m_needs.clear();
+    m_seen.Clear();
   }
   // The wheel's steps from the zoom of 1, where the world is drawn at its own size: a view
   // that starts there and is zoomed by the wheel lies on them. A view a hair's breadth off a
@@ -61,5 +62,5 @@ size_t TileCopyBudget::For(Welt& world, const CameraManager& camera, double scre
   auto found = m_needs.find(step);
   if (found == m_needs.end())
     found = m_needs.emplace(step, TileCopyNeed(world, camera, screenWidth, screenHeight, stepZoom)).first;
-  return found->second;
+  return m_seen.For(step, found->second, usedLately);
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/copybudget.h"
+
 class CameraManager;
 class Welt;
 
@@ -23,7 +25,12 @@ class TileCopyBudget {
   // below it (the view's own zoom or wider, the camera's widest at the least), worked out once
   // per step for a world and screen. The widest zoom of a level may show the whole world,
   // whose need bounds nothing, so the budget follows the zoom shown.
-  size_t For(Welt& world, const CameraManager& camera, double screenWidth, double screenHeight, double zoom);
+  // Below that need, the budget follows what the frames at the step are seen to use
+  // (`usedLately`, as platform::GraphicsDevice::CopyBytesUsedLately reports it): the need
+  // counts every tile a screen could draw, the frames leave out what lies hidden and draw the
+  // layers behind the blur at a smaller size.
+  size_t For(Welt& world, const CameraManager& camera, double screenWidth, double screenHeight, double zoom,
+             size_t usedLately = 0);
 
  private:
   // What the needs kept were worked out for.
@@ -31,4 +38,5 @@ class TileCopyBudget {
   double m_width = 0.0, m_height = 0.0, m_widest = 0.0;
   float m_bounds[4] = {};
   std::map<int32_t, size_t> m_needs;
+  platform::SeenUseBudget m_seen;
 };
