@@ -35,8 +35,9 @@
 	<SAMPLER> <NAME> "g_Textur_GlowA" <\NAME> <FILTER> "LINEAR" <\FILTER> <WRAP> "CLAMP" <\WRAP> <\SAMPLER>
 	<SAMPLER> <NAME> "g_Textur_GlowB" <\NAME> <FILTER> "LINEAR" <\FILTER> <WRAP> "CLAMP" <\WRAP> <\SAMPLER>
 	<COMMON> "
-// The previous effect's picture, read only where it holds valid pixels.
-vec4 Src(vec2 uv) { return texture(g_Textur_SRC, min(uv, u_SrcScale - 0.5 / u_Screen)); }
+// The previous effect's picture, read only where it holds valid pixels (at its canvas's
+// coordinates: the target may hold the canvas's corner alone).
+vec4 Src(vec2 uv) { return texture(g_Textur_SRC, min(uv, u_SrcScale - 0.5 / u_Screen) * u_SrcFrame); }
 
 const vec3 kLuminance = vec3(0.299, 0.587, 0.114);
 

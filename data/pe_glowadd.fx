@@ -9,8 +9,9 @@
 	steps: "FinishStep" says what the step computes.
 	<SAMPLER> <NAME> "g_Textur_SRC" <\NAME> <FILTER> "LINEAR" <\FILTER> <WRAP> "CLAMP" <\WRAP> <\SAMPLER>
 	<COMMON> "
-// The previous effect's picture, read only where it holds valid pixels.
-vec4 Src(vec2 uv) { return texture(g_Textur_SRC, min(uv, u_SrcScale - 0.5 / u_Screen)); }
+// The previous effect's picture, read only where it holds valid pixels (at its canvas's
+// coordinates: the target may hold the canvas's corner alone).
+vec4 Src(vec2 uv) { return texture(g_Textur_SRC, min(uv, u_SrcScale - 0.5 / u_Screen) * u_SrcFrame); }
 " <\COMMON>
 	<TECHNIQUE>
 		<NAME> "RenderPost" <\NAME>

@@ -26,9 +26,9 @@ constexpr StandardParam kStandardParams[] = {
 };
 
 // Names the generated prelude declares itself.
-constexpr const char* kReservedNames[] = {"u_Screen", "u_SrcScale", "a_Position",  "a_Color",
-                                          "a_Tex0",   "a_Tex1",     "v_Tex0",      "v_Tex1",
-                                          "v_Color",  "o_Color",    "PixelToClip", "main"};
+constexpr const char* kReservedNames[] = {"u_Screen", "u_SrcScale",  "u_SrcFrame", "a_Position", "a_Color",
+                                          "a_Tex0",   "a_Tex1",      "v_Tex0",     "v_Tex1",     "v_Color",
+                                          "o_Color",  "PixelToClip", "main"};
 
 bool IsIdentifier(const std::string& name) {
   if (name.empty() || name.size() > 64) return false;
@@ -65,7 +65,8 @@ bool Fail(std::string* error, const std::string& message) {
 }
 
 std::string PreludeHeader(const EffectDescription& d) {
-  std::string s = "#version 330 core\nuniform vec2 u_Screen;\nuniform vec2 u_SrcScale;\n";
+  std::string s =
+      "#version 330 core\nuniform vec2 u_Screen;\nuniform vec2 u_SrcScale;\nuniform vec2 u_SrcFrame;\n";
   for (const EffectParamDesc& p : d.params) {
     s += "uniform ";
     s += GlslType(p.type);

@@ -117,10 +117,12 @@ inline constexpr const char* kEffectExtraTexture = "g_Textur_EXTRA";
 bool PrepareEffectDescription(EffectDescription& description, std::string* error);
 
 // The shader texts of one pass: the generated prelude (uniforms for every parameter,
-// u_Screen and u_SrcScale, the vertex inputs and the varyings v_Tex0, v_Tex1 and, for the
+// u_Screen, u_SrcScale and u_SrcFrame, the vertex inputs and the varyings v_Tex0, v_Tex1 and, for the
 // SPRITE layout, v_Color, the output o_Color), the common text, then the pass's own text.
 // Vertex positions are target pixels with pixel centres at integer coordinates and y
-// downward; v = 0 is the top row of every texture.
+// downward; v = 0 is the top row of every texture. u_SrcFrame is the source texture's canvas
+// over its own size (see Texture::SetCanvas), (1, 1) for most: a pass that reads the source
+// at the canvas's texture coordinates multiplies them by it.
 struct EffectPassSources {
   std::string vertex;
   std::string fragment;

@@ -12,7 +12,11 @@ namespace platform {
 
 // Checks the description and makes an effect that keeps parameters and follows the pass
 // protocol but compiles and draws nothing. Null (and the reason) for a bad description.
-std::unique_ptr<Effect> CreateNullEffect(const EffectDescription& description, std::string* error);
+// Given `passSource`, the effect writes there the source texture of the pass it has begun
+// where the pass's shaders read it (null otherwise and outside a pass): the null device
+// records it with each quad.
+std::unique_ptr<Effect> CreateNullEffect(const EffectDescription& description, std::string* error,
+                                         const Texture** passSource = nullptr);
 
 namespace gl {
 

@@ -89,6 +89,8 @@ struct Program {
   GLint screen = -1;
   GLint sourceRegion = -1;
   uint64_t sourceRegionUploaded = kNeverUploaded;
+  GLint sourceFrame = -1;
+  float sourceFrameUploaded[2] = {0.0f, 0.0f};
 };
 
 class GlEffect final : public Effect, public EffectPassDrawer {
@@ -180,6 +182,22 @@ class GlEffect final : public Effect, public EffectPassDrawer {
       if (units[i] >= 0 && m_committed[i])
         names[i] = m_host->PrepareTexture(m_committed[i],
                                           m_spriteLayout && m_committed[i] == quadTexture ? &quad : nullptr);
+    if (program.sourceFrame >= 0) {
+      // The source's canvas over its own size: the pass reads a corner target at the
+      // canvas's coordinates.
+      float frame[2] = {1.0f, 1.0f};
+      for (size_t i = 0; i < units.size(); ++i)
+        if (units[i] == 0 && m_committed[i]) {
+          const Texture& source = *m_committed[i];
+          frame[0] = float(source.CanvasWidth()) / float(source.Width());
+          frame[1] = float(source.CanvasHeight()) / float(source.Height());
+        }
+      if (frame[0] != program.sourceFrameUploaded[0] || frame[1] != program.sourceFrameUploaded[1]) {
+        glUniform2f(program.sourceFrame, frame[0], frame[1]);
+        program.sourceFrameUploaded[0] = frame[0];
+        program.sourceFrameUploaded[1] = frame[1];
+      }
+    }
     for (size_t i = 0; i < units.size(); ++i) {
       if (units[i] < 0) continue;
       glActiveTexture(GLenum(GL_TEXTURE0 + units[i]));
@@ -342,6 +360,7 @@ class GlEffect final : public Effect, public EffectPassDrawer {
     }
     program.screen = glGetUniformLocation(program.name, "u_Screen");
     program.sourceRegion = glGetUniformLocation(program.name, "u_SrcScale");
+    program.sourceFrame = glGetUniformLocation(program.name, "u_SrcFrame");
     return true;
   }
 

@@ -69,6 +69,10 @@ struct DrawRecord {
   bool preTransformed = false;
   int effectPass = -1;  // pre-transformed quads: the pass the caller named; -1 for sprites
   const Texture* target = nullptr;
+  // Pre-transformed quads of an effect's pass: the texture the pass reads as its source, and
+  // the largest texture coordinates of the quad (where the pass reads it).
+  const Texture* passSource = nullptr;
+  Vector2 texMax;
   bool clipped = false;  // drawn under a clip rectangle (in drawing-area pixels)
   Rect clip;
 };
@@ -136,8 +140,9 @@ class GraphicsDevice {
   // may hand the target's storage to the back buffer instead of copying it, and give the
   // target the back buffer's old storage, whose picture is then undefined.
   virtual bool MoveToBackBuffer(Texture* from) { return CopyToBackBuffer(from); }
-  int32_t TargetWidth() const { return m_target ? m_target->Width() : m_width; }
-  int32_t TargetHeight() const { return m_target ? m_target->Height() : m_height; }
+  // The current target's size as draws see it: its canvas, of which it may hold the corner.
+  int32_t TargetWidth() const { return m_target ? m_target->CanvasWidth() : m_width; }
+  int32_t TargetHeight() const { return m_target ? m_target->CanvasHeight() : m_height; }
   // Sprite and pre-transformed quad positions are given in a drawing area of width x height
   // pixels that is stretched over the whole current target: a screen-sized scene drawn into
   // a smaller target keeps its screen coordinates and comes out at the target's size. Each

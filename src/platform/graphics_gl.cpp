@@ -564,7 +564,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       Current();
     else
       MakeCurrent();
-    int32_t w = TargetWidth(), h = TargetHeight();
+    // The target's own pixels, whatever canvas it is the corner of.
+    const int32_t w = m_target ? m_target->Width() : m_width, h = m_target ? m_target->Height() : m_height;
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, CurrentFramebuffer());
     glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());

@@ -93,10 +93,12 @@ class NullDevice final : public GraphicsDevice {
   }
 
   std::unique_ptr<Effect> CreateEffect(const EffectDescription& description, std::string* error) override {
-    return CreateNullEffect(description, error);
+    return CreateNullEffect(description, error, &m_passSource);
   }
 
   const std::vector<DrawRecord>& RecordedDraws() const override { return m_draws; }
+  // The source texture of the effect pass begun now, as its effect tells it.
+  const Texture* m_passSource = nullptr;
   void ClearRecordedDraws() override { m_draws.clear(); }
 
  protected:
@@ -129,6 +131,11 @@ class NullDevice final : public GraphicsDevice {
     r.preTransformed = preTransformed;
     r.effectPass = pass;
     r.target = m_target;
+    if (preTransformed && pass >= 0) r.passSource = m_passSource;
+    for (const QuadVertex& v : quad.v) {
+      r.texMax.x = std::max(r.texMax.x, v.u);
+      r.texMax.y = std::max(r.texMax.y, v.v);
+    }
     if (m_clipped) {
       r.clipped = true;
       r.clip = m_clip;

@@ -75,6 +75,17 @@ class Texture {
   int32_t Levels() const { return m_levels; }
   uint32_t Usage() const { return m_usage; }
   bool IsRenderTarget() const { return (m_usage & kUsageRenderTarget) != 0; }
+  // A render target may hold only the top-left corner of a larger picture, its canvas:
+  // draws into it take their positions in the canvas's pixels (what falls outside the
+  // target is not drawn), and effects read it at the canvas's texture coordinates (u_SrcFrame
+  // scales them). The picture's own pixels keep their places. As made, the canvas is the
+  // texture itself; a canvas smaller than the texture is taken as the texture's size.
+  void SetCanvas(int32_t width, int32_t height) {
+    m_canvasWidth = width > m_width ? width : m_width;
+    m_canvasHeight = height > m_height ? height : m_height;
+  }
+  int32_t CanvasWidth() const { return m_canvasWidth > 0 ? m_canvasWidth : m_width; }
+  int32_t CanvasHeight() const { return m_canvasHeight > 0 ? m_canvasHeight : m_height; }
   static int32_t FullMipCount(int32_t width, int32_t height);
 
   // Locks level 0: returns the first pixel of rect (the whole texture when null) and the
@@ -268,6 +279,9 @@ class Texture {
   int32_t m_height;
   int32_t m_levels;
   uint32_t m_usage;
+  // 0: the texture's own size.
+  int32_t m_canvasWidth = 0;
+  int32_t m_canvasHeight = 0;
   // The CPU copy when the texture owns it: a small one in a vector, a large one in pages
   // of its own, so that what is never written (or only ever cleared) stays unbacked.
   std::vector<uint32_t> m_owned;

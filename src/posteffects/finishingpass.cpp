@@ -1,6 +1,7 @@
 // The finishing pass: the plan of the active list, the small pictures kept, and the one pass.
 #include "posteffects/finishingpass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/graphics/apigraphics.h"
@@ -116,6 +117,38 @@ bool FinishingPass::Plan(const std::vector<MyPostEffect*>& active, std::vector<P
   return true;
 }
 
+bool FinishingPass::CornerOfSteps(const std::vector<Part>& parts, int32_t width, int32_t height,
+                                  int32_t& cornerWidth, int32_t& cornerHeight) {
+  float largestX = 0.0f, largestY = 0.0f;
+  for (const Part& part : parts) {
+    // Each part starts from the whole quad; whether its children run or not, none of them
+    // writes beyond where all of them running would.
+    float sx = 1.0f, sy = 1.0f;
+    for (size_t c = 0; c + 1 < part.effect->ChildCount(); ++c) {
+      const MyPostEffect* child = part.effect->GetChild(c);
+      const platform::Effect* fx = child->GetEffect();
+      if (!fx) return false;
+      int32_t fromOriginal = 0;
+      fx->GetInt(fx->GetAnnotationByName(fx->GetTechniqueByName(kTechnique), "StartFromOriginal"),
+                 &fromOriginal);
+      if (fromOriginal != 0) return false;
+      if (ReadsPicture(*child)) {
+        const platform::EffectDescription& d = fx->Description();
+        bool scaled = d.common.find("u_SrcFrame") != std::string::npos;
+        for (const platform::EffectTechniqueDesc& technique : d.techniques)
+          for (const platform::EffectPassDesc& pass : technique.passes)
+            scaled = scaled || pass.fragment.find("u_SrcFrame") != std::string::npos ||
+                     pass.vertex.find("u_SrcFrame") != std::string::npos;
+        if (!scaled) return false;
+      }
+      if (!child->WalkPassScales(sx, sy, largestX, largestY)) return false;
+    }
+  }
+  cornerWidth = std::clamp(CoveredPixels(width, largestX), 1, width);
+  cornerHeight = std::clamp(CoveredPixels(height, largestY), 1, height);
+  return cornerWidth < width || cornerHeight < height;
+}
+
 platform::Vector4 FinishingPass::LinearPart(const Glow* glows) {
   // Each glow step without its clamps: x -> S(w x + glow), S moving the colours away from
   // their grey by the colour factor s: S = (1 + s) I - s (1 1 1)^T luminance. Every such
@@ -161,7 +194,7 @@ void FinishingPass::DrawPass(platform::Effect& fx, const char* technique, platfo
 
 bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRenderData& data, bool* shown) {
   if (shown) *shown = false;
-  if (!m_enabled || !m_graphics || !data.IsComplete()) return false;
+  if (!m_enabled || !m_graphics || !data.HasOriginal()) return false;
   platform::GraphicsDevice* device = m_graphics->GetDevice();
   EffectCache* cache = m_graphics->GetEffectCache();
   if (!device || !cache) return false;
@@ -170,6 +203,12 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
   Effect* loaded = cache->Get(kFile, nullptr, m_archive);
   platform::Effect* fx = loaded ? loaded->GetEffect() : nullptr;
   if (!fx || fx->IsLost() || !Plan(active, m_parts)) return false;
+  // SOURCE and WORK need hold no more than the small steps write.
+  int32_t cornerWidth = 0, cornerHeight = 0;
+  if (!CornerOfSteps(m_parts, data.Width(), data.Height(), cornerWidth, cornerHeight) ||
+      !data.UseCorners(cornerWidth, cornerHeight)) {
+    if (!data.UseScreenSized()) return false;
+  }
   platform::Texture* kept = device->RenderTarget();
 
   Glow glows[2];
@@ -301,6 +340,10 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
       depth.x = depth.x * w / float(pw);
       depth.y = depth.y * h / float(ph);
       data.NoteStep(kFinishing, "held");
+    } else {
+      // Read in SOURCE itself, which may be the corner of its canvas alone.
+      depth.x = depth.x * float(over->CanvasWidth()) / float(over->Width());
+      depth.y = depth.y * float(over->CanvasHeight()) / float(over->Height());
     }
   } else if (composedIn >= 0) {
     // The last glow's small pass composed them: its held picture is the small step's.
@@ -350,6 +393,15 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
   // leaves nothing there to copy.
   const bool direct =
       shown && device->BackBufferWidth() == data.Width() && device->BackBufferHeight() == data.Height();
+  // Drawn into WORK, the finished picture needs a screen-sized one; without it the picture
+  // stays as captured.
+  if (!direct && !data.UseScreenSized()) {
+    SetGlows(*fx, nullptr, 0.0f);
+    for (const char* name : {platform::kEffectOriginalTexture, platform::kEffectSourceTexture})
+      fx->SetTexture(fx->GetParameterByName(name), nullptr);
+    device->SetRenderTarget(kept);
+    return true;
+  }
   DrawPass(*fx, technique, direct ? nullptr : data.Work(), data.quad);
   data.NoteStep(kFinishing, "finish");
   // The effect file is shared and outlives these pictures: it keeps none of them.

@@ -67,6 +67,13 @@ class FinishingPass {
   // captured picture and the finishing pass finishes the blur as it does the picture).
   static bool Plan(const std::vector<MyPostEffect*>& active, std::vector<Part>& parts);
 
+  // The part of the screen the parts' steps before their last write into SOURCE and WORK, in
+  // pixels, when a corner pair of that size can hold them: every such step that reads its
+  // source reads it at the canvas's coordinates (its effect file scales them by u_SrcFrame)
+  // and none starts from a copy of the captured picture. False otherwise.
+  static bool CornerOfSteps(const std::vector<Part>& parts, int32_t width, int32_t height,
+                            int32_t& cornerWidth, int32_t& cornerHeight);
+
   // Runs the active list over the data's pictures (the captured picture in ORG, the quad at
   // full size; SOURCE need not hold it) with the finishing pass, leaving the finished picture
   // in ORG. False, with nothing drawn, when the list does not fit the finishing pass or its

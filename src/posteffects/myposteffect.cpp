@@ -1,6 +1,7 @@
 // The post effect base: reading, copying, creating, the pass loop and the blends.
 #include "posteffects/myposteffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -357,6 +358,20 @@ void MyPostEffect::Render(MyPostEffectRenderData& data) {
     data.NoteStep(m_name, "copy");
   }
   device->SetRenderTarget(kept);
+}
+
+bool MyPostEffect::WalkPassScales(float& sx, float& sy, float& largestX, float& largestY) const {
+  const platform::Effect* fx = GetEffect();
+  if (!fx || !m_technique) return false;
+  for (uint32_t i = 0, n = fx->PassCount(m_technique); i < n; ++i) {
+    float px = 1.0f, py = 1.0f;
+    PassScale(*fx, m_technique, i, px, py);
+    sx *= px;
+    sy *= py;
+    largestX = std::max(largestX, sx);
+    largestY = std::max(largestY, sy);
+  }
+  return true;
 }
 
 void MyPostEffect::PassScale(const platform::Effect& fx, platform::EffectHandle technique, uint32_t pass,

@@ -115,6 +115,10 @@ class MyPostEffect : public ResetObjekt {
   bool InvertsScaling() const { return m_invertScaling; }
   // The loaded effect, null before a successful Create.
   platform::Effect* GetEffect() const;
+  // The quad's scale through the passes Render draws, from (sx, sy) on: the scale after the
+  // last pass, and in largestX/largestY the largest each side reaches (what a pass writes, as a
+  // fraction of the screen). False, with nothing changed, before a successful Create.
+  bool WalkPassScales(float& sx, float& sy, float& largestX, float& largestY) const;
 
  protected:
   MyPostEffect(const MyPostEffect& other);

@@ -53,11 +53,78 @@ void MyPostEffectRenderData::MakeTargets() const {
   if (m_targetsTried) return;
   if (!m_graphics || !m_graphics->GetDevice() || m_width <= 0 || m_height <= 0) return;
   m_targetsTried = true;
-  // In the order ORG, SOURCE, WORK; a target the device refuses stops the rest.
-  for (auto* target : {&m_org, &m_source, &m_work}) {
-    *target = MakeTarget(m_width, m_height);
-    if (!*target) return;
+  m_org = MakeTarget(m_width, m_height);
+}
+
+bool MyPostEffectRenderData::UseScreenSized() {
+  if (!HasOriginal()) return false;
+  m_cornerRuns = 0;
+  if (m_source && !UsesCorners()) return true;
+  if (m_asideSource && m_asideSource->Width() == m_width && m_asideSource->Height() == m_height) {
+    m_source.swap(m_asideSource);
+    m_work.swap(m_asideWork);
+    return true;
   }
+  if (m_screenSizedRefused) return false;
+  std::unique_ptr<platform::Texture> source = MakeTarget(m_width, m_height);
+  std::unique_ptr<platform::Texture> work = source ? MakeTarget(m_width, m_height) : nullptr;
+  if (!work) {
+    m_screenSizedRefused = true;
+    return false;
+  }
+  // The corner pair, if any, goes aside for the chains that can use it.
+  m_asideSource = std::move(m_source);
+  m_asideWork = std::move(m_work);
+  m_source = std::move(source);
+  m_work = std::move(work);
+  return true;
+}
+
+bool MyPostEffectRenderData::UseCorners(int32_t width, int32_t height) {
+  if (!HasOriginal() || width <= 0 || height <= 0) return false;
+  width = std::min(width, m_width);
+  height = std::min(height, m_height);
+  if (width == m_width && height == m_height) return false;
+  auto holds = [&](const std::unique_ptr<platform::Texture>& corner) {
+    return corner && (corner->Width() < m_width || corner->Height() < m_height) && corner->Width() >= width &&
+           corner->Height() >= height;
+  };
+  if (!holds(m_source)) {
+    if (holds(m_asideSource)) {
+      m_source.swap(m_asideSource);
+      m_work.swap(m_asideWork);
+    } else {
+      // A corner pair too small for this chain is made again at the larger of both sizes.
+      for (const auto* corner : {&m_source, &m_asideSource})
+        if (*corner && ((*corner)->Width() < m_width || (*corner)->Height() < m_height)) {
+          width = std::max(width, (*corner)->Width());
+          height = std::max(height, (*corner)->Height());
+        }
+      std::unique_ptr<platform::Texture> source = MakeTarget(width, height);
+      std::unique_ptr<platform::Texture> work = source ? MakeTarget(width, height) : nullptr;
+      if (!work) return false;
+      source->SetCanvas(m_width, m_height);
+      work->SetCanvas(m_width, m_height);
+      // The screen-sized pair, if any, stays aside; an old corner pair goes.
+      if (UsesCorners()) {
+        m_source.reset();
+        m_work.reset();
+      }
+      if (m_source) {
+        m_asideSource = std::move(m_source);
+        m_asideWork = std::move(m_work);
+      }
+      m_source = std::move(source);
+      m_work = std::move(work);
+    }
+  }
+  // The screen-sized pair goes after a while unused: kept for a chain that changes its way
+  // now and then, not for one that never comes back to it.
+  if (m_asideSource && ++m_cornerRuns > kScreenSizedKept) {
+    m_asideSource.reset();
+    m_asideWork.reset();
+  }
+  return true;
 }
 
 std::unique_ptr<platform::Texture> MyPostEffectRenderData::MakeTarget(int32_t width, int32_t height) const {
@@ -114,6 +181,10 @@ void MyPostEffectRenderData::OnLostDevice() {
   m_extraTried = false;
   m_source.reset();
   m_work.reset();
+  m_asideSource.reset();
+  m_asideWork.reset();
   m_org.reset();
   m_targetsTried = false;
+  m_screenSizedRefused = false;
+  m_cornerRuns = 0;
 }

@@ -1,10 +1,14 @@
-// The shared pictures of the frame chain: three screen-sized render targets (the captured
-// scene ORG, SOURCE as the next effect's input and WORK as its output), EXTRA for render-extra
-// drawing at the screen's size (made when first asked for), smaller targets for render extras
-// drawn at a reduced size and for small pictures held until the finishing pass, and the
-// full-screen quad whose size the passes shrink and grow. The targets are made when the chain
-// first asks for them (the menus never do, so the program starts without them), and again at
-// the new back-buffer size after every device reset.
+// The shared pictures of the frame chain: the captured scene ORG, SOURCE as the next effect's
+// input and WORK as its output, EXTRA for render-extra drawing at the screen's size (made when
+// first asked for), smaller targets for render extras drawn at a reduced size and for small
+// pictures held until the finishing pass, and the full-screen quad whose size the passes
+// shrink and grow. SOURCE and WORK are one of two pairs: the screen-sized pair, for effects
+// that draw at the screen's size, or the corner pair, two targets that hold the top-left
+// corner of a screen-sized canvas, for a chain whose steps write no more than that corner
+// (the finishing pass's small steps): a sixteenth of the memory where the steps draw at a
+// quarter of each side. The targets are made when the chain first asks for them (the menus
+// never do, so the program starts without them), and again at the new back-buffer size after
+// every device reset.
 #pragma once
 
 #include <cstdint>
@@ -39,14 +43,40 @@ class MyPostEffectRenderData : public ResetObjekt {
   // What a dynamic vertex buffer's discarding upload was: counted, so the chain's cost
   // stays visible.
   void UploadQuad() { ++m_uploads; }
-  // Makes ORG, SOURCE and WORK if they are not made since the last reset (a refusal is kept
-  // until the next one).
+  // Makes ORG if it is not made since the last reset (a refusal is kept until the next one).
+  bool HasOriginal() const {
+    MakeTargets();
+    return m_org != nullptr;
+  }
+  // ORG, and SOURCE and WORK of the pair in use: the screen-sized pair made where no pair is
+  // in use yet.
   bool IsComplete() const {
     MakeTargets();
+    if (m_org && !m_source) const_cast<MyPostEffectRenderData*>(this)->UseScreenSized();
     return m_org && m_source && m_work;
   }
-  // Whether the three targets are made, without making them.
+  // Whether ORG, SOURCE and WORK are made, without making them.
   bool TargetsMade() const { return m_org && m_source && m_work; }
+  // SOURCE and WORK become the screen-sized pair, made if need be (the corner pair is kept
+  // aside). False, with the pair in use unchanged, when the device refuses them.
+  bool UseScreenSized();
+  // SOURCE and WORK become the corner pair, holding at least width x height pixels of a
+  // screen-sized canvas, made (or made again, larger) if need be. The screen-sized pair, if
+  // any, is kept aside, and let go once the corner pair has served kScreenSizedKept chain
+  // runs in a row. False, with the pair in use unchanged, when the device refuses them or
+  // the corner is the whole screen.
+  bool UseCorners(int32_t width, int32_t height);
+  bool UsesCorners() const {
+    return m_source && (m_source->Width() < m_width || m_source->Height() < m_height);
+  }
+  static constexpr int kScreenSizedKept = 60;
+  // Whether the screen-sized pair is made, in use or aside.
+  bool ScreenSizedHeld() const {
+    auto screenSized = [&](const std::unique_ptr<platform::Texture>& t) {
+      return t && t->Width() == m_width && t->Height() == m_height;
+    };
+    return screenSized(m_source) || screenSized(m_asideSource);
+  }
   // The picture a pass wrote becomes the next effect's input: the two targets trade places
   // instead of copying a screen of pixels (each pass clears WORK before it draws).
   void SwapSourceAndWork() {
@@ -56,8 +86,11 @@ class MyPostEffectRenderData : public ResetObjekt {
   // SOURCE is ORG itself until the next pass's picture becomes SOURCE: a pass that reads the
   // captured picture needs no copy of it (the chain's finishing pass).
   void ReadOriginalAsSource(bool on) { m_originalAsSource = on; }
-  // A picture finished in WORK becomes ORG the same way (ORG's old picture goes to WORK).
-  void SwapOrgAndWork() { m_org.swap(m_work); }
+  // A picture finished in WORK becomes ORG the same way (ORG's old picture goes to WORK);
+  // WORK must be the screen-sized pair's.
+  void SwapOrgAndWork() {
+    if (!UsesCorners()) m_org.swap(m_work);
+  }
 
   // Told after each step of the chain (the capture, an effect's render extra and passes, the
   // finishing pass, the copy to the screen) with the effect's name (empty for the chain's
@@ -87,11 +120,11 @@ class MyPostEffectRenderData : public ResetObjekt {
   // Null when the device refuses it.
   platform::Texture* Held(size_t slot, int32_t width, int32_t height);
   platform::Texture* Source() const {
-    MakeTargets();
+    IsComplete();
     return m_originalAsSource ? m_org.get() : m_source.get();
   }
   platform::Texture* Work() const {
-    MakeTargets();
+    IsComplete();
     return m_work.get();
   }
   int32_t Width() const { return m_width; }
@@ -104,12 +137,19 @@ class MyPostEffectRenderData : public ResetObjekt {
   APIGraphics* m_graphics;
   // A render target of that size, or null when the device refuses it.
   std::unique_ptr<platform::Texture> MakeTarget(int32_t width, int32_t height) const;
-  // ORG, SOURCE and WORK at the screen's size, once after each reset.
+  // ORG at the screen's size, once after each reset.
   void MakeTargets() const;
 
   // Made on first use by the getters, hence mutable.
-  mutable std::unique_ptr<platform::Texture> m_org, m_source, m_work;
+  mutable std::unique_ptr<platform::Texture> m_org;
+  // SOURCE and WORK of the pair in use, and the other pair, kept aside (either may be null).
+  std::unique_ptr<platform::Texture> m_source, m_work;
+  std::unique_ptr<platform::Texture> m_asideSource, m_asideWork;
   mutable bool m_targetsTried = false;
+  // The screen-sized pair refused since the last reset.
+  bool m_screenSizedRefused = false;
+  // Chain runs on the corner pair since the screen-sized pair was last used.
+  int m_cornerRuns = 0;
   std::unique_ptr<platform::Texture> m_extra;
   bool m_extraTried = false;
   bool m_originalAsSource = false;

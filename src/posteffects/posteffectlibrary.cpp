@@ -227,7 +227,7 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
   // number the chain draws from is the same (a pause screen's blur still fading in is not).
   const bool toScreen = device->RenderTarget() == nullptr;
   std::vector<float> state;
-  if (sceneStands && toScreen && m_scene && m_renderData.IsComplete() && !m_active.empty()) {
+  if (sceneStands && toScreen && m_scene && m_renderData.HasOriginal() && !m_active.empty()) {
     state = DrawnState();
     // The list itself as well as the numbers: two effects of one kind trading places draw a
     // different picture.
@@ -261,7 +261,7 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
     return;
   }
   platform::Texture* kept = device->RenderTarget();
-  if (!m_renderData.IsComplete() || !device->SetRenderTarget(m_renderData.Org())) {
+  if (!m_renderData.HasOriginal() || !device->SetRenderTarget(m_renderData.Org())) {
     // Without its targets (never made, or refused now) the chain cannot run: the scene is
     // drawn as it is, where the caller draws.
     clearCallers();
@@ -336,7 +336,7 @@ void PostEffectLibrary::RenderChain() {
 bool PostEffectLibrary::RunChain(bool toBackBuffer) {
   APIGraphics* graphics = m_context->graphics;
   platform::GraphicsDevice* device = graphics ? graphics->GetDevice() : nullptr;
-  if (!device || m_active.empty() || !m_renderData.IsComplete()) return false;
+  if (!device || m_active.empty() || !m_renderData.HasOriginal()) return false;
   platform::Texture* kept = device->RenderTarget();
   if (m_renderData.scaleX != 1.0f || m_renderData.scaleY != 1.0f) {
     m_renderData.ResetQuad();
@@ -345,7 +345,10 @@ bool PostEffectLibrary::RunChain(bool toBackBuffer) {
   // The finishing pass reads the captured picture where it lies; the effects one by one read
   // it from SOURCE.
   bool shown = false;
-  if (!m_finishing.Run(m_active, m_renderData, toBackBuffer ? &shown : nullptr)) {
+  // One by one the effects draw at the screen's size: without the screen-sized SOURCE and WORK
+  // the captured picture stays as it is.
+  if (!m_finishing.Run(m_active, m_renderData, toBackBuffer ? &shown : nullptr) &&
+      m_renderData.UseScreenSized()) {
     device->CopyRenderTarget(m_renderData.Org(), m_renderData.Source());
     const size_t count = m_active.size();
     for (size_t i = 0; i < count && i < m_active.size(); ++i) {

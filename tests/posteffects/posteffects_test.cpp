@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -1043,6 +1044,118 @@ TEST_F(PostEffects, TheCameraSwitchesOnLightRaysAndDepthOfFieldOfTheRightKinds) 
   library->StopLevelEffects();
   EXPECT_FALSE(library->HasActiveEffects());
   EXPECT_EQ(library->GetScatter(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Every shipped setting's chain (its level effects, the backdrop's light rays and depth of
+// field), alone and under the pause screen's blur, at 1024 x 768 and 1920 x 1080: no pass
+// writes outside its target or reads its source beyond the pixels that source holds. Where
+// the chain runs through the finishing pass, SOURCE and WORK are the corner pair, and the
+// screen-sized pair made for a chain drawn at the screen's size goes after a while unused.
+TEST(ShippedEffectChains, DrawAndReadInsideTheirTargets) {
+  EngineRun run(nullptr, {2560, 1600}, {}, {{1024, 768}, {1920, 1080}});
+  PostEffectLibrary* library = run.globals->GetPostEffects();
+  ASSERT_NE(library, nullptr);
+  const DataArchive* archive = run.globals->GetArchive();
+  ASSERT_NE(archive, nullptr) << "the game's archive (KRUMBOLT_GOB)";
+  TestScene scene;
+  platform::GraphicsDevice* device = run.graphics->GetDevice();
+  // One frame of the chain: the quads its passes drew.
+  auto frame = [&] {
+    device->ClearRecordedDraws();
+    library->RenderActive();
+    std::vector<platform::DrawRecord> quads;
+    for (const auto& d : device->RecordedDraws())
+      if (d.preTransformed) quads.push_back(d);
+    return quads;
+  };
+  auto shipped = LoadKVFromArchive(u"PostEffects.efx", archive);
+  ASSERT_NE(shipped, nullptr);
+  library->Load(shipped.get(), archive);
+  auto settings = LoadKVFromArchive(u"WorldSetting.wst", archive);
+  ASSERT_NE(settings, nullptr);
+  std::vector<std::vector<SettingPostEffect>> chains;
+  std::function<void(const KVNode&)> collect = [&](const KVNode& node) {
+    for (const auto& child : node.Children()) {
+      if (child->Name() == u"POST_EFFECTS") {
+        chains.emplace_back();
+        for (unsigned i = 0, n = child->CountChildren(u"POST_EFFECT"); i < n; ++i)
+          chains.back().emplace_back(child->GetChild(i, u"POST_EFFECT"));
+      }
+      collect(*child);
+    }
+  };
+  collect(*settings);
+  ASSERT_GE(chains.size(), 4u) << "the settings' level effects";
+  scene.drawsExtra = u"SILHOUETTE";
+  library->SetLevel(&scene);
+  MyPostEffectRenderData& data = library->GetRenderData();
+  const uint64_t finishedBefore = library->GetFinishingPass().Runs();
+
+  // Corners in target pixels (pixel centres): inside the target's own pixels. Texture
+  // coordinates in the source's canvas: inside the pixels it holds.
+  auto inside = [&](const std::vector<platform::DrawRecord>& quads) {
+    for (const platform::DrawRecord& q : quads) {
+      const int32_t tw = q.target ? q.target->Width() : device->BackBufferWidth();
+      const int32_t th = q.target ? q.target->Height() : device->BackBufferHeight();
+      for (const platform::Vector2& c : q.corners) {
+        EXPECT_LE(c.x, float(tw) - 0.5f + 1e-3f) << "pass " << q.effectPass << " writes beyond its target";
+        EXPECT_LE(c.y, float(th) - 0.5f + 1e-3f) << "pass " << q.effectPass << " writes beyond its target";
+      }
+      if (!q.passSource) continue;
+      EXPECT_LE(q.texMax.x * float(q.passSource->CanvasWidth()), float(q.passSource->Width()) + 1e-3f)
+          << "pass " << q.effectPass << " reads beyond its source";
+      EXPECT_LE(q.texMax.y * float(q.passSource->CanvasHeight()), float(q.passSource->Height()) + 1e-3f)
+          << "pass " << q.effectPass << " reads beyond its source";
+    }
+  };
+  const struct { int32_t width, height; } sizes[] = {{1024, 768}, {1920, 1080}};
+  for (const auto& size : sizes) {
+    run.graphics->ChangeMode(uint32_t(size.width), uint32_t(size.height), 60, kFormatX8R8G8B8, false);
+    ASSERT_EQ(data.Width(), size.width);
+    ASSERT_EQ(data.Height(), size.height);
+    for (size_t c = 0; c < chains.size(); ++c) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << ", setting " << c);
+      library->StopLevelEffects();
+      for (const SettingPostEffect& entry : chains[c]) library->StartLevelEffect(entry);
+      ASSERT_TRUE(library->StartScatter(u"Lichtstrahlen", {0.72f, 0.3f}));
+      ASSERT_TRUE(library->StartDepthOfField(u"Tiefenschaerfe"));
+      library->SetFocalPlane(3.0f);
+      const uint64_t finished = library->GetFinishingPass().Runs();
+      const std::vector<platform::DrawRecord> quads = frame();
+      EXPECT_FALSE(quads.empty());
+      inside(quads);
+      if (library->GetFinishingPass().Runs() > finished) {
+        EXPECT_TRUE(data.UsesCorners());
+        EXPECT_LE(data.Work()->Width(), (size.width + 3) / 4);
+        EXPECT_LE(data.Work()->Height(), (size.height + 3) / 4);
+      } else {
+        EXPECT_FALSE(data.UsesCorners()) << "effects one by one draw at the screen's size";
+      }
+
+      // The pause screen's blur over it runs the effects one by one.
+      MyPostEffect* pause = library->CreateEffect(u"MenuBlur").release();
+      library->ActivateEffect(pause);
+      inside(frame());
+      EXPECT_FALSE(data.UsesCorners());
+      library->DeactivateEffect(pause);
+      delete pause;
+    }
+  }
+  EXPECT_GT(library->GetFinishingPass().Runs(), finishedBefore) << "some shipped chain runs through it";
+
+  // Back on a chain of the finishing pass, the screen-sized pair stays for a while, then goes.
+  library->StopLevelEffects();
+  ASSERT_TRUE(library->StartScatter(u"Lichtstrahlen", {0.72f, 0.3f}));
+  frame();
+  ASSERT_TRUE(data.UsesCorners());
+  EXPECT_TRUE(data.ScreenSizedHeld());
+  for (int f = 0; f < MyPostEffectRenderData::kScreenSizedKept; ++f) frame();
+  EXPECT_FALSE(data.ScreenSizedHeld());
+  EXPECT_TRUE(data.UsesCorners());
 }
 
 }  // namespace
