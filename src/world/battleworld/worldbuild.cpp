@@ -143,11 +143,14 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   if (services.packAside && services.drawn) world->PackLayersAside();
 
   // Every layer of a world has the same rectangle: one mask store serves them all, cleared
-  // for each in place: the pages one layer's stages wrote are written by the next one's.
+  // for each in place where several layers take turns with it: the pages one layer's stages
+  // wrote are written by the next one's. A world built only to be played has the game layer
+  // alone; there the mask's clears hand its pages back, which costs less than clearing them
+  // in place (a headless battle took about a tenth more CPU with the pages kept).
   const Rect rect = world->GetWorldRect();
   Landschaft mask(rect);
   mask.CreateTiles();
-  mask.KeepMemoryWhenCleared();
+  if (services.drawn) mask.KeepMemoryWhenCleared();
   // The background layers, the game layer, then the foreground, whose water plants stand
   // where the game layer leaves the water open. Each group starts from a state its seed
   // decides, so the order changes none of them; the generator is left as the game layer
@@ -181,8 +184,10 @@ std::unique_ptr<Welt> LevelInfo::BuildWorld(MyLoadScreen* loadScreen,
   std::unique_ptr<Landschaft> ground = MakeLayer(record, loadScreen, services, &mask);
   // The game layer's copies come next, the most memory the build holds at once: the mask's
   // pages go back before them.
-  mask.KeepMemoryWhenCleared(false);
-  mask.Clear();
+  if (mask.KeepsMemoryWhenCleared()) {
+    mask.KeepMemoryWhenCleared(false);
+    mask.Clear();
+  }
   world->SetGameLayers(std::move(ground), services.drawn ? gameCount - 1 : 0, gameScrollChange.x,
                        gameScrollChange.y, gameColourMultiply);
 

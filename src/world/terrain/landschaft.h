@@ -430,6 +430,7 @@ class Landschaft {
     m_pages->SetKeepsMemory(keep);
     if (!keep) m_pages->GiveBackZeroPages();
   }
+  bool KeepsMemoryWhenCleared() const { return m_pages && m_pages->KeepsMemory(); }
 
   // Decorations: the layer's moving animations, drawn with the layer.
   void AddAnimation(std::unique_ptr<BewegteAnimation> animation);
