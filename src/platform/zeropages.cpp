@@ -43,12 +43,25 @@ void UseLargePageHeap() {
     mallopt(M_TOP_PAD, kStep);
     mallopt(M_TRIM_THRESHOLD, kStep);
     // A block the heap's top cannot hold makes it grow by the step now; the large pages
-    // inside what it then spans are asked for.
-    void* probe = std::malloc(size_t(1) << 20);
-    const uintptr_t first = (uintptr_t(probe) + kLargePage - 1) / kLargePage * kLargePage;
+    // inside what it then spans are asked for. Making the block wrote the heap's top just past
+    // it, and a range written to before large pages are asked for keeps its ordinary pages:
+    // they start above that.
+    constexpr size_t kProbe = size_t(1) << 20;
+    constexpr uintptr_t kHeader = 64;
+    void* probe = std::malloc(kProbe);
+    const uintptr_t first = (uintptr_t(probe) + kProbe + kHeader + kLargePage - 1) / kLargePage * kLargePage;
     const uintptr_t end = uintptr_t(sbrk(0)) / kLargePage * kLargePage;
     if (probe && end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
     std::free(probe);
+    // The heap below the first large page is in ordinary pages, and the blocks asked for next
+    // would come from there, each new page of it a fault of its own: a block that reaches up to
+    // the large pages takes it. Both blocks are kept (the untouched pages take no memory), where
+    // the optimiser cannot drop them.
+    [[maybe_unused]] static void* volatile next = nullptr;
+    [[maybe_unused]] static void* volatile below = nullptr;
+    next = std::malloc(1);
+    const uintptr_t at = uintptr_t(next);
+    if (probe && at && end > first && first > at + kHeader) below = std::malloc(first - at - kHeader);
   });
 #endif
 }
@@ -69,16 +82,30 @@ size_t ZeroPages::RoundUp(size_t n) {
 ZeroPages::ZeroPages(size_t bytes) {
   if (bytes == 0) return;
   m_size = RoundUp(bytes);
-  void* p = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  m_data = p;
   // Huge pages would make one written pixel take two megabytes: the memory is sparse (unless
   // the process asked for them).
-  madvise(p, m_size, LargePages() && m_size >= kLargePage ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+  const bool large = LargePages() && m_size >= kLargePage;
+  m_mapped = large ? (m_size + kLargePage - 1) / kLargePage * kLargePage : m_size;
+  m_data = MapAligned(m_mapped, large ? kLargePage : PageSize());
+  madvise(m_data, m_mapped, large ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+}
+
+void* ZeroPages::MapAligned(size_t bytes, size_t alignment) {
+  // Wherever the system puts a mapping, a whole aligned range lies inside it when it is longer
+  // by the alignment less a page; what lies before and after that range goes back.
+  const size_t extra = alignment > PageSize() ? alignment - PageSize() : 0;
+  void* p = mmap(nullptr, bytes + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                 -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  const uintptr_t start = uintptr_t(p), aligned = (start + alignment - 1) / alignment * alignment;
+  if (aligned > start) munmap(p, aligned - start);
+  const uintptr_t end = start + bytes + extra;
+  if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
+  return reinterpret_cast<void*>(aligned);
 }
 
 ZeroPages::~ZeroPages() {
-  if (m_data) munmap(m_data, m_size);
+  if (m_data) munmap(m_data, m_mapped);
 }
 
 void ZeroPages::Zero(size_t offset, size_t bytes) {

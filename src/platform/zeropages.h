@@ -48,8 +48,14 @@ class ZeroPages {
   static size_t RoundUp(size_t n);
 
  private:
+  // `bytes` (whole pages) of fresh zeros starting at a multiple of `alignment` (a power of two).
+  static void* MapAligned(size_t bytes, size_t alignment);
+
   void* m_data = nullptr;
   size_t m_size = 0;
+  // What is mapped: with large pages the store starts and ends on a large page's boundary, so
+  // that every part of it that is written takes large pages, none of it a fault a page.
+  size_t m_mapped = 0;
   bool m_takesWhole = true;
   bool m_keepsMemory = false;
 };

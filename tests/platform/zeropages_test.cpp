@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -242,4 +243,44 @@ TEST(ZeroPages, LargePagesKeepEveryByte) {
   for (size_t i = 0; i < heap.size(); ++i) heap[i] = uint8_t(i * 7 + 3);
   platform::PopulatePages(heap.data(), heap.size());
   for (size_t i = 0; i < heap.size(); ++i) ASSERT_EQ(heap[i], uint8_t(i * 7 + 3)) << i;
+}
+
+// With large pages asked for, a store of a large page or more starts on a large page's
+// boundary (otherwise its head up to the first boundary is ordinary pages, each written with a
+// fault of its own); a smaller store, or any store without large pages, starts on a page. Every
+// byte up to the size is the store's to write, the last included.
+TEST(ZeroPages, LargePageStoresStartOnALargePage) {
+  struct Restore {
+    ~Restore() { platform::SetLargePages(false); }
+  } restore;
+  constexpr uintptr_t kLarge = 2 * kMiB;
+  const struct {
+    bool large;
+    size_t bytes;
+    uintptr_t alignment;
+  } cases[] = {{true, 2 * kMiB, kLarge},
+               {true, 9 * kMiB + 123, kLarge},
+               {true, 37 * kMiB + 4096, kLarge},
+               {true, kMiB, 0},
+               {false, 9 * kMiB + 123, 0},
+               {false, 3, 0},
+               {true, 5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "large " << c.large << ", " << c.bytes << " bytes");
+    platform::SetLargePages(c.large);
+    // Stores made one after the other land wherever the system puts them.
+    std::vector<std::unique_ptr<ZeroPages>> stores;
+    for (int i = 0; i < 3; ++i) {
+      stores.push_back(std::make_unique<ZeroPages>(c.bytes));
+      const ZeroPages& store = *stores.back();
+      const uintptr_t at = uintptr_t(store.Data());
+      EXPECT_EQ(at % ZeroPages::PageSize(), 0u);
+      EXPECT_EQ(c.alignment ? at % c.alignment : 0u, 0u);
+      ASSERT_GE(store.Size(), c.bytes);
+      auto* bytes = static_cast<uint8_t*>(store.Data());
+      EXPECT_EQ(bytes[store.Size() - 1], 0);
+      bytes[0] = 1, bytes[store.Size() - 1] = 2;
+      EXPECT_EQ(bytes[0] + bytes[store.Size() - 1], 3);
+    }
+  }
 }
