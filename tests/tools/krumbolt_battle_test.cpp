@@ -234,10 +234,10 @@ TEST(BattleTool, RefusesBadArguments) {
 
 TEST(BattleTool, HeadlessToolsDoNotLoadTheWindowSoundAndCppRuntimeLibraries) {
   // Linked directly, SDL2 and SDL2_mixer would bring some 65 libraries into every start of a
-  // program that never opens a window or plays a sound; the C++ runtime is linked in, so that
-  // a start does not relocate and bind its shared library either, nor (where their archives are
-  // installed) those of the pictures, fonts and compression. The world tool is run once per world
-  // as the battle tool is once per battle.
+  // program that never opens a window or plays a sound, and libepoxy one more into a program that
+  // draws nothing; the C++ runtime is linked in, so that a start does not relocate and bind its
+  // shared library either, nor (where their archives are installed) those of the pictures, fonts
+  // and compression. The world tool is run once per world as the battle tool is once per battle.
   for (const char* tool : {KRUMBOLT_BATTLE_TOOL, KRUMBOLT_WORLD_TOOL}) {
     SCOPED_TRACE(tool);
     const std::vector<std::string> needed = NeededLibraries(tool);
@@ -246,6 +246,8 @@ TEST(BattleTool, HeadlessToolsDoNotLoadTheWindowSoundAndCppRuntimeLibraries) {
     for (const std::string& library : needed) {
       EXPECT_EQ(library.find("libSDL2"), std::string::npos)
           << library << ": a function of it the game calls has no forwarder in tools/lazysdl/lazysdl.cpp";
+      EXPECT_EQ(library.find("libepoxy"), std::string::npos)
+          << library << ": an OpenGL function the game calls has no forwarder in tools/lazysdl/lazyepoxy.cpp";
       EXPECT_EQ(library.find("libstdc++"), std::string::npos) << library;
       EXPECT_EQ(library.find("libgcc_s"), std::string::npos) << library;
 #if defined(KRUMBOLT_HEADLESS_ARCHIVES)
