@@ -32,18 +32,26 @@ size_t BytesUsedLately(const std::vector<HeldCopy>& copies, uint64_t now) {
 
 size_t SeenUseBudget::For(int32_t key, size_t bound, size_t usedLately) {
   if (m_any && key == m_lastKey && usedLately > 0) {
-    size_t& most = m_most[key];
-    most = std::max(most, usedLately);
+    Seen& seen = m_seen[key];
+    // Half a window at a time, the older half goes: a use stays counted for half a window at
+    // least and a whole one at most.
+    if (seen.frames == m_half) {
+      seen.before = seen.now;
+      seen.now = 0;
+      seen.frames = 0;
+    }
+    seen.now = std::max(seen.now, usedLately);
+    ++seen.frames;
   }
   m_any = true;
   m_lastKey = key;
-  const auto seen = m_most.find(key);
-  return seen == m_most.end() ? bound : std::min(bound, seen->second);
+  const auto seen = m_seen.find(key);
+  return seen == m_seen.end() ? bound : std::min(bound, std::max(seen->second.now, seen->second.before));
 }
 
 void SeenUseBudget::Clear() {
   m_any = false;
-  m_most.clear();
+  m_seen.clear();
 }
 
 }  // namespace platform

@@ -30,10 +30,21 @@ size_t BytesUsedLately(const std::vector<HeldCopy>& copies, uint64_t now);
 // A budget held to what the frames are seen to use. A bound worked out ahead (what a screen
 // may draw at most at a zoom, say) must count everything a frame might draw; the frames
 // themselves draw less (what lies hidden, or drawn at a smaller size, is left out). For each
-// key (a zoom step), the budget is the most two frames running at that key were seen to use,
-// never above the bound; at a key not seen yet, the bound.
+// key (a zoom step), the budget is the most two frames running at that key were seen to use
+// over its last `window` frames or so, never above the bound; at a key not seen yet, the
+// bound. A while of greater use (a camera on its way across the world, the tiles along its
+// way kept ahead; a view that draws larger copies for a while) raises the budget for as long
+// as it lasts and a window after; then the budget is back at what the frames use now, and
+// the copies it held beyond that go. Were the most ever seen kept, each such while would
+// leave its copies held to the end of the battle, one on top of the other up to the bound.
 class SeenUseBudget {
  public:
+  // The window, in frames at the key (2 at least): a use counts for half of it at least and
+  // for all of it at most. 256 frames are some 4 to 25 seconds of a battle.
+  static constexpr uint32_t kWindow = 256;
+
+  explicit SeenUseBudget(uint32_t window = kWindow) : m_half(window < 2 ? 1 : window / 2) {}
+
   // The budget for a frame at `key`. `usedLately`: what the copies used in the last frame
   // presented and the one before it took (see BytesUsedLately; 0: not known). It counts for
   // the key only when the frame before was at the same key too.
@@ -42,9 +53,18 @@ class SeenUseBudget {
   void Clear();
 
  private:
+  // What a key's frames used: the most over the frames counted since `frames` was last 0,
+  // and over the half window of frames before those.
+  struct Seen {
+    size_t now = 0;
+    size_t before = 0;
+    uint32_t frames = 0;
+  };
+
+  uint32_t m_half;
   bool m_any = false;
   int32_t m_lastKey = 0;
-  std::map<int32_t, size_t> m_most;
+  std::map<int32_t, Seen> m_seen;
 };
 
 }  // namespace platform

@@ -139,6 +139,51 @@ TEST(CopyBudget, TheBudgetFollowsTheMostTheFramesOfAKeyUseWithinTheBound) {
       EXPECT_EQ(budget.For(s.key, s.bound, s.used), s.budget) << c.what << ", step " << i;
     }
   }
+  // Over a window of 4 frames at a key: what was seen counts for 2 frames of the key at least
+  // and 4 at most, then the budget is back at what the frames use.
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } windowed[] = {
+      {"a while of greater use is forgotten a window after it ends",
+       {{0, 500, 0, 500},
+        {0, 500, 100, 100},
+        {0, 500, 300, 300},
+        {0, 500, 100, 300},
+        {0, 500, 100, 300},
+        {0, 500, 100, 100},
+        {0, 500, 100, 100}}},
+      {"a use that goes on holds the budget",
+       {{0, 500, 0, 500},
+        {0, 500, 200, 200},
+        {0, 500, 200, 200},
+        {0, 500, 200, 200},
+        {0, 500, 200, 200},
+        {0, 500, 200, 200},
+        {0, 500, 200, 200},
+        {0, 500, 120, 200},
+        {0, 500, 120, 200}}},
+      {"frames at another key leave a key's window as it was",
+       {{0, 500, 0, 500},
+        {0, 500, 300, 300},
+        {1, 900, 300, 900},
+        {1, 900, 100, 100},
+        {1, 900, 100, 100},
+        {1, 900, 100, 100},
+        {1, 900, 100, 100},
+        {0, 500, 100, 300},
+        {0, 500, 100, 300},
+        {0, 500, 100, 300},
+        {0, 500, 100, 300},
+        {0, 500, 100, 100}}},
+  };
+  for (const auto& c : windowed) {
+    platform::SeenUseBudget budget(4);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      EXPECT_EQ(budget.For(s.key, s.bound, s.used), s.budget) << c.what << ", step " << i;
+    }
+  }
   platform::SeenUseBudget budget;
   budget.For(0, 500, 0);
   EXPECT_EQ(budget.For(0, 500, 100), 100u);
@@ -200,5 +245,76 @@ TEST(CopyBudget, AStandingCameraSendsNothingAgainUnderABudgetThatFollowsTheUse) 
     EXPECT_EQ(sends, 0u) << c.what;
     EXPECT_LE(held.size() * kBytes, mostUsed) << c.what;
     EXPECT_LT(mostUsed, kBound / 2) << c.what;
+  }
+}
+
+// The copies a device held through a while of greater use go once it has passed: the camera
+// goes elsewhere for a while, on its way keeping the pictures along its way ahead, or with the
+// effects stepped up drawing larger copies of its pictures, and comes back to stand where it
+// stood. A budget that kept the most ever seen would hold the copies of that while for the
+// rest of the battle, and a battle of many such whiles would grow to the bound; this one holds
+// them through the while and a window after, no longer, and the standing camera's copies are
+// not sent again.
+TEST(CopyBudget, CopiesHeldForAWhileOfGreaterUseGoAWindowAfterIt) {
+  constexpr size_t kBytes = 1000, kBound = 200 * kBytes, kView = 10, kAway = 100;
+  constexpr uint32_t kWindow = 32;
+  const struct {
+    const char* what;
+    size_t ahead;   // pictures kept ahead of the view on its way
+    size_t larger;  // the view's copies take this many times the bytes meanwhile
+    size_t travel;  // pictures the view moves a frame meanwhile
+  } cases[] = {
+      {"a camera on its way, twenty pictures kept ahead", 20, 1, 2},
+      {"the view drawn larger for a while", 0, 4, 0},
+      {"both", 12, 2, 1},
+  };
+  for (const auto& c : cases) {
+    std::map<size_t, HeldCopy> held;  // picture -> its copy
+    platform::SeenUseBudget budget(kWindow);
+    size_t used = 0, sends = 0;
+    uint64_t frame = 0;
+    auto show = [&](size_t first, bool busy) {
+      ++frame;
+      for (auto& [picture, copy] : held) copy.drawnNow = false;
+      auto use = [&](size_t p, bool drawn, size_t bytes) {
+        auto found = held.find(p);
+        if (found == held.end() || found->second.bytes < bytes) {
+          ++sends;
+          found = held.insert_or_assign(p, HeldCopy{bytes, frame, drawn}).first;
+        }
+        found->second.lastUse = frame;
+        found->second.drawnNow = drawn;
+      };
+      for (size_t p = first; p < first + kView; ++p) use(p, true, busy ? kBytes * c.larger : kBytes);
+      if (busy)
+        for (size_t p = first + kView; p < first + kView + c.ahead; ++p) use(p, false, kBytes);
+      std::vector<size_t> order;
+      std::vector<HeldCopy> copies;
+      for (const auto& [picture, copy] : held) {
+        order.push_back(picture);
+        copies.push_back(copy);
+      }
+      const size_t now = budget.For(0, kBound, used);
+      used = platform::BytesUsedLately(copies, frame);
+      for (size_t i : CopiesOverBudget(copies, now)) held.erase(order[i]);
+    };
+    auto heldBytes = [&] {
+      size_t bytes = 0;
+      for (const auto& [picture, copy] : held) bytes += copy.bytes;
+      return bytes;
+    };
+    for (int i = 0; i < 40; ++i) show(0, false);
+    const size_t standing = heldBytes();
+    for (size_t i = 0; i < 12; ++i) show(kAway + i * c.travel, true);
+    const size_t busyHeld = heldBytes();
+    EXPECT_GT(busyHeld, standing + 5 * kBytes) << c.what << ": the while holds more";
+    show(0, false);
+    EXPECT_GE(heldBytes(), busyHeld) << c.what << ": kept right after the while";
+    for (uint32_t i = 0; i < kWindow + 4; ++i) show(0, false);
+    EXPECT_LE(heldBytes(), standing + 2 * kBytes) << c.what << ": back to what the standing view holds";
+    sends = 0;
+    for (int i = 0; i < 40; ++i) show(0, false);
+    EXPECT_EQ(sends, 0u) << c.what << ": standing, nothing sent again";
+    EXPECT_LE(heldBytes(), standing + 2 * kBytes) << c.what;
   }
 }
