@@ -23,6 +23,7 @@
 #include "platform/mipchain.h"
 #include "platform/sprite_programs.h"
 #include "platform/window.h"
+#include "platform/zeropages.h"
 
 namespace platform {
 
@@ -945,7 +946,27 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       copies.push_back(HeldCopy{CopyBytes(*texture, *gpu), gpu->lastUse, gpu->lastDrawn == m_presents});
     }
     m_usedLately = BytesUsedLately(copies, m_presents);
-    for (size_t i : CopiesOverBudget(copies, budget)) held[i]->DropGpu();
+    size_t letGo = 0;
+    for (size_t i : CopiesOverBudget(copies, budget)) {
+      letGo += copies[i].bytes;
+      held[i]->DropGpu();
+    }
+    GiveBackAfterLettingGo(letGo);
+  }
+
+  // The driver keeps the copies of the world's tiles drawn smaller (a level or more left out,
+  // under 128 KiB) in the C heap, between blocks that stay: once the budget has let go of a
+  // few MiB of copies, the pages they leave free go back to the system, or the resident size
+  // would stay at the most the copies ever held. A few MiB at a time, seldom enough that the
+  // pages taken again cost nothing a frame would notice.
+  void GiveBackAfterLettingGo(size_t bytes) {
+    constexpr size_t kGiveBackAfter = size_t(4) << 20;
+    // As much as the heap keeps free at its top for the blocks that come and go (main.cpp).
+    constexpr size_t kKeepAtTop = size_t(8) << 20;
+    m_letGoSinceGiveBack += bytes;
+    if (m_letGoSinceGiveBack < kGiveBackAfter) return;
+    m_letGoSinceGiveBack = 0;
+    GiveBackFreeHeapPages(kKeepAtTop);
   }
 
   bool UploadAhead(Texture* texture, float texelStep) override {
@@ -1421,6 +1442,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   GLuint m_boundTexture = 0;
   std::unordered_set<Texture*> m_textures;
   uint64_t m_presents = 0;
+  // The bytes of copies the budget let go since the heap's free pages were last given back.
+  size_t m_letGoSinceGiveBack = 0;
   // The texture being uploaded gets its smaller levels right after (Upload, MakeChain).
   bool m_chainFollows = false;
   // Upload is making a copy for UploadAhead, not for a draw.

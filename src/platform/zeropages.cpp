@@ -23,11 +23,21 @@ namespace platform {
 namespace {
 
 std::atomic<bool> g_largePages{false};
+std::atomic<bool> g_largePageHeap{false};
 // The large page of x86-64 and of most 64-bit ARM systems; a system with other sizes takes
 // what the hint gives it.
 constexpr size_t kLargePage = size_t(2) << 20;
 
 }  // namespace
+
+void GiveBackFreeHeapPages(size_t keepAtTop) {
+#if defined(__GLIBC__)
+  // A heap in large pages (UseLargePageHeap) keeps what it took: that is its point.
+  if (!g_largePageHeap.load(std::memory_order_relaxed)) malloc_trim(keepAtTop);
+#else
+  (void)keepAtTop;
+#endif
+}
 
 void SetLargePages(bool on) { g_largePages.store(on, std::memory_order_relaxed); }
 bool LargePages() { return g_largePages.load(std::memory_order_relaxed); }
@@ -36,6 +46,7 @@ void UseLargePageHeap() {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
   static std::once_flag once;
   std::call_once(once, [] {
+    g_largePageHeap.store(true, std::memory_order_relaxed);
     constexpr int kStep = 64 << 20;
     // Blocks up to half a step come from the heap, which grows a step beyond each need and
     // gives back only what lies beyond a step.

@@ -83,4 +83,12 @@ void ForEachFilledRun(const void* source, size_t bytes, const std::function<void
 // boundary; the source's untouched pages are not read.
 void CopyIntoZeroed(void* destination, const void* source, size_t bytes);
 
+// Hands the whole pages inside the C heap's free blocks back to the system (they read as
+// zeros and take memory again when next written), keeping `keepAtTop` free bytes at the top
+// of the main heap for the blocks that come and go. For after a large share of the heap's
+// blocks were freed at once: freed blocks between used ones keep their memory otherwise, and
+// the resident size stays where the most held put it. Each page handed back and taken again
+// costs a fault: not for every frame.
+void GiveBackFreeHeapPages(size_t keepAtTop);
+
 }  // namespace platform
