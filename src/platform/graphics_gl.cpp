@@ -267,6 +267,24 @@ class GlTexture final : public TextureGpu {
   // every upload: many textures with a chain are drawn at their own size or larger for long.
   bool chainMade = false;   // the smaller levels have been defined
   bool chainStale = false;  // level 0 changed since the levels were last made
+  // While stalePart: only staleArea of level 0 changed since then (the levels change inside
+  // its halves, quarters, ...); else all of it may have.
+  bool stalePart = false;
+  Rect staleArea{};
+  void SetChainStale(bool stale) {
+    chainStale = stale;
+    stalePart = false;
+  }
+  void ChainStaleIn(const Rect& area) {
+    if (!chainStale) {
+      staleArea = area;
+      stalePart = true;
+    } else if (stalePart) {
+      staleArea = {std::min(staleArea.left, area.left), std::min(staleArea.top, area.top),
+                   std::max(staleArea.right, area.right), std::max(staleArea.bottom, area.bottom)};
+    }
+    chainStale = true;
+  }
   // Levels left out at the top: 1 while every draw so far shrank the texture to half or less.
   // The device then holds level 1 and smaller as its levels 0 and on, a quarter of the
   // memory, and draws the same picture: coordinates are fractions of the texture, so the level
@@ -1122,7 +1140,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   GLuint TargetFramebuffer(Texture* target) {
     GlTexture* gpu = Upload(target);
     // Drawn into on the device: its levels no longer follow level 0.
-    gpu->chainStale = target->Levels() > 1;
+    gpu->SetChainStale(target->Levels() > 1);
     if (!gpu->framebuffer) {
       glGenFramebuffers(1, &gpu->framebuffer);
       glBindFramebuffer(GL_FRAMEBUFFER, gpu->framebuffer);
@@ -1178,7 +1196,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       if (!readsLevelZero && CanLeaveOutLevelZero(*texture)) {
         // No level yet: MakeChain, which the draw calls, makes them all.
         gpu->leftOut = 1;
-        gpu->chainStale = true;
+        gpu->SetChainStale(true);
         texture->ClearDirty();
         if (texture->HasRefill()) m_uploaded.insert(texture);
         return gpu;
@@ -1209,24 +1227,24 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
           },
           true);
       NoteUnpacked(texture);
-      gpu->chainStale = texture->Levels() > 1;
+      gpu->SetChainStale(texture->Levels() > 1);
       texture->ClearDirty();
       if (texture->HasRefill()) m_uploaded.insert(texture);
     } else if (texture->IsDirty() && gpu->leftOut > 0) {
-      gpu->chainStale = true;
+      gpu->SetChainStale(true);
       texture->ClearDirty();
     } else if (texture->IsDirty() && !texture->IsRenderTarget()) {
       BindTexture(gpu->name);
-      int32_t y0 = texture->DirtyBegin(), y1 = texture->DirtyEnd();
+      const Rect changed{texture->DirtyLeft(), texture->DirtyBegin(), texture->DirtyRight(),
+                         texture->DirtyEnd()};
       // A packed picture is unpacked for the upload alone.
-      texture->LookAtPixels(
-          [&](const uint32_t* held) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, texture->Width(), y1 - y0, GL_BGRA, kUploadType,
-                            held + size_t(y0) * size_t(texture->Width()));
-          },
-          true);
+      texture->LookAtPixels([&](const uint32_t* held) { SendRect(held, texture->Width(), 0, changed); },
+                            true);
       NoteUnpacked(texture);
-      gpu->chainStale = texture->Levels() > 1;
+      if (texture->Levels() > 1)
+        gpu->ChainStaleIn(changed);
+      else
+        gpu->SetChainStale(false);
       texture->ClearDirty();
     }
     // A picture the device may keep alone gives its copy back as soon as the device holds it,
@@ -1234,6 +1252,16 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     // would otherwise hold every tile it draws twice.
     if (texture->DeviceMayKeep() && texture->HeldPixels()) texture->DropCpuCopy();
     return gpu;
+  }
+
+  // Sends the rectangle of `pixels` (rows `width` words apart) to the bound texture's level.
+  static void SendRect(const uint32_t* pixels, int32_t width, GLint level, const Rect& area) {
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    const bool partRows = area.left != 0 || area.right != width;
+    if (partRows) glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+    glTexSubImage2D(GL_TEXTURE_2D, level, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                    GL_BGRA, kUploadType, pixels + size_t(area.top) * size_t(width) + size_t(area.left));
+    if (partRows) glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
 
   // Before a draw that may read the smaller levels: they are made from level 0 as it is now.
@@ -1244,8 +1272,11 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     auto* gpu = texture ? static_cast<GlTexture*>(texture->Gpu()) : nullptr;
     if (!gpu || !gpu->chainStale) return;
     const bool first = !gpu->chainMade;
+    // Levels made again after a change to part of level 0 are sent where they changed alone.
+    const Rect changed =
+        gpu->stalePart && !first ? gpu->staleArea : Rect{0, 0, texture->Width(), texture->Height()};
     gpu->chainMade = true;
-    gpu->chainStale = false;
+    gpu->SetChainStale(false);
     if (first) {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture->Levels() - 1 - gpu->leftOut);
@@ -1277,7 +1308,7 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
             if (first)
               glTexImage2D(GL_TEXTURE_2D, held, kStoredFormat, w, h, 0, GL_BGRA, kUploadType, to);
             else
-              glTexSubImage2D(GL_TEXTURE_2D, held, 0, 0, w, h, GL_BGRA, kUploadType, to);
+              SendRect(to, w, held, ShrunkArea(changed, level, w, h));
             from = to;
             pitch = w;
           }

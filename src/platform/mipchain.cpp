@@ -28,4 +28,14 @@ void HalveLevel(const uint32_t* source, int32_t width, int32_t height, int32_t p
   }
 }
 
+Rect ShrunkArea(const Rect& area, int32_t level, int32_t width, int32_t height) {
+  if (area.left >= area.right || area.top >= area.bottom) return Rect{0, 0, 0, 0};
+  // A side that reached 1 stays there: every pixel of level 0 then lands in its one row or
+  // column, which the shift gives as well once clamped.
+  auto first = [&](int32_t at, int32_t side) { return std::clamp(at >> level, 0, side); };
+  auto end = [&](int32_t at, int32_t side) { return std::clamp(((at - 1) >> level) + 1, 0, side); };
+  return Rect{first(area.left, width), first(area.top, height), end(area.right, width),
+              end(area.bottom, height)};
+}
+
 }  // namespace platform

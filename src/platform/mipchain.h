@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/rect.h"
+
 namespace platform {
 
 // Writes the level below `source` (width x height pixels, rows `pitch` pixels apart) to
@@ -11,5 +13,9 @@ namespace platform {
 // averages, each rounded half up (a side of 1 pairs every pixel with itself). That is the
 // box filter the software rasteriser's own chain uses, to the last bit.
 void HalveLevel(const uint32_t* source, int32_t width, int32_t height, int32_t pitch, uint32_t* target);
+
+// The pixels of `level` (width x height) that HalveLevel, applied `level` times, makes from
+// `area` of level 0 among others: what changes there when only `area` changed.
+Rect ShrunkArea(const Rect& area, int32_t level, int32_t width, int32_t height);
 
 }  // namespace platform

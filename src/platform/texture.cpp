@@ -671,10 +671,14 @@ uint32_t* Texture::Lock(const Rect* rect, int32_t& pitchWords) {
 
 void Texture::Unlock() {}
 
-void Texture::MarkDirty(int32_t firstRow, int32_t endRow) {
-  firstRow = std::clamp(firstRow, 0, m_height);
-  endRow = std::clamp(endRow, 0, m_height);
-  if (firstRow >= endRow) return;
+void Texture::MarkDirty(int32_t firstRow, int32_t endRow) { MarkDirty(Rect{0, firstRow, m_width, endRow}); }
+
+void Texture::MarkDirty(const Rect& changed) {
+  const int32_t firstRow = std::clamp(changed.top, 0, m_height);
+  const int32_t endRow = std::clamp(changed.bottom, 0, m_height);
+  const int32_t left = std::clamp(changed.left, 0, m_width);
+  const int32_t right = std::clamp(changed.right, 0, m_width);
+  if (firstRow >= endRow || left >= right) return;
   NoteChange();
   ++m_changeCount;
   m_matchesRefill = false;
@@ -682,9 +686,13 @@ void Texture::MarkDirty(int32_t firstRow, int32_t endRow) {
   if (!IsDirty()) {
     m_dirtyBegin = firstRow;
     m_dirtyEnd = endRow;
+    m_dirtyLeft = left;
+    m_dirtyRight = right;
   } else {
     m_dirtyBegin = std::min(m_dirtyBegin, firstRow);
     m_dirtyEnd = std::max(m_dirtyEnd, endRow);
+    m_dirtyLeft = std::min(m_dirtyLeft, left);
+    m_dirtyRight = std::max(m_dirtyRight, right);
   }
 }
 

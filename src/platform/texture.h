@@ -223,6 +223,9 @@ class Texture {
   // Level 0 as it is in memory, without reading a dropped copy again (null then).
   const uint32_t* HeldPixels() const { return m_pixels; }
   void MarkDirty(int32_t firstRow, int32_t endRow);
+  // Only the columns [left, right) of the rectangle's rows changed: the upload may leave the
+  // rest of those rows out. Marks join into the rectangle that holds them all.
+  void MarkDirty(const Rect& changed);
   void MarkAllDirty() { MarkDirty(0, m_height); }
   // Grows with every MarkDirty (and so every Lock): a reader that remembers it knows whether
   // what it learnt of the pixels may still hold.
@@ -241,7 +244,11 @@ class Texture {
   bool IsDirty() const { return m_dirtyBegin < m_dirtyEnd; }
   int32_t DirtyBegin() const { return m_dirtyBegin; }
   int32_t DirtyEnd() const { return m_dirtyEnd; }
-  void ClearDirty() { m_dirtyBegin = m_dirtyEnd = 0; }
+  // The columns [DirtyLeft, DirtyRight) of those rows hold every change (the whole width
+  // unless only rectangles were marked).
+  int32_t DirtyLeft() const { return m_dirtyLeft; }
+  int32_t DirtyRight() const { return m_dirtyRight; }
+  void ClearDirty() { m_dirtyBegin = m_dirtyEnd = m_dirtyLeft = m_dirtyRight = 0; }
 
   // The one watcher of every texture's changes (null: none); the previous one is returned.
   static TextureWatcher* SetWatcher(TextureWatcher* watcher);
@@ -289,6 +296,8 @@ class Texture {
   uint32_t* m_pixels = nullptr;
   int32_t m_dirtyBegin = 0;
   int32_t m_dirtyEnd = 0;
+  int32_t m_dirtyLeft = 0;
+  int32_t m_dirtyRight = 0;
   uint64_t m_changeCount = 0;
   bool m_released = false;
   // The CPU copy was given back while the device holds the picture (DropCpuCopy).

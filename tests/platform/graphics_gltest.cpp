@@ -13,6 +13,7 @@
 
 #include "platform/effect.h"
 #include "platform/graphics.h"
+#include "platform/mipchain.h"
 #include "platform/spritebatch.h"
 #include "platform/window.h"
 #include "platform/zeropages.h"
@@ -833,6 +834,80 @@ TEST_F(GlDeviceTest, ACopyWhoseChainIsMadeAtOnceDrawsAsOneGivenItsChainLater) {
       EXPECT_EQ(repainted, draw(later.get(), scale, maxLevel));
       ASSERT_TRUE(device->Present());
     }
+  }
+}
+
+TEST_F(GlDeviceTest, APartOfAPictureChangedIsSentWithItsPartOfEachLevelAndDrawsAsTheWholeSentAgain) {
+  // Two textures of one random picture with chains, both held whole with their levels. The
+  // same pixels change in both; `part` says which rectangle changed, `whole` that all did.
+  // Each level `part` holds afterwards is the one `whole` holds inside the rectangle's share of
+  // that level and what it held before outside it: a pixel changed outside the rectangle
+  // without a word never reaches the device. Both draw the same pictures at every scale.
+  auto levelsOf = [&](Texture* texture) {
+    // Drawn alone, the texture is the one bound when the draws are done.
+    DrawScaled(texture, 0.5f);
+    GLint name = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+    std::vector<std::vector<uint32_t>> levels;
+    int32_t w = texture->Width(), h = texture->Height();
+    for (int32_t level = 0; level < texture->Levels(); ++level) {
+      levels.emplace_back(size_t(w) * size_t(h));
+      glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, levels.back().data());
+      w = std::max(1, w / 2), h = std::max(1, h / 2);
+    }
+    return levels;
+  };
+  const struct {
+    const char* where;
+    platform::Rect area;
+  } changes[] = {
+      {"the top-left corner", {0, 0, 5, 3}},
+      {"the right edge", {60, 10, 64, 19}},
+      {"the bottom-right corner", {57, 27, 64, 32}},
+      {"one pixel inside", {31, 12, 32, 13}},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.where);
+    auto part = NoiseTexture(777u), whole = NoiseTexture(777u);
+    for (Texture* t : {part.get(), whole.get()}) {
+      DrawScaled(t, 1.0f);
+      DrawScaled(t, 0.5f);
+    }
+    ASSERT_TRUE(device->Present());
+    const auto before = levelsOf(part.get());
+    const platform::Rect& a = change.area;
+    for (Texture* t : {part.get(), whole.get()})
+      for (int32_t y = a.top; y < a.bottom; ++y)
+        for (int32_t x = a.left; x < a.right; ++x) t->MutablePixels()[y * 64 + x] ^= 0x00FFFFFFu;
+    part->MarkDirty(a);
+    whole->MarkAllDirty();
+    // Changed without a word: the upload of the rectangle alone leaves it out.
+    const int32_t strayX = a.left >= 32 ? 2 : 62, strayY = a.top >= 16 ? 1 : 30;
+    part->MutablePixels()[strayY * 64 + strayX] ^= 0x00FFFFFFu;
+    const auto after = levelsOf(part.get()), expected = levelsOf(whole.get());
+    int32_t w = 64, h = 32;
+    for (size_t level = 0; level < after.size(); ++level) {
+      const platform::Rect r = level == 0 ? a : platform::ShrunkArea(a, int32_t(level), w, h);
+      int wrong = 0;
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const size_t i = size_t(y) * size_t(w) + size_t(x);
+          const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          // Where the rectangle's share of a small level holds the stray pixel's too, the
+          // level is made with it.
+          if (inside && x == std::min(strayX >> level, w - 1) && y == std::min(strayY >> level, h - 1))
+            continue;
+          wrong += after[level][i] != (inside ? expected : before)[level][i];
+        }
+      EXPECT_EQ(wrong, 0) << "level " << level;
+      w = std::max(1, w / 2), h = std::max(1, h / 2);
+    }
+    EXPECT_NE(after[0], before[0]) << "the rectangle was sent";
+    part->MutablePixels()[strayY * 64 + strayX] ^= 0x00FFFFFFu;
+    for (float scale : {1.0f, 0.5f, 0.37f, 0.2f})
+      EXPECT_EQ(DrawScaled(part.get(), scale), DrawScaled(whole.get(), scale)) << "at scale " << scale;
+    ASSERT_TRUE(device->Present());
   }
 }
 

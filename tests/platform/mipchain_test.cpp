@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using platform::HalveLevel;
@@ -56,4 +57,69 @@ TEST(HalveLevel, ReadsRowsByTheirPitchAndPairsASideOfOneWithItself) {
   uint32_t single = 0;
   HalveLevel(&one, 1, 1, 1, &single);
   EXPECT_EQ(single, one);
+}
+
+TEST(ShrunkArea, HoldsEveryPixelOfEachLevelThatAChangeInsideTheAreaReaches) {
+  // Whole chains made before and after the area's pixels change: every pixel of a level that
+  // differs lies in ShrunkArea of that level, which is no wider than the halvings make it.
+  struct Case {
+    const char* name;
+    int32_t width, height;
+    platform::Rect area;
+    std::vector<platform::Rect> levels;  // expected from level 1 on
+  } cases[] = {
+      {"inside", 16, 16, {5, 6, 9, 7}, {{2, 3, 5, 4}, {1, 1, 3, 2}, {0, 0, 2, 1}, {0, 0, 1, 1}}},
+      {"the top-left pixel", 16, 16, {0, 0, 1, 1}, {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}}},
+      {"the bottom-right corner",
+       16,
+       16,
+       {13, 14, 16, 16},
+       {{6, 7, 8, 8}, {3, 3, 4, 4}, {1, 1, 2, 2}, {0, 0, 1, 1}}},
+      {"a right edge of a flat picture",
+       16,
+       4,
+       {15, 1, 16, 3},
+       {{7, 0, 8, 2}, {3, 0, 4, 1}, {1, 0, 2, 1}, {0, 0, 1, 1}}},
+      {"a column", 1, 8, {0, 3, 1, 4}, {{0, 1, 1, 2}, {0, 0, 1, 1}, {0, 0, 1, 1}}},
+      {"the whole", 8, 8, {0, 0, 8, 8}, {{0, 0, 4, 4}, {0, 0, 2, 2}, {0, 0, 1, 1}}},
+  };
+  auto chain = [](std::vector<uint32_t> level, int32_t w, int32_t h) {
+    std::vector<std::vector<uint32_t>> levels{level};
+    while (w > 1 || h > 1) {
+      std::vector<uint32_t> next(size_t(std::max(1, w / 2)) * size_t(std::max(1, h / 2)));
+      HalveLevel(levels.back().data(), w, h, w, next.data());
+      w = std::max(1, w / 2), h = std::max(1, h / 2);
+      levels.push_back(std::move(next));
+    }
+    return levels;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> before(size_t(c.width) * size_t(c.height));
+    uint32_t seed = 99;
+    for (uint32_t& p : before) p = seed = seed * 1664525u + 1013904223u;
+    std::vector<uint32_t> after = before;
+    for (int32_t y = c.area.top; y < c.area.bottom; ++y)
+      for (int32_t x = c.area.left; x < c.area.right; ++x)
+        after[size_t(y) * size_t(c.width) + size_t(x)] ^= 0xFFFFFFFFu;
+    const auto a = chain(before, c.width, c.height), b = chain(after, c.width, c.height);
+    ASSERT_EQ(a.size(), c.levels.size() + 1);
+    int32_t w = c.width, h = c.height;
+    for (size_t level = 1; level < a.size(); ++level) {
+      w = std::max(1, w / 2), h = std::max(1, h / 2);
+      const platform::Rect r = platform::ShrunkArea(c.area, int32_t(level), w, h);
+      const platform::Rect& want = c.levels[level - 1];
+      EXPECT_TRUE(r == want) << "level " << level << ": " << r.left << "," << r.top << "," << r.right << ","
+                             << r.bottom;
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const size_t i = size_t(y) * size_t(w) + size_t(x);
+          if (a[level][i] != b[level][i]) {
+            EXPECT_TRUE(x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                << "level " << level << " changed at " << x << "," << y;
+          }
+        }
+    }
+  }
+  EXPECT_TRUE(platform::ShrunkArea({3, 3, 3, 5}, 1, 8, 8) == platform::Rect{}) << "nothing changed";
 }

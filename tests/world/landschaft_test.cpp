@@ -200,6 +200,79 @@ TEST(Landschaft, WritingLocksOneTileAndItsRowsReachTheNextDraw) {
 
 // Unlocking all tiles passes over a store none of whose tiles is locked; whichever way a
 // tile was locked, it is unlocked.
+TEST(Landschaft, WritersOfPartsMarkOnlyWhatTheyWroteOfEachTile) {
+  // What each tile's texture sends at the next draw after a writer of a part: the rectangle it
+  // wrote within, cut at the tiles' borders; a writer of the whole tile widens it to all.
+  auto rock = std::make_unique<platform::Texture>(6, 6);
+  for (int i = 0; i < 36; ++i) rock->MutablePixels()[i] = terrain_test::kEarth;
+  struct Marked {
+    int column, row;
+    Rect dirty;  // left, top, right, bottom in the tile's texture
+  };
+  const struct {
+    const char* what;
+    std::function<void(Landschaft&)> write;
+    std::vector<Marked> marked;
+  } cases[] = {
+      {"spans over the corner of four tiles",
+       [](Landschaft& l) {
+         for (int32_t y = 250; y < 258; ++y)
+           for (int32_t x = 250; x < 262;) {
+             int32_t count = 0;
+             uint32_t* p = l.LockedSpan(x, y, 262, count);
+             ASSERT_NE(p, nullptr);
+             std::fill(p, p + count, terrain_test::kEarth);
+             x += count;
+           }
+       },
+       {{0, 0, {250, 250, 256, 256}},
+        {1, 0, {0, 250, 6, 256}},
+        {0, 1, {250, 0, 256, 2}},
+        {1, 1, {0, 0, 6, 2}}}},
+      {"a span at the store's right edge",
+       [](Landschaft& l) {
+         int32_t count = 0;
+         uint32_t* p = l.LockedSpan(500, 20, 600, count);
+         ASSERT_EQ(count, 12);
+         std::fill(p, p + count, terrain_test::kEarth);
+       },
+       {{1, 0, {244, 20, 256, 21}}}},
+      {"a stamp over a tile border",
+       [&](Landschaft& l) {
+         LandStamp stamp(rock.get(), {0, 0, 6, 6}, {253, 100, 259, 106}, nullptr, nullptr, false, 0xFFFFFFFF,
+                         LandStamp::kOne, LandStamp::kZero, true);
+         l.StampTexture(stamp, nullptr);
+       },
+       {{0, 0, {253, 100, 256, 106}}, {1, 0, {0, 100, 3, 106}}}},
+      {"a span, then a pixel through the whole tile's lock",
+       [](Landschaft& l) {
+         int32_t count = 0;
+         *l.LockedSpan(10, 10, 11, count) = terrain_test::kEarth;
+         *l.LockedPixel(20, 20) = terrain_test::kEarth;
+       },
+       {{0, 0, {0, 0, 256, 256}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto land = Store({0, 0, 512, 300});
+    for (const auto& tile : land->Tiles()) tile->GetTexture()->ClearDirty();  // as after a first draw
+    c.write(*land);
+    land->UnlockAll();
+    for (int column = 0; column < 2; ++column)
+      for (int row = 0; row < 2; ++row) {
+        const platform::Texture* texture = land->GridTile(column, row)->GetTexture();
+        const auto it = std::find_if(c.marked.begin(), c.marked.end(),
+                                     [&](const Marked& m) { return m.column == column && m.row == row; });
+        SCOPED_TRACE(testing::Message() << "tile " << column << ", " << row);
+        ASSERT_EQ(texture->IsDirty(), it != c.marked.end());
+        if (it == c.marked.end()) continue;
+        EXPECT_EQ((std::vector<int32_t>{texture->DirtyLeft(), texture->DirtyBegin(), texture->DirtyRight(),
+                                        texture->DirtyEnd()}),
+                  (std::vector<int32_t>{it->dirty.left, it->dirty.top, it->dirty.right, it->dirty.bottom}));
+      }
+  }
+}
+
 TEST(Landschaft, UnlockAllUnlocksTilesLockedAnyWay) {
   const struct {
     const char* what;

@@ -82,7 +82,7 @@ void Welt::CarveCrater(const Vector2& centre, double radius, std::vector<Removed
       const bool collect = i == 0 && removed;
       while (x < xe) {
         int32_t count = 0;
-        uint32_t* pixel = layer.LockedRow(int32_t(x), int32_t(y), count);
+        uint32_t* pixel = layer.LockedSpan(int32_t(x), int32_t(y), int32_t(xe), count);
         if (!pixel) break;
         for (const int64_t end = std::min<int64_t>(xe, x + count); x < end; ++x, ++pixel) {
           const float dx = float(x) - centre.x;
@@ -151,7 +151,7 @@ void Welt::ScorchCrater(const Vector2& centre, double radius, int32_t layerArgum
       int64_t x = x0;
       while (x < x1) {
         int32_t count = 0;
-        uint32_t* pixel = layer.LockedRow(int32_t(x), int32_t(y), count);
+        uint32_t* pixel = layer.LockedSpan(int32_t(x), int32_t(y), int32_t(x1), count);
         if (!pixel) break;
         for (const int64_t end = std::min<int64_t>(x1, x + count); x < end; ++x, ++pixel) {
           if ((*pixel >> 24) == 0) continue;

@@ -113,11 +113,32 @@ void LandschaftTile::LetDeviceKeep() {
   m_pixels.store(nullptr, std::memory_order_relaxed);
 }
 
-bool LandschaftTile::Lock() {
-  if (m_locked) return true;
+bool LandschaftTile::Lock() { return LockWithin(m_lock); }
+
+bool LandschaftTile::IsWhole(const Rect& part) const {
+  return part.left <= 0 && part.top <= 0 && part.right >= m_texture->Width() && part.bottom >= m_lock.bottom;
+}
+
+bool LandschaftTile::LockWithin(const Rect& area) {
   if (!m_texture) return false;
-  int32_t pitch = 0;
-  if (!m_texture->Lock(&m_lock, pitch)) return false;
+  // The rows of the area, through the texture's columns: those a writer of whole rows changes.
+  const Rect part{std::max(area.left, 0), std::max(area.top, 0),
+                  area.right >= m_lock.right ? m_texture->Width() : std::min(area.right, m_lock.right),
+                  std::min(area.bottom, m_lock.bottom)};
+  if (part.left >= part.right || part.top >= part.bottom) return m_locked;
+  if (m_locked) {
+    const Rect joined{std::min(m_touched.left, part.left), std::min(m_touched.top, part.top),
+                      std::max(m_touched.right, part.right), std::max(m_touched.bottom, part.bottom)};
+    if (joined == m_touched) return true;
+    m_touched = joined;
+    m_lockedWhole = IsWhole(m_touched);
+    m_texture->MarkDirty(part);
+    return true;
+  }
+  m_texture->MarkDirty(part);
+  m_texture->MutablePixels();
+  m_touched = part;
+  m_lockedWhole = IsWhole(m_touched);
   m_locked = true;
   if (m_lockCount) m_lockCount->fetch_add(1, std::memory_order_relaxed);
   return true;
@@ -128,9 +149,10 @@ bool LandschaftTile::Unlock() {
   if (!m_texture) return false;
   m_texture->Unlock();
   // Marked again here as well as at the lock: a draw while the tile was locked may have
-  // uploaded rows that were changed after it.
-  m_texture->MarkDirty(0, m_lock.bottom);
+  // uploaded pixels that were changed after it.
+  m_texture->MarkDirty(m_touched);
   m_locked = false;
+  m_lockedWhole = false;
   if (m_lockCount) m_lockCount->fetch_sub(1, std::memory_order_relaxed);
   return true;
 }

@@ -99,9 +99,15 @@ class LandschaftTile {
   // pages, so that each tile's pages are its own.
   static size_t SlotBytes(const Rect& world);
 
+  // Locks the whole tile; LockWithin only the rectangle (of the tile's own pixels) that the
+  // writer changes, joined to what the tile was locked for already. Only the locked part
+  // is uploaded at the unlock.
   bool Lock();
+  bool LockWithin(const Rect& area);
   bool Unlock();
   bool IsLocked() const { return m_locked; }
+  // Locked for every pixel (Lock), not only for a part (LockWithin).
+  bool IsLockedWhole() const { return m_lockedWhole; }
   // From now on the tile counts itself in `count` while it is locked (as it is now, too).
   void CountLocksIn(std::atomic<int32_t>* count) {
     m_lockCount = count;
@@ -109,7 +115,7 @@ class LandschaftTile {
   }
   // Fills the pointers for a position inside the tile, locking it first.
   bool PixelAt(PixelRef& ref) {
-    if (!m_locked && !Lock()) return false;
+    if (!m_lockedWhole && !Lock()) return false;
     // The column and row are the float offsets from the tile's corner, truncated; the
     // store only asks for positions in (left - 1, right), where that cannot overflow.
     auto* bytes = reinterpret_cast<uint8_t*>(MutableRow(platform::TruncInRange(ref.y - m_topF)) +
@@ -195,11 +201,16 @@ class LandschaftTile {
   static uint32_t* ClearPixels();
   // A writer's tile gets all of its slot's pages at once; a copy only those it fills.
   uint32_t* TakeMemory(bool wholeSlot = true);
+  // Whether a part of the texture holds every pixel a writer of the tile may change.
+  bool IsWhole(const Rect& part) const;
   // What ShowsNothing and Opacity learn, worked out from the pixels as they are.
   bool ScanEmpty() const;
   AlphaBlocks MeasureOpacity() const;
 
   bool m_locked = false;
+  bool m_lockedWhole = false;
+  // What the tile is locked for (texture pixels), while it is.
+  Rect m_touched;
   std::atomic<int32_t>* m_lockCount = nullptr;
   int32_t m_pitch = 0;
   // The pixels read: the texture's, or the shared clear tile, or null once they are left to
@@ -366,7 +377,7 @@ class Landschaft {
     if (x < m_area.left || x >= m_area.right || y < m_area.top || y >= m_area.bottom) return nullptr;
     int32_t cx = x - m_area.left, cy = y - m_area.top;
     LandschaftTile* tile = m_grid[size_t(cy >> kTileShift) * size_t(m_columns) + size_t(cx >> kTileShift)];
-    if (!tile->IsLocked() && !tile->Lock()) return nullptr;
+    if (!tile->IsLockedWhole() && !tile->Lock()) return nullptr;
     ForgetBlock(cx, cy);
     return tile->MutableRow(cy & (kTileSize - 1)) + (cx & (kTileSize - 1));
   }
@@ -378,6 +389,23 @@ class Landschaft {
     count = p ? std::min(kTileSize - ((x - m_area.left) & (kTileSize - 1)), m_area.right - x) : 0;
     if (p) ForgetBlocks(x, y, x + count, y + 1);
     return p;
+  }
+  // The same for a writer of the words from x up to `end` (exclusive) alone: the tile is
+  // locked for them, and its upload leaves out what lies beyond them.
+  uint32_t* LockedSpan(int32_t x, int32_t y, int32_t end, int32_t& count) {
+    count = 0;
+    if (x < m_area.left || x >= m_area.right || y < m_area.top || y >= m_area.bottom || end <= x)
+      return nullptr;
+    const int32_t cx = x - m_area.left, cy = y - m_area.top;
+    LandschaftTile* tile = m_grid[size_t(cy >> kTileShift) * size_t(m_columns) + size_t(cx >> kTileShift)];
+    count = std::min({kTileSize - (cx & (kTileSize - 1)), m_area.right - x, end - x});
+    const int32_t column = cx & (kTileSize - 1), row = cy & (kTileSize - 1);
+    if (!tile->LockWithin(Rect{column, row, column + count, row + 1})) {
+      count = 0;
+      return nullptr;
+    }
+    ForgetBlocks(x, y, x + count, y + 1);
+    return tile->MutableRow(row) + column;
   }
   // The same for reading, without locking.
   const uint32_t* PeekRow(int32_t x, int32_t y, int32_t& count) const {

@@ -212,6 +212,8 @@ void StampTile(const StampSetup& s, LandschaftTile& tile, std::vector<RemovedPix
   // to the next pixel it lets through.
   const bool scanMask = s.identity && stamp.maskLayer && exactPositions && !stamp.keepSolid;
 
+  // The tile's pixels the walk below may write.
+  const Rect written{x0 - t.left, y0 - t.top, x1 - t.left, y1 - t.top};
   // The source position of the last column and row sampled.
   int32_t lastU = INT32_MIN, lastV = INT32_MIN;
   double sx = 0.0, sy = 0.0;
@@ -269,7 +271,7 @@ void StampTile(const StampSetup& s, LandschaftTile& tile, std::vector<RemovedPix
       }
 
       if (!row) {
-        if (!tile.IsLocked() && !tile.Lock()) return;
+        if (!tile.LockWithin(written)) return;
         row = tile.Row(y - t.top) - t.left;
       }
       const uint32_t* pixel = row + x;
