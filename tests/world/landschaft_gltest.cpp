@@ -6,6 +6,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/apicontext.h"
@@ -172,6 +173,51 @@ TEST(LandschaftFrame, ACopyLayerLeftToTheDeviceDrawsAndIsCutAsAHeldOne) {
   }
   EXPECT_TRUE(copy.IsEmptyAt(100, 180));
   same("after a crater");
+  graphics.Release();
+}
+
+// The game layer's copies view the layer before them until written: drawn from its tiles
+// with their tints in the draw's colour, they come within two steps per channel of copies
+// tinted at the build, before and after a crater made some of their tiles real, and drawing
+// them gives them no pixels.
+TEST(LandschaftFrame, CopiesThatViewTheLayerBeforeDrawWithinTwoStepsOfTintedOnes) {
+  APIContext context;
+  DisplayEnvironment env;
+  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
+  APIGraphics graphics(context, env);
+  auto window = platform::Window::Create(u"terrain", 1024, 768);
+  ASSERT_NE(window, nullptr);
+  context.mainWindow = window.get();
+  ASSERT_EQ(graphics.Create(), kResultOk);
+  platform::GraphicsDevice* device = graphics.GetDevice();
+  SpriteRenderer* sprites = graphics.GetSpriteRenderer();
+
+  Rect r = kRect;
+  Welt lazy(&r), baked(&r);
+  for (Welt* w : {&lazy, &baked}) w->SetGameLayers(Ground(&graphics), 2, 0.0f, 0.0f, 0xE0C0A080);
+  // The baked world's copies hold their pixels from the start, as tinted at the build.
+  for (size_t i = 1; i < 3; ++i) {
+    for (const auto& tile : baked.GameLayers()[i]->Tiles()) tile->HoldPixels();
+    ASSERT_EQ(baked.GameLayers()[i]->ViewCount(), 0u);
+  }
+  auto compare = [&](const char* when, size_t views) {
+    for (size_t i = 1; i < 3; ++i) {
+      auto drawn = Frame(*device, *sprites, *lazy.GameLayers()[i]);
+      auto expected = Frame(*device, *sprites, *baked.GameLayers()[i]);
+      int worst = 0;
+      for (size_t k = 0; k < drawn.size(); ++k)
+        worst = std::max(worst, std::abs(int(drawn[k]) - int(expected[k])));
+      EXPECT_LE(worst, 2) << when << ", copy " << i;
+      EXPECT_EQ(lazy.GameLayers()[i]->ViewCount(), views) << when << ", copy " << i;
+      ASSERT_TRUE(device->Present());
+    }
+  };
+  compare("as built", 4);
+  for (Welt* w : {&lazy, &baked}) {
+    w->CarveCrater(Vector2(100.0f, 180.0f), 40.0, nullptr, -1, true);
+    w->UnlockGameLayers();
+  }
+  compare("after a crater in one tile", 3);
   graphics.Release();
 }
 

@@ -468,6 +468,56 @@ TEST(Landschaft, ATintedCopyIsTheCopyTinted) {
   }
 }
 
+// A tinted view holds nothing until it or its source is written; a tile made real then holds
+// what CreateTinted's copy of the source as it was would hold, bit for bit: every byte value,
+// clear words, a chain of two views (the tints compound), and writes at a corner of four
+// tiles. The rest stay views; a view of a view keeps viewing a source made real unchanged.
+TEST(Landschaft, ATintedViewMadeRealIsTheTintedCopyOfTheSourceAsItWas) {
+  const Argb tints[] = {0xFFFFFFFF, 0x80FFFFFF, 0xFFAFAFAF, 0xC8FF8040};
+  auto base = Store({-300, -10, 300, 290});  // 3 x 2 tiles; their corners at x -44 and 212, y 246
+  uint32_t seed = 777;
+  for (int32_t y = -10; y < 290; y += 2)
+    for (int32_t x = -300; x < 300; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      *base->LockedPixel(x, y) = (x & 3) == 0 ? 0u : seed ^ (seed >> 13);
+    }
+  base->UnlockAll();
+  for (Argb tint : tints) {
+    auto source = Landschaft::Create(*base);
+    auto baked1 = Landschaft::CreateTinted(*source, tint);
+    auto baked2 = Landschaft::CreateTinted(*baked1, tint);
+    auto view1 = Landschaft::CreateTintedView(*source, tint);
+    auto view2 = Landschaft::CreateTintedView(*view1, tint);
+    ASSERT_EQ(view1->ViewCount(), 6u);
+    // A disc cut at the corner of four tiles of the source.
+    for (int32_t y = 236; y < 256; ++y)
+      for (int32_t x = -54; x < -34; ++x)
+        if ((x + 44) * (x + 44) + (y - 246) * (y - 246) < 100) *source->LockedPixel(x, y) = 0u;
+    source->UnlockAll();
+    EXPECT_EQ(view1->ViewCount(), 2u) << std::hex << tint;
+    EXPECT_EQ(view2->ViewCount(), 6u) << std::hex << tint;
+    // The first view written in a tile it still viewed: the second's tile there takes its
+    // pixels first.
+    *view1->LockedPixel(250, 100) = 0u;
+    *view1->LockedPixel(251, 100) = 0u;
+    view1->UnlockAll();
+    EXPECT_EQ(view1->ViewCount(), 1u);
+    EXPECT_EQ(view2->ViewCount(), 5u);
+    for (int32_t y = -10; y < 290; ++y)
+      for (int32_t x = -300; x < 300; ++x) {
+        ASSERT_EQ(*view2->PeekPixel(x, y), *baked2->PeekPixel(x, y))
+            << std::hex << tint << std::dec << " at " << x << "," << y;
+        if (y != 100 || (x != 250 && x != 251)) {
+          ASSERT_EQ(*view1->PeekPixel(x, y), *baked1->PeekPixel(x, y))
+              << std::hex << tint << std::dec << " at " << x << "," << y;
+        }
+      }
+    // Read, every tile holds its pixels.
+    EXPECT_EQ(view1->ViewCount(), 0u);
+    EXPECT_EQ(view2->ViewCount(), 0u);
+  }
+}
+
 // A large layer that is mostly sky: its memory is taken only where pixels are drawn, and
 // neither a copy nor a tint nor clearing takes memory for clear tiles. Counted on the
 // tiles' own slots, page by page.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/random.h"
 #include "support/rand_ledger.h"
@@ -67,6 +68,107 @@ TEST(GameLayers, CopiesCompoundTheirTintAndStepTheParallax) {
   EXPECT_EQ(*world.GameLayers()[2]->PeekPixel(0, 7) >> 24, 64u);
   world.SetGameLayers(nullptr, 0, 0.0f, 0.0f, 0);
   EXPECT_EQ(world.GetGameLandschaft(), nullptr);
+}
+
+// The copies are views of the layer before them until a crater, a scorch, a shape or a stamp
+// writes them or that layer: each write leaves exactly what copies tinted at the build would
+// hold, and only the tiles written hold pixels. A crater at the corner of four tiles, two in
+// one tile, one across a tile edge, a scorch, a stamp into the main layer alone and a pixel
+// written by whatever writes the terrain.
+TEST(GameLayers, CopiesHoldPixelsWhereWrittenAndAsCopiesTintedAtTheBuildWould) {
+  const Rect r{0, 0, 1024, 512};  // 4 x 2 tiles
+  const Argb tint = 0xE0C8A070;
+  auto ground = [&] {
+    auto land = FlatStore(r, 120);
+    uint32_t seed = 99;
+    for (int32_t y = 120; y < 512; ++y)
+      for (int32_t x = 0; x < 1024; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        *land->LockedPixel(x, y) = 0xC1000000u | ((seed >> 8) & 0x3FFFFFFFu);
+      }
+    land->UnlockAll();
+    return land;
+  };
+  Welt lazy(&r), baked(&r);
+  lazy.SetGameLayers(ground(), 2, 0.0f, 0.0f, tint);
+  baked.SetGameLayers(ground(), 2, 0.0f, 0.0f, tint);
+  // The baked world's copies are read whole at once, as CreateTinted makes them.
+  auto first = Landschaft::CreateTinted(*baked.GetGameLandschaft(), tint);
+  auto second = Landschaft::CreateTinted(*first, tint);
+  EXPECT_EQ(terrain_test::PixelHash(*baked.GameLayers()[1]), terrain_test::PixelHash(*first));
+  EXPECT_EQ(terrain_test::PixelHash(*baked.GameLayers()[2]), terrain_test::PixelHash(*second));
+  auto views = [&](size_t i) { return lazy.GameLayers()[i]->ViewCount(); };
+  ASSERT_EQ(views(1), 8u);
+  ASSERT_EQ(views(2), 8u);
+  // Left to the device as the copies are, once they hold pixels.
+  for (size_t i = 1; i < 3; ++i)
+    for (const auto& tile : lazy.GameLayers()[i]->Tiles()) EXPECT_TRUE(tile->KeptOnDeviceWhenReal());
+
+  struct Step {
+    const char* what;
+    std::function<void(Welt&)> write;
+    size_t views1, views2;  // the copies' tiles still views afterwards
+  };
+  platform::Texture disc(1, 1);
+  disc.MutablePixels()[0] = 0xFFFFFFFF;
+  auto stamp = [&](const Rect& where) {
+    LandStamp s(&disc, {0, 0, 1, 1}, where, nullptr, nullptr, false, 0xFFFFFFFF, 1, 0, true);
+    s.erase = true;
+    return s;
+  };
+  const Step steps[] = {
+      {"a crater at the corner of four tiles",
+       [](Welt& w) {
+         w.CarveCrater({256.0f, 256.0f}, 30.0, nullptr, -1, true);
+       },
+       4, 4},
+      {"two craters in one tile",
+       [](Welt& w) {
+         w.CarveCrater({600.0f, 300.0f}, 20.0, nullptr, -1, true);
+         w.CarveCrater({680.0f, 340.0f}, 25.0, nullptr, -1, true);
+       },
+       3, 3},
+      {"a scorch in the same tile",
+       [](Welt& w) {
+         w.ScorchCrater({640.0f, 320.0f}, 20.0, -1, true);
+       },
+       3, 3},
+      {"a crater across a tile edge",
+       [](Welt& w) {
+         w.CarveCrater({900.0f, 256.0f}, 24.0, nullptr, -1, false);
+       },
+       1, 1},
+      // The first copy takes its pixels before the main layer changes; the second still
+      // views the first, which is as it was.
+      {"a stamp into the main layer alone",
+       [&](Welt& w) {
+         LandStamp s = stamp({600, 140, 640, 180});
+         w.StampIntoLayer(s, -1, nullptr);
+       },
+       0, 1},
+      {"a pixel of the main layer",
+       [](Welt& w) { *w.GetGameLandschaft()->LockedPixel(10, 10) = 0xFF112233u; }, 0, 1},
+      {"a shape cut in the main layer and the first copy",
+       [&](Welt& w) {
+         LandStamp s = stamp({650, 150, 690, 190});
+         w.CarveShape(s, nullptr, 1, true);
+       },
+       0, 0},
+  };
+  for (const Step& step : steps) {
+    for (Welt* w : {&lazy, &baked}) {
+      step.write(*w);
+      w->UnlockGameLayers();
+    }
+    EXPECT_EQ(views(1), step.views1) << step.what;
+    EXPECT_EQ(views(2), step.views2) << step.what;
+  }
+  for (size_t i = 1; i < 3; ++i)
+    for (const auto& tile : lazy.GameLayers()[i]->Tiles()) EXPECT_TRUE(tile->GetTexture()->DeviceMayKeep());
+  EXPECT_EQ(WorldHash(lazy), WorldHash(baked));
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(terrain_test::PixelHash(*lazy.GameLayers()[i]), terrain_test::PixelHash(*baked.GameLayers()[i]))
+        << "layer " << i;
 }
 
 TEST(Crater, ClearsTheDiscAndReportsTheMainLayersSolidPixels) {
@@ -550,6 +652,8 @@ TEST(Crater, CutsCopiesBeingPackedAsCopiesKeptWhole) {
   // The craters come at once, while the packer may be reading the copies' tiles.
   const Rect r{0, 0, 1024, 512};
   auto packed = World(r, 200, 3), whole = World(r, 200, 3);
+  // Read once, the copies hold their pixels and are packed as any written ones.
+  for (size_t i = 1; i < packed->GameLayers().size(); ++i) terrain_test::PixelHash(*packed->GameLayers()[i]);
   packed->PackLayersAside();
   for (Welt* world : {packed.get(), whole.get()}) {
     world->CarveCrater({300.0f, 260.0f}, 40.0, nullptr, -1, true);

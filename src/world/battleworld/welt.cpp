@@ -22,8 +22,13 @@ void Welt::DeleteLayers() {
   m_packer.reset();
   m_main = nullptr;
   m_backgroundLayers.clear();
-  m_gameLayers.clear();
+  ClearGameLayers();
   m_foregroundLayers.clear();
+}
+
+void Welt::ClearGameLayers() {
+  // The copies view the layer before them: they go first.
+  while (!m_gameLayers.empty()) m_gameLayers.pop_back();
 }
 
 void Welt::Setup(const LevelInfo& level, APIContext* context) {
@@ -67,14 +72,16 @@ void Welt::SetGameLayers(std::unique_ptr<Landschaft> layer, int32_t copies, floa
                          Argb colour) {
   // Copies that go may still be read by the packer.
   if (m_gameLayers.size() > 1) FinishPacking();
-  m_gameLayers.clear();
+  ClearGameLayers();
   m_main = layer.get();
   if (!layer) return;
   m_gameLayers.push_back(std::move(layer));
   const Vector2 base = m_gameLayers.back()->GetParallax();
   for (int32_t k = 0; k < copies; ++k) {
-    // Each copy is the one before tinted, so the tints compound.
-    auto copy = Landschaft::CreateTinted(*m_gameLayers.back(), colour);
+    // Each copy is the one before tinted, so the tints compound. A copy holds pixels only
+    // where something wrote it or the layer before: elsewhere it is drawn as that layer's
+    // tiles with the tint in the draw.
+    auto copy = Landschaft::CreateTintedView(*m_gameLayers.back(), colour);
     Vector2 parallax(base.x + float(k) * changeX, base.y + float(k) * changeY);
     copy->SetParallax(&parallax);
     m_gameLayers.push_back(std::move(copy));

@@ -288,6 +288,8 @@ class Welt : public WorldBounds {
   };
   std::optional<GameCovers> m_gameCovers;
   void DeleteLayers();
+  // Empties the game layers, the copies before the layers they view.
+  void ClearGameLayers();
 
   APIGraphics* m_graphics = nullptr;
   Landschaft* m_main = nullptr;

@@ -104,9 +104,85 @@ uint32_t* LandschaftTile::TakeMemory(bool wholeSlot) {
   return pixels;
 }
 
-LandschaftTile::~LandschaftTile() { Unlock(); }
+LandschaftTile::~LandschaftTile() {
+  Unlock();
+  // A view of this tile keeps what it shows; a view that goes first lets its source be.
+  if (m_dependent) m_dependent->MakeReal();
+  if (m_source) m_source->m_dependent = nullptr;
+}
+
+void LandschaftTile::ViewOf(LandschaftTile& source, const TintFactors* tint) {
+  source.Unlock();
+  if (source.m_dependent && source.m_dependent != this) source.m_dependent->MakeReal();
+  m_source = &source;
+  m_tint = tint;
+  source.m_dependent = this;
+  m_pixels.store(nullptr, std::memory_order_relaxed);
+}
+
+LandschaftTile& LandschaftTile::Shown(TintFactors* tint) {
+  if (tint) *tint = TintFactors{};
+  LandschaftTile* shown = this;
+  for (; shown->m_source; shown = shown->m_source)
+    if (tint) {
+      tint->blue *= shown->m_tint->blue;
+      tint->green *= shown->m_tint->green;
+      tint->red *= shown->m_tint->red;
+      tint->alpha *= shown->m_tint->alpha;
+    }
+  return *shown;
+}
+
+void LandschaftTile::MakeReal() {
+  if (!m_source) return;
+  // The tints from the first tile up the chain that holds pixels down to this one.
+  std::vector<const TintFactors*> tints;
+  LandschaftTile* from = this;
+  for (; from->m_source; from = from->m_source) tints.push_back(from->m_tint);
+  m_source->m_dependent = nullptr;
+  m_source = nullptr;
+  m_tint = nullptr;
+  const bool own = !m_pages;
+  m_pixels.store(own ? m_texture->MutablePixels() : ClearPixels(), std::memory_order_relaxed);
+  if (from->HasMemory()) {
+    // As Clone tints, step by step: each step reads the one before, and a clear word stays clear.
+    auto tintAll = [&](uint32_t* to, const uint32_t* source, size_t words) {
+      TintWords(to, source, words, *tints.back());
+      for (size_t k = tints.size() - 1; k-- > 0;) TintWords(to, to, words, *tints[k]);
+    };
+    if (m_pages && from->m_pages) {
+      const size_t bytes = size_t(m_texture->Width()) * size_t(m_texture->Height()) * sizeof(uint32_t);
+      auto* to = reinterpret_cast<uint8_t*>(TakeMemory(false));
+      const auto* source = reinterpret_cast<const uint8_t*>(from->Row(0));
+      platform::ForEachFilledRun(source, bytes, [&](size_t at, size_t n) {
+        platform::PopulatePages(to + at, n);
+        tintAll(reinterpret_cast<uint32_t*>(to + at), reinterpret_cast<const uint32_t*>(source + at),
+                n / sizeof(uint32_t));
+      });
+    } else {
+      for (int32_t r = 0; r < m_lock.bottom; ++r) tintAll(MutableRow(r), from->Row(r), size_t(m_lock.right));
+    }
+    m_texture->MarkDirty(0, m_lock.bottom);
+  }
+  if (m_keepOnDevice) {
+    m_keepOnDevice = false;
+    LetDeviceKeep();
+  }
+}
+
+const uint32_t* LandschaftTile::ReadPixels() const {
+  // Reading a view's pixels makes them its own: the tile is the copy's, which its caller may
+  // hold as const.
+  if (m_source) const_cast<LandschaftTile*>(this)->MakeReal();
+  const uint32_t* pixels = m_pixels.load(std::memory_order_relaxed);
+  return pixels ? pixels : m_texture->Pixels();
+}
 
 void LandschaftTile::LetDeviceKeep() {
+  if (m_source) {
+    m_keepOnDevice = true;
+    return;
+  }
   if (!m_texture || !HasMemory() || !m_pixels.load(std::memory_order_relaxed)) return;
   Unlock();
   m_texture->LetDeviceKeep(m_pages, m_offset);
@@ -121,6 +197,11 @@ bool LandschaftTile::IsWhole(const Rect& part) const {
 
 bool LandschaftTile::LockWithin(const Rect& area) {
   if (!m_texture) return false;
+  if (m_source) [[unlikely]]
+    MakeReal();
+  // The view shows the pixels as they are before this writer comes.
+  if (m_dependent) [[unlikely]]
+    m_dependent->MakeReal();
   // The rows of the area, through the texture's columns: those a writer of whole rows changes.
   const Rect part{std::max(area.left, 0), std::max(area.top, 0),
                   area.right >= m_lock.right ? m_texture->Width() : std::min(area.right, m_lock.right),
@@ -159,6 +240,7 @@ bool LandschaftTile::Unlock() {
 
 std::unique_ptr<LandschaftTile> LandschaftTile::Clone(platform::ZeroPages* pages, size_t offset,
                                                       const TintFactors* tint) {
+  MakeReal();
   auto copy = std::make_unique<LandschaftTile>(m_world, pages, offset);
   copy->Lock();
   if (pages && !HasMemory()) {
@@ -204,6 +286,7 @@ void LandschaftTile::Clear() {
 }
 
 bool LandschaftTile::ShowsNothing() {
+  if (m_source) return Shown().ShowsNothing();
   if (!HasMemory()) return true;
   if (m_locked || !m_texture) return false;
   const uint64_t change = m_texture->ChangeCount();
@@ -241,6 +324,12 @@ bool LandschaftTile::ScanEmpty() const {
 
 const AlphaBlocks& LandschaftTile::Opacity() {
   static const AlphaBlocks kNone;
+  if (m_source) {
+    // The view's tint leaves its source's opaque texels opaque only when it keeps alpha.
+    TintFactors tint;
+    LandschaftTile& shown = Shown(&tint);
+    return tint.alpha == 1.0f ? shown.Opacity() : kNone;
+  }
   if (m_locked || !m_texture || ShowsNothing()) return kNone;
   const uint64_t change = m_texture->ChangeCount();
   if (m_opacityAt == change) return m_opacity;
@@ -272,7 +361,7 @@ AlphaBlocks LandschaftTile::MeasureOpacity() const {
 
 bool LandschaftTile::BeginPacking(uint64_t& change) {
   platform::Texture* texture = m_texture.get();
-  if (!texture || m_locked || !HasMemory() || m_pixels.load(std::memory_order_relaxed) ||
+  if (!texture || m_source || m_locked || !HasMemory() || m_pixels.load(std::memory_order_relaxed) ||
       !texture->DeviceMayKeep() || texture->CpuCopyDropped() || !texture->HeldPixels() ||
       texture->PackPending())
     return false;
@@ -410,6 +499,48 @@ std::unique_ptr<Landschaft> Landschaft::CreateTinted(const Landschaft& source, A
   return copy;
 }
 
+std::unique_ptr<Landschaft> Landschaft::CreateTintedView(Landschaft& source, Argb colour) {
+  std::unique_ptr<Landschaft> copy = std::make_unique<Landschaft>(source.m_rect);
+  copy->m_columns = source.m_columns;
+  copy->m_rows = source.m_rows;
+  copy->m_width = source.m_width;
+  copy->m_height = source.m_height;
+  copy->m_parallax = source.m_parallax;
+  copy->m_offset = source.m_offset;
+  copy->m_depth = source.m_depth;
+  copy->m_graphics = source.m_graphics;
+  copy->m_props = source.m_props;
+  copy->m_viewTint = TintFactors::Of(colour);
+  copy->m_views = true;
+  copy->m_grid.assign(source.m_grid.size(), nullptr);
+  std::vector<Rect> rects;
+  for (const auto& tile : source.m_tiles) rects.push_back(tile->WorldRect());
+  std::vector<size_t> offsets;
+  copy->MakePages(rects, offsets);
+  // Written a crater at a time: a write takes only the pages it writes.
+  if (copy->m_pages) copy->m_pages->SetTakesWhole(false);
+  for (size_t i = 0; i < source.m_tiles.size(); ++i) {
+    auto tile = std::make_unique<LandschaftTile>(rects[i], copy->m_pages.get(), offsets[i]);
+    tile->CountLocksIn(&copy->m_lockedTiles);
+    tile->ViewOf(*source.m_tiles[i], &copy->m_viewTint);
+    copy->m_tiles.push_back(std::move(tile));
+  }
+  for (const auto& tile : copy->m_tiles) {
+    const Rect& w = tile->WorldRect();
+    const int32_t c = (w.left - copy->m_rect.left) >> kTileShift,
+                  r = (w.top - copy->m_rect.top) >> kTileShift;
+    copy->m_grid[size_t(r) * size_t(copy->m_columns) + size_t(c)] = tile.get();
+  }
+  if (!copy->m_tiles.empty()) copy->SetLookupArea();
+  return copy;
+}
+
+size_t Landschaft::ViewCount() const {
+  size_t views = 0;
+  for (const auto& tile : m_tiles) views += tile->IsView() ? 1 : 0;
+  return views;
+}
+
 TintFactors TintFactors::Of(Argb colour) {
   return {float(colour & 255) / 255.0f, float((colour >> 8) & 255) / 255.0f,
           float((colour >> 16) & 255) / 255.0f, float(colour >> 24) / 255.0f};
@@ -486,7 +617,9 @@ void Landschaft::LetDeviceKeep() {
 }
 
 void Landschaft::HoldPixelsForWorkers(const Rect* area) const {
-  if (!m_deviceKeeps) return;
+  // A view's tile takes its pixels here too, from its source's tile as it is before anything
+  // writes that.
+  if (!m_deviceKeeps && !m_views) return;
   for (const auto& tile : m_tiles) {
     const Rect& w = tile->WorldRect();
     // As the stamps find the tiles they touch: edges meeting count.
@@ -663,6 +796,17 @@ struct LayerPlacement {
   Vector2 origin;
 };
 
+// The draw's colour with a view's tints (see LandschaftTile::Shown) on each channel.
+Argb TintedColour(Argb colour, const TintFactors& tint) {
+  const float factors[4] = {tint.blue, tint.green, tint.red, tint.alpha};
+  Argb out = 0;
+  for (int c = 0; c < 4; ++c) {
+    const float v = float((colour >> (8 * c)) & 0xFFu) * factors[c];
+    out |= Argb(std::clamp(int(std::lround(v)), 0, 255)) << (8 * c);
+  }
+  return out;
+}
+
 LayerPlacement Place(const APIGraphics& graphics, const Vector2& camera, const Vector2& zoom,
                      const Vector2& parallax, const Vector2& offset) {
   LayerPlacement p;
@@ -695,8 +839,10 @@ void Landschaft::Draw(const Vector2& camera, const Vector2& zoom, Argb colour, c
     // A tile without a visible pixel draws nothing: alpha 0 everywhere, in every mip level.
     if (tile.ShowsNothing()) continue;
     Vector2 at(tile.Position().x * p.scale.x + p.origin.x, tile.Position().y * p.scale.y + p.origin.y);
-    DrawShowing(*renderer, tile.GetTexture(), PlacedPicture{tile.LockRect(), at, p.scale}, cover, colour,
-                cover ? &tile.Opacity() : nullptr);
+    TintFactors tint;
+    LandschaftTile& shown = tile.Shown(&tint);
+    DrawShowing(*renderer, shown.GetTexture(), PlacedPicture{tile.LockRect(), at, p.scale}, cover,
+                &shown == &tile ? colour : TintedColour(colour, tint), cover ? &tile.Opacity() : nullptr);
   }
   m_animationSteps.Apply(m_animations);
   for (size_t i = m_animations.size(); i-- > 0;)
@@ -724,7 +870,7 @@ size_t Landschaft::UnpackAhead(const Vector2& camera, const Vector2& zoom, size_
   // let go where the camera left them behind, and counted where they are still beside.
   std::erase_if(m_unpackedAhead, [&](size_t i) {
     if (i >= m_tiles.size()) return true;
-    platform::Texture* texture = m_tiles[i]->GetTexture();
+    platform::Texture* texture = m_tiles[i]->Shown().GetTexture();
     if (!texture || texture->Gpu() || !texture->HoldsUnpacked()) return true;
     const int at = where(*m_tiles[i]);
     if (at == 2) {
@@ -739,7 +885,7 @@ size_t Landschaft::UnpackAhead(const Vector2& camera, const Vector2& zoom, size_
     for (size_t i = 0; i < m_tiles.size(); ++i) {
       if (pass == 1 && beside == 0) break;
       LandschaftTile& tile = *m_tiles[i];
-      platform::Texture* texture = tile.GetTexture();
+      platform::Texture* texture = tile.Shown().GetTexture();
       if (!texture || !texture->IsPacked() || texture->Gpu() || tile.ShowsNothing() || where(tile) != pass ||
           !texture->UnpackAhead())
         continue;
@@ -762,8 +908,9 @@ size_t Landschaft::UploadAhead(const Vector2& camera, const Vector2& zoom, float
   size_t uploaded = 0;
   for (size_t i = m_tiles.size(); i-- > 0;) {
     LandschaftTile& tile = *m_tiles[i];
-    platform::Texture* texture = tile.GetTexture();
-    if (!texture || tile.IsLocked() || tile.ShowsNothing()) continue;
+    LandschaftTile& shown = tile.Shown();
+    platform::Texture* texture = shown.GetTexture();
+    if (!texture || shown.IsLocked() || tile.ShowsNothing()) continue;
     if (!texture->Gpu() && budget == 0) continue;
     const Rect& r = tile.LockRect();
     const float x0 = tile.Position().x * p.scale.x + p.origin.x,
@@ -794,7 +941,8 @@ size_t Landschaft::CopyBytesOnScreen(const Vector2& camera, const Vector2& zoom)
   double bytes = 0.0;
   for (const auto& tile : m_tiles) {
     const platform::Texture* texture = tile->GetTexture();
-    if (!texture || tile->ShowsNothing()) continue;
+    // A view draws its source's copy, counted with the source.
+    if (!texture || tile->IsView() || tile->ShowsNothing()) continue;
     const Rect& r = tile->LockRect();
     const float x0 = tile->Position().x * p.scale.x + p.origin.x,
                 y0 = tile->Position().y * p.scale.y + p.origin.y;

@@ -102,6 +102,8 @@ class LandschaftTile {
   // Locks the whole tile; LockWithin only the rectangle (of the tile's own pixels) that the
   // writer changes, joined to what the tile was locked for already. Only the locked part
   // is uploaded at the unlock.
+  // Locking a tile that a copy's tile views (see ViewOf) gives that tile its own pixels
+  // first: every writer locks before it writes.
   bool Lock();
   bool LockWithin(const Rect& area);
   bool Unlock();
@@ -170,8 +172,24 @@ class LandschaftTile {
   // Brings pixels left to the device or packed back into memory, on the thread that draws,
   // before other threads may read or write them.
   void HoldPixels() {
-    if (!m_pixels.load(std::memory_order_relaxed)) m_texture->Pixels();
+    if (!m_pixels.load(std::memory_order_relaxed)) ReadPixels();
   }
+
+  // A tile of a copy that reads as `source` tinted by `tint` (one step, as Clone would tint
+  // it) while neither is written: it holds no pixels, draws as the first tile up its chain of
+  // sources that holds them, with the tints in the draw's colour, and takes its own pixels
+  // (its source's as they are then, tinted) the first time it is locked or its pixels are
+  // read, or before its source is locked. Over a clear slot of page memory, unlocked; the
+  // source is unlocked too, and is viewed by no other tile. `tint` outlives the tile.
+  void ViewOf(LandschaftTile& source, const TintFactors* tint);
+  bool IsView() const { return m_source != nullptr; }
+  // Gives a view its own pixels now (nothing for another tile).
+  void MakeReal();
+  // The tile whose texture shows this one: itself, or for a view the first tile up its chain
+  // that holds pixels; `tint`, when given, receives the product of the tints between.
+  LandschaftTile& Shown(TintFactors* tint = nullptr);
+  // What a view that LetDeviceKeep was asked for does once it holds its pixels.
+  bool KeptOnDeviceWhenReal() const { return m_keepOnDevice; }
 
   const Rect& WorldRect() const { return m_world; }
   const Rect& LockRect() const { return m_lock; }
@@ -184,14 +202,19 @@ class LandschaftTile {
     const uint32_t* pixels = m_pixels.load(std::memory_order_relaxed);
     // Left to the device: the texture reads its pixels back if it gave them up.
     if (!pixels) [[unlikely]]
-      pixels = m_texture->Pixels();
+      pixels = ReadPixels();
     return pixels + size_t(row) * size_t(m_pitch);
   }
   // The same for a writer holding the lock; the tile takes its memory now if it has none.
   uint32_t* MutableRow(int32_t row) {
     uint32_t* pixels = m_pixels.load(std::memory_order_relaxed);
-    if (!pixels) [[unlikely]]
+    if (!pixels) [[unlikely]] {
+      if (m_source) {
+        MakeReal();
+        return MutableRow(row);
+      }
       return m_texture->MutablePixels() + size_t(row) * size_t(m_pitch);
+    }
     if (pixels == ClearPixels()) pixels = TakeMemory();
     return pixels + size_t(row) * size_t(m_pitch);
   }
@@ -206,11 +229,20 @@ class LandschaftTile {
   // What ShowsNothing and Opacity learn, worked out from the pixels as they are.
   bool ScanEmpty() const;
   AlphaBlocks MeasureOpacity() const;
+  // The pixels of a tile that holds none in m_pixels: a view's, made real first, or those
+  // left to the device, read back.
+  const uint32_t* ReadPixels() const;
 
   bool m_locked = false;
   bool m_lockedWhole = false;
   // What the tile is locked for (texture pixels), while it is.
   Rect m_touched;
+  // A view's source and its one step of tint (null for a tile holding its pixels), and the
+  // view of this tile, if any, while it is one.
+  LandschaftTile* m_source = nullptr;
+  const TintFactors* m_tint = nullptr;
+  LandschaftTile* m_dependent = nullptr;
+  bool m_keepOnDevice = false;
   std::atomic<int32_t>* m_lockCount = nullptr;
   int32_t m_pitch = 0;
   // The pixels read: the texture's, or the shared clear tile, or null once they are left to
@@ -248,6 +280,15 @@ class Landschaft {
   // The same copy with every pixel tinted by the colour, as Create and then Tint would leave
   // it, in one pass over the pixels.
   static std::unique_ptr<Landschaft> CreateTinted(const Landschaft& source, Argb colour);
+  // The same copy held as a view of the source (see LandschaftTile::ViewOf): no tile holds
+  // pixels until it or the source's tile under it is written, or its pixels are read; then
+  // it holds what CreateTinted's tile would hold, bit for bit, as the source's tile was just
+  // before. Drawn until then as the source's tiles with the tint in the draw's colour (a
+  // step or so from the truncated tint per channel). The source must stay and must not be
+  // viewed by another copy; destroy the copy first.
+  static std::unique_ptr<Landschaft> CreateTintedView(Landschaft& source, Argb colour);
+  // How many tiles are views still.
+  size_t ViewCount() const;
 
   // One cleared (fully transparent) tile per 256 x 256 cell, column by column, top to
   // bottom within a column, all in one block of page memory: tiles that are never drawn
@@ -660,6 +701,9 @@ class Landschaft {
   void ForgetAllBlocks();
   // The copy, its pixels tinted when `tint` is given.
   Landschaft(const Landschaft& other, const TintFactors* tint);
+  // A view's one step of tint, which its tiles point at.
+  TintFactors m_viewTint;
+  bool m_views = false;
   // One block of page memory for tiles over the rectangles, and each one's offset in it.
   void MakePages(const std::vector<Rect>& rects, std::vector<size_t>& offsets);
   // work(i) for every tile index, spread over the workers (each tile by one of them).
