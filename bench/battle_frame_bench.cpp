@@ -7,7 +7,7 @@
 // CPU time of every thread of the process (the software rasteriser draws on its own).
 //
 // Runs with SDL_VIDEODRIVER=offscreen (set here when unset); taskset -c 0-1 gives the
-// two-core figures.
+// two-core figures. BATTLE_BENCH_SIZE=1920x1080 draws at another screen size.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <time.h>
@@ -65,6 +65,19 @@ std::unique_ptr<KVNode> Parse(const std::u16string& text) {
   return ParseKVText(u"<>\n \t<\\>\n<ROOT>" + text + u"<\\ROOT>");
 }
 
+struct ScreenSize {
+  int32_t width = 1024, height = 768;
+};
+
+ScreenSize BenchSize() {
+  ScreenSize size;
+  if (const char* env = std::getenv("BATTLE_BENCH_SIZE")) {
+    int w = 0, h = 0;
+    if (std::sscanf(env, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) size = {w, h};
+  }
+  return size;
+}
+
 class Game {
  public:
   Game() {
@@ -80,7 +93,8 @@ class Game {
       DisplayEnvironment display;
       display.desktop = {2560, 1600};
       display.workArea = {0, 0, 2560, 1600};
-      display.adapterModes = {{1024, 768, 60, kFormatX8R8G8B8}};
+      display.adapterModes = {
+          {uint32_t(BenchSize().width), uint32_t(BenchSize().height), 60, kFormatX8R8G8B8}};
       static APIGraphics graphics(c, display);
       return &graphics;
     };
@@ -90,10 +104,10 @@ class Game {
     context->globals = std::move(owned);
     context->Init();
     std::string error;
-    m_window = platform::Window::Create(u"Krumbolt", 1024, 768, &error);
+    m_window = platform::Window::Create(u"Krumbolt", m_size.width, m_size.height, &error);
     context->mainWindow = m_window.get();
     graphics = context->graphics;
-    graphics->ChangeMode(1024, 768, 60, kFormatX8R8G8B8, false);
+    graphics->ChangeMode(uint32_t(m_size.width), uint32_t(m_size.height), 60, kFormatX8R8G8B8, false);
     if (!m_window || Failed(graphics->Create())) {
       std::fprintf(stderr, "no OpenGL device: %s\n", error.c_str());
       std::exit(1);
@@ -144,7 +158,8 @@ class Game {
     CameraManager* camera = globals->GetCamera();
     if (!camera) return;
     const Rect r = globals->GetWelt()->GetWorldRect();
-    const float h = out ? float(r.bottom - r.top) : 768.0f, w = h * 1024.0f / 768.0f;
+    const float h = out ? float(r.bottom - r.top) : float(m_size.height),
+                w = h * float(m_size.width) / float(m_size.height);
     camera->SetView(ViewRect{float(r.left + r.right) / 2.0f - w / 2.0f, float(r.bottom) - h, w, h});
     camera->Update(0.01, false);
     // The battle's camera steers, and tells the depth of field its blur for the zoom as it
@@ -270,6 +285,7 @@ class Game {
 
  private:
   std::filesystem::path m_home;
+  const ScreenSize m_size = BenchSize();
   std::unique_ptr<platform::Window> m_window;
   std::unique_ptr<PartikelInfo> m_smoke;
   std::unique_ptr<PartikelInfo> m_crumb;
