@@ -19,6 +19,9 @@
 	part, clamped once), and the blur writes what the pass lays over the picture (the glows'
 	part where the key is in focus, the blur where it is not) with how much of the picture
 	stays in alpha.
+	"RenderPostKeyInPicture" is the same blur for an effect whose key is in the picture: it names
+	no extra picture, which the software rasteriser would otherwise read at every pixel, whichever
+	way the choice between them goes (about a fifth of the pass's work).
 	<PARAM> <NAME> "g_Textur_GlowA" <\NAME> <TYPE> "TEXTURE" <\TYPE> <\PARAM>
 	<PARAM> <NAME> "g_Textur_GlowB" <\NAME> <TYPE> "TEXTURE" <\TYPE> <\PARAM>
 	<PARAM> <NAME> "g_GlowA" <\NAME> <TYPE> "VEC4" <\TYPE> <VALUE> "1" "1" "0" "1" <\VALUE> <\PARAM>
@@ -48,6 +51,28 @@ vec3 Strengthen(vec3 c, float colour) { return (1.0 + colour) * c - colour * dot
 vec3 Finished(vec3 c, vec3 glows) {
   return clamp(g_Linear.x * c + g_Linear.y * dot(c, kLuminance) + glows, 0.0, 1.0);
 }
+
+// The four diagonal taps.
+void Taps(out vec4 s[4]) {
+  vec2 o = g_Vec4_Param1.xy * g_Tap;
+  vec2 p = vec2(o.x, -o.y);
+  s = vec4[4](Src(v_Tex0 + o), Src(v_Tex0 - o), Src(v_Tex0 + p), Src(v_Tex0 - p));
+}
+
+// The key averaged over the taps, where the picture's alpha holds it.
+float KeyOfTaps(vec4 s[4]) { return 0.25 * (s[0].a + s[1].a + s[2].a + s[3].a); }
+
+vec4 Blurred(vec4 s[4], float key) {
+  vec3 t[4] = vec3[4](s[0].rgb, s[1].rgb, s[2].rgb, s[3].rgb);
+  if (g_Finish.w == 0.0) return vec4((t[0] + t[1] + t[2] + t[3]) * (0.25 * g_Float_Param1), key);
+  vec3 a = texture(g_Textur_GlowA, v_Tex0 * g_GlowA.xy).rgb * g_GlowA.z;
+  vec3 b = texture(g_Textur_GlowB, v_Tex0 * g_GlowB.xy).rgb * g_GlowB.z;
+  vec3 glows = Strengthen(g_GlowB.w * Strengthen(a, g_Finish.x) + b, g_Finish.y);
+  vec3 far = (Finished(t[0], glows) + Finished(t[1], glows) + Finished(t[2], glows) + Finished(t[3], glows)) *
+             (0.25 * g_Float_Param1);
+  float k = clamp(abs(key - g_Dof.z) * g_Dof.w, 0.0, 1.0);
+  return vec4(mix(glows, far, k), 1.0 - k);
+}
 " <\COMMON>
 	<TECHNIQUE>
 		<NAME> "RenderPost" <\NAME>
@@ -57,22 +82,24 @@ vec3 Finished(vec3 c, vec3 glows) {
 			<LAYOUT> "POST" <\LAYOUT>
 			<FRAGMENT> "
 void main() {
-  vec2 o = g_Vec4_Param1.xy * g_Tap;
-  vec2 p = vec2(o.x, -o.y);
-  vec4 s[4] = vec4[4](Src(v_Tex0 + o), Src(v_Tex0 - o), Src(v_Tex0 + p), Src(v_Tex0 - p));
-  vec3 t[4] = vec3[4](s[0].rgb, s[1].rgb, s[2].rgb, s[3].rgb);
-  float key = g_KeyInPicture > 0.5 ? 0.25 * (s[0].a + s[1].a + s[2].a + s[3].a) : texture(g_Textur_EXTRA, v_Tex1).r;
-  if (g_Finish.w == 0.0) {
-    o_Color = vec4((t[0] + t[1] + t[2] + t[3]) * (0.25 * g_Float_Param1), key);
-    return;
-  }
-  vec3 a = texture(g_Textur_GlowA, v_Tex0 * g_GlowA.xy).rgb * g_GlowA.z;
-  vec3 b = texture(g_Textur_GlowB, v_Tex0 * g_GlowB.xy).rgb * g_GlowB.z;
-  vec3 glows = Strengthen(g_GlowB.w * Strengthen(a, g_Finish.x) + b, g_Finish.y);
-  vec3 far = (Finished(t[0], glows) + Finished(t[1], glows) + Finished(t[2], glows) + Finished(t[3], glows)) *
-             (0.25 * g_Float_Param1);
-  float k = clamp(abs(key - g_Dof.z) * g_Dof.w, 0.0, 1.0);
-  o_Color = vec4(mix(glows, far, k), 1.0 - k);
+  vec4 s[4];
+  Taps(s);
+  o_Color = Blurred(s, g_KeyInPicture > 0.5 ? KeyOfTaps(s) : texture(g_Textur_EXTRA, v_Tex1).r);
+}
+" <\FRAGMENT>
+		<\PASS>
+	<\TECHNIQUE>
+	<TECHNIQUE>
+		<NAME> "RenderPostKeyInPicture" <\NAME>
+		<PASS>
+			<NAME> "Blur" <\NAME>
+			<BLEND> "OFF" <\BLEND>
+			<LAYOUT> "POST" <\LAYOUT>
+			<FRAGMENT> "
+void main() {
+  vec4 s[4];
+  Taps(s);
+  o_Color = Blurred(s, KeyOfTaps(s));
 }
 " <\FRAGMENT>
 		<\PASS>

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr const char* kTechnique = "RenderPost";
+// The same passes for an effect whose keys lie in the captured picture's alpha.
+constexpr const char* kKeyInPictureTechnique = "RenderPostKeyInPicture";
 
 bool IsBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
@@ -177,6 +179,13 @@ void MyPostEffect::Create() {
   m_originalHandle = fx->GetParameterByName(platform::kEffectOriginalTexture);
   m_extraHandle = fx->GetParameterByName(platform::kEffectExtraTexture);
   m_technique = fx->GetTechniqueByName(kTechnique);
+  // Where the file has one, an effect reading its keys from the picture takes the technique
+  // that reads them only there: the software rasteriser fetches every texture a shader names
+  // for every pixel, whichever way a choice between them goes.
+  if (ExtraInPicture() && m_technique) {
+    const platform::EffectHandle own = fx->GetTechniqueByName(kKeyInPictureTechnique);
+    if (own && fx->PassCount(own) == fx->PassCount(m_technique)) m_technique = own;
+  }
   m_v4_1Handle = fx->GetParameterByName("g_Vec4_Param1");
   m_v4_2Handle = fx->GetParameterByName("g_Vec4_Param2");
   m_f_1Handle = fx->GetParameterByName("g_Float_Param1");

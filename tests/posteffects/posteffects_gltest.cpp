@@ -117,6 +117,15 @@ class GlPostEffects : public ::testing::Test {
   uint32_t Band(const std::vector<uint32_t>& screen, int i, int32_t y) const {
     return At(screen, w * (2 * i + 1) / 8, y);
   }
+  // The technique the first active combination's first effect drew with last.
+  std::string TechniqueOfFirstStep() const {
+    const auto* combination = dynamic_cast<MyPE_EffectCombination*>(library->GetActiveList().front());
+    const platform::Effect* fx = combination ? combination->GetChild(0)->GetEffect() : nullptr;
+    if (!fx) return "";
+    for (const char* name : {"RenderPost", "RenderPostKeyInPicture"})
+      if (fx->GetCurrentTechnique() == fx->GetTechniqueByName(name)) return name;
+    return "?";
+  }
 
   APIContext context;
   std::unique_ptr<APIGraphics> graphics;
@@ -483,6 +492,7 @@ TEST_F(GlPostEffects, DepthOfFieldMixReadsTheKeyTheBlurCarries) {
     ExpectNear(Band(screen, 2, h / 2), kBands[2], 2, "in focus: the picture");
     for (int32_t y : {1, h - 2})
       ExpectNear(At(screen, w / 2 + 4, y), kBands[2], 2, "in focus, beside the mask");
+    EXPECT_EQ(TechniqueOfFirstStep(), "RenderPost") << "the blur reads the key from the extra picture";
   }
 }
 
@@ -524,6 +534,8 @@ TEST_F(GlPostEffects, DepthOfFieldTakesTheKeyTheSceneWroteIntoThePicture) {
   for (int32_t y : {1, h - 2})
     ExpectNear(At(screen, w / 2 + 4, y), kBands[2], 2, "in focus, beside the far half");
   EXPECT_EQ(keyed.extras, 0) << "the scene is not drawn again for the key";
+  // The blur's own technique for keys in the picture names no extra picture to read.
+  EXPECT_EQ(TechniqueOfFirstStep(), "RenderPostKeyInPicture");
 }
 
 // The bands with a bright square, a silhouette for the light rays (the lower half dark) and
