@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/core/apicontext.h"
 #include "engine/graphics/apigraphics.h"
@@ -75,18 +76,38 @@ uint32_t At(const std::vector<uint8_t>& rgba, int x, int y) {
 
 }  // namespace
 
-TEST(LandschaftFrame, MatchesTheStoredPictureAndShowsLaterCraters) {
-  APIContext context;
-  DisplayEnvironment env;
-  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, env);
-  auto window = platform::Window::Create(u"terrain", 1024, 768);
-  ASSERT_NE(window, nullptr);
-  context.mainWindow = window.get();
-  ASSERT_EQ(graphics.Create(), kResultOk);
-  platform::GraphicsDevice* device = graphics.GetDevice();
-  SpriteRenderer* sprites = graphics.GetSpriteRenderer();
+// The engine's graphics on a 1024x768 window, as every test here draws them.
+class LandschaftFrame : public ::testing::Test {
+ protected:
+  static DisplayEnvironment OneMode() {
+    DisplayEnvironment env;
+    env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
+    return env;
+  }
 
+  void SetUp() override {
+    window = platform::Window::Create(u"terrain", 1024, 768);
+    ASSERT_NE(window, nullptr);
+    context.mainWindow = window.get();
+    ASSERT_EQ(graphics.Create(), kResultOk);
+    created = true;
+    device = graphics.GetDevice();
+    sprites = graphics.GetSpriteRenderer();
+  }
+
+  void TearDown() override {
+    if (created) graphics.Release();
+  }
+
+  APIContext context;
+  APIGraphics graphics{context, OneMode()};
+  std::unique_ptr<platform::Window> window;
+  bool created = false;
+  platform::GraphicsDevice* device = nullptr;
+  SpriteRenderer* sprites = nullptr;
+};
+
+TEST_F(LandschaftFrame, MatchesTheStoredPictureAndShowsLaterCraters) {
   Rect r = kRect;
   Welt world(&r);
   world.SetGameLayers(Ground(&graphics), 0, 0.0f, 0.0f, 0xFFFFFFFF);
@@ -127,21 +148,9 @@ TEST(LandschaftFrame, MatchesTheStoredPictureAndShowsLaterCraters) {
   auto after = Frame(*device, *sprites, land);
   EXPECT_EQ(At(after, sx, sy), kSky);
   EXPECT_EQ(At(after, 20, 300), At(rgba, 20, 300));
-  graphics.Release();
 }
 
-TEST(LandschaftFrame, ACopyLayerLeftToTheDeviceDrawsAndIsCutAsAHeldOne) {
-  APIContext context;
-  DisplayEnvironment env;
-  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, env);
-  auto window = platform::Window::Create(u"terrain", 1024, 768);
-  ASSERT_NE(window, nullptr);
-  context.mainWindow = window.get();
-  ASSERT_EQ(graphics.Create(), kResultOk);
-  platform::GraphicsDevice* device = graphics.GetDevice();
-  SpriteRenderer* sprites = graphics.GetSpriteRenderer();
-
+TEST_F(LandschaftFrame, ACopyLayerLeftToTheDeviceDrawsAndIsCutAsAHeldOne) {
   // The world's copy of its ground lives on the device once drawn; `held` is the same
   // copy as a layer of its own world, which holds its pixels as any main layer does.
   Rect r = kRect;
@@ -173,25 +182,13 @@ TEST(LandschaftFrame, ACopyLayerLeftToTheDeviceDrawsAndIsCutAsAHeldOne) {
   }
   EXPECT_TRUE(copy.IsEmptyAt(100, 180));
   same("after a crater");
-  graphics.Release();
 }
 
 // The game layer's copies view the layer before them until written: drawn from its tiles
 // with their tints in the draw's colour, they come within two steps per channel of copies
 // tinted at the build, before and after a crater made some of their tiles real, and drawing
 // them gives them no pixels.
-TEST(LandschaftFrame, CopiesThatViewTheLayerBeforeDrawWithinTwoStepsOfTintedOnes) {
-  APIContext context;
-  DisplayEnvironment env;
-  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, env);
-  auto window = platform::Window::Create(u"terrain", 1024, 768);
-  ASSERT_NE(window, nullptr);
-  context.mainWindow = window.get();
-  ASSERT_EQ(graphics.Create(), kResultOk);
-  platform::GraphicsDevice* device = graphics.GetDevice();
-  SpriteRenderer* sprites = graphics.GetSpriteRenderer();
-
+TEST_F(LandschaftFrame, CopiesThatViewTheLayerBeforeDrawWithinTwoStepsOfTintedOnes) {
   Rect r = kRect;
   Welt lazy(&r), baked(&r);
   for (Welt* w : {&lazy, &baked}) w->SetGameLayers(Ground(&graphics), 2, 0.0f, 0.0f, 0xE0C0A080);
@@ -218,21 +215,9 @@ TEST(LandschaftFrame, CopiesThatViewTheLayerBeforeDrawWithinTwoStepsOfTintedOnes
     w->UnlockGameLayers();
   }
   compare("after a crater in one tile", 3);
-  graphics.Release();
 }
 
-TEST(LandschaftFrame, PackedTilesOnAndBesideTheScreenAreUnpackedAheadAndDrawAsHeldOnes) {
-  APIContext context;
-  DisplayEnvironment env;
-  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, env);
-  auto window = platform::Window::Create(u"terrain", 1024, 768);
-  ASSERT_NE(window, nullptr);
-  context.mainWindow = window.get();
-  ASSERT_EQ(graphics.Create(), kResultOk);
-  platform::GraphicsDevice* device = graphics.GetDevice();
-  SpriteRenderer* sprites = graphics.GetSpriteRenderer();
-
+TEST_F(LandschaftFrame, PackedTilesOnAndBesideTheScreenAreUnpackedAheadAndDrawAsHeldOnes) {
   // A row of eight tiles, each with ground, packed as a background layer's are; `held` keeps
   // the same pixels whole.
   constexpr Rect kRow{0, 0, 2048, 256};
@@ -291,20 +276,9 @@ TEST(LandschaftFrame, PackedTilesOnAndBesideTheScreenAreUnpackedAheadAndDrawAsHe
   EXPECT_EQ(land->UnpackAhead(camera, Vector2(1.0f, 1.0f), beside), 0u);
   EXPECT_FALSE(tiles[7]->GetTexture()->HoldsUnpacked());
   for (const auto& tile : tiles) EXPECT_TRUE(tile->GetTexture()->IsPacked());
-  graphics.Release();
 }
 
-TEST(LandschaftFrame, TilesAheadOfTheViewGetDeviceCopiesAFewAFrameAndDrawAsHeldOnes) {
-  APIContext context;
-  DisplayEnvironment env;
-  env.adapterModes.push_back({1024, 768, 60, kFormatX8R8G8B8});
-  APIGraphics graphics(context, env);
-  auto window = platform::Window::Create(u"terrain", 1024, 768);
-  ASSERT_NE(window, nullptr);
-  context.mainWindow = window.get();
-  ASSERT_EQ(graphics.Create(), kResultOk);
-  platform::GraphicsDevice* device = graphics.GetDevice();
-  SpriteRenderer* sprites = graphics.GetSpriteRenderer();
+TEST_F(LandschaftFrame, TilesAheadOfTheViewGetDeviceCopiesAFewAFrameAndDrawAsHeldOnes) {
   // Every present counts towards the idle copies' while, drawn again or not.
   device->HoldFramesBack(false);
 
@@ -404,5 +378,4 @@ TEST(LandschaftFrame, TilesAheadOfTheViewGetDeviceCopiesAFewAFrameAndDrawAsHeldO
   EXPECT_EQ(device->KeptFrames(), kept + 1);
   EXPECT_EQ(onDevice(), (std::vector<bool>{true, true, true, true, true, false, true, true, true, true, true,
                                            true, true, true, true, true}));
-  graphics.Release();
 }
