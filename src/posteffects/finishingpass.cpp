@@ -326,6 +326,8 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
   fx->SetTexture(fx->GetParameterByName(platform::kEffectSourceTexture), nullptr);
   bool general = false;
   platform::Texture* over = data.Source();
+  // The quad of the pass: the small picture's coordinates (times g_Dof's xy) in its first pair.
+  platform::SpriteQuad passQuad = data.quad;
   // The depth of field's small picture says in its alpha how much of the picture stays.
   const char* technique = "Composed";
   if (blurred && composed) {
@@ -334,16 +336,25 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
     // it where its vertices say, which the software rasteriser does at a fraction of the cost
     // of coordinates worked out for each pixel.
     const int32_t pw = CoveredPixels(data.Width(), depth.x), ph = CoveredPixels(data.Height(), depth.y);
-    platform::Texture* held = data.Held(2, pw, ph);
+    // A corner pair made to the blur's own size holds it so already: no copy, and no
+    // picture kept for it.
+    const bool ownSize = over->Width() == pw && over->Height() == ph;
+    if (ownSize) data.LetGoHeld(2);
+    platform::Texture* held = ownSize ? nullptr : data.Held(2, pw, ph);
     if (held && device->CopyRenderTargetCorner(data.Source(), held)) {
       over = held;
       depth.x = depth.x * w / float(pw);
       depth.y = depth.y * h / float(ph);
       data.NoteStep(kFinishing, "held");
     } else {
-      // Read in SOURCE itself, which may be the corner of its canvas alone.
-      depth.x = depth.x * float(over->CanvasWidth()) / float(over->Width());
-      depth.y = depth.y * float(over->CanvasHeight()) / float(over->Height());
+      // Read in SOURCE itself, which may be the corner of its canvas alone (or all of it): the
+      // quad spans the part of the canvas the blur wrote, and g_Dof takes the canvas's
+      // coordinates to the texture's own, as a source's frame does for the chain's passes.
+      using RD = MyPostEffectRenderData;
+      for (int c : {RD::kTopRight, RD::kBottomRight}) passQuad.v[c].u = depth.x;
+      for (int c : {RD::kBottomLeft, RD::kBottomRight}) passQuad.v[c].v = depth.y;
+      depth.x = float(over->CanvasWidth()) / float(over->Width());
+      depth.y = float(over->CanvasHeight()) / float(over->Height());
     }
   } else if (composedIn >= 0) {
     // The last glow's small pass composed them: its held picture is the small step's.
@@ -382,7 +393,7 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
     // colours what is added: blended over the captured picture where it lies, the finished
     // picture is in ORG. The pass reads only the small picture.
     fx->SetTexture(fx->GetParameterByName(platform::kEffectOriginalTexture), nullptr);
-    DrawPass(*fx, "Laid", data.Org(), data.quad);
+    DrawPass(*fx, "Laid", data.Org(), passQuad);
     data.NoteStep(kFinishing, "laid");
     SetGlows(*fx, nullptr, 0.0f);
     fx->SetTexture(fx->GetParameterByName(platform::kEffectSourceTexture), nullptr);
@@ -402,7 +413,7 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
     device->SetRenderTarget(kept);
     return true;
   }
-  DrawPass(*fx, technique, direct ? nullptr : data.Work(), data.quad);
+  DrawPass(*fx, technique, direct ? nullptr : data.Work(), passQuad);
   data.NoteStep(kFinishing, "finish");
   // The effect file is shared and outlives these pictures: it keeps none of them.
   SetGlows(*fx, nullptr, 0.0f);

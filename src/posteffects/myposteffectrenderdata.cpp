@@ -173,6 +173,22 @@ platform::Texture* MyPostEffectRenderData::Held(size_t slot, int32_t width, int3
   return held.target.get();
 }
 
+std::vector<std::pair<int32_t, int32_t>> MyPostEffectRenderData::TargetSizes() const {
+  std::vector<std::pair<int32_t, int32_t>> sizes;
+  auto add = [&](const std::unique_ptr<platform::Texture>& target) {
+    if (target) sizes.emplace_back(target->Width(), target->Height());
+  };
+  add(m_org);
+  add(m_source);
+  add(m_work);
+  add(m_asideSource);
+  add(m_asideWork);
+  add(m_extra);
+  for (const ReducedExtra& reduced : m_reducedExtras) add(reduced.target);
+  for (const ReducedExtra& held : m_held) add(held.target);
+  return sizes;
+}
+
 void MyPostEffectRenderData::OnLostDevice() {
   m_originalAsSource = false;
   m_reducedExtras.clear();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/resetobjekt.h"
@@ -119,6 +120,13 @@ class MyPostEffectRenderData : public ResetObjekt {
   // it: made on first use, made again when the size changes, kept until the device is lost.
   // Null when the device refuses it.
   platform::Texture* Held(size_t slot, int32_t width, int32_t height);
+  // The picture in place `slot`, if any, goes: a pass that reads its picture elsewhere now.
+  void LetGoHeld(size_t slot) {
+    if (slot < m_held.size()) m_held[slot] = ReducedExtra{0, 0, nullptr};
+  }
+  // The sizes of every render target the chain holds now (ORG, both pairs, the extras and
+  // the held pictures), for a look at what it keeps.
+  std::vector<std::pair<int32_t, int32_t>> TargetSizes() const;
   platform::Texture* Source() const {
     IsComplete();
     return m_originalAsSource ? m_org.get() : m_source.get();

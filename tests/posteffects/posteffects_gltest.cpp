@@ -817,6 +817,65 @@ TEST_F(GlPostEffects, TheShippedBloomFadesSteadilyAwayFromABrightBox) {
   }
 }
 
+// The first scene's effects through the finishing pass: ORG, the corner pair the small steps
+// write (a quarter of each side), the light rays' mask and the glows' small pictures. The
+// depth of field's blur fills SOURCE of that pair to its edges and is read there, as the
+// copy of it would be: no target of its own is kept for it, nor one made again each frame.
+TEST_F(GlPostEffects, TheFinishingPassReadsABlurThatFillsItsCornerPairInPlace) {
+  // Every render extra, the rays' mask among them, holds the lower half in black.
+  class Masked : public BandScene {
+   public:
+    using BandScene::BandScene;
+    bool RenderForEffect(const std::u16string& name) override {
+      (void)name;
+      const int32_t w = int32_t(m_graphics->GetScreenWidth()), h = int32_t(m_graphics->GetScreenHeight());
+      m_graphics->GetSpriteRenderer()->Begin(SpriteRenderer::kAlphaBlend);
+      Fill({0, h / 2, w, h}, 0xFF000000);
+      m_graphics->GetSpriteRenderer()->End();
+      return true;
+    }
+  } masked(graphics.get());
+  library->SetLevel(&masked);
+  auto shipped = LoadKVFromArchive(u"PostEffects.efx", archive.get());
+  ASSERT_NE(shipped, nullptr);
+  library->Load(shipped.get(), archive.get());
+  for (const char16_t* name : {u"BloomFarbe", u"Lichtstrahlen", u"Tiefenschaerfe"}) {
+    MyPostEffect* effect = library->CreateEffect(name).release();
+    ASSERT_NE(effect, nullptr) << platform::U16ToUtf8(name);
+    library->ActivateEffect(effect);
+    effect->CallSetParamF_1(0.72f, nullptr);
+    effect->CallSetParamF_2(0.45f, nullptr);
+    if (auto* combination = dynamic_cast<MyPE_EffectCombination*>(effect))
+      if (MyPostEffect* dof = combination->FindDOF()) dof->CallSetParamF_2(2.0f, nullptr);
+  }
+  platform::GraphicsDevice* device = graphics->GetDevice();
+  const MyPostEffectRenderData& data = library->GetRenderData();
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> held;
+  std::vector<std::vector<uint32_t>> screens;
+  for (int frame = 0; frame < 3; ++frame) {
+    device->Clear(platform::kClearTarget, 0xFFFF00FF, 1.0f, 0);
+    library->RenderActive();
+    screens.push_back(device->ReadPixels());
+    held.push_back(data.TargetSizes());
+  }
+  EXPECT_EQ(library->GetFinishingPass().Runs(), 3u);
+  auto count = [](const std::vector<std::pair<int32_t, int32_t>>& sizes, int32_t width, int32_t height) {
+    return std::count(sizes.begin(), sizes.end(), std::make_pair(width, height));
+  };
+  for (const auto& sizes : held) {
+    EXPECT_EQ(count(sizes, w, h), 1) << "ORG alone at the screen's size";
+    EXPECT_EQ(count(sizes, w / 4, h / 4), 2) << "the corner pair, and no copy of the blur";
+    std::string listed;
+    for (const auto& [tw, th] : sizes) listed += " " + std::to_string(tw) + "x" + std::to_string(th);
+    EXPECT_EQ(sizes.size(), 6u) << "ORG, the pair, the rays' mask and the two glows:" << listed;
+  }
+  EXPECT_TRUE(held[1] == held[0] && held[2] == held[0]);
+  EXPECT_TRUE(screens[1] == screens[0] && screens[2] == screens[0]);
+  // The blur shows: next to the edge between the light band and the green one, the light
+  // band takes some of the green.
+  EXPECT_NE(At(screens[0], w / 2 - 1, h * 3 / 4), kBands[1]);
+}
+
 TEST_F(GlPostEffects, WithNothingActiveTheCapturedPictureIsShown) {
   auto screen = Run(u"", {});
   for (int i = 0; i < 4; ++i) ExpectNear(Band(screen, i, h / 3), kBands[i], 1, "as captured");
