@@ -140,6 +140,18 @@ class GraphicsDevice {
   // may hand the target's storage to the back buffer instead of copying it, and give the
   // target the back buffer's old storage, whose picture is then undefined.
   virtual bool MoveToBackBuffer(Texture* from) { return CopyToBackBuffer(from); }
+  // For a render target of the back buffer's size whose picture is drawn anew and then moved
+  // to the back buffer (MoveToBackBuffer) in this frame: the device may let the target draw
+  // into the back buffer's own storage until then, and hold none of its own meanwhile. True
+  // when it does: drawing into either then changes both, so nothing may draw into the back
+  // buffer while reading the target. The move, or at the latest Present, ends the loan; the
+  // target's picture is undefined after it, and it takes storage again when next used.
+  virtual bool LendBackBuffer(Texture* to) {
+    (void)to;
+    return false;
+  }
+  // The bytes of level 0 the device holds for the back buffer and the render targets.
+  virtual size_t RenderTargetBytes() const { return 0; }
   // The current target's size as draws see it: its canvas, of which it may hold the corner.
   int32_t TargetWidth() const { return m_target ? m_target->CanvasWidth() : m_width; }
   int32_t TargetHeight() const { return m_target ? m_target->CanvasHeight() : m_height; }

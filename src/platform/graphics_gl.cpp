@@ -290,6 +290,9 @@ class GlTexture final : public TextureGpu {
   // memory, and draws the same picture: coordinates are fractions of the texture, so the level
   // of detail falls by one with the size and the filter reads the same levels.
   int32_t leftOut = 0;
+  // A render target that gave its storage back while it drew into the back buffer's
+  // (LendBackBuffer): level 0 is 0x0 until it is next drawn into or read outside a loan.
+  bool empty = false;
   // The device's Present count when the texture was last drawn, drawn into or bound, or kept
   // for a draw ahead (UploadAhead); and when it was last drawn, drawn into or bound.
   uint64_t lastUse = 0;
@@ -506,6 +509,11 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   }
 
   bool Present() override {
+    // A loan lasts a frame at most: its target holds the picture shown, the back buffer's.
+    if (m_lentTo) {
+      Current();
+      EndLoan();
+    }
     const bool exposed = m_window->TakeExposed();
     Size drawable = m_window->DrawableSize();
     if (m_recording) {
@@ -657,21 +665,117 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     return CopyToBackNow(from);
   }
 
+  bool LendBackBuffer(Texture* to) override {
+    if (!to || !to->IsRenderTarget() || to->Width() != m_width || to->Height() != m_height ||
+        to->Levels() > 1 || RenderTargetsRefused())
+      return false;
+    MakeCurrent();
+    if (m_lentTo) return m_lentTo->owner == to;
+    auto* gpu = static_cast<GlTexture*>(to->Gpu());
+    if (!gpu) {
+      // Made for the loan: it takes no storage of its own until it needs one.
+      m_freshWithoutStorage = true;
+      gpu = Upload(to);
+      m_freshWithoutStorage = false;
+    }
+    if (gpu->leftOut > 0 || !m_backFramebuffer) return false;
+    if (!gpu->framebuffer) {
+      // Complete once the texture has storage again.
+      glGenFramebuffers(1, &gpu->framebuffer);
+      glBindFramebuffer(GL_FRAMEBUFFER, gpu->framebuffer);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu->name, 0);
+    }
+    if (!gpu->empty) {
+      // Its picture is drawn anew: the storage goes back to the system now.
+      BindTexture(gpu->name);
+      glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, 0, 0, 0, GL_BGRA, kUploadType, nullptr);
+      gpu->empty = true;
+    }
+    m_lentTo = gpu;
+    m_lentName = gpu->name;
+    m_lentFramebuffer = gpu->framebuffer;
+    gpu->name = m_backColour;
+    gpu->framebuffer = m_backFramebuffer;
+    BindTarget();
+    return true;
+  }
+
+  // The loan of the back buffer's storage to `gpu` (any, when null) ends: the target has its
+  // own texture again, which holds no storage, and the back buffer keeps the picture.
+  // A target going away ends its loan without binding anything.
+  void EndLoan(GlTexture* gpu = nullptr) {
+    if (!m_lentTo || (gpu && gpu != m_lentTo)) return;
+    m_lentTo->name = m_lentName;
+    m_lentTo->framebuffer = m_lentFramebuffer;
+    m_lentTo = nullptr;
+    m_lentName = m_lentFramebuffer = 0;
+    if (!gpu) BindTarget();
+  }
+
   bool MoveToBackBuffer(Texture* from) override {
+    if (m_lentTo) {
+      Current();
+      if (m_lentTo->owner == from && m_target != from) {
+        // Drawn where the back buffer's picture lies: nothing to move.
+        EndLoan();
+        return true;
+      }
+      // Another target holds the finished picture (ORG and WORK traded places): the lent one
+      // keeps the back buffer's storage as its own, the back buffer takes the lent one's
+      // empty texture, and trades it for `from`'s storage below, or has it made whole again.
+      GlTexture* lent = m_lentTo;
+      m_backColour = m_lentName;
+      m_backFramebuffer = m_lentFramebuffer;
+      m_backEmpty = true;
+      lent->empty = false;
+      m_lentTo = nullptr;
+      m_lentName = m_lentFramebuffer = 0;
+      if (!CanTrade(from)) {
+        FillBackBuffer();
+        BindTarget();
+        return CopyToBackBuffer(from);
+      }
+    }
     // A held-back frame records a copy, which it may find the same as the window's next time.
-    if (m_recording || !from || m_target == from || !from->IsRenderTarget() || from->Width() != m_width ||
-        from->Height() != m_height)
-      return CopyToBackBuffer(from);
+    if (!CanTrade(from)) return CopyToBackBuffer(from);
     auto* gpu = static_cast<GlTexture*>(from->Gpu());
-    if (!gpu || !gpu->framebuffer || !m_backFramebuffer || gpu->leftOut > 0) return CopyToBackBuffer(from);
     // Both pictures are level 0 alone in the same format, sampled clamped to the edge: the
     // target and the back buffer trade their storage and framebuffers, which the software
     // rasteriser would otherwise copy a whole screen of pixels for on the drawing thread.
     Current();
     std::swap(gpu->name, m_backColour);
     std::swap(gpu->framebuffer, m_backFramebuffer);
+    std::swap(gpu->empty, m_backEmpty);
     BindTarget();
     return true;
+  }
+
+  bool CanTrade(Texture* from) const {
+    if (m_recording || !from || m_target == from || !from->IsRenderTarget() || from->Width() != m_width ||
+        from->Height() != m_height)
+      return false;
+    const auto* gpu = static_cast<const GlTexture*>(from->Gpu());
+    return gpu && gpu->framebuffer && m_backFramebuffer && gpu->leftOut == 0 && !gpu->empty;
+  }
+
+  // The back buffer's texture, left without storage by a loan that ended elsewhere, takes its
+  // storage again.
+  void FillBackBuffer() {
+    BindTexture(m_backColour);
+    glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, m_width, m_height, 0, GL_BGRA, kUploadType, nullptr);
+    m_backEmpty = false;
+  }
+
+  size_t RenderTargetBytes() const override {
+    auto bytes = [](int32_t w, int32_t h) { return size_t(w) * size_t(h) * sizeof(uint32_t); };
+    size_t total = m_backEmpty ? 0 : bytes(m_width, m_height);
+    for (const Texture* t : m_textures) {
+      const auto* gpu = static_cast<const GlTexture*>(t->Gpu());
+      // A lent target draws into the back buffer's storage.
+      if (t->IsRenderTarget() && gpu && !gpu->empty && gpu != m_lentTo)
+        total += bytes(t->Width(), t->Height());
+    }
+    return total;
   }
 
   bool CopyToBackNow(Texture* from) {
@@ -864,6 +968,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
  protected:
   bool ResetBackBuffer(int32_t width, int32_t height) override {
     MakeCurrent();
+    EndLoan();
+    m_backEmpty = false;
     m_shownKnown = false;
     BindTexture(m_backColour);
     glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, width, height, 0, GL_BGRA, kUploadType, nullptr);
@@ -1173,6 +1279,14 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     }
     bool fresh = gpu == nullptr;
     if (!fresh) gpu->lastUse = gpu->lastDrawn = m_presents;
+    if (!fresh && gpu->empty && gpu != m_lentTo) {
+      // Storage again for a target that gave it back; its picture is undefined, as a target's
+      // is after a move to the back buffer.
+      BindTexture(gpu->name);
+      glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, texture->Width(), texture->Height(), 0, GL_BGRA,
+                   kUploadType, nullptr);
+      gpu->empty = false;
+    }
     if (fresh) {
       auto made = std::make_unique<GlTexture>(this, texture);
       gpu = made.get();
@@ -1191,6 +1305,11 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       // third more for levels that many textures never draw.
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      if (m_freshWithoutStorage && texture->IsRenderTarget()) {
+        gpu->empty = true;
+        texture->ClearDirty();
+        return gpu;
+      }
       // A render target without a CPU copy starts clear, as one with a copy would: the zeros
       // come from memory the system hands out untouched.
       if (!readsLevelZero && CanLeaveOutLevelZero(*texture)) {
@@ -1465,6 +1584,14 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   GLuint m_backFramebuffer = 0;
   bool m_windowAlpha = false;
   GLuint m_backColour = 0;
+  // The back buffer's texture holds no storage (a loan ended with another target's picture).
+  bool m_backEmpty = false;
+  // The render target drawing into the back buffer's storage for this frame (LendBackBuffer),
+  // with its own texture and framebuffer, which hold no storage meanwhile.
+  GlTexture* m_lentTo = nullptr;
+  GLuint m_lentName = 0, m_lentFramebuffer = 0;
+  // Upload makes a render target's copy without storage (a fresh one lent the back buffer's).
+  bool m_freshWithoutStorage = false;
   std::vector<QuadVertex> m_vertices;
   size_t m_writeQuad = 0;
   bool m_stateValid = false;
@@ -1510,6 +1637,7 @@ bool GlTexture::ReadLevelZero(uint32_t* pixels) {
 
 GlTexture::~GlTexture() {
   device->Current();
+  device->EndLoan(this);
   device->Forget(owner, name);
   if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
   glDeleteTextures(1, &name);

@@ -194,6 +194,7 @@ void FinishingPass::DrawPass(platform::Effect& fx, const char* technique, platfo
 
 bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRenderData& data, bool* shown) {
   if (shown) *shown = false;
+  m_finishedWhole = false;
   if (!m_enabled || !m_graphics || !data.HasOriginal()) return false;
   platform::GraphicsDevice* device = m_graphics->GetDevice();
   EffectCache* cache = m_graphics->GetEffectCache();
@@ -400,6 +401,7 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
     device->SetRenderTarget(kept);
     return true;
   }
+  m_finishedWhole = true;
   // The pass covers every pixel of its target unblended: drawn into the back buffer, it
   // leaves nothing there to copy.
   const bool direct =

@@ -261,6 +261,12 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
     return;
   }
   platform::Texture* kept = device->RenderTarget();
+  // A picture captured anew and handed to the screen: the device may have ORG drawn where the
+  // back buffer's picture lies, so that the two hold one screen of memory between them. Not
+  // where the finishing pass drew the finished picture straight into the back buffer last
+  // frame, reading ORG as it does.
+  const bool lent = !kept && !sceneStands && !m_finishing.FinishedWhole() && m_renderData.HasOriginal() &&
+                    device->LendBackBuffer(m_renderData.Org());
   if (!m_renderData.HasOriginal() || !device->SetRenderTarget(m_renderData.Org())) {
     // Without its targets (never made, or refused now) the chain cannot run: the scene is
     // drawn as it is, where the caller draws.
@@ -292,7 +298,7 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
   static const std::u16string kChain;
   m_renderData.NoteStep(kChain, "capture");
   // A standing scene's finished picture stays in ORG for the frames after this one.
-  const bool shown = RunChain(!kept && !sceneStands);
+  const bool shown = RunChain(!kept && !sceneStands && !lent);
   device->SetRenderTarget(kept);
   if (shown) {
     opaque(keys);

@@ -174,6 +174,100 @@ TEST_F(GlDeviceTest, ARenderTargetMovedToTheBackBufferShowsThereAndGoesOnAsATarg
   EXPECT_EQ(device->ReadPixels(), second);
 }
 
+// A screen-sized target lent the back buffer's storage draws its picture there and holds none
+// of its own: read as a texture or a target, the picture is the one drawn; moved, the back
+// buffer and the window show it and the device holds one screen for the two. Drawn again as
+// any target, it takes storage of its own again. Where another target holds the finished
+// picture (the two traded places), that one is shown and the lent one keeps what it drew.
+TEST_F(GlDeviceTest, ATargetLentTheBackBufferDrawsThereAndHoldsNoScreenOfItsOwn) {
+  constexpr size_t kScreen = 64 * 48 * sizeof(uint32_t);
+  auto org = std::make_shared<Texture>(64, 48, 1, platform::kUsageRenderTarget);
+  auto work = std::make_shared<Texture>(64, 48, 1, platform::kUsageRenderTarget);
+  auto pattern = Pattern(16, 16);
+  auto paint = [&](Texture* target, uint32_t clear, float x) {
+    ASSERT_TRUE(device->SetRenderTarget(target));
+    device->Clear(platform::kClearTarget, clear, 1.0f, 0);
+    batch->Begin(0);
+    Vector2 at(x, 5);
+    batch->Draw(pattern.get(), nullptr, nullptr, &at, 0xFFFFFFFF);
+    batch->End();
+  };
+  auto shown = [&] {
+    std::vector<uint32_t> window(64 * 48), rows(64 * 48);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, 64, 48, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, window.data());
+    device->InvalidateState();
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) rows[size_t(y) * 64 + size_t(x)] = window[size_t(47 - y) * 64 + size_t(x)];
+    return rows;
+  };
+  auto opaque = [](std::vector<uint32_t> pixels) {
+    for (uint32_t& p : pixels) p |= 0xFF000000u;
+    return pixels;
+  };
+  paint(org.get(), 0xFF102030, 3);
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  EXPECT_EQ(device->RenderTargetBytes(), 2 * kScreen);
+
+  ASSERT_TRUE(device->LendBackBuffer(org.get()));
+  EXPECT_EQ(device->RenderTargetBytes(), kScreen) << "the target's own storage goes";
+  paint(org.get(), 0xFF405060, 20);
+  const auto drawn = device->ReadPixels();
+  // Read as a texture, pixel for pixel, into another target.
+  platform::SpriteQuad quad;
+  for (int c = 0; c < 4; ++c) {
+    quad.v[c].x = -0.5f + float(c & 1) * 64.0f;
+    quad.v[c].y = -0.5f + float(c >> 1) * 48.0f;
+    quad.v[c].u = float(c & 1);
+    quad.v[c].v = float(c >> 1);
+  }
+  ASSERT_TRUE(device->SetRenderTarget(work.get()));
+  device->DrawPreTransformedQuad(org.get(), quad, platform::DrawState{false, false}, 0);
+  EXPECT_EQ(device->ReadPixels(), drawn) << "read as a texture";
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  ASSERT_TRUE(device->MoveToBackBuffer(org.get()));
+  EXPECT_EQ(device->ReadPixels(), drawn);
+  EXPECT_EQ(device->RenderTargetBytes(), 2 * kScreen) << "the back buffer and the other target";
+  ASSERT_TRUE(device->Present());
+  EXPECT_EQ(shown(), opaque(drawn));
+
+  // An ordinary target again.
+  paint(org.get(), 0xFF000000, 40);
+  const auto again = device->ReadPixels();
+  EXPECT_NE(again, drawn);
+  EXPECT_EQ(again[size_t(10) * 64 + 45], 0xFF000000u | uint32_t(5 * 31 << 16 | 5 * 29 << 8 | (5 ^ 5) * 17));
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  EXPECT_EQ(device->RenderTargetBytes(), 3 * kScreen);
+
+  // The finished picture in the other target: it is shown, the lent target keeps its picture.
+  ASSERT_TRUE(device->LendBackBuffer(org.get()));
+  EXPECT_FALSE(device->LendBackBuffer(work.get())) << "one loan at a time";
+  paint(org.get(), 0xFF102030, 3);
+  const auto captured = device->ReadPixels();
+  paint(work.get(), 0xFF00FF00, 30);
+  const auto finished = device->ReadPixels();
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  ASSERT_TRUE(device->MoveToBackBuffer(work.get()));
+  EXPECT_EQ(device->ReadPixels(), finished);
+  ASSERT_TRUE(device->SetRenderTarget(org.get()));
+  EXPECT_EQ(device->ReadPixels(), captured);
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  EXPECT_EQ(device->RenderTargetBytes(), 2 * kScreen);
+  ASSERT_TRUE(device->Present());
+  EXPECT_EQ(shown(), opaque(finished));
+
+  // Presented without a move, the picture drawn is shown all the same.
+  ASSERT_TRUE(device->LendBackBuffer(work.get()));
+  paint(work.get(), 0xFF203040, 12);
+  const auto unmoved = device->ReadPixels();
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  ASSERT_TRUE(device->Present());
+  EXPECT_EQ(shown(), opaque(unmoved));
+
+  auto small = std::make_shared<Texture>(32, 24, 1, platform::kUsageRenderTarget);
+  EXPECT_FALSE(device->LendBackBuffer(small.get())) << "another size";
+}
+
 // Keys that travelled in the back buffer's alpha are no part of what the window shows: asked
 // to show it opaque, a read of the back buffer gets it opaque until the frame is presented,
 // while a render target read meanwhile keeps its alpha, and neither device touches the colours.

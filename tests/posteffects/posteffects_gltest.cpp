@@ -154,6 +154,52 @@ TEST_F(GlPostEffects, ACopyShowsThePictureAndOnlyMakeOriginalReachesTheScreen) {
   ExpectNear(At(screen, w - 1, h - 1), kBands[3], 1, "corner");
 }
 
+// While the scene runs, the picture is captured where the back buffer's lies and finished
+// there: every frame shows what a standing scene's copied picture shows, to the bit, and ORG
+// holds a screen of its own only while the scene stands. Where the finishing pass draws the
+// finished picture into the back buffer itself (not laid over), the frames agree all the same.
+TEST_F(GlPostEffects, ARunningSceneIsFinishedWhereTheBackBufferLies) {
+  auto shipped = LoadKVFromArchive(u"PostEffects.efx", archive.get());
+  ASSERT_NE(shipped, nullptr);
+  const size_t screenBytes = size_t(w) * size_t(h) * sizeof(uint32_t);
+  for (bool laid : {true, false}) {
+    SCOPED_TRACE(laid ? "laid over" : "the exact pass");
+    library = std::make_unique<PostEffectLibrary>(&context);
+    library->SetLevel(scene.get());
+    library->Load(shipped.get(), archive.get());
+    library->GetFinishingPass().SetLaysOver(laid);
+    for (const char16_t* name : {u"Bloom", u"Tiefenschaerfe"}) {
+      MyPostEffect* effect = library->CreateEffect(name).release();
+      ASSERT_NE(effect, nullptr);
+      library->ActivateEffect(effect);
+      effect->CallSetParamF_1(0.72f, nullptr);
+    }
+    std::vector<std::string> steps;
+    library->GetRenderData().stepDone = [&](const std::u16string&, const char* step) {
+      steps.push_back(step);
+    };
+    platform::GraphicsDevice* device = graphics->GetDevice();
+    // Running, running, standing, running again.
+    const bool stands[] = {false, false, true, false};
+    std::vector<uint32_t> screens[4];
+    size_t bytes[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      library->RenderActive(0xFF000000u, stands[i]);
+      screens[i] = device->ReadPixels();
+      bytes[i] = device->RenderTargetBytes();
+      ASSERT_TRUE(device->Present());
+    }
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), std::string("laid")), laid ? 4 : 0);
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(screens[i] == screens[0]) << "frame " << i;
+    EXPECT_NE(Band(screens[0], 1, h / 4), kBands[1]) << "the effects change the picture";
+    if (laid) {
+      EXPECT_EQ(bytes[1], bytes[3]);
+      EXPECT_EQ(bytes[2], bytes[1] + screenBytes) << "ORG's own screen, while the scene stands";
+    }
+    library->GetRenderData().stepDone = nullptr;
+  }
+}
+
 // From the second frame on, the chain's work picture holds the captured bands of the frame before. A
 // smaller picture that goes on screen stands on black all the same; a smaller picture that is
 // only stretched back by the next effect shows nothing of what lay around it.
