@@ -679,16 +679,15 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       m_freshWithoutStorage = false;
     }
     if (gpu->leftOut > 0 || !m_backFramebuffer) return false;
-    if (!gpu->framebuffer) {
-      // Complete once the texture has storage again.
-      glGenFramebuffers(1, &gpu->framebuffer);
-      glBindFramebuffer(GL_FRAMEBUFFER, gpu->framebuffer);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu->name, 0);
-    }
     if (!gpu->empty) {
-      // Its picture is drawn anew: the storage goes back to the system now.
-      BindTexture(gpu->name);
-      glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, 0, 0, 0, GL_BGRA, kUploadType, nullptr);
+      // Its picture is drawn anew: its texture and framebuffer go, and their storage goes back
+      // to the system with them (given no storage, the texture would keep it for as long as a
+      // framebuffer held it). A texture without storage stands for it.
+      if (gpu->framebuffer) glDeleteFramebuffers(1, &gpu->framebuffer);
+      gpu->framebuffer = 0;
+      if (m_boundTexture == gpu->name) m_boundTexture = 0;
+      glDeleteTextures(1, &gpu->name);
+      glGenTextures(1, &gpu->name);
       gpu->empty = true;
     }
     m_lentTo = gpu;
@@ -755,14 +754,30 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
         from->Height() != m_height)
       return false;
     const auto* gpu = static_cast<const GlTexture*>(from->Gpu());
-    return gpu && gpu->framebuffer && m_backFramebuffer && gpu->leftOut == 0 && !gpu->empty;
+    return gpu && gpu->framebuffer && gpu->leftOut == 0 && !gpu->empty;
+  }
+
+  // Level 0 of the texture of that size, sampled as a render target's is (the back buffer's
+  // and a target's may trade places); its picture is undefined.
+  void GiveStorage(GLuint name, int32_t width, int32_t height) {
+    BindTexture(name);
+    glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, width, height, 0, GL_BGRA, kUploadType, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
 
   // The back buffer's texture, left without storage by a loan that ended elsewhere, takes its
-  // storage again.
+  // storage again, and a framebuffer if it has none.
   void FillBackBuffer() {
-    BindTexture(m_backColour);
-    glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, m_width, m_height, 0, GL_BGRA, kUploadType, nullptr);
+    GiveStorage(m_backColour, m_width, m_height);
+    if (!m_backFramebuffer) {
+      glGenFramebuffers(1, &m_backFramebuffer);
+      glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backColour, 0);
+    }
     m_backEmpty = false;
   }
 
@@ -1280,11 +1295,9 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     bool fresh = gpu == nullptr;
     if (!fresh) gpu->lastUse = gpu->lastDrawn = m_presents;
     if (!fresh && gpu->empty && gpu != m_lentTo) {
-      // Storage again for a target that gave it back; its picture is undefined, as a target's
-      // is after a move to the back buffer.
-      BindTexture(gpu->name);
-      glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, texture->Width(), texture->Height(), 0, GL_BGRA,
-                   kUploadType, nullptr);
+      // Storage again for a target that gave it back (its framebuffer is made anew); its
+      // picture is undefined, as a target's is after a move to the back buffer.
+      GiveStorage(gpu->name, texture->Width(), texture->Height());
       gpu->empty = false;
     }
     if (fresh) {
