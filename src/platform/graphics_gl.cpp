@@ -986,14 +986,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
     EndLoan();
     m_backEmpty = false;
     m_shownKnown = false;
-    BindTexture(m_backColour);
-    glTexImage2D(GL_TEXTURE_2D, 0, kStoredFormat, width, height, 0, GL_BGRA, kUploadType, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     // Set as a render target's are (Upload): the two may trade their storage.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GiveStorage(m_backColour, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backColour, 0);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

@@ -61,9 +61,21 @@ class GlDeviceTest : public ::testing::Test {
     return t;
   }
 
+  // The target cleared to `clear`, with a 16x16 pattern drawn at (x, 5) over it.
+  void Paint(Texture* target, uint32_t clear, float x) {
+    if (!m_pattern) m_pattern = Pattern(16, 16);
+    ASSERT_TRUE(device->SetRenderTarget(target));
+    device->Clear(platform::kClearTarget, clear, 1.0f, 0);
+    batch->Begin(0);
+    Vector2 at(x, 5);
+    batch->Draw(m_pattern.get(), nullptr, nullptr, &at, 0xFFFFFFFF);
+    batch->End();
+  }
+
   std::unique_ptr<platform::Window> window;
   std::unique_ptr<GraphicsDevice> device;
   std::unique_ptr<SpriteBatch> batch;
+  std::shared_ptr<Texture> m_pattern;
 };
 
 int Channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); }
@@ -118,16 +130,7 @@ TEST_F(GlDeviceTest, PresentPutsTheBackBufferInTheWindowPixelForPixel) {
 TEST_F(GlDeviceTest, ARenderTargetMovedToTheBackBufferShowsThereAndGoesOnAsATarget) {
   auto moved = std::make_shared<Texture>(64, 48, 1, platform::kUsageRenderTarget);
   auto fresh = std::make_shared<Texture>(64, 48, 1, platform::kUsageRenderTarget);
-  auto pattern = Pattern(16, 16);
-  auto paint = [&](Texture* target, uint32_t clear, float x) {
-    ASSERT_TRUE(device->SetRenderTarget(target));
-    device->Clear(platform::kClearTarget, clear, 1.0f, 0);
-    batch->Begin(0);
-    Vector2 at(x, 5);
-    batch->Draw(pattern.get(), nullptr, nullptr, &at, 0xFFFFFFFF);
-    batch->End();
-  };
-  paint(moved.get(), 0xFF102030, 3);
+  Paint(moved.get(), 0xFF102030, 3);
   const auto first = device->ReadPixels();
   ASSERT_TRUE(device->SetRenderTarget(nullptr));
   device->Clear(platform::kClearTarget, 0xFFFF0000, 1.0f, 0);
@@ -146,7 +149,7 @@ TEST_F(GlDeviceTest, ARenderTargetMovedToTheBackBufferShowsThereAndGoesOnAsATarg
   std::vector<uint32_t> stretched[2];
   for (int i = 0; i < 2; ++i) {
     Texture* target = i == 0 ? moved.get() : fresh.get();
-    paint(target, 0xFF405060, 50);
+    Paint(target, 0xFF405060, 50);
     EXPECT_NE(device->ReadPixels(), first);
     ASSERT_TRUE(device->SetRenderTarget(nullptr));
     device->Clear(platform::kClearTarget, 0xFF000000, 1.0f, 0);
@@ -183,15 +186,6 @@ TEST_F(GlDeviceTest, ATargetLentTheBackBufferDrawsThereAndHoldsNoScreenOfItsOwn)
   constexpr size_t kScreen = 64 * 48 * sizeof(uint32_t);
   auto org = std::make_shared<Texture>(64, 48, 1, platform::kUsageRenderTarget);
   auto work = std::make_shared<Texture>(64, 48, 1, platform::kUsageRenderTarget);
-  auto pattern = Pattern(16, 16);
-  auto paint = [&](Texture* target, uint32_t clear, float x) {
-    ASSERT_TRUE(device->SetRenderTarget(target));
-    device->Clear(platform::kClearTarget, clear, 1.0f, 0);
-    batch->Begin(0);
-    Vector2 at(x, 5);
-    batch->Draw(pattern.get(), nullptr, nullptr, &at, 0xFFFFFFFF);
-    batch->End();
-  };
   auto shown = [&] {
     std::vector<uint32_t> window(64 * 48), rows(64 * 48);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -205,13 +199,13 @@ TEST_F(GlDeviceTest, ATargetLentTheBackBufferDrawsThereAndHoldsNoScreenOfItsOwn)
     for (uint32_t& p : pixels) p |= 0xFF000000u;
     return pixels;
   };
-  paint(org.get(), 0xFF102030, 3);
+  Paint(org.get(), 0xFF102030, 3);
   ASSERT_TRUE(device->SetRenderTarget(nullptr));
   EXPECT_EQ(device->RenderTargetBytes(), 2 * kScreen);
 
   ASSERT_TRUE(device->LendBackBuffer(org.get()));
   EXPECT_EQ(device->RenderTargetBytes(), kScreen) << "the target's own storage goes";
-  paint(org.get(), 0xFF405060, 20);
+  Paint(org.get(), 0xFF405060, 20);
   const auto drawn = device->ReadPixels();
   // Read as a texture, pixel for pixel, into another target.
   platform::SpriteQuad quad;
@@ -232,7 +226,7 @@ TEST_F(GlDeviceTest, ATargetLentTheBackBufferDrawsThereAndHoldsNoScreenOfItsOwn)
   EXPECT_EQ(shown(), opaque(drawn));
 
   // An ordinary target again.
-  paint(org.get(), 0xFF000000, 40);
+  Paint(org.get(), 0xFF000000, 40);
   const auto again = device->ReadPixels();
   EXPECT_NE(again, drawn);
   EXPECT_EQ(again[size_t(10) * 64 + 45], 0xFF000000u | uint32_t(5 * 31 << 16 | 5 * 29 << 8 | (5 ^ 5) * 17));
@@ -242,9 +236,9 @@ TEST_F(GlDeviceTest, ATargetLentTheBackBufferDrawsThereAndHoldsNoScreenOfItsOwn)
   // The finished picture in the other target: it is shown, the lent target keeps its picture.
   ASSERT_TRUE(device->LendBackBuffer(org.get()));
   EXPECT_FALSE(device->LendBackBuffer(work.get())) << "one loan at a time";
-  paint(org.get(), 0xFF102030, 3);
+  Paint(org.get(), 0xFF102030, 3);
   const auto captured = device->ReadPixels();
-  paint(work.get(), 0xFF00FF00, 30);
+  Paint(work.get(), 0xFF00FF00, 30);
   const auto finished = device->ReadPixels();
   ASSERT_TRUE(device->SetRenderTarget(nullptr));
   ASSERT_TRUE(device->MoveToBackBuffer(work.get()));
@@ -258,7 +252,7 @@ TEST_F(GlDeviceTest, ATargetLentTheBackBufferDrawsThereAndHoldsNoScreenOfItsOwn)
 
   // Presented without a move, the picture drawn is shown all the same.
   ASSERT_TRUE(device->LendBackBuffer(work.get()));
-  paint(work.get(), 0xFF203040, 12);
+  Paint(work.get(), 0xFF203040, 12);
   const auto unmoved = device->ReadPixels();
   ASSERT_TRUE(device->SetRenderTarget(nullptr));
   ASSERT_TRUE(device->Present());
