@@ -194,7 +194,7 @@ void FinishingPass::DrawPass(platform::Effect& fx, const char* technique, platfo
 
 bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRenderData& data, bool* shown) {
   if (shown) *shown = false;
-  m_finishedWhole = false;
+  m_finishedLaid = false;
   if (!m_enabled || !m_graphics || !data.HasOriginal()) return false;
   platform::GraphicsDevice* device = m_graphics->GetDevice();
   EffectCache* cache = m_graphics->GetEffectCache();
@@ -396,12 +396,12 @@ bool FinishingPass::Run(const std::vector<MyPostEffect*>& active, MyPostEffectRe
     fx->SetTexture(fx->GetParameterByName(platform::kEffectOriginalTexture), nullptr);
     DrawPass(*fx, "Laid", data.Org(), passQuad);
     data.NoteStep(kFinishing, "laid");
+    m_finishedLaid = true;
     SetGlows(*fx, nullptr, 0.0f);
     fx->SetTexture(fx->GetParameterByName(platform::kEffectSourceTexture), nullptr);
     device->SetRenderTarget(kept);
     return true;
   }
-  m_finishedWhole = true;
   // The pass covers every pixel of its target unblended: drawn into the back buffer, it
   // leaves nothing there to copy.
   const bool direct =

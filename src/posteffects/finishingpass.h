@@ -54,10 +54,10 @@ class FinishingPass {
   // (their own part is). Off: the exact pass.
   void SetLaysOver(bool lays) { m_laysOver = lays; }
   bool LaysOver() const { return m_laysOver; }
-  // Whether the last run finished the picture by a pass over a whole screen-sized target,
-  // reading the captured picture (not laid over it in place): the pass draws into the back
-  // buffer itself where it may.
-  bool FinishedWhole() const { return m_finishedWhole; }
+  // Whether the last run finished the picture by laying its last step over the captured
+  // picture in place. A run that finishes it by a pass over a whole target reads the captured
+  // picture and draws into the back buffer itself where it may.
+  bool FinishedLaid() const { return m_finishedLaid; }
 
   // What the effect's last step computes, read from its effect file.
   static Step StepOf(const MyPostEffect& effect);
@@ -121,7 +121,7 @@ class FinishingPass {
   bool m_loaded = false;
   bool m_enabled = true;
   bool m_laysOver = true;
-  bool m_finishedWhole = false;
+  bool m_finishedLaid = false;
   uint64_t m_runs = 0;
   std::vector<Part> m_parts;
 };

@@ -262,10 +262,11 @@ void PostEffectLibrary::RenderActive(std::optional<uint32_t> background, bool sc
   }
   platform::Texture* kept = device->RenderTarget();
   // A picture captured anew and handed to the screen: the device may have ORG drawn where the
-  // back buffer's picture lies, so that the two hold one screen of memory between them. Not
-  // where the finishing pass drew the finished picture straight into the back buffer last
-  // frame, reading ORG as it does.
-  const bool lent = !kept && !sceneStands && !m_finishing.FinishedWhole() && m_renderData.HasOriginal() &&
+  // back buffer's picture lies, so that the two hold one screen of memory between them. Only
+  // where the last frame's finishing pass laid its step over ORG in place: a pass over a whole
+  // target reads ORG as it draws into the back buffer, and lent, it would need the chain's two
+  // screen-sized working pictures instead.
+  const bool lent = !kept && !sceneStands && m_finishing.FinishedLaid() && m_renderData.HasOriginal() &&
                     device->LendBackBuffer(m_renderData.Org());
   if (!m_renderData.HasOriginal() || !device->SetRenderTarget(m_renderData.Org())) {
     // Without its targets (never made, or refused now) the chain cannot run: the scene is

@@ -196,6 +196,12 @@ TEST_F(GlPostEffects, ARunningSceneIsFinishedWhereTheBackBufferLies) {
       EXPECT_EQ(bytes[1], bytes[3]);
       EXPECT_EQ(bytes[2], bytes[1] + screenBytes) << "ORG's own screen, while the scene stands";
     }
+    // While the scene runs, the exact pass draws into the back buffer from ORG: the back buffer,
+    // ORG and the small pictures, not the two screen-sized working pictures that a lent ORG (or
+    // a standing scene, which keeps ORG) needs.
+    if (!laid) {
+      for (int i = 0; i < 2; ++i) EXPECT_LT(bytes[i], 3 * screenBytes) << "frame " << i;
+    }
     library->GetRenderData().stepDone = nullptr;
   }
 }
