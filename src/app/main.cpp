@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "platform/driverpreload.h"
 #include "platform/window.h"
+#include "platform/zeropages.h"
 
 int main() {
   // First of all: a quit signal from now on ends the game in order, whatever it is doing.
@@ -13,7 +14,7 @@ int main() {
   // rises to the size of each such block freed, and later ones come from the heap, which
   // keeps the memory of the pictures long gone: the resident size only grew while the camera
   // went over the world.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_MMAP_THRESHOLD, int(platform::kOwnMappingFrom));
   // Setting that bound also fixes the heap's trim bound at its default of 128 KiB: the heap's
   // top then went back to the system and was taken again every frame (the drawing's buffers
   // come and go), and each time the kernel made every core the process runs on drop its

@@ -30,6 +30,14 @@ size_t BytesUsedLately(const std::vector<HeldCopy>& copies, uint64_t now) {
   return bytes;
 }
 
+bool HeapGiveBack::LetGo(size_t bytes) {
+  if (bytes >= m_ownMappingFrom) return false;
+  m_pending += bytes;
+  if (m_pending < m_after) return false;
+  m_pending = 0;
+  return true;
+}
+
 size_t SeenUseBudget::For(int32_t key, size_t bound, size_t usedLately) {
   if (m_any && key == m_lastKey && usedLately > 0) {
     Seen& seen = m_seen[key];

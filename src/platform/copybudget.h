@@ -27,6 +27,31 @@ std::vector<size_t> CopiesOverBudget(const std::vector<HeldCopy>& copies, size_t
 // or the one before it: what two frames running need held at once.
 size_t BytesUsedLately(const std::vector<HeldCopy>& copies, uint64_t now);
 
+// When the C heap's free pages go back to the system as the device lets go of copies. The
+// driver keeps a copy in a block of its own bytes: one from `ownMappingFrom` up lies in a
+// mapping of its own, which goes back with the copy; a smaller one (a tile drawn smaller,
+// its level 0 left out) lies in the heap between blocks that stay, and its pages stay
+// resident until the heap's free pages are handed back. That walks the whole heap, some
+// milliseconds of the frame it lands in: it waits until `after` bytes of copies in the heap
+// were let go since the last time, and the copies in mappings of their own count for nothing.
+class HeapGiveBack {
+ public:
+  static constexpr size_t kAfter = size_t(4) << 20;
+
+  explicit HeapGiveBack(size_t ownMappingFrom, size_t after = kAfter)
+      : m_ownMappingFrom(ownMappingFrom), m_after(after) {}
+
+  // A copy of `bytes` let go. True when the heap's free pages are to go back now.
+  bool LetGo(size_t bytes);
+  // The bytes of copies in the heap let go since the pages last went back.
+  size_t Pending() const { return m_pending; }
+
+ private:
+  size_t m_ownMappingFrom;
+  size_t m_after;
+  size_t m_pending = 0;
+};
+
 // A budget held to what the frames are seen to use. A bound worked out ahead (what a screen
 // may draw at most at a zoom, say) must count everything a frame might draw; the frames
 // themselves draw less (what lies hidden, or drawn at a smaller size, is left out). For each

@@ -1079,27 +1079,18 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
       copies.push_back(HeldCopy{CopyBytes(*texture, *gpu), gpu->lastUse, gpu->lastDrawn == m_presents});
     }
     m_usedLately = BytesUsedLately(copies, m_presents);
-    size_t letGo = 0;
+    // The driver keeps the copies of the world's tiles drawn smaller (a level or more left
+    // out, under 128 KiB) in the C heap, between blocks that stay: once the budget has let go
+    // of a few MiB of those, the pages they leave free go back to the system, or the resident
+    // size would stay at the most the copies ever held. Larger copies went back as they went.
+    bool giveBack = false;
     for (size_t i : CopiesOverBudget(copies, budget)) {
-      letGo += copies[i].bytes;
+      giveBack = m_heapGiveBack.LetGo(copies[i].bytes) || giveBack;
       held[i]->DropGpu();
     }
-    GiveBackAfterLettingGo(letGo);
-  }
-
-  // The driver keeps the copies of the world's tiles drawn smaller (a level or more left out,
-  // under 128 KiB) in the C heap, between blocks that stay: once the budget has let go of a
-  // few MiB of copies, the pages they leave free go back to the system, or the resident size
-  // would stay at the most the copies ever held. A few MiB at a time, seldom enough that the
-  // pages taken again cost nothing a frame would notice.
-  void GiveBackAfterLettingGo(size_t bytes) {
-    constexpr size_t kGiveBackAfter = size_t(4) << 20;
     // As much as the heap keeps free at its top for the blocks that come and go (main.cpp).
     constexpr size_t kKeepAtTop = size_t(8) << 20;
-    m_letGoSinceGiveBack += bytes;
-    if (m_letGoSinceGiveBack < kGiveBackAfter) return;
-    m_letGoSinceGiveBack = 0;
-    GiveBackFreeHeapPages(kKeepAtTop);
+    if (giveBack) GiveBackFreeHeapPages(kKeepAtTop);
   }
 
   bool UploadAhead(Texture* texture, float texelStep) override {
@@ -1607,8 +1598,8 @@ class GlDevice final : public GraphicsDevice, public gl::EffectHost, public Text
   GLuint m_boundTexture = 0;
   std::unordered_set<Texture*> m_textures;
   uint64_t m_presents = 0;
-  // The bytes of copies the budget let go since the heap's free pages were last given back.
-  size_t m_letGoSinceGiveBack = 0;
+  // Counts the copies the budget lets go that lay in the heap, until its free pages go back.
+  HeapGiveBack m_heapGiveBack{kOwnMappingFrom};
   // The texture being uploaded gets its smaller levels right after (Upload, MakeChain).
   bool m_chainFollows = false;
   // Upload is making a copy for UploadAhead, not for a draw.

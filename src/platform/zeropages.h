@@ -83,6 +83,11 @@ void ForEachFilledRun(const void* source, size_t bytes, const std::function<void
 // boundary; the source's untouched pages are not read.
 void CopyIntoZeroed(void* destination, const void* source, size_t bytes);
 
+// Blocks from this size up get a mapping of their own, which goes back to the system when the
+// block is freed (the program sets the C heap's bound so at its start); smaller ones come from
+// the heap, whose free pages stay resident until GiveBackFreeHeapPages hands them back.
+constexpr size_t kOwnMappingFrom = size_t(128) << 10;
+
 // Hands the whole pages inside the C heap's free blocks back to the system (they read as
 // zeros and take memory again when next written), keeping `keepAtTop` free bytes at the top
 // of the main heap for the blocks that come and go. For after a large share of the heap's

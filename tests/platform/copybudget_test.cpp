@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/zeropages.h"
+
 using platform::CopiesOverBudget;
 using platform::HeldCopy;
 
@@ -107,6 +109,43 @@ TEST(CopyBudget, WhatTwoFramesRunningUseIsCounted) {
   EXPECT_EQ(platform::BytesUsedLately(copies, 8), 1100u) << "drawn now counts whatever its count";
   EXPECT_EQ(platform::BytesUsedLately(copies, 6), 1123u);
   EXPECT_EQ(platform::BytesUsedLately({}, 3), 0u);
+}
+
+// The heap's free pages go back once `after` bytes of copies that lay in the heap were let go;
+// copies in mappings of their own (from the bound up) went back with themselves and count for
+// nothing, however many go.
+TEST(CopyBudget, TheHeapGivesBackAfterEnoughOfItsOwnCopiesWent) {
+  constexpr size_t kBound = 128, kAfter = 400;
+  const struct {
+    const char* what;
+    std::vector<size_t> letGo;
+    std::vector<size_t> givesBackAt;  // the copies whose letting go gives the pages back
+    size_t pending;                   // counted towards the next time at the end
+  } cases[] = {
+      {"copies in mappings of their own never", {256, 256, 128, 4096, 256, 256, 256}, {}, 0},
+      {"heap copies: at the one that reaches the amount, then counted afresh",
+       {100, 100, 100, 100, 100, 100, 100, 100, 50},
+       {3, 7},
+       50},
+      {"a mix counts the heap's alone", {300, 127, 500, 127, 128, 127, 127, 1000}, {6}, 0},
+      {"just under the bound counts, the bound does not", {127, 128, 127, 128, 127}, {}, 381},
+      {"nothing let go", {}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    platform::HeapGiveBack giveBack(kBound, kAfter);
+    std::vector<size_t> at;
+    for (size_t i = 0; i < c.letGo.size(); ++i)
+      if (giveBack.LetGo(c.letGo[i])) at.push_back(i);
+    EXPECT_EQ(at, c.givesBackAt) << c.what;
+    EXPECT_EQ(giveBack.Pending(), c.pending) << c.what;
+  }
+  // The program's bound is the one the heap was given: a tile's level 0 (256x256) lies in a
+  // mapping of its own, the same tile drawn smaller (level 1 and down) in the heap.
+  platform::HeapGiveBack program(platform::kOwnMappingFrom);
+  EXPECT_FALSE(program.LetGo(size_t(256) * 256 * 4));
+  EXPECT_EQ(program.Pending(), 0u);
+  EXPECT_FALSE(program.LetGo(size_t(128) * 128 * 4 + 64 * 64 * 4));
+  EXPECT_GT(program.Pending(), 0u);
 }
 
 TEST(CopyBudget, TheBudgetFollowsTheMostTheFramesOfAKeyUseWithinTheBound) {
