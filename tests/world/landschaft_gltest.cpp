@@ -278,6 +278,66 @@ TEST_F(LandschaftFrame, PackedTilesOnAndBesideTheScreenAreUnpackedAheadAndDrawAs
   for (const auto& tile : tiles) EXPECT_TRUE(tile->GetTexture()->IsPacked());
 }
 
+// Frames that each give the same budget of bytes to the tiles ahead: no frame makes copies
+// beyond its budget (but for the one that overruns it), each frame makes some while the view
+// ahead has tiles without one, and every tile of that view has its copy within as many frames
+// as its bytes take budgets.
+TEST_F(LandschaftFrame, TilesAheadGetTheirCopiesWithinAFrameBudgetEachFrame) {
+  device->HoldFramesBack(false);
+  auto land = Ground(&graphics, Rect{0, 0, 2048, 512});
+  land->UnlockAll();
+  land->LetDeviceKeep();
+  constexpr size_t kTileBytes = size_t(256) * 256 * 4;
+  const struct {
+    const char* what;
+    Vector2 zoom;
+    float divisor;
+    size_t perFrame;  // the budget of a frame
+    size_t tiles;     // the tiles of the view ahead
+    size_t mostAFrame;
+  } cases[] = {
+      {"at its own size, two tiles a frame", {1.0f, 1.0f}, 1.0f, 2 * kTileBytes, 8, 2},
+      {"at its own size, a tile and a half: the second tile of each frame overruns it",
+       {1.0f, 1.0f},
+       1.0f,
+       kTileBytes + kTileBytes / 2,
+       8,
+       2},
+      {"drawn at a quarter, the smaller levels alone: three for a tile's bytes",
+       {0.25f, 0.25f},
+       1.0f,
+       kTileBytes - 1,
+       16,
+       3},
+      {"a background drawn at a quarter of the screen counts as shrunk as much",
+       {1.0f, 1.0f},
+       4.0f,
+       kTileBytes - 1,
+       8,
+       3},
+  };
+  for (const auto& c : cases) {
+    for (const auto& tile : land->Tiles()) tile->GetTexture()->DropGpu();
+    // Heading to columns 4 to 7 (the whole layer at a quarter).
+    const Vector2 ahead(c.zoom.x < 1.0f ? 0.0f : -1024.0f, 0.0f);
+    size_t made = 0, frames = 0;
+    while (made < c.tiles && frames < 64) {
+      size_t budget = c.perFrame;
+      const size_t now = land->UploadAhead(ahead, c.zoom, c.divisor, budget);
+      EXPECT_GE(now, 1u) << c.what << ": frame " << frames;
+      EXPECT_LE(now, c.mostAFrame) << c.what << ": frame " << frames;
+      made += now;
+      ++frames;
+      ASSERT_TRUE(device->Present());
+    }
+    EXPECT_EQ(made, c.tiles) << c.what;
+    const size_t copyBytes = c.zoom.x < 1.0f || c.divisor > 1.0f ? kTileBytes / 3 : kTileBytes;
+    EXPECT_LE(frames, (c.tiles * copyBytes + c.perFrame - 1) / c.perFrame) << c.what;
+    size_t none = 0;
+    EXPECT_EQ(land->UploadAhead(ahead, c.zoom, c.divisor, none), 0u) << c.what << ": all held";
+  }
+}
+
 TEST_F(LandschaftFrame, TilesAheadOfTheViewGetDeviceCopiesAFewAFrameAndDrawAsHeldOnes) {
   // Every present counts towards the idle copies' while, drawn again or not.
   device->HoldFramesBack(false);
@@ -312,15 +372,17 @@ TEST_F(LandschaftFrame, TilesAheadOfTheViewGetDeviceCopiesAFewAFrameAndDrawAsHel
   };
 
   // The view heading to x 100 .. 1124 shows the first five columns (tiles 0 to 9, column by
-  // column); the budget takes the last three of them in the order they are drawn.
+  // column); the budget, three tiles' level 0, takes the last three of them in the order they
+  // are drawn.
+  constexpr size_t kTileBytes = size_t(256) * 256 * 4, kPlenty = 100 * kTileBytes;
   const Vector2 camera(-100.0f, 0.0f), one(1.0f, 1.0f);
-  size_t budget = 3;
+  size_t budget = 3 * kTileBytes;
   EXPECT_EQ(land->UploadAhead(camera, one, 1.0f, budget), 3u);
   EXPECT_EQ(budget, 0u);
   EXPECT_EQ(onDevice(), (std::vector<bool>{false, false, false, false, false, false, false, true, true, true,
                                            false, false, false, false, false, false}));
   // The rest of the view, but not the cleared tile (5: column 2, row 1) nor those beside it.
-  budget = 100;
+  budget = kPlenty;
   EXPECT_EQ(land->UploadAhead(camera, one, 1.0f, budget), 6u);
   EXPECT_EQ(onDevice(), (std::vector<bool>{true, true, true, true, true, false, true, true, true, true, false,
                                            false, false, false, false, false}));
@@ -344,14 +406,20 @@ TEST_F(LandschaftFrame, TilesAheadOfTheViewGetDeviceCopiesAFewAFrameAndDrawAsHel
 
   // A layer drawn shrunk to a quarter, or drawn at a quarter of the screen's size: copies made
   // ahead for such draws show the same picture, and so do they when drawn at full size after all.
-  // Shrunk, the whole layer is on the screen: all but the cleared tile.
+  // Shrunk, the whole layer is on the screen: all but the cleared tile. Each copy holds the
+  // smaller levels alone, a third of level 0's bytes: a budget of one level 0 (less a byte)
+  // makes three.
   const Vector2 quarter(0.25f, 0.25f), corner(0.0f, 0.0f);
-  budget = 100;
+  budget = kTileBytes - 1;
+  EXPECT_EQ(land->UploadAhead(corner, quarter, 1.0f, budget), 3u);
+  EXPECT_EQ(budget, 0u);
+  for (const auto& tile : tiles) tile->GetTexture()->DropGpu();
+  budget = kPlenty;
   EXPECT_EQ(land->UploadAhead(corner, quarter, 1.0f, budget), 15u);
   EXPECT_EQ(draw(*land, corner, quarter), draw(held, corner, quarter));
   ASSERT_TRUE(device->Present());
   for (const auto& tile : tiles) tile->GetTexture()->DropGpu();
-  budget = 100;
+  budget = kPlenty;
   EXPECT_EQ(land->UploadAhead(camera, one, 4.0f, budget), 9u);
   EXPECT_EQ(draw(*land, camera, one), draw(held, camera, one));
   ASSERT_TRUE(device->Present());
@@ -372,7 +440,7 @@ TEST_F(LandschaftFrame, TilesAheadOfTheViewGetDeviceCopiesAFewAFrameAndDrawAsHel
   ASSERT_TRUE(device->Present());
   const uint64_t kept = device->KeptFrames();
   drawHeldBack();
-  budget = 100;
+  budget = kPlenty;
   EXPECT_EQ(land->UploadAhead(Vector2(-1100.0f, 0.0f), one, 1.0f, budget), 6u);
   ASSERT_TRUE(device->Present());
   EXPECT_EQ(device->KeptFrames(), kept + 1);

@@ -194,7 +194,7 @@ size_t LevelRenderer::UploadTilesAhead() {
   if (!(along >= 1.0f / 64.0f)) return 0;
   constexpr int32_t kMostSteps = 8;
   const int32_t steps = int32_t(std::min(1024.0f, std::ceil(along * 2.0f)));
-  size_t budget = kTilesUploadedAhead, uploaded = 0;
+  size_t budget = kTileBytesUploadedAhead, uploaded = 0;
   for (int32_t i = 1; i <= std::min(steps, kMostSteps); ++i) {
     const float f = float(i) / float(steps);
     const ViewRect v{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f,

@@ -58,8 +58,10 @@ class LevelRenderer : public PostEffectScene {
   void SetQuarterBackgroundFrom(float share) { m_quarterBackgroundFrom = share; }
   // The size the background was drawn at in the last pass: 1 whole, 2 half, 4 a quarter.
   int32_t BackgroundDivisor() const { return m_backgroundDivisor; }
-  // New device copies of world tiles made ahead of the view, at most this many a frame.
-  static constexpr size_t kTilesUploadedAhead = 1;
+  // The bytes of new device copies of world tiles made ahead of the view a frame: two tiles at
+  // their own size, or half a dozen of the background's drawn smaller. The last one may take
+  // it beyond.
+  static constexpr size_t kTileBytesUploadedAhead = size_t(512) << 10;
   // Where the view is heading (the camera's target, or the next worm's place once the turn
   // winds down), the world's tiles along the way there get their device copies a few a frame,
   // nearest the view first, so that the pan does not upload them all in its first frames.

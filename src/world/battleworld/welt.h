@@ -161,7 +161,7 @@ class Welt : public WorldBounds {
   static constexpr size_t kTilesUnpackedBeside = 8;
   size_t UnpackNearTiles(const Vector2& camera, const Vector2& zoom);
   // For a camera the view is heading to, every layer's tiles that would be on the screen get
-  // their device copies now, up to `budget` new ones in all (counted down), in the order the
+  // their device copies now, while `budget` bytes are left (counted down), in the order the
   // layers are drawn (see Landschaft::UploadAhead). `backgroundDivisor`: how much smaller than
   // the screen the background layers are drawn. Returns how many were uploaded.
   size_t UploadTilesAhead(const Vector2& camera, const Vector2& zoom, int32_t backgroundDivisor,

@@ -897,6 +897,19 @@ size_t Landschaft::UnpackAhead(const Vector2& camera, const Vector2& zoom, size_
   return started;
 }
 
+namespace {
+
+// The bytes a device copy made ahead for draws `texelStep` texels a pixel apart takes: level 0,
+// a third more with the smaller levels where it is drawn shrunk, or the smaller levels alone
+// (a third of level 0) where it is drawn at half its size or less.
+size_t AheadCopyBytes(const platform::Texture& texture, float texelStep) {
+  const size_t level0 = size_t(texture.Width()) * size_t(texture.Height()) * sizeof(uint32_t);
+  if (texture.Levels() <= 1 || !(texelStep > 1.0f)) return level0;
+  return texelStep >= 2.0f ? level0 / 3 : level0 + level0 / 3;
+}
+
+}  // namespace
+
 size_t Landschaft::UploadAhead(const Vector2& camera, const Vector2& zoom, float divisor, size_t& budget) {
   platform::GraphicsDevice* device = m_graphics ? m_graphics->GetDevice() : nullptr;
   if (!device) return 0;
@@ -922,7 +935,7 @@ size_t Landschaft::UploadAhead(const Vector2& camera, const Vector2& zoom, float
     const bool fresh = !texture->Gpu();
     if (device->UploadAhead(texture, texelStep) && fresh) {
       ++uploaded;
-      --budget;
+      budget -= std::min(budget, AheadCopyBytes(*texture, texelStep));
     }
   }
   return uploaded;

@@ -579,9 +579,11 @@ class Landschaft {
   // are let go. Returns how many were started.
   size_t UnpackAhead(const Vector2& camera, const Vector2& zoom, size_t& beside);
   // For a camera the view is heading to: gives the tiles that would lie on the screen there,
-  // placed as Draw places them, their device copies now, up to `budget` tiles that have none
-  // (counted down, shared by the layers of a frame), last to first as Draw goes; those the
-  // device holds already are kept as if drawn. `divisor` is how much smaller than the screen
+  // placed as Draw places them, their device copies now while `budget` bytes are left (each
+  // new copy counts the bytes it takes: level 0, with the smaller levels where the layer is
+  // drawn shrunk, or those alone where it is drawn at half its size or less; counted down to
+  // 0, shared by the layers of a frame; the last one may overrun it), last to first as Draw
+  // goes; those the device holds already are kept as if drawn. `divisor` is how much smaller than the screen
   // the layer is drawn (a reduced background). A view that pans there then finds them
   // uploaded rather than uploads a dozen in one frame. Empty and locked tiles are left to
   // their draw. Returns how many were uploaded.
