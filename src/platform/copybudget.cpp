@@ -31,10 +31,10 @@ size_t BytesUsedLately(const std::vector<HeldCopy>& copies, uint64_t now) {
 }
 
 bool HeapGiveBack::LetGo(size_t bytes) {
-  if (bytes >= m_ownMappingFrom) return false;
-  m_pending += bytes;
-  if (m_pending < m_after) return false;
-  m_pending = 0;
+  m_pendingAll += bytes;
+  if (bytes < m_ownMappingFrom) m_pending += bytes;
+  if (m_pending < m_after && m_pendingAll < m_afterAll) return false;
+  m_pending = m_pendingAll = 0;
   return true;
 }
 

@@ -33,13 +33,16 @@ size_t BytesUsedLately(const std::vector<HeldCopy>& copies, uint64_t now);
 // its level 0 left out) lies in the heap between blocks that stay, and its pages stay
 // resident until the heap's free pages are handed back. That walks the whole heap, some
 // milliseconds of the frame it lands in: it waits until `after` bytes of copies in the heap
-// were let go since the last time, and the copies in mappings of their own count for nothing.
+// were let go since the last time, or `afterAll` bytes of copies of either kind. The heap
+// holds more than copies (the driver's blocks for a busy frame's draws, say): while the
+// camera roams, the pages those leave free go back now and then too.
 class HeapGiveBack {
  public:
   static constexpr size_t kAfter = size_t(4) << 20;
+  static constexpr size_t kAfterAll = size_t(16) << 20;
 
-  explicit HeapGiveBack(size_t ownMappingFrom, size_t after = kAfter)
-      : m_ownMappingFrom(ownMappingFrom), m_after(after) {}
+  explicit HeapGiveBack(size_t ownMappingFrom, size_t after = kAfter, size_t afterAll = kAfterAll)
+      : m_ownMappingFrom(ownMappingFrom), m_after(after), m_afterAll(afterAll) {}
 
   // A copy of `bytes` let go. True when the heap's free pages are to go back now.
   bool LetGo(size_t bytes);
@@ -49,7 +52,9 @@ class HeapGiveBack {
  private:
   size_t m_ownMappingFrom;
   size_t m_after;
+  size_t m_afterAll;
   size_t m_pending = 0;
+  size_t m_pendingAll = 0;
 };
 
 // A budget held to what the frames are seen to use. A bound worked out ahead (what a screen

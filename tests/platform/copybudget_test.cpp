@@ -111,28 +111,32 @@ TEST(CopyBudget, WhatTwoFramesRunningUseIsCounted) {
   EXPECT_EQ(platform::BytesUsedLately({}, 3), 0u);
 }
 
-// The heap's free pages go back once `after` bytes of copies that lay in the heap were let go;
-// copies in mappings of their own (from the bound up) went back with themselves and count for
-// nothing, however many go.
+// The heap's free pages go back once `after` bytes of copies that lay in the heap were let go,
+// or `afterAll` bytes of copies of any kind; copies in mappings of their own (from the bound
+// up) went back with themselves and count towards the larger amount alone.
 TEST(CopyBudget, TheHeapGivesBackAfterEnoughOfItsOwnCopiesWent) {
-  constexpr size_t kBound = 128, kAfter = 400;
+  constexpr size_t kBound = 128, kAfter = 400, kAfterAll = 2000;
   const struct {
     const char* what;
     std::vector<size_t> letGo;
     std::vector<size_t> givesBackAt;  // the copies whose letting go gives the pages back
-    size_t pending;                   // counted towards the next time at the end
+    size_t pending;                   // heap bytes counted towards the next time at the end
   } cases[] = {
-      {"copies in mappings of their own never", {256, 256, 128, 4096, 256, 256, 256}, {}, 0},
+      {"copies in mappings of their own: once they reach the larger amount",
+       {256, 256, 128, 1400, 256, 256, 256, 4096, 300},
+       {3, 7},
+       0},
       {"heap copies: at the one that reaches the amount, then counted afresh",
        {100, 100, 100, 100, 100, 100, 100, 100, 50},
        {3, 7},
        50},
-      {"a mix counts the heap's alone", {300, 127, 500, 127, 128, 127, 127, 1000}, {6}, 0},
-      {"just under the bound counts, the bound does not", {127, 128, 127, 128, 127}, {}, 381},
+      {"a mix: the heap's reach theirs first", {300, 127, 500, 127, 128, 127, 127, 100}, {6}, 100},
+      {"a mix: all of them reach theirs first", {1000, 127, 800, 127, 127}, {3}, 127},
+      {"just under the bound counts for the heap, the bound does not", {127, 128, 127, 128, 127}, {}, 381},
       {"nothing let go", {}, {}, 0},
   };
   for (const auto& c : cases) {
-    platform::HeapGiveBack giveBack(kBound, kAfter);
+    platform::HeapGiveBack giveBack(kBound, kAfter, kAfterAll);
     std::vector<size_t> at;
     for (size_t i = 0; i < c.letGo.size(); ++i)
       if (giveBack.LetGo(c.letGo[i])) at.push_back(i);
