@@ -534,6 +534,49 @@ TEST(NavGraph, ABuildOverChangedGroundIsTheGraphOfANewBuild) {
   EXPECT_GT(reused, 1000u);
 }
 
+TEST(NavGraph, JumpsThatFallFurtherThanAKeptPlaceHoldsAreWorkedOutAgain) {
+  // A ledge at the top of a shaft 40000 rows deep and slow jumps: their flights come down
+  // on the floor far below, further than what is kept of a place holds. Built again (over
+  // the same ground, then with a crater in the floor), the graph is the graph of a new
+  // build, those jumps worked out again every time and the near ones kept.
+  const int32_t ox = -20, oy = 30, w = 160, h = 40000;
+  std::vector<std::string> art(size_t(h), std::string(size_t(w), '.'));
+  for (int y = 10; y < 13; ++y)
+    for (int x = 0; x < 30; ++x) art[size_t(y)][size_t(x)] = '#';
+  for (int y = h - 10; y < h; ++y) art[size_t(y)] = std::string(size_t(w), '#');
+  // A second ledge a short flight away: the jumps that land there are kept.
+  for (int x = 60; x < 90; ++x) art[60][size_t(x)] = '#';
+  PlanSnapshot plan = Worm(float(ox + 12), float(oy + 9));
+  plan.jumps[0] = Vector2(2.0f, -2.0f);
+  plan.jumps[4] = Vector2(-2.0f, -2.0f);
+  plan.jumps[1] = Vector2(1.5f, -1.0f);
+  NavGraph kept;
+  ASSERT_TRUE(kept.Build(SnapshotOfArt(art, ox, oy), plan));
+  const size_t first = kept.FeaturesWorkedOut();
+  for (int round = 0; round < 2; ++round) {
+    const std::string name = "round " + std::to_string(round);
+    if (round == 1)
+      for (int y = h - 10; y < h - 4; ++y)
+        for (int x = 100; x < 120; ++x) art[size_t(y)][size_t(x)] = '.';
+    const TerrainSnapshot terrain = SnapshotOfArt(art, ox, oy);
+    NavGraph fresh;
+    ASSERT_TRUE(fresh.Build(terrain, plan)) << name;
+    ASSERT_TRUE(kept.Build(terrain, plan)) << name;
+    ExpectSameGraph(kept, fresh, name);
+    if (HasFatalFailure()) return;
+    for (size_t i = 0; i < fresh.Nodes().size(); ++i)
+      ASSERT_EQ(kept.Nodes()[i].linkDamage, fresh.Nodes()[i].linkDamage) << name << " node " << i;
+    EXPECT_GT(kept.FeaturesWorkedOut(), 0u) << name;
+    EXPECT_LT(kept.FeaturesWorkedOut(), first) << name;
+  }
+  // A jump down to the floor is among the links.
+  bool deep = false;
+  for (const NavGraph::Node& n : kept.Nodes())
+    for (int32_t m : n.links)
+      deep = deep || (m != NavGraph::kNone && n.y < oy + 100 && kept.Nodes()[size_t(m)].y > oy + 32767);
+  EXPECT_TRUE(deep);
+}
+
 TEST(NavGraph, ChangesOnARaysPixelsOrAtBlockCornersReachTheKeptGraph) {
   // What the kept graph forgets is told by blocks of 16 pixels from the copy's top left:
   // single pixels flipped on the far pixels of slanting rays and a third of the way along

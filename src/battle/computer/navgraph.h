@@ -335,26 +335,49 @@ class NavGraph {
     // box of ground it depends on and the step its flight ended at), bit 8 + r its shelter
     // ray r (what it adds to the shelter and its solid pixels).
     // A build reads the landings and the rays' totals of every place; the rest only when
-    // it works something out again or drops it.
+    // it works something out again or drops it. There is one for every ground point of the
+    // world, so it is kept small: a jump's points and rows as offsets from its place's node
+    // (a jump whose figures lie too far for them is worked out again at every build), a
+    // ray's shelter as the pixel it comes from.
+    struct JumpFacts {
+      std::array<int32_t, 2> landing{};
+      std::array<int32_t, 4> reach{};
+      int32_t lastStep = 0;
+      // The lowest row the flights from the pixels either side come down on, INT32_MAX when
+      // one leaves the world: a jump is only as safe as its near misses.
+      int32_t worstRow = 0;
+      // The longest of those near flights' falls down a face or from a ceiling they strike.
+      int32_t worstFall = 0;
+      // Whether a flight from further back, as a worm that falls well short flies, ends in
+      // the water or off the world.
+      bool shortLost = false;
+    };
     struct Entry {
       uint32_t have = 0;
       // With every ray known: the shelter of the rays whose pixels hold ground, summed ray
       // by ray in order, and the solid pixels of them all.
       int32_t solidSum = 0;
       double shelterSum = 0.0;
-      std::array<std::array<int32_t, 2>, 8> landing{};
-      std::array<std::array<int32_t, 4>, 8> reach{};
-      std::array<int16_t, 8> lastStep{};
-      // The lowest row the flights from the pixels either side come down on, INT32_MAX when
-      // one leaves the world: a jump is only as safe as its near misses.
-      std::array<int32_t, 8> worstRow{};
-      // The longest of those near flights' falls down a face or from a ceiling they strike.
-      std::array<int32_t, 8> worstFall{};
-      // Whether a flight from further back, as a worm that falls well short flies, ends in
-      // the water or off the world.
-      std::array<bool, 8> shortLost{};
-      std::array<double, 20> rayShelter{};
+      // Jump j's facts, from the node (x, y) of the place: landing and rows less y, columns
+      // less x; worstRow kLost when a near flight leaves the world.
+      struct Jump {
+        std::array<int16_t, 2> landing;
+        std::array<int16_t, 4> reach;
+        int16_t lastStep;
+        int16_t worstRow;
+        int16_t worstFall;
+      };
+      static constexpr int16_t kLost = INT16_MAX;
+      std::array<Jump, 8> jumps{};
+      // Bit j: jump j's shortLost.
+      uint8_t shortLost = 0;
+      // Per ray, its first solid pixel (counted from the ray's start) and its solid pixels.
+      std::array<uint8_t, 20> rayFirst{};
       std::array<uint8_t, 20> raySolid{};
+      // Jump j's facts for the place whose node is (x, y); kept there, false (nothing kept)
+      // when a figure lies too far to be held.
+      JumpFacts Facts(size_t j, int32_t x, int32_t y) const;
+      bool Keep(size_t j, int32_t x, int32_t y, const JumpFacts& facts);
     };
     // Per column, the rows (from the copy's top) of its ground points and what is known
     // of the place above each.

@@ -37,6 +37,44 @@ bool NavGraph::Memo::Follow(const uint64_t* row, int32_t r, int32_t c0, int32_t 
   return any;
 }
 
+NavGraph::Memo::JumpFacts NavGraph::Memo::Entry::Facts(size_t j, int32_t x, int32_t y) const {
+  const Jump& k = jumps[j];
+  JumpFacts f;
+  f.landing = {x + k.landing[0], y + k.landing[1]};
+  f.reach = {x + k.reach[0], y + k.reach[1], x + k.reach[2], y + k.reach[3]};
+  f.lastStep = k.lastStep;
+  f.worstRow = k.worstRow == kLost ? INT32_MAX : y + k.worstRow;
+  f.worstFall = k.worstFall;
+  f.shortLost = (shortLost >> j & 1u) != 0;
+  return f;
+}
+
+bool NavGraph::Memo::Entry::Keep(size_t j, int32_t x, int32_t y, const JumpFacts& f) {
+  // Every offset short of the lost row's mark.
+  bool fits = true;
+  auto put = [&](int16_t& to, int64_t v) {
+    fits = fits && v > -kLost && v < kLost;
+    to = int16_t(v);
+  };
+  Jump k;
+  put(k.landing[0], int64_t(f.landing[0]) - x);
+  put(k.landing[1], int64_t(f.landing[1]) - y);
+  put(k.reach[0], int64_t(f.reach[0]) - x);
+  put(k.reach[1], int64_t(f.reach[1]) - y);
+  put(k.reach[2], int64_t(f.reach[2]) - x);
+  put(k.reach[3], int64_t(f.reach[3]) - y);
+  put(k.lastStep, f.lastStep);
+  put(k.worstFall, f.worstFall);
+  if (f.worstRow == INT32_MAX)
+    k.worstRow = kLost;
+  else
+    put(k.worstRow, int64_t(f.worstRow) - y);
+  if (!fits) return false;
+  jumps[j] = k;
+  shortLost = uint8_t((shortLost & ~(1u << j)) | (f.shortLost ? 1u << j : 0u));
+  return true;
+}
+
 void NavGraph::Memo::Fresh(const TerrainSnapshot& terrain) {
   rect = terrain.GetRect();
   width = terrain.Width();
@@ -236,7 +274,8 @@ void NavGraph::Memo::Forget(const Fan& fan) {
       Entry& e = column.entries[k];
       if (!e.have) continue;
       // The rays start at the place (the pixel above the node).
-      const int64_t y = int64_t(rect.top) + column.rows[k] - 2;
+      const int32_t nodeY = rect.top + column.rows[k] - 1;
+      const int64_t y = int64_t(nodeY) - 1;
       // The fan, then its four groups of five neighbouring rays, then each ray.
       if ((e.have >> 8) && AnyChanged(x + fan.box[0], y + fan.box[1], x + fan.box[2], y + fan.box[3]))
         for (size_t g = 0; g < 4; ++g) {
@@ -250,12 +289,13 @@ void NavGraph::Memo::Forget(const Fan& fan) {
         }
       for (size_t j = 0; j < 8; ++j) {
         if (!(e.have & (1u << j))) continue;
-        const auto& b = e.reach[j];
+        const JumpFacts facts = e.Facts(j, int32_t(x), nodeY);
+        const auto& b = facts.reach;
         if (!AnyChanged(b[0], b[1], b[2], b[3])) continue;
         // A flight that ended below the world is not looked at closer. The flights from
-        // either side (see Entry::worstRow), and the one from twice as far back (see
-        // Entry::shortLost), are covered as far to each side and a pixel more.
-        const int last = e.lastStep[j];
+        // either side (see JumpFacts::worstRow), and the one from twice as far back (see
+        // JumpFacts::shortLost), are covered as far to each side and a pixel more.
+        const int last = facts.lastStep;
         const int64_t wide = 2 * int64_t(JumpSpread(last)) + 1;
         bool hit = last < 2;
         for (int run = 0; !hit && run <= (last - 2) / kArcRun; ++run) {

@@ -134,11 +134,14 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
     for (int j = 0; j < 8; ++j) {
       const int slot = j <= 3 ? j + 1 : j + 2;
       if (m_nodes[size_t(ni)].links[size_t(slot)] != kNone || !arcs[size_t(j)].usable) continue;
-      if (!(kept.have & (1u << j))) {
+      Memo::JumpFacts facts;
+      if (kept.have & (1u << j)) {
+        facts = kept.Facts(size_t(j), nx, ny);
+      } else {
         std::array<int64_t, 4> box{};
         int last = -1;
         const Vector2 landing = fly(j, nx, ny - 1, box, last);
-        kept.landing[size_t(j)] = {int32_t(landing.x), int32_t(landing.y)};
+        facts.landing = {int32_t(landing.x), int32_t(landing.y)};
         // The same flight from a little either side: a jump that grazes a lip or a spike
         // lands there only just, and the worm, never quite where the plan has it (the
         // further it flies, the further from it), may fly on past it into the water, or
@@ -206,24 +209,24 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
         // A fall beside a face is not among the flight's own pixels: the kept landing is
         // looked at again whenever anything in its box changes.
         if (fell) last = -1;
-        kept.worstRow[size_t(j)] = worst;
-        kept.worstFall[size_t(j)] = fall;
-        kept.shortLost[size_t(j)] = shortLost;
+        facts.worstRow = worst;
+        facts.worstFall = fall;
+        facts.shortLost = shortLost;
         for (size_t k = 0; k < 4; ++k)
-          kept.reach[size_t(j)][k] = int32_t(std::clamp<int64_t>(box[k], -(1 << 30), 1 << 30));
-        kept.lastStep[size_t(j)] = int16_t(last);
-        kept.have |= 1u << j;
+          facts.reach[k] = int32_t(std::clamp<int64_t>(box[k], -(1 << 30), 1 << 30));
+        facts.lastStep = int16_t(last);
+        if (kept.Keep(size_t(j), nx, ny, facts)) kept.have |= 1u << j;
         ++m_workedOut;
       }
-      const int32_t m = NodeAt(kept.landing[size_t(j)][0], kept.landing[size_t(j)][1] - 1);
-      if (m != kNone && double(kept.worstRow[size_t(j)]) < plan.waterY) {
+      const int32_t m = NodeAt(facts.landing[0], facts.landing[1] - 1);
+      if (m != kNone && double(facts.worstRow) < plan.waterY) {
         m_nodes[size_t(ni)].links[size_t(slot)] = m;
         // Priced by the worse of its landing and the fall of a near miss.
         m_nodes[size_t(ni)].linkDamage[size_t(slot)] =
             float(std::max(JumpDamage(plan.body, plan.gravity, plan.jumps[size_t(j)],
                                       std::fabs(double(m_nodes[size_t(m)].x) - double(nx))),
-                           DropDamage(plan.body, plan.gravity, double(kept.worstFall[size_t(j)]))) +
-                  (kept.shortLost[size_t(j)] ? kShortLossRisk : 0.0));
+                           DropDamage(plan.body, plan.gravity, double(facts.worstFall))) +
+                  (facts.shortLost ? kShortLossRisk : 0.0));
         enqueue(m);
       }
     }
@@ -256,7 +259,7 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
         if (kept.have & (1u << (8 + r))) continue;
         bool met = false;
         int32_t solid = 0;
-        double shelter = 0.0;
+        uint32_t firstSolid = 0;
         for (uint32_t piece = fan.rayPiece[r]; piece < fan.rayPiece[r + 1]; ++piece) {
           // A piece wholly above the ground of its columns holds nothing solid.
           const auto& box = fan.pieceBox[piece];
@@ -298,12 +301,11 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
             if (centre >= 0 ? !TerrainSnapshot::Bit(words, centre + fanSteps[k])
                             : !terrain.IsSolid(px + o[0], py + o[1]))
               continue;
-            const double dx = o[0], dy = o[1];
-            shelter = 1.0 - (dx * dx + dy * dy) / 10000.0;
+            firstSolid = k - fan.rayStart[r];
             break;
           }
         }
-        kept.rayShelter[r] = shelter;
+        kept.rayFirst[r] = uint8_t(firstSolid);
         kept.raySolid[r] = uint8_t(solid);
         kept.have |= 1u << (8 + r);
         ++m_workedOut;
@@ -314,7 +316,12 @@ void NavGraph::BuildLinks(const TerrainSnapshot& terrain, const PlanSnapshot& pl
       double shelter = 0.0;
       int32_t solid = 0;
       for (size_t r = 0; r < kRays; ++r) {
-        if (kept.raySolid[r]) shelter += kept.rayShelter[r];
+        if (kept.raySolid[r]) {
+          // The nearer the first solid pixel, the more shelter.
+          const auto& o = fan.pixels[fan.rayStart[r] + kept.rayFirst[r]];
+          const double dx = o[0], dy = o[1];
+          shelter += 1.0 - (dx * dx + dy * dy) / 10000.0;
+        }
         solid += kept.raySolid[r];
       }
       kept.shelterSum = shelter;
