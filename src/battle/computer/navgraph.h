@@ -376,8 +376,42 @@ class NavGraph {
       std::array<uint8_t, 20> raySolid{};
       // Jump j's facts for the place whose node is (x, y); kept there, false (nothing kept)
       // when a figure lies too far to be held.
-      JumpFacts Facts(size_t j, int32_t x, int32_t y) const;
-      bool Keep(size_t j, int32_t x, int32_t y, const JumpFacts& facts);
+      JumpFacts Facts(size_t j, int32_t x, int32_t y) const {
+        const Jump& k = jumps[j];
+        JumpFacts f;
+        f.landing = {x + k.landing[0], y + k.landing[1]};
+        f.reach = {x + k.reach[0], y + k.reach[1], x + k.reach[2], y + k.reach[3]};
+        f.lastStep = k.lastStep;
+        f.worstRow = k.worstRow == kLost ? INT32_MAX : y + k.worstRow;
+        f.worstFall = k.worstFall;
+        f.shortLost = (shortLost >> j & 1u) != 0;
+        return f;
+      }
+      bool Keep(size_t j, int32_t x, int32_t y, const JumpFacts& f) {
+        // Every offset short of the lost row's mark.
+        bool fits = true;
+        auto put = [&](int16_t& to, int64_t v) {
+          fits = fits && v > -kLost && v < kLost;
+          to = int16_t(v);
+        };
+        Jump k;
+        put(k.landing[0], int64_t(f.landing[0]) - x);
+        put(k.landing[1], int64_t(f.landing[1]) - y);
+        put(k.reach[0], int64_t(f.reach[0]) - x);
+        put(k.reach[1], int64_t(f.reach[1]) - y);
+        put(k.reach[2], int64_t(f.reach[2]) - x);
+        put(k.reach[3], int64_t(f.reach[3]) - y);
+        put(k.lastStep, f.lastStep);
+        put(k.worstFall, f.worstFall);
+        if (f.worstRow == INT32_MAX)
+          k.worstRow = kLost;
+        else
+          put(k.worstRow, int64_t(f.worstRow) - y);
+        if (!fits) return false;
+        jumps[j] = k;
+        shortLost = uint8_t((shortLost & ~(1u << j)) | (f.shortLost ? 1u << j : 0u));
+        return true;
+      }
     };
     // Per column, the rows (from the copy's top) of its ground points and what is known
     // of the place above each.
